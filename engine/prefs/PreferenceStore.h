@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tarn::engine {
+
+// The key-value preference store of one application: values live in memory; Save
+// writes the whole store to `prefs.json` in the data folder (temporary file, flush,
+// rename, folder flush), so a crash mid-write never loses what was saved before.
+class PreferenceStore {
+ public:
+  using Value = std::variant<int, float, std::string>;
+
+  // An empty folder keeps the store in memory only. An existing file is read now.
+  explicit PreferenceStore(std::filesystem::path folder = {});
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  // False (with an error line) when refused: a text that is not valid UTF-8.
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Writes the store when it changed since the last save; false when the write failed
+  // (the previous file is then untouched).
+  bool Save();
+
+  std::optional<Value> Get(std::string_view key) const;
+  std::size_t Count() const { return values_.size(); }
+  const std::filesystem::path& file() const { return file_; }
+  bool dirty() const { return dirty_; }
+
+ private:
+  void Load();
+  std::map<std::string, Value, std::less<>> values_;
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  bool dirty_ = false;
+};
+
+// The engine's static PlayerPrefs, over the current application's store.
+class PlayerPrefs {
+ public:
+  static int GetInt(std::string_view key, int defaultValue = 0);
+  static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  static bool SetInt(std::string_view key, int value);
+  static bool SetFloat(std::string_view key, float value);
+  static bool SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  static bool Save();
+};
+
+}  // namespace tarn::engine
