@@ -18,7 +18,7 @@
 namespace tarn::engine {
 
 class World;
-class SceneManager;
+class SceneSystem;
 class Scheduler;
 class PreferenceStore;
 
@@ -113,6 +113,8 @@ class Application {
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
   bool isQuitting() const { return quitting_; }
+  // True while Tick runs (scene loads asked for then wait for the frame's end).
+  bool inFrame() const { return inFrame_; }
 
   const std::filesystem::path& persistentDataPath() const { return options_.dataPath; }
   const std::filesystem::path& assetsPath() const { return assetsPath_; }
@@ -128,7 +130,7 @@ class Application {
 
   TimeState& time() { return time_; }
   World& world() { return *world_; }
-  SceneManager& scenes() { return *scenes_; }
+  SceneSystem& scenes() { return *scenes_; }
   Scheduler& scheduler() { return *scheduler_; }
   PreferenceStore& prefs() { return *prefs_; }
   ObjectRegistry& registry() { return registry_; }
@@ -154,7 +156,7 @@ class Application {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<World> world_;
-  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<SceneSystem> scenes_;
   std::shared_ptr<MainThreadQueue> mainThread_;
   std::vector<std::pair<StartupStage, std::function<void()>>> hooks_;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> frameSteps_, fixedSteps_, endSteps_;
@@ -164,6 +166,7 @@ class Application {
   bool quitRequested_ = false;
   bool quitting_ = false;
   bool shutDown_ = false;
+  bool inFrame_ = false;
 };
 
 // The current application's state of type T (see Application::State).

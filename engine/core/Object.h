@@ -57,6 +57,7 @@ class Object {
 
  private:
   friend class ObjectRegistry;
+  friend class World;
   template <class T>
   friend class Ref;
   std::string name_;
@@ -184,6 +185,7 @@ class Component : public Object {
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable raised and not yet matched by OnDisable
   bool destroyPending_ = false;
+  bool destroyed_ = false;  // callbacks done; memory is freed at the next safe point
 };
 
 class Transform final : public Component {
@@ -242,6 +244,7 @@ class Transform final : public Component {
 
  private:
   friend class GameObject;
+  friend class World;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
@@ -338,6 +341,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
+  bool destroyed_ = false;
   int sceneHandle_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tarn::engine {
 
@@ -15,6 +16,7 @@ namespace tarn::engine {
 class PreferenceStore {
  public:
   using Value = std::variant<int, float, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
 
   // An empty folder keeps the store in memory only. An existing file is read now.
   explicit PreferenceStore(std::filesystem::path folder = {});
@@ -38,9 +40,19 @@ class PreferenceStore {
   const std::filesystem::path& file() const { return file_; }
   bool dirty() const { return dirty_; }
 
+  // The file's text for `values`: one compact JSON object, keys in byte order, each
+  // holding {"i": int}, {"f": float} or {"s": string}. Equal stores give equal text.
+  static std::string Serialize(const Values& values);
+  // Reads file text without touching the disk. Null when the text is not a JSON object
+  // (the reason goes to *error). A malformed member is left out and "key: reason" is
+  // appended to *problems; the other members are kept.
+  static std::optional<Values> ParseFile(std::string_view text, std::string* error = nullptr,
+                                         std::vector<std::string>* problems = nullptr);
+
  private:
   void Load();
-  std::map<std::string, Value, std::less<>> values_;
+  bool Store(std::string_view key, Value value);
+  Values values_;
   std::filesystem::path folder_;
   std::filesystem::path file_;
   bool dirty_ = false;

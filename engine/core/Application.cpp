@@ -1,0 +1,173 @@
+#include "engine/core/Application.h"
+
+#include <stdexcept>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PreferenceStore.h"
+
+#ifndef TARN_DEFAULT_ASSETS_DIR
+#define TARN_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace tarn::engine {
+
+namespace {
+thread_local Application* g_current = nullptr;  // which application runs on this thread
+
+template <class Fn>
+void GuardedStep(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
+}
+}  // namespace
+
+Application* Application::Current() { return g_current; }
+
+Application& Application::Require() {
+  if (g_current == nullptr) throw std::logic_error("no engine application is current on this thread");
+  return *g_current;
+}
+
+Application::Scope::Scope(Application& app) : previous_(g_current) { g_current = &app; }
+Application::Scope::~Scope() { g_current = previous_; }
+
+Application::Application(ApplicationOptions options)
+    : options_(std::move(options)), mainThread_(std::make_shared<MainThreadQueue>()) {
+  Scope scope(*this);
+  assetsPath_ = options_.assetsPath.empty() ? std::filesystem::path(TARN_DEFAULT_ASSETS_DIR) : options_.assetsPath;
+  prefs_ = std::make_unique<PreferenceStore>(options_.dataPath);
+  scheduler_ = std::make_unique<Scheduler>(*this);
+  scenes_ = std::make_unique<SceneSystem>(*this);
+  world_ = std::make_unique<World>(*this);
+}
+
+Application::~Application() {
+  Scope scope(*this);
+  Shutdown();
+  scheduler_.reset();
+  world_.reset();
+  scenes_.reset();
+  state_.clear();
+  while (!stateOrder_.empty()) stateOrder_.pop_back();
+  prefs_.reset();
+}
+
+void Application::AddStartupHook(StartupStage stage, std::function<void()> hook) {
+  hooks_.emplace_back(stage, std::move(hook));
+}
+
+void Application::RunStage(StartupStage stage) {
+  for (std::size_t i = 0; i < hooks_.size(); ++i) {
+    if (hooks_[i].first != stage) continue;
+    auto hook = hooks_[i].second;
+    GuardedStep(hook);
+  }
+}
+
+void Application::Start(int firstScene) {
+  Scope scope(*this);
+  if (started_) return;
+  started_ = true;
+  RunStage(StartupStage::SubsystemRegistration);
+  RunStage(StartupStage::BeforeSceneLoad);
+  scenes_->LoadNow(firstScene, LoadSceneMode::Single);
+  RunStage(StartupStage::AfterSceneLoad);
+}
+
+void Application::Tick(float unscaledDt) {
+  Scope scope(*this);
+  if (shutDown_) return;
+  if (unscaledDt < 0.0f) unscaledDt = 0.0f;
+  inFrame_ = true;
+  TimeState& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = unscaledDt;
+  t.unscaledTime += unscaledDt;
+  t.realtimeSinceStartup += unscaledDt;
+  const float capped = unscaledDt < t.maximumDeltaTime ? unscaledDt : t.maximumDeltaTime;
+  t.deltaTime = capped * t.timeScale;
+  t.time += t.deltaTime;
+
+  world_->RunStarts();
+  // Fixed steps catch up with the frame's time.
+  while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
+    t.inFixedStep = true;
+    t.fixedTime += t.fixedDeltaTime;
+    world_->RunStarts();
+    world_->RunFixedUpdate();
+    RunSteps(fixedSteps_);
+    scheduler_->RunFixedStep();
+    t.inFixedStep = false;
+  }
+
+  GuardedStep([&] { mainThread_->Drain(); });
+  world_->RunStarts();
+  world_->RunUpdate();
+  scheduler_->RunFrame();
+  RunSteps(frameSteps_);
+  world_->RunLateUpdate();
+  scheduler_->RunEndOfFrame();
+  world_->FlushDestroyed(t.time);
+  inFrame_ = false;
+  scenes_->RunDeferredLoads();
+  RunSteps(endSteps_);
+}
+
+Subscription Application::AddStep(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps,
+                                  std::function<void()> step) {
+  const std::uint64_t id = ++nextStepId_;
+  steps.emplace_back(id, std::move(step));
+  return Subscription([&steps, id] {
+    for (auto it = steps.begin(); it != steps.end(); ++it) {
+      if (it->first == id) {
+        steps.erase(it);
+        return;
+      }
+    }
+  });
+}
+
+Subscription Application::AddFrameStep(std::function<void()> step) { return AddStep(frameSteps_, std::move(step)); }
+Subscription Application::AddFixedStep(std::function<void()> step) { return AddStep(fixedSteps_, std::move(step)); }
+Subscription Application::AddEndOfFrameStep(std::function<void()> step) {
+  return AddStep(endSteps_, std::move(step));
+}
+
+void Application::RunSteps(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps) {
+  if (steps.empty()) return;
+  const auto snapshot = steps;
+  for (const auto& [id, step] : snapshot) GuardedStep(step);
+}
+
+void Application::RaiseFocus(bool hasFocus) {
+  Scope scope(*this);
+  if (shutDown_) return;
+  focused_ = hasFocus;
+  world_->ForEachActive([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+  focusChanged.Invoke(hasFocus);
+  if (!hasFocus) prefs_->Save();
+}
+
+void Application::RaisePause(bool paused) {
+  Scope scope(*this);
+  if (shutDown_) return;
+  world_->ForEachActive([paused](Component& c) { c.OnApplicationPause(paused); });
+  if (paused) prefs_->Save();
+}
+
+void Application::Shutdown() {
+  Scope scope(*this);
+  if (shutDown_ || quitting_) return;
+  quitting_ = true;
+  world_->ForEachActive([](Component& c) { c.OnApplicationQuit(); });
+  world_->DestroyAll();
+  prefs_->Save();
+  shutDown_ = true;
+}
+
+}  // namespace tarn::engine

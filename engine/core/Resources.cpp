@@ -1,0 +1,67 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/World.h"
+
+namespace tarn::engine {
+
+std::optional<std::string> Resources::ReadAssetFile(const std::filesystem::path& relative) {
+  const std::filesystem::path full = Application::Require().assetsPath() / relative;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  std::ifstream in(full, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+  for (const char* suffix : {"", ".json", ".txt"}) {
+    if (auto text = ReadAssetFile(std::string(path) + suffix)) return text;
+  }
+  return std::nullopt;
+}
+
+void Resources::RegisterTemplate(std::string path, std::function<GameObject*()> build) {
+  auto t = std::make_unique<Template>(Template{path, std::move(build)});
+  Statics<ResourcesState>().templates.insert_or_assign(std::move(path), std::move(t));
+}
+
+const Template* Resources::LoadTemplate(std::string_view path) {
+  ResourcesState& state = Statics<ResourcesState>();
+  auto it = state.templates.find(path);
+  return it == state.templates.end() ? nullptr : it->second.get();
+}
+
+namespace {
+GameObject* Build(const Template& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
+  World& world = Application::Require().world();
+  world.BeginConstruction();
+  GameObject* root = nullptr;
+  try {
+    root = source.build ? source.build() : nullptr;
+    if (root != nullptr) {
+      if (parent != nullptr) root->transform()->SetParent(parent, false);
+      if (position != nullptr) root->transform()->SetPosition(*position);
+      if (rotation != nullptr) root->transform()->SetRotation(*rotation);
+    }
+  } catch (...) {
+    world.EndConstruction();
+    throw;
+  }
+  world.EndConstruction();
+  return root;
+}
+}  // namespace
+
+GameObject* Instantiate(const Template& source, Transform* parent) { return Build(source, parent, nullptr, nullptr); }
+
+GameObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent) {
+  return Build(source, parent, &position, &rotation);
+}
+
+}  // namespace tarn::engine

@@ -1,0 +1,381 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/SceneManager.h"
+
+namespace tarn::engine {
+
+namespace {
+// An exception from one component's callback is logged and the others go on, as the
+// engine does.
+template <class Fn>
+void Guarded(Component& c, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debug::LogException(e, &c);
+  }
+}
+
+void SetSceneRecursive(GameObject& go, int handle, auto& self) {
+  self(go, handle);
+  for (Transform* child : go.transform()->children()) SetSceneRecursive(*child->gameObject(), handle, self);
+}
+}  // namespace
+
+World::World(Application& app) : app_(app) {}
+
+World::~World() {
+  // Whatever is left dies without callbacks: the application is going away.
+  iterating_ = 0;
+  behaviours_.clear();
+  pendingWake_.clear();
+  objects_.clear();
+}
+
+GameObject* World::CreateGameObject(std::string name) {
+  std::unique_ptr<GameObject> go(new GameObject(std::move(name)));
+  if (go->registry_ == nullptr) app_.registry().Add(*go, &app_);
+  go->sceneHandle_ = app_.scenes().CreationTarget();
+  auto transform = std::make_unique<Transform>();
+  if (transform->registry_ == nullptr) app_.registry().Add(*transform, &app_);
+  transform->gameObject_ = go.get();
+  transform->awoken_ = true;
+  transform->started_ = true;
+  go->transform_ = transform.get();
+  go->components_.push_back(std::move(transform));
+  GameObject* raw = go.get();
+  objects_.push_back(std::move(go));
+  return raw;
+}
+
+void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
+  Component& c = *component;
+  if (c.registry_ == nullptr) app_.registry().Add(c, &app_);
+  c.gameObject_ = &go;
+  go.components_.push_back(std::move(component));
+  if (c.WantsFrameCallbacks()) {
+    behaviours_.push_back(&c);
+    ++unstarted_;
+  } else {
+    c.started_ = true;
+  }
+  if (!go.activeInHierarchy_ || go.destroyed_) return;
+  if (constructionDepth_ > 0) {
+    pendingWake_.push_back(&c);
+  } else {
+    Wake(c);
+  }
+}
+
+void World::Wake(Component& c) {
+  if (c.destroyed_ || c.destroyPending_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guarded(c, [&] { c.Awake(); });
+  }
+  EnableIfNeeded(c);
+}
+
+void World::EnableIfNeeded(Component& c) {
+  if (c.onEnableCalled_ || !c.enabled_ || c.destroyed_ || !c.gameObject_->activeInHierarchy_) return;
+  c.onEnableCalled_ = true;
+  Guarded(c, [&] { c.OnEnable(); });
+}
+
+void World::DisableIfNeeded(Component& c) {
+  if (!c.onEnableCalled_) return;
+  c.onEnableCalled_ = false;
+  Guarded(c, [&] { c.OnDisable(); });
+  app_.scheduler().StopOwnedBy(&c);
+}
+
+void World::Activate(GameObject& go) {
+  for (std::size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (constructionDepth_ > 0 && !c.awoken_) {
+      pendingWake_.push_back(&c);
+    } else {
+      Wake(c);
+    }
+  }
+}
+
+void World::Deactivate(GameObject& go) {
+  for (std::size_t i = 0; i < go.components_.size(); ++i) DisableIfNeeded(*go.components_[i]);
+}
+
+void World::SetActive(GameObject& go, bool active) {
+  go.activeSelf_ = active;
+  const Transform* parent = go.transform_->parent();
+  go.UpdateActiveInHierarchy(parent == nullptr || parent->gameObject()->activeInHierarchy_);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  const bool now = activeSelf_ && parentActive && !destroyed_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    World& world = application()->world();
+    if (now) {
+      world.Activate(*this);
+    } else {
+      world.Deactivate(*this);
+    }
+  }
+  const std::vector<Transform*> children = transform_->children();
+  for (Transform* child : children) child->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void World::SetEnabled(Component& c, bool enabled) {
+  c.enabled_ = enabled;
+  if (enabled) {
+    if (!c.gameObject_->activeInHierarchy_) return;
+    if (constructionDepth_ > 0 && !c.awoken_) return;  // the batch wakes it
+    Wake(c);
+  } else {
+    DisableIfNeeded(c);
+  }
+}
+
+void World::SetParent(Transform& child, Transform* parent) {
+  GameObject& go = *child.gameObject();
+  if (parent != nullptr) {
+    const int handle = parent->gameObject()->sceneHandle_;
+    auto assign = [](GameObject& g, int h) { g.sceneHandle_ = h; };
+    SetSceneRecursive(go, handle, assign);
+  }
+  go.UpdateActiveInHierarchy(parent == nullptr || parent->gameObject()->activeInHierarchy_);
+}
+
+void World::BeginConstruction() { ++constructionDepth_; }
+
+void World::EndConstruction() {
+  if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
+  // Awake and OnEnable per component, in creation order, once the batch is complete.
+  for (std::size_t i = 0; i < pendingWake_.size(); ++i) {
+    Component* c = pendingWake_[i];
+    if (c == nullptr || c->destroyed_ || !c->gameObject_->activeInHierarchy_) continue;
+    Wake(*c);
+  }
+  pendingWake_.clear();
+}
+
+void World::Destroy(Object& obj, float delaySeconds) {
+  if (delaySeconds > 0.0f) {
+    pendingDestroy_.push_back({Ref<Object>(&obj), app_.time().time + delaySeconds});
+    return;
+  }
+  if (auto* go = dynamic_cast<GameObject*>(&obj)) {
+    if (go->destroyPending_ || go->destroyed_) return;
+    MarkDestroy(*go);
+  } else if (auto* c = dynamic_cast<Component*>(&obj)) {
+    if (dynamic_cast<Transform*>(c) != nullptr) {
+      Debug::LogError("Destroying the transform component is not permitted. Destroy the object instead.", c);
+      return;
+    }
+    if (c->destroyPending_ || c->destroyed_) return;
+    c->destroyPending_ = true;
+  } else {
+    return;  // assets owned elsewhere
+  }
+  pendingDestroy_.push_back({Ref<Object>(&obj), app_.time().time});
+}
+
+void World::MarkDestroy(GameObject& go) {
+  go.destroyPending_ = true;
+  for (auto& c : go.components_) c->destroyPending_ = true;
+  for (Transform* child : go.transform_->children()) MarkDestroy(*child->gameObject());
+}
+
+void World::DestroyImmediate(Object& obj) {
+  if (auto* go = dynamic_cast<GameObject*>(&obj)) {
+    DestroyNow(*go);
+  } else if (auto* c = dynamic_cast<Component*>(&obj)) {
+    if (dynamic_cast<Transform*>(c) == nullptr) DestroyComponentNow(*c);
+  }
+  Compact();
+}
+
+void World::DestroyComponentNow(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyPending_ = true;
+  DisableIfNeeded(c);
+  if (c.awoken_) Guarded(c, [&] { c.OnDestroy(); });
+  app_.scheduler().StopOwnedBy(&c);
+  c.destroyed_ = true;
+  if (!c.started_) --unstarted_;
+  app_.registry().Remove(c);
+  needsCompact_ = true;
+  // A component destroyed alone leaves its object's list; the object's own
+  // destruction frees its components together.
+  GameObject& go = *c.gameObject_;
+  if (!go.destroyed_) {
+    auto it = std::find_if(go.components_.begin(), go.components_.end(),
+                           [&](const auto& p) { return p.get() == &c; });
+    if (it != go.components_.end()) {
+      graveyard_.push_back(std::move(*it));
+      go.components_.erase(it);
+    }
+  }
+}
+
+void World::DestroyNow(GameObject& go) {
+  if (go.destroyed_) return;
+  go.destroyPending_ = true;
+  const std::vector<Transform*> children = go.transform_->children();
+  for (Transform* child : children) DestroyNow(*child->gameObject());
+  for (std::size_t i = go.components_.size(); i-- > 0;) {
+    Component& c = *go.components_[i];
+    if (c.destroyed_) continue;
+    c.destroyPending_ = true;
+    DisableIfNeeded(c);
+    if (c.awoken_ && dynamic_cast<Transform*>(&c) == nullptr) Guarded(c, [&] { c.OnDestroy(); });
+    app_.scheduler().StopOwnedBy(&c);
+    c.destroyed_ = true;
+    if (!c.started_) --unstarted_;
+    app_.registry().Remove(c);
+  }
+  if (Transform* parent = go.transform_->parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), go.transform_), siblings.end());
+    go.transform_->parent_ = nullptr;
+  }
+  go.destroyed_ = true;
+  go.activeInHierarchy_ = false;
+  app_.registry().Remove(go);
+  needsCompact_ = true;
+}
+
+void World::DontDestroyOnLoad(GameObject& go) {
+  if (go.transform_->parent() != nullptr) {
+    Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.",
+                      &go);
+    return;
+  }
+  auto assign = [](GameObject& g, int h) { g.sceneHandle_ = h; };
+  SetSceneRecursive(go, SceneSystem::kDontDestroyOnLoadHandle, assign);
+}
+
+void World::DestroySceneObjects(int sceneHandle) {
+  std::vector<GameObject*> roots;
+  for (const auto& go : objects_)
+    if (!go->destroyed_ && go->sceneHandle_ == sceneHandle && go->transform_->parent() == nullptr)
+      roots.push_back(go.get());
+  for (GameObject* go : roots) DestroyNow(*go);
+  Compact();
+}
+
+void World::DestroyAll() {
+  std::vector<GameObject*> roots;
+  for (const auto& go : objects_)
+    if (!go->destroyed_ && go->transform_->parent() == nullptr) roots.push_back(go.get());
+  for (GameObject* go : roots) DestroyNow(*go);
+  pendingDestroy_.clear();
+  Compact();
+}
+
+void World::FlushDestroyed(double now) {
+  // Destruction can schedule more destruction (OnDestroy destroying another object).
+  for (int pass = 0; pass < 16 && !pendingDestroy_.empty(); ++pass) {
+    std::vector<Object*> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pendingDestroy_) {
+      Object* target = p.target.Get();
+      if (target == nullptr) continue;
+      if (p.due <= now) {
+        due.push_back(target);
+      } else {
+        later.push_back(std::move(p));
+      }
+    }
+    pendingDestroy_ = std::move(later);
+    if (due.empty()) break;
+    for (Object* target : due) {
+      if (!Ref<Object>(target)) continue;
+      if (auto* go = dynamic_cast<GameObject*>(target)) {
+        DestroyNow(*go);
+      } else if (auto* c = dynamic_cast<Component*>(target)) {
+        DestroyComponentNow(*c);
+      }
+    }
+  }
+  Compact();
+}
+
+void World::Compact() {
+  if (iterating_ > 0 || !needsCompact_) return;
+  needsCompact_ = false;
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                   [](Component* c) { return c == nullptr || c->destroyed_; }),
+                    behaviours_.end());
+  pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
+                                    [](Component* c) { return c == nullptr || c->destroyed_; }),
+                     pendingWake_.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->destroyed_; }),
+                 objects_.end());
+  graveyard_.clear();
+}
+
+template <class Fn>
+void World::ForEachBehaviour(Fn&& fn) {
+  ++iterating_;
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+    Guarded(*c, [&] { fn(*c); });
+  }
+  --iterating_;
+  Compact();
+}
+
+void World::RunStarts() {
+  if (unstarted_ == 0) return;
+  ++iterating_;
+  for (std::size_t i = 0; i < behaviours_.size() && unstarted_ > 0; ++i) {
+    Component* c = behaviours_[i];
+    if (c->destroyed_ || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    --unstarted_;
+    Guarded(*c, [&] { c->Start(); });
+  }
+  --iterating_;
+  Compact();
+}
+
+void World::RunFixedUpdate() {
+  ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+}
+void World::RunUpdate() {
+  ForEachBehaviour([](Component& c) { c.Update(); });
+}
+void World::RunLateUpdate() {
+  ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+}
+
+void World::ForEachActive(const std::function<void(Component&)>& fn) {
+  ++iterating_;
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    Guarded(*c, [&] { fn(*c); });
+  }
+  --iterating_;
+  Compact();
+}
+
+std::vector<GameObject*> World::AllGameObjects() const {
+  std::vector<GameObject*> out;
+  out.reserve(objects_.size());
+  for (const auto& go : objects_)
+    if (!go->destroyed_) out.push_back(go.get());
+  return out;
+}
+
+}  // namespace tarn::engine

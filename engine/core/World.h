@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace tarn::engine {
+
+class Application;
+
+// The scene objects of one application and the engine's callback order over them.
+class World {
+ public:
+  explicit World(Application& app);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  GameObject* CreateGameObject(std::string name);
+  void Attach(GameObject& go, std::unique_ptr<Component> component);
+  void SetActive(GameObject& go, bool active);
+  void SetEnabled(Component& component, bool enabled);
+  void SetParent(Transform& child, Transform* parent);
+
+  void Destroy(Object& obj, float delaySeconds);
+  void DestroyImmediate(Object& obj);
+  void DontDestroyOnLoad(GameObject& go);
+  // Destroys at once every object of the scene (scene unloading).
+  void DestroySceneObjects(int sceneHandle);
+  void DestroyAll();
+
+  // While a construction batch is open (scene building, template instantiation),
+  // Awake and OnEnable wait until the whole batch exists, so editor-set values can
+  // be filled in first and objects can find each other from Awake.
+  void BeginConstruction();
+  void EndConstruction();
+
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void FlushDestroyed(double now);
+  // Calls `fn` on every active and enabled component that has started or awoken.
+  void ForEachActive(const std::function<void(Component&)>& fn);
+
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::vector<GameObject*> AllGameObjects() const;
+  std::size_t liveComponentCount() const { return behaviours_.size(); }
+
+ private:
+  friend class GameObject;
+  void Activate(GameObject& go);    // the object became active in hierarchy
+  void Deactivate(GameObject& go);  // it stopped being active in hierarchy
+  void Wake(Component& c);
+  void EnableIfNeeded(Component& c);
+  void DisableIfNeeded(Component& c);
+  void MarkDestroy(GameObject& go);
+  void DestroyNow(GameObject& go);
+  void DestroyComponentNow(Component& c);
+  void DetachBehaviour(Component& c);
+  void Compact();
+  template <class Fn>
+  void ForEachBehaviour(Fn&& fn);
+
+  Application& app_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> behaviours_;  // frame-callback components, creation order; nulls are compacted
+  std::vector<Component*> pendingWake_;
+  std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed alone, freed at the next safe point
+  struct PendingDestroy {
+    Ref<Object> target;
+    double due;
+  };
+  std::vector<PendingDestroy> pendingDestroy_;
+  int constructionDepth_ = 0;
+  int iterating_ = 0;
+  bool needsCompact_ = false;
+  std::size_t unstarted_ = 0;
+};
+
+}  // namespace tarn::engine
