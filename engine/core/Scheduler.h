@@ -22,7 +22,7 @@ class Scheduler {
   void RunEndOfFrame();   // after LateUpdate
   // Stops the routines started on `owner` (disabled or destroyed components).
   void StopOwnedBy(const Component* owner);
-  std::size_t Suspended() const;
+  std::size_t Suspended() const;  // waits still pending
 
   struct Impl;
   Impl& impl() { return *impl_; }

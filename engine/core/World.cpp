@@ -107,7 +107,12 @@ void World::Activate(GameObject& go) {
 }
 
 void World::Deactivate(GameObject& go) {
-  for (std::size_t i = 0; i < go.components_.size(); ++i) DisableIfNeeded(*go.components_[i]);
+  for (std::size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    DisableIfNeeded(c);
+    // A deactivated object's routines stop even on components that were disabled.
+    app_.scheduler().StopOwnedBy(&c);
+  }
 }
 
 void World::SetActive(GameObject& go, bool active) {
