@@ -40,7 +40,6 @@ Application::Application(ApplicationOptions options)
     : options_(std::move(options)), mainThread_(std::make_shared<MainThreadQueue>()) {
   Scope scope(*this);
   assetsPath_ = options_.assetsPath.empty() ? std::filesystem::path(TARN_DEFAULT_ASSETS_DIR) : options_.assetsPath;
-  prefs_ = std::make_unique<PreferenceStore>(options_.dataPath);
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneSystem>(*this);
   world_ = std::make_unique<World>(*this);
@@ -55,6 +54,14 @@ Application::~Application() {
   state_.clear();
   while (!stateOrder_.empty()) stateOrder_.pop_back();
   prefs_.reset();
+}
+
+PreferenceStore& Application::prefs() {
+  if (!prefs_) {
+    Scope scope(*this);
+    prefs_ = std::make_unique<PreferenceStore>(options_.dataPath);
+  }
+  return *prefs_;
 }
 
 void Application::AddStartupHook(StartupStage stage, std::function<void()> hook) {
@@ -150,14 +157,14 @@ void Application::RaiseFocus(bool hasFocus) {
   focused_ = hasFocus;
   world_->ForEachActive([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
   focusChanged.Invoke(hasFocus);
-  if (!hasFocus) prefs_->Save();
+  if (!hasFocus) prefs().Save();
 }
 
 void Application::RaisePause(bool paused) {
   Scope scope(*this);
   if (shutDown_) return;
   world_->ForEachActive([paused](Component& c) { c.OnApplicationPause(paused); });
-  if (paused) prefs_->Save();
+  if (paused) prefs().Save();
 }
 
 void Application::Shutdown() {
@@ -166,7 +173,7 @@ void Application::Shutdown() {
   quitting_ = true;
   world_->ForEachActive([](Component& c) { c.OnApplicationQuit(); });
   world_->DestroyAll();
-  prefs_->Save();
+  prefs().Save();
   shutDown_ = true;
 }
 

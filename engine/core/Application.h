@@ -132,7 +132,9 @@ class Application {
   World& world() { return *world_; }
   SceneSystem& scenes() { return *scenes_; }
   Scheduler& scheduler() { return *scheduler_; }
-  PreferenceStore& prefs() { return *prefs_; }
+  // The store is read on first use, so the lines it logs about a damaged file reach
+  // the sinks subscribed after construction.
+  PreferenceStore& prefs();
   ObjectRegistry& registry() { return registry_; }
   // Other threads post work here; it runs on the main thread before Update.
   const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }

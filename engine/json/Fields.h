@@ -10,7 +10,8 @@
 //     TARN_FIELDS(HeightKey, Distance, Height)
 //   };
 //
-// A field is visited as v("HeightKey", self.HeightKey). Records may also define
+// A field is visited as v("HeightKey", self.HeightKey). Put TARN_FIELDS in a public
+// section: the utility calls it from outside the record. Records may also define
 // OnBeforeSerialize() and OnAfterDeserialize(); the utility calls them.
 
 #define TARN_PARENS ()

@@ -18,21 +18,25 @@ class PreferenceStore {
   using Value = std::variant<int, float, std::string>;
   using Values = std::map<std::string, Value, std::less<>>;
 
-  // An empty folder keeps the store in memory only. An existing file is read now.
+  // An empty folder keeps the store in memory only. An existing file is read now: one
+  // that does not parse is renamed to prefs.json.corrupt-<n> (an error line) and the
+  // store starts empty; a malformed member is dropped (a warning naming its key).
   explicit PreferenceStore(std::filesystem::path folder = {});
 
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-  // False (with an error line) when refused: a text that is not valid UTF-8.
+  // False (with an error line) when refused: a key or text that is not valid UTF-8.
+  // Non-finite floats are kept and saved as "NaN", "Infinity" or "-Infinity".
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
   bool SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  // Writes the store when it changed since the last save; false when the write failed
-  // (the previous file is then untouched).
+  // Writes the store when it changed since the last save (or the file is missing);
+  // false when the write failed (an error line; the previous file is then untouched
+  // and the store stays dirty, so the next Save retries). In memory: always true.
   bool Save();
 
   std::optional<Value> Get(std::string_view key) const;

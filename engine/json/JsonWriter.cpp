@@ -1,0 +1,236 @@
+#include "engine/json/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace tarn::engine {
+namespace {
+
+const char* NonFiniteName(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value > 0 ? "Infinity" : "-Infinity";
+}
+
+template <class F>
+std::string FormatShortest(F value) {
+  if (!std::isfinite(value)) return NonFiniteName(static_cast<double>(value));
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, result.ptr);
+}
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return 1;
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;  // overlong
+    if (b0 == 0xED) hi = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;  // overlong
+    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+}  // namespace
+
+std::string FormatFloatShortest(float value) { return FormatShortest(value); }
+std::string FormatDoubleShortest(double value) { return FormatShortest(value); }
+
+float NarrowToFloat(double value) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  const float f = static_cast<float>(value);
+  if (!std::isfinite(f) || static_cast<double>(f) == value) return f;
+  const float other = std::nextafter(f, value > static_cast<double>(f) ? inf : -inf);
+  if (!std::isfinite(other)) return f;
+  // Both floats have 24-bit significands, so their mean is exact in a double.
+  const double mid = (static_cast<double>(f) + static_cast<double>(other)) / 2;
+  if (mid != value) return f;
+  for (const float candidate : {f, other}) {
+    const std::string text = FormatFloatShortest(candidate);
+    double parsed = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (r.ec == std::errc() && parsed == value) return candidate;
+  }
+  return f;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool ParseNonFiniteName(std::string_view text, double& out) {
+  if (text == "NaN") {
+    out = std::numeric_limits<double>::quiet_NaN();
+  } else if (text == "Infinity") {
+    out = std::numeric_limits<double>::infinity();
+  } else if (text == "-Infinity") {
+    out = -std::numeric_limits<double>::infinity();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void JsonWriter::NewLine() {
+  out_ += '\n';
+  out_.append(stack_.size() * 4, ' ');
+}
+
+void JsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  if (stack_.back()++ > 0) out_ += ',';
+  if (pretty_) NewLine();
+}
+
+void JsonWriter::BeginObject() {
+  BeforeValue();
+  out_ += '{';
+  stack_.push_back(0);
+}
+
+void JsonWriter::BeginArray() {
+  BeforeValue();
+  out_ += '[';
+  stack_.push_back(0);
+}
+
+void JsonWriter::End(char bracket) {
+  const bool any = stack_.back() > 0;
+  stack_.pop_back();
+  if (pretty_ && any) NewLine();
+  out_ += bracket;
+}
+
+void JsonWriter::EndObject() { End('}'); }
+void JsonWriter::EndArray() { End(']'); }
+
+void JsonWriter::Key(std::string_view name) {
+  if (stack_.back()++ > 0) out_ += ',';
+  if (pretty_) NewLine();
+  AppendQuoted(name);
+  out_ += pretty_ ? ": " : ":";
+  afterKey_ = true;
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  out_ += "null";
+}
+
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void JsonWriter::RawNumber(const std::string& text) {
+  BeforeValue();
+  out_ += text;
+}
+
+void JsonWriter::Int(std::int64_t value) {
+  char buf[32];
+  RawNumber(std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr));
+}
+
+void JsonWriter::UInt(std::uint64_t value) {
+  char buf[32];
+  RawNumber(std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr));
+}
+
+void JsonWriter::Float(float value) {
+  if (!std::isfinite(value)) return String(NonFiniteName(value));
+  if (value == 0 && std::signbit(value)) return RawNumber("-0.0");
+  RawNumber(FormatFloatShortest(value));
+}
+
+void JsonWriter::Double(double value) {
+  if (!std::isfinite(value)) return String(NonFiniteName(value));
+  if (value == 0 && std::signbit(value)) return RawNumber("-0.0");
+  RawNumber(FormatDoubleShortest(value));
+}
+
+void JsonWriter::String(std::string_view value) {
+  BeforeValue();
+  AppendQuoted(value);
+}
+
+void JsonWriter::AppendQuoted(std::string_view value) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out_ += '"';
+  for (std::size_t i = 0; i < value.size();) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x80) {
+      const std::size_t len = Utf8SequenceLength(value, i);
+      if (len == 0) {
+        out_ += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out_.append(value.substr(i, len));
+        i += len;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out_ += "\\u00";
+          out_ += hex[c >> 4];
+          out_ += hex[c & 0xF];
+        } else {
+          out_ += static_cast<char>(c);
+        }
+    }
+  }
+  out_ += '"';
+}
+
+}  // namespace tarn::engine

@@ -1,0 +1,368 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/json/JsonWriter.h"
+
+namespace tarn::engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "prefs.json";
+constexpr const char* kTempName = "prefs.json.tmp";
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  out.append(text);
+  out += '"';
+  return out;
+}
+
+std::string ErrnoText(const std::string& what, const fs::path& path) {
+  return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// Floats compare by bits so that NaN equals itself and -0 differs from 0: a store
+// that would write different text has changed.
+bool SameValue(const PreferenceStore::Value& a, const PreferenceStore::Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* fa = std::get_if<float>(&a))
+    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+// Writes all of `text` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Replaces `file` with `text` so that a crash at any moment leaves either the old or
+// the new complete file: write a sibling temporary file, flush it, rename it over the
+// file, flush the folder so the rename itself survives a power cut.
+std::optional<std::string> ReplaceFileDurably(const fs::path& folder, const fs::path& file,
+                                              std::string_view text) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+
+  const fs::path temp = folder / kTempName;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrnoText("cannot open", temp);
+  const auto fail = [&](const std::string& what) {
+    std::string message = ErrnoText(what, temp);
+    ::unlink(temp.c_str());
+    return message;
+  };
+  if (!WriteAll(fd, text)) {
+    std::string message = fail("cannot write");
+    ::close(fd);
+    return message;
+  }
+  if (::fsync(fd) != 0) {
+    std::string message = fail("cannot flush");
+    ::close(fd);
+    return message;
+  }
+  if (::close(fd) != 0) return fail("cannot close");
+  if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot rename over " + file.string() + " from");
+
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return ErrnoText("saved, but cannot open folder", folder);
+  // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
+  const bool flushed = ::fsync(dirFd) == 0 || errno == EINVAL;
+  std::optional<std::string> error;
+  if (!flushed) error = ErrnoText("saved, but cannot flush folder", folder);
+  ::close(dirFd);
+  return error;
+}
+
+std::optional<PreferenceStore::Value> ParseMember(const Json& member, std::string& problem) {
+  if (!member.is_object()) {
+    problem = "not an object";
+    return std::nullopt;
+  }
+  const auto i = member.find("i");
+  const auto f = member.find("f");
+  const auto s = member.find("s");
+  const int kinds = (i != member.end()) + (f != member.end()) + (s != member.end());
+  if (kinds != 1) {
+    problem = "needs exactly one of \"i\", \"f\" or \"s\"";
+    return std::nullopt;
+  }
+  if (i != member.end()) {
+    // Fractional numbers are refused, not truncated: no writer of this file makes them.
+    if (i->is_number_unsigned()) {
+      const auto u = i->get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
+    } else if (i->is_number_integer()) {
+      const auto v = i->get<std::int64_t>();
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return static_cast<int>(v);
+    }
+    problem = "\"i\" is not a 32-bit integer";
+    return std::nullopt;
+  }
+  if (f != member.end()) {
+    float value = 0;
+    if (!JsonFieldTraits<float>::Read(*f, value)) {
+      problem = "\"f\" is not a number";
+      return std::nullopt;
+    }
+    if (f->is_number() && !std::isfinite(value)) {
+      problem = "\"f\" is out of the float range";
+      return std::nullopt;
+    }
+    return value;
+  }
+  if (!s->is_string()) {
+    problem = "\"s\" is not a string";
+    return std::nullopt;
+  }
+  return s->get<std::string>();
+}
+
+// The first "prefs.json.corrupt-<n>" that does not exist yet.
+fs::path UnusedCorruptPath(const fs::path& folder) {
+  for (unsigned n = 1;; ++n) {
+    fs::path candidate = folder / (std::string(kFileName) + ".corrupt-" + std::to_string(n));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) return;
+  file_ = folder_ / kFileName;
+  Load();
+}
+
+std::string PreferenceStore::Serialize(const Values& values) {
+  JsonWriter w;
+  w.BeginObject();
+  for (const auto& [key, value] : values) {
+    w.Key(key);
+    w.BeginObject();
+    if (const int* i = std::get_if<int>(&value)) {
+      w.Key("i");
+      w.Int(*i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+      w.Key("f");
+      w.Float(*f);
+    } else {
+      w.Key("s");
+      w.String(std::get<std::string>(value));
+    }
+    w.EndObject();
+  }
+  w.EndObject();
+  return w.Take();
+}
+
+std::optional<PreferenceStore::Values> PreferenceStore::ParseFile(std::string_view text, std::string* error,
+                                                                  std::vector<std::string>* problems) {
+  Json root;
+  try {
+    root = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    if (error) *error = e.what();
+    return std::nullopt;
+  }
+  if (!root.is_object()) {
+    if (error) *error = std::string("the top-level value is ") + root.type_name() + ", not an object";
+    return std::nullopt;
+  }
+  Values values;
+  for (const auto& [key, member] : root.items()) {
+    std::string problem;
+    if (auto value = ParseMember(member, problem)) {
+      values.emplace(key, std::move(*value));
+    } else if (problems) {
+      problems->push_back(Quoted(key) + ": " + problem);
+    }
+  }
+  return values;
+}
+
+void PreferenceStore::Load() {
+  std::error_code ec;
+  // A temporary file is only ever a save that did not finish; the real file is intact.
+  const fs::path temp = folder_ / kTempName;
+  if (fs::is_regular_file(fs::symlink_status(temp, ec))) fs::remove(temp, ec);
+
+  const auto status = fs::status(file_, ec);
+  if (!fs::exists(status)) return;
+  if (!fs::is_regular_file(status)) {
+    Debug::LogError("PlayerPrefs: " + file_.string() + " is not a file; starting with empty preferences");
+    return;
+  }
+  std::ifstream in(file_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    Debug::LogError("PlayerPrefs: cannot read " + file_.string() + "; starting with empty preferences");
+    return;
+  }
+
+  std::string error;
+  std::vector<std::string> problems;
+  auto parsed = ParseFile(text.str(), &error, &problems);
+  if (!parsed) {
+    const fs::path aside = UnusedCorruptPath(folder_);
+    fs::rename(file_, aside, ec);
+    if (ec) {
+      Debug::LogError("PlayerPrefs: " + file_.string() + " is corrupt (" + error +
+                      ") and could not be moved aside (" + ec.message() +
+                      "); starting with empty preferences");
+    } else {
+      Debug::LogError("PlayerPrefs: " + file_.string() + " is corrupt (" + error + "); moved it to " +
+                      aside.string() + " and started with empty preferences");
+    }
+    dirty_ = true;
+    return;
+  }
+  for (const std::string& problem : problems)
+    Debug::LogWarning("PlayerPrefs: dropped the malformed key " + problem + " from " + file_.string());
+  values_ = std::move(*parsed);
+  // Rewrite the file without the dropped members at the next save.
+  dirty_ = !problems.empty();
+}
+
+bool PreferenceStore::Store(std::string_view key, Value value) {
+  if (!IsValidUtf8(key)) {
+    Debug::LogError("PlayerPrefs: refused a key that is not valid UTF-8");
+    return false;
+  }
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::move(value));
+    dirty_ = true;
+  } else if (!SameValue(it->second, value)) {
+    it->second = std::move(value);
+    dirty_ = true;
+  }
+  return true;
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const int* value = std::get_if<int>(&it->second);
+  return value ? *value : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const float* value = std::get_if<float>(&it->second);
+  return value ? *value : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::string(defaultValue);
+  const std::string* value = std::get_if<std::string>(&it->second);
+  return value ? *value : std::string(defaultValue);
+}
+
+bool PreferenceStore::SetInt(std::string_view key, int value) { return Store(key, value); }
+
+bool PreferenceStore::SetFloat(std::string_view key, float value) {
+  // Every NaN is written as "NaN" and reads back as this one.
+  if (std::isnan(value)) value = std::numeric_limits<float>::quiet_NaN();
+  return Store(key, value);
+}
+
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  if (!IsValidUtf8(value)) {
+    Debug::LogError("PlayerPrefs: refused the value of " +
+                    (IsValidUtf8(key) ? Quoted(key) : std::string("a key")) +
+                    ": the text is not valid UTF-8");
+    return false;
+  }
+  return Store(key, std::string(value));
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  dirty_ = true;
+}
+
+void PreferenceStore::DeleteAll() {
+  if (values_.empty()) return;
+  values_.clear();
+  dirty_ = true;
+}
+
+std::optional<PreferenceStore::Value> PreferenceStore::Get(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool PreferenceStore::Save() {
+  if (folder_.empty()) {
+    dirty_ = false;
+    return true;
+  }
+  std::error_code ec;
+  if (!dirty_ && fs::exists(file_, ec)) return true;
+  if (auto error = ReplaceFileDurably(folder_, file_, Serialize(values_))) {
+    Debug::LogError("PlayerPrefs: could not save: " + *error);
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  return Application::Require().prefs().GetInt(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  return Application::Require().prefs().GetFloat(key, defaultValue);
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  return Application::Require().prefs().GetString(key, defaultValue);
+}
+bool PlayerPrefs::SetInt(std::string_view key, int value) {
+  return Application::Require().prefs().SetInt(key, value);
+}
+bool PlayerPrefs::SetFloat(std::string_view key, float value) {
+  return Application::Require().prefs().SetFloat(key, value);
+}
+bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  return Application::Require().prefs().SetString(key, value);
+}
+bool PlayerPrefs::HasKey(std::string_view key) { return Application::Require().prefs().HasKey(key); }
+void PlayerPrefs::DeleteKey(std::string_view key) { Application::Require().prefs().DeleteKey(key); }
+void PlayerPrefs::DeleteAll() { Application::Require().prefs().DeleteAll(); }
+bool PlayerPrefs::Save() { return Application::Require().prefs().Save(); }
+
+}  // namespace tarn::engine

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A store on a data folder that does not exist yet, with an application current only
+// to capture the log.
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  PreferenceStoreTest() : scope_(app_), log_(app_) {}
+
+  fs::path folder() const { return dir_.path() / "data"; }
+  fs::path file() const { return folder() / "prefs.json"; }
+
+  test::TempDir dir_;
+  Application app_;
+  Application::Scope scope_;
+  test::LogCapture log_;
+};
+
+TEST_F(PreferenceStoreTest, ValuesOfEveryKindSurviveANewInstance) {
+  {
+    PreferenceStore store(folder());
+    EXPECT_TRUE(store.SetInt("coins", -2147483647 - 1));
+    EXPECT_TRUE(store.SetInt("settings.volume.level", 7));
+    EXPECT_TRUE(store.SetFloat("sensitivity", 0.1f));
+    EXPECT_TRUE(store.SetFloat("tiny", std::numeric_limits<float>::denorm_min()));
+    EXPECT_TRUE(store.SetFloat("big", std::numeric_limits<float>::max()));
+    EXPECT_TRUE(store.SetString("Игрок", "Пётр \"Гонщик\"\n🚗"));
+    EXPECT_TRUE(store.SetString("", ""));
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.dirty());
+  }
+  PreferenceStore back(folder());
+  EXPECT_EQ(back.Count(), 7u);
+  EXPECT_EQ(back.GetInt("coins"), -2147483647 - 1);
+  EXPECT_EQ(back.GetInt("settings.volume.level"), 7);
+  EXPECT_EQ(back.GetFloat("sensitivity"), 0.1f);
+  EXPECT_EQ(back.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(back.GetFloat("big"), std::numeric_limits<float>::max());
+  EXPECT_EQ(back.GetString("Игрок"), "Пётр \"Гонщик\"\n🚗");
+  EXPECT_TRUE(back.HasKey(""));
+  EXPECT_FALSE(back.dirty());
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(PreferenceStoreTest, FileIsCompactSortedAndRepeatable) {
+  PreferenceStore store(folder());
+  store.SetString("Ключ", "значение");
+  store.SetFloat("b", 0.1f);
+  store.SetInt("a.b", 5);
+  store.SetFloat("whole", 2.0f);
+  ASSERT_TRUE(store.Save());
+  const std::string expected = R"({"a.b":{"i":5},"b":{"f":0.1},"whole":{"f":2},"Ключ":{"s":"значение"}})";
+  EXPECT_EQ(ReadText(file()), expected);
+
+  // Equal stores give equal files, whatever order the values were set in.
+  PreferenceStore other(dir_.path() / "other");
+  other.SetFloat("whole", 2.0f);
+  other.SetInt("a.b", 5);
+  other.SetString("Ключ", "значение");
+  other.SetFloat("b", 0.1f);
+  ASSERT_TRUE(other.Save());
+  EXPECT_EQ(ReadText(other.file()), expected);
+}
+
+TEST_F(PreferenceStoreTest, ReadsOfTheWrongKindOrAbsentKeysGiveTheDefault) {
+  PreferenceStore store;
+  store.SetInt("i", 3);
+  store.SetFloat("f", 1.5f);
+  store.SetString("s", "text");
+  EXPECT_EQ(store.GetInt("f", -1), -1);
+  EXPECT_EQ(store.GetInt("s", -1), -1);
+  EXPECT_EQ(store.GetInt("missing", -1), -1);
+  EXPECT_EQ(store.GetFloat("i", 9.5f), 9.5f);
+  EXPECT_EQ(store.GetFloat("s", 9.5f), 9.5f);
+  EXPECT_EQ(store.GetString("i", "dflt"), "dflt");
+  EXPECT_EQ(store.GetString("f", "dflt"), "dflt");
+  EXPECT_EQ(store.GetString("missing"), "");
+  // A setter of another kind replaces the value and its kind.
+  store.SetString("i", "now text");
+  EXPECT_EQ(store.GetInt("i", -1), -1);
+  EXPECT_EQ(store.GetString("i"), "now text");
+}
+
+TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllReachTheFile) {
+  PreferenceStore store(folder());
+  store.SetInt("a", 1);
+  store.SetInt("b", 2);
+  ASSERT_TRUE(store.Save());
+  store.DeleteKey("a");
+  store.DeleteKey("never there");
+  EXPECT_FALSE(store.HasKey("a"));
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), R"({"b":{"i":2}})");
+  store.DeleteAll();
+  EXPECT_EQ(store.Count(), 0u);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), "{}");
+  EXPECT_EQ(PreferenceStore(folder()).Count(), 0u);
+}
+
+TEST_F(PreferenceStoreTest, SaveSkipsTheWriteWhenNothingChanged) {
+  PreferenceStore store(folder());
+  // A store that never changed still writes its first file.
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), "{}");
+  store.SetInt("laps", 3);
+  ASSERT_TRUE(store.Save());
+
+  // Anything written by the store now would overwrite this marker.
+  const std::string marker = R"({"marker":{"i":1}})";
+  WriteText(file(), marker);
+  store.SetInt("laps", 3);  // the same value is no change
+  store.DeleteKey("absent");
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), marker);
+
+  // A file removed behind the store's back is written again.
+  fs::remove(file());
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), R"({"laps":{"i":3}})");
+
+  store.SetInt("laps", 4);
+  EXPECT_TRUE(store.dirty());
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()), R"({"laps":{"i":4}})");
+}
+
+TEST_F(PreferenceStoreTest, FailedWriteKeepsThePreviousFileAndRetriesLater) {
+  PreferenceStore store(folder());
+  store.SetInt("gen", 1);
+  ASSERT_TRUE(store.Save());
+  const std::string before = ReadText(file());
+
+  // A directory where the temporary file goes makes the write fail, even as root.
+  fs::create_directory(folder() / "prefs.json.tmp");
+  store.SetInt("gen", 2);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(ReadText(file()), before);
+  EXPECT_TRUE(store.dirty());
+  ASSERT_EQ(log_.Errors().size(), 1u);
+  EXPECT_TRUE(Contains(log_.Errors(), "prefs.json.tmp")) << log_.Errors()[0];
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 1);
+
+  fs::remove(folder() / "prefs.json.tmp");
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 2);
+  EXPECT_FALSE(fs::exists(folder() / "prefs.json.tmp"));
+}
+
+TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedFailsTheSave) {
+  WriteText(dir_.path() / "blocker", "a file, not a folder");
+  PreferenceStore store(dir_.path() / "blocker" / "data");
+  store.SetInt("a", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(log_.Errors().size(), 1u);
+  EXPECT_TRUE(store.dirty());
+}
+
+TEST_F(PreferenceStoreTest, CorruptFileIsSetAsideUnderTheFirstUnusedName) {
+  const std::string damaged[] = {R"({"coins":{"i":5})", R"([{"coins":{"i":5}}])", ""};
+  for (std::size_t n = 1; n <= std::size(damaged); ++n) {
+    const std::string& text = damaged[n - 1];
+    SCOPED_TRACE(text);
+    WriteText(file(), text);
+    log_.Clear();
+    PreferenceStore store(folder());
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_FALSE(fs::exists(file()));
+    const fs::path aside = folder() / ("prefs.json.corrupt-" + std::to_string(n));
+    EXPECT_EQ(ReadText(aside), text);
+    ASSERT_EQ(log_.Errors().size(), 1u);
+    EXPECT_TRUE(Contains(log_.Errors(), file().string()));
+    EXPECT_TRUE(Contains(log_.Errors(), aside.string()));
+  }
+  PreferenceStore fresh(folder());
+  fresh.SetInt("coins", 1);
+  EXPECT_TRUE(fresh.Save());
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("coins"), 1);
+}
+
+TEST_F(PreferenceStoreTest, MalformedMembersAreDroppedAndTheRestKept) {
+  WriteText(file(), R"({
+    "plain": 5,
+    "empty": {},
+    "other": {"x": 1},
+    "quoted int": {"i": "7"},
+    "too big": {"i": 2147483648},
+    "too small": {"i": -2147483649},
+    "fraction": {"i": 1.5},
+    "word float": {"f": "fast"},
+    "huge float": {"f": 1e39},
+    "number string": {"s": 5},
+    "two kinds": {"i": 1, "s": "x"},
+    "min": {"i": -2147483648},
+    "whole float": {"f": 2},
+    "named": {"f": "-Infinity"},
+    "blank": {"s": ""},
+    "extra": {"i": 3, "note": "ignored"}
+  })");
+  PreferenceStore store(folder());
+  EXPECT_EQ(store.GetInt("min"), -2147483647 - 1);
+  EXPECT_EQ(store.GetFloat("whole float"), 2.0f);
+  EXPECT_EQ(store.GetFloat("named"), -std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(store.HasKey("blank"));
+  EXPECT_EQ(store.GetInt("extra"), 3);
+  EXPECT_EQ(store.Count(), 5u);
+  const char* dropped[] = {"plain",    "empty",      "other",         "quoted int", "too big",   "too small",
+                           "fraction", "word float", "number string", "two kinds",  "huge float"};
+  EXPECT_EQ(log_.Warnings().size(), std::size(dropped));
+  EXPECT_TRUE(log_.Errors().empty());
+  for (const char* key : dropped) {
+    EXPECT_FALSE(store.HasKey(key)) << key;
+    EXPECT_TRUE(Contains(log_.Warnings(), std::string("\"") + key + "\"")) << key;
+  }
+  // The file is rewritten without them at the next save.
+  EXPECT_TRUE(store.dirty());
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadText(file()),
+            R"({"blank":{"s":""},"extra":{"i":3},"min":{"i":-2147483648},"named":{"f":"-Infinity"},)"
+            R"("whole float":{"f":2}})");
+}
+
+TEST_F(PreferenceStoreTest, TextThatIsNotUtf8IsRefused) {
+  PreferenceStore store(folder());
+  store.SetString("name", "Анна");
+  EXPECT_FALSE(store.SetString("name", "bad \xff byte"));
+  EXPECT_FALSE(store.SetString("name", "\xED\xA0\x80"));  // a lone surrogate
+  EXPECT_EQ(store.GetString("name"), "Анна");
+  EXPECT_FALSE(store.SetInt("key\xC3", 1));
+  EXPECT_FALSE(store.SetFloat("\x80", 1));
+  EXPECT_FALSE(store.SetString("\xFE", "fine"));
+  EXPECT_EQ(store.Count(), 1u);
+  EXPECT_EQ(log_.Errors().size(), 5u);
+  EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, NonFiniteAndSignedZeroFloatsRoundTrip) {
+  const float inf = std::numeric_limits<float>::infinity();
+  {
+    PreferenceStore store(folder());
+    store.SetFloat("nan", std::nanf("7"));
+    store.SetFloat("inf", inf);
+    store.SetFloat("ninf", -inf);
+    store.SetFloat("nzero", -0.0f);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadText(file()),
+            R"({"inf":{"f":"Infinity"},"nan":{"f":"NaN"},"ninf":{"f":"-Infinity"},"nzero":{"f":-0.0}})");
+  PreferenceStore back(folder());
+  EXPECT_TRUE(std::isnan(back.GetFloat("nan")));
+  EXPECT_EQ(back.GetFloat("inf"), inf);
+  EXPECT_EQ(back.GetFloat("ninf"), -inf);
+  EXPECT_TRUE(std::signbit(back.GetFloat("nzero")));
+  EXPECT_FALSE(back.dirty());
+  // -0 and 0 write different text, so one replacing the other is a change.
+  back.SetFloat("nzero", 0.0f);
+  EXPECT_TRUE(back.dirty());
+}
+
+TEST_F(PreferenceStoreTest, LeftoverTemporaryFileIsRemovedAndIgnored) {
+  WriteText(file(), R"({"gen":{"i":1}})");
+  WriteText(folder() / "prefs.json.tmp", R"({"gen":{"i":2)");
+  PreferenceStore store(folder());
+  EXPECT_EQ(store.GetInt("gen"), 1);
+  EXPECT_FALSE(fs::exists(folder() / "prefs.json.tmp"));
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(PreferenceStoreTest, InMemoryStoreNeverTouchesTheDisk) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_.path());
+  PreferenceStore store;
+  store.SetInt("a", 1);
+  EXPECT_TRUE(store.Save());
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(store.file().empty());
+  fs::current_path(cwd);
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST(PreferenceStoreParse, ParseFileReportsWhyAndWhatWithoutTheDisk) {
+  std::string error;
+  std::vector<std::string> problems;
+  EXPECT_FALSE(PreferenceStore::ParseFile("[]", &error, &problems));
+  EXPECT_NE(error.find("array"), std::string::npos) << error;
+  EXPECT_FALSE(PreferenceStore::ParseFile("{", &error));
+  const auto values = PreferenceStore::ParseFile(R"({"a":{"i":1},"b":{"s":2}})", &error, &problems);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->size(), 1u);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("\"b\"", 0), 0u) << problems[0];
+}
+
+bool HoldsOneGeneration(const std::string& text, std::string& why) {
+  const auto values = PreferenceStore::ParseFile(text, &why);
+  if (!values) return false;
+  const int gen = std::get<int>(values->at("gen"));
+  const bool whole = std::get<std::string>(values->at("blob")) ==
+                     std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26));
+  if (!whole) why = "blob of generation " + std::to_string(gen) + " is not the one saved with it";
+  return whole;
+}
+
+// Another process saves in a tight loop; whenever the file is looked at, and after the
+// saver is killed at an arbitrary moment, it holds one complete generation.
+TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
+  for (int round = 0; round < 2; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      PreferenceStore store(folder());
+      for (int gen = store.GetInt("gen") + 1;; ++gen) {
+        store.SetInt("gen", gen);
+        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        if (!store.Save()) ::_exit(2);
+        if (gen % 5 == 0 && ::write(ready[1], "x", 1) != 1) ::_exit(3);
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    int broken = 0;
+    std::string why;
+    for (int look = 0; look < 400; ++look)
+      if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
+    EXPECT_EQ(broken, 0) << why;
+    EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
+  }
+}
+
+class PlayerPrefsTest : public test::AppFixture {};
+
+TEST_F(PlayerPrefsTest, FacadeReachesTheCurrentApplicationsStoreAndQuitSaves) {
+  PlayerPrefs::SetInt("coins", 250);
+  PlayerPrefs::SetFloat("volume", 0.75f);
+  PlayerPrefs::SetString("name", "Ирина");
+  EXPECT_TRUE(PlayerPrefs::HasKey("coins"));
+  EXPECT_EQ(app().prefs().GetInt("coins"), 250);
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 250);
+  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.75f);
+  EXPECT_EQ(PlayerPrefs::GetString("name"), "Ирина");
+  PlayerPrefs::DeleteKey("coins");
+  EXPECT_EQ(PlayerPrefs::GetInt("coins", -1), -1);
+  PlayerPrefs::DeleteAll();
+  EXPECT_TRUE(PlayerPrefs::Save());
+  Restart();
+  EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+}
+
+TEST(PlayerPrefsWithoutApplication, Throws) { EXPECT_THROW(PlayerPrefs::GetInt("coins"), std::logic_error); }
+
+}  // namespace
+}  // namespace tarn::engine
