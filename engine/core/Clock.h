@@ -1,0 +1,199 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn::engine {
+
+// A signed duration in ticks of 100 ns.
+class TimeSpan {
+ public:
+  static constexpr std::int64_t TicksPerMillisecond = 10'000;
+  static constexpr std::int64_t TicksPerSecond = 1000 * TicksPerMillisecond;
+  static constexpr std::int64_t TicksPerMinute = 60 * TicksPerSecond;
+  static constexpr std::int64_t TicksPerHour = 60 * TicksPerMinute;
+  static constexpr std::int64_t TicksPerDay = 24 * TicksPerHour;
+
+  constexpr TimeSpan() = default;
+  explicit constexpr TimeSpan(std::int64_t ticks) : ticks_(ticks) {}
+  TimeSpan(int hours, int minutes, int seconds);
+  TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds = 0);
+
+  static constexpr TimeSpan Zero() { return TimeSpan(0); }
+  static constexpr TimeSpan FromTicks(std::int64_t ticks) { return TimeSpan(ticks); }
+  // Rounded to the nearest tick; throws std::overflow_error beyond the range.
+  static TimeSpan FromDays(double days);
+  static TimeSpan FromHours(double hours);
+  static TimeSpan FromMinutes(double minutes);
+  static TimeSpan FromSeconds(double seconds);
+  static TimeSpan FromMilliseconds(double milliseconds);
+
+  constexpr std::int64_t Ticks() const { return ticks_; }
+  // Components, truncated toward zero (negative for a negative span).
+  int Days() const { return static_cast<int>(ticks_ / TicksPerDay); }
+  int Hours() const { return static_cast<int>((ticks_ / TicksPerHour) % 24); }
+  int Minutes() const { return static_cast<int>((ticks_ / TicksPerMinute) % 60); }
+  int Seconds() const { return static_cast<int>((ticks_ / TicksPerSecond) % 60); }
+  int Milliseconds() const { return static_cast<int>((ticks_ / TicksPerMillisecond) % 1000); }
+  double TotalDays() const { return static_cast<double>(ticks_) / TicksPerDay; }
+  double TotalHours() const { return static_cast<double>(ticks_) / TicksPerHour; }
+  double TotalMinutes() const { return static_cast<double>(ticks_) / TicksPerMinute; }
+  double TotalSeconds() const { return static_cast<double>(ticks_) / TicksPerSecond; }
+  double TotalMilliseconds() const { return static_cast<double>(ticks_) / TicksPerMillisecond; }
+  TimeSpan Duration() const { return TimeSpan(ticks_ < 0 ? -ticks_ : ticks_); }
+
+  constexpr TimeSpan operator-() const { return TimeSpan(-ticks_); }
+  constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks_ + o.ticks_); }
+  constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
+  TimeSpan& operator+=(TimeSpan o) { ticks_ += o.ticks_; return *this; }
+  TimeSpan& operator-=(TimeSpan o) { ticks_ -= o.ticks_; return *this; }
+  constexpr auto operator<=>(const TimeSpan&) const = default;
+
+  // "[-][d.]hh:mm:ss[.fffffff]".
+  std::string ToString() const;
+  // "c", "g", "G", or custom tokens d..dddddddd, h, hh, m, mm, s, ss, f.., F.. with
+  // quoted or escaped literals; custom patterns show the magnitude.
+  std::string ToString(std::string_view format) const;
+
+ private:
+  std::int64_t ticks_ = 0;
+};
+
+enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
+enum class DayOfWeek { Sunday = 0, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
+
+// A calendar date and time of day in ticks of 100 ns since 0001-01-01 00:00 in the
+// proleptic Gregorian calendar, up to 9999-12-31, with a kind that says whether it
+// is UTC, local (the current application's clock zone) or unspecified. Comparison
+// and subtraction use the ticks alone, whatever the kinds.
+class DateTime {
+ public:
+  static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999;
+
+  constexpr DateTime() = default;
+  // Throws std::out_of_range outside [0, MaxTicks].
+  explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
+  // Throws std::out_of_range for a date or time that does not exist.
+  DateTime(int year, int month, int day, DateTimeKind kind = DateTimeKind::Unspecified);
+  DateTime(int year, int month, int day, int hour, int minute, int second,
+           DateTimeKind kind = DateTimeKind::Unspecified);
+  DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+           DateTimeKind kind = DateTimeKind::Unspecified);
+
+  static DateTime MinValue() { return DateTime(); }
+  static DateTime MaxValue() { return DateTime(MaxTicks); }
+  static DateTime UnixEpoch() { return DateTime(1970, 1, 1, DateTimeKind::Utc); }
+  static bool IsLeapYear(int year);
+  static int DaysInMonth(int year, int month);
+  static DateTime SpecifyKind(const DateTime& value, DateTimeKind kind) { return DateTime(value.ticks_, kind); }
+  static DateTime FromUnixTimeMilliseconds(std::int64_t milliseconds);
+  static DateTime FromUnixTimeSeconds(std::int64_t seconds);
+
+  std::int64_t Ticks() const { return ticks_; }
+  DateTimeKind Kind() const { return kind_; }
+  int Year() const;
+  int Month() const;
+  int Day() const;
+  int Hour() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerHour) % 24); }
+  int Minute() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerMinute) % 60); }
+  int Second() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerSecond) % 60); }
+  int Millisecond() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerMillisecond) % 1000); }
+  int DayOfYear() const;
+  engine::DayOfWeek DayOfWeek() const;
+  // Midnight of the same day, same kind.
+  DateTime Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay, kind_); }
+  TimeSpan TimeOfDay() const { return TimeSpan(ticks_ % TimeSpan::TicksPerDay); }
+
+  // Each throws std::out_of_range when the result leaves the calendar's range. The
+  // fractional ones round to the nearest tick.
+  DateTime Add(TimeSpan span) const;
+  DateTime AddTicks(std::int64_t ticks) const;
+  DateTime AddMilliseconds(double milliseconds) const;
+  DateTime AddSeconds(double seconds) const;
+  DateTime AddMinutes(double minutes) const;
+  DateTime AddHours(double hours) const;
+  DateTime AddDays(double days) const;
+  // Keeps the day of month where it exists, else the month's last day (31 Jan + 1 = 28/29 Feb).
+  DateTime AddMonths(int months) const;
+  DateTime AddYears(int years) const;
+
+  DateTime operator+(TimeSpan span) const { return Add(span); }
+  DateTime operator-(TimeSpan span) const { return Add(-span); }
+  TimeSpan operator-(const DateTime& other) const { return TimeSpan(ticks_ - other.ticks_); }
+  bool operator==(const DateTime& other) const { return ticks_ == other.ticks_; }
+  std::strong_ordering operator<=>(const DateTime& other) const { return ticks_ <=> other.ticks_; }
+
+  // Milliseconds of the instant after ToUniversalTime (so an unspecified value counts
+  // as local), floored for moments before 1970.
+  std::int64_t ToUnixTimeMilliseconds() const;
+  std::int64_t ToUnixTimeSeconds() const;
+  // A UTC value moved into the current application's zone (offset 0 without one); a
+  // local one as it is; an unspecified one is taken as UTC.
+  DateTime ToLocalTime() const;
+  // A local value moved to UTC; a UTC one as it is; an unspecified one is taken as local.
+  DateTime ToUniversalTime() const;
+
+  // Custom patterns (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, h hh H HH, m mm, s ss,
+  // f.. F.., t tt, z zz zzz, K, ':' '/', quoted or escaped literals) or one of the
+  // standard letters d D f F g G M o r s t T u y, in the invariant culture. Throws
+  // FormatError for an unknown standard letter.
+  std::string Format(std::string_view pattern) const;
+  // The invariant general form "MM/dd/yyyy HH:mm:ss".
+  std::string ToString() const { return Format("G"); }
+  // "2025-04-07T14:03:09.000Z" for UTC, "...+02:00" for local, no suffix otherwise.
+  std::string ToIso8601() const;
+
+  // "yyyy-MM-dd[(T| )HH:mm[:ss[.fffffff]]][Z|±HH:MM|±HHMM|±HH]". A 'Z' gives UTC; an
+  // offset gives the same instant as local time in the clock's zone; neither gives
+  // an unspecified value.
+  static std::optional<DateTime> ParseIso8601(std::string_view text);
+  // The whole text against a custom pattern (tokens as Format; d, M, H, h, m, s take
+  // one or two digits, doubled tokens exactly two, yyyy four, yy 2000-2049 / 1950-1999).
+  static std::optional<DateTime> ParseExact(std::string_view text, std::string_view pattern);
+  // ISO-8601, then the invariant general forms "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm",
+  // "M/d/yyyy h:mm:ss tt" and "M/d/yyyy".
+  static std::optional<DateTime> TryParse(std::string_view text);
+
+ private:
+  std::int64_t ticks_ = 0;
+  DateTimeKind kind_ = DateTimeKind::Unspecified;
+};
+
+// Composite-format hooks: FormatString("{0:dd.MM.yyyy}", date) and "{0:c}" for spans.
+std::string FormatValue(const DateTime& value, std::string_view fmt);
+std::string FormatValue(const TimeSpan& value, std::string_view fmt);
+
+// The engine's wall clock, one per application. It starts at a fixed UTC moment
+// (2025-01-01T00:00:00Z unless set) and then moves with the application's real time
+// since start-up, which the frame loop advances: never with the machine's clock, so
+// a run is repeatable and a test can be at any date. The local zone is a fixed
+// offset from UTC (0 unless set).
+class Clock {
+ public:
+  static DateTime DefaultStartUtc() { return DateTime(2025, 1, 1, DateTimeKind::Utc); }
+
+  static DateTime UtcNow();
+  static DateTime Now();
+  static DateTime Today() { return Now().Date(); }
+
+  // The wall clock at real time 0. A local value converts through the zone; an
+  // unspecified one is taken as UTC.
+  static void SetStartUtc(const DateTime& utc);
+  static DateTime StartUtc();
+  // Jumps the clock: it reads `utc` now and moves on from there.
+  static void SetNowUtc(const DateTime& utc);
+  static void SetNow(const DateTime& local);
+
+  // Throws std::out_of_range beyond ±14 hours.
+  static void SetTimeZoneOffsetMinutes(int minutes);
+  static int TimeZoneOffsetMinutes();
+  static TimeSpan UtcOffset() { return TimeSpan(TimeZoneOffsetMinutes() * TimeSpan::TicksPerMinute); }
+
+  static DateTime ToLocalTime(const DateTime& value) { return value.ToLocalTime(); }
+  static DateTime ToUniversalTime(const DateTime& value) { return value.ToUniversalTime(); }
+};
+
+}  // namespace tarn::engine

@@ -1,0 +1,59 @@
+#include "engine/core/Guid.h"
+
+#include <array>
+#include <optional>
+
+#include "engine/core/Application.h"
+#include "engine/core/Random.h"
+
+namespace tarn::engine {
+
+namespace {
+
+struct GuidStatics {
+  std::optional<SystemRandom> generator;
+};
+
+SystemRandom& Generator() {
+  Application& app = Application::Require();
+  auto& g = app.State<GuidStatics>();
+  // A stream apart from Random's and SystemRandom's, so drawing ids never shifts them.
+  if (!g.generator) g.generator = SystemRandom::FromState(0x6A09E667F3BCC908ULL ^ app.options().seed);
+  return *g.generator;
+}
+
+}  // namespace
+
+std::string Guid::NewGuid() {
+  SystemRandom& random = Generator();
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t half = 0; half < 2; ++half) {
+    std::uint64_t word = random.NextUInt64();
+    for (std::size_t i = 0; i < 8; ++i, word >>= 8U) bytes[half * 8 + i] = static_cast<std::uint8_t>(word);
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0FU) | 0x40U);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3FU) | 0x80U);  // RFC 4122 variant
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(32);
+  for (std::uint8_t b : bytes) {
+    text.push_back(kHex[b >> 4U]);
+    text.push_back(kHex[b & 0xFU]);
+  }
+  return text;
+}
+
+void Guid::InitState(std::uint64_t seed) {
+  Statics<GuidStatics>().generator = SystemRandom::FromState(seed);
+}
+
+bool Guid::IsWellFormed(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+}  // namespace tarn::engine

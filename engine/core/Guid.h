@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarn::engine {
+
+// Random (version 4) GUIDs written as 32 lowercase hexadecimal digits. The bits come
+// from a per-application generator seeded from the application seed, so a test run
+// gets the same ids every time.
+class Guid {
+ public:
+  static std::string NewGuid();
+  // "000...0", the id of nothing.
+  static std::string Empty() { return std::string(32, '0'); }
+  // Restarts the current application's id sequence.
+  static void InitState(std::uint64_t seed);
+  // 32 hexadecimal digits (either case), nothing else.
+  static bool IsWellFormed(std::string_view text);
+};
+
+}  // namespace tarn::engine
