@@ -1,0 +1,183 @@
+// The `tarn` command: boots the game headless and plays it on simulated time.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "game/GameInstall.h"
+#include "game/core/ServiceLocator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarn::engine::Application;
+
+constexpr int kUsageExit = 2;
+
+struct PlayOptions {
+  std::string mode = "boot";
+  double seconds = 10.0;
+  std::int64_t frames = -1;  // below 0: run for `seconds`
+  double dt = 1.0 / 60.0;
+  std::string data;
+  std::string log;
+  std::uint32_t seed = 1;
+};
+
+fs::path DefaultDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
+    return fs::path(xdg) / "tarn-racing";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "tarn-racing";
+}
+
+// Every log line of the run, stamped with simulated time. Each line is flushed at once
+// so a killed process keeps everything it logged.
+class LogSink {
+ public:
+  explicit LogSink(std::FILE* out) : out_(out) {}
+  LogSink(const LogSink&) = delete;
+  LogSink& operator=(const LogSink&) = delete;
+  ~LogSink() {
+    if (out_ != nullptr && out_ != stderr) std::fclose(out_);
+  }
+
+  void Attach(Application& app) {
+    subscription_ = app.logMessageReceived.Subscribe(
+        [this, &app](tarn::engine::LogType type, const std::string& text, const tarn::engine::Object*) {
+          // A message of several lines keeps the stamp on each, so every line parses alike.
+          const char letter = tarn::engine::LogLevelLetter(type);
+          const double at = app.time().realtimeSinceStartup;
+          std::size_t start = 0;
+          do {
+            const std::size_t end = text.find('\n', start);
+            const std::string_view part = std::string_view(text).substr(
+                start, end == std::string::npos ? std::string::npos : end - start);
+            std::fprintf(out_, "%.3f %c %.*s\n", at, letter, static_cast<int>(part.size()), part.data());
+            start = end == std::string::npos ? std::string::npos : end + 1;
+          } while (start != std::string::npos);
+          std::fflush(out_);
+        });
+  }
+
+ private:
+  std::FILE* out_;
+  tarn::engine::Subscription subscription_;
+};
+
+std::int64_t FrameCount(const PlayOptions& o) {
+  if (o.frames >= 0) return o.frames;
+  return static_cast<std::int64_t>(std::llround(o.seconds / o.dt));
+}
+
+int Play(const PlayOptions& o) {
+  if (o.mode != "boot") {
+    std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot)\n";
+    return kUsageExit;
+  }
+
+  const fs::path data = o.data.empty() ? DefaultDataFolder() : fs::path(o.data);
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) {
+    std::cerr << "tarn: cannot create the data folder " << data << ": " << ec.message() << "\n";
+    return 1;
+  }
+
+  std::FILE* logFile = stderr;
+  if (!o.log.empty()) {
+    logFile = std::fopen(o.log.c_str(), "w");
+    if (logFile == nullptr) {
+      std::cerr << "tarn: cannot open the log file " << o.log << "\n";
+      return 1;
+    }
+  }
+  LogSink sink(logFile);
+
+  tarn::engine::ApplicationOptions options;
+  options.dataPath = data;
+  options.seed = o.seed;
+  auto app = std::make_unique<Application>(options);
+  sink.Attach(*app);
+
+  const std::int64_t frames = FrameCount(o);
+  {
+    Application::Scope scope(*app);
+    tarn::engine::Debug::Log("[Runner] mode " + o.mode + ", " + std::to_string(frames) + " frames, seed " +
+                             std::to_string(o.seed) + ", data " + data.string());
+  }
+  std::cout << "Booting Tarn Racing" << std::endl;
+  tarn::InstallGame(*app);
+  app->Start(0);
+  {
+    Application::Scope scope(*app);
+    std::cout << "Ready: " << tarn::ServiceLocator::Count() << " services" << std::endl;
+  }
+
+  const auto dt = static_cast<float>(o.dt);
+  std::int64_t played = 0;
+  for (; played < frames && !app->quitRequested(); ++played) app->Tick(dt);
+  {
+    Application::Scope scope(*app);
+    tarn::engine::Debug::Log("[Runner] stopping after " + std::to_string(played) + " frames" +
+                             (app->quitRequested() ? " (the game asked to quit)" : ""));
+  }
+
+  const double seconds = app->time().realtimeSinceStartup;
+  app->Shutdown();
+  app.reset();
+  char stopped[64];
+  std::snprintf(stopped, sizeof stopped, "Stopped after %.3f s", seconds);
+  std::cout << stopped << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Tarn Racing: plays the game headless on simulated time.", "tarn"};
+  cli.require_subcommand(1);
+
+  PlayOptions o;
+  CLI::App* play = cli.add_subcommand("play", "Start the game and play it for a while");
+  play->add_option("--mode", o.mode, "What to play: boot (start the game as a device does)")
+      ->capture_default_str();
+  auto* seconds = play->add_option("--seconds", o.seconds, "Stop after S simulated seconds")
+                      ->check(CLI::NonNegativeNumber)
+                      ->capture_default_str();
+  auto* frames = play->add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+  frames->excludes(seconds);
+  play->add_option("--dt", o.dt, "The length of one frame in seconds")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  play->add_option("--data", o.data, "The data folder (default $XDG_DATA_HOME/tarn-racing)");
+  play->add_option("--log", o.log, "Where log lines go (default standard error)");
+  play->add_option("--seed", o.seed, "The seed of the game's random generator")->capture_default_str();
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "tarn: " << e.what() << "\n\n" << cli.help();
+    return kUsageExit;
+  }
+
+  try {
+    return Play(o);
+  } catch (const std::exception& e) {
+    std::cerr << "tarn: " << e.what() << "\n";
+    return 1;
+  }
+}

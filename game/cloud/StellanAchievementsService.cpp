@@ -1,0 +1,30 @@
+#include "game/cloud/StellanAchievementsService.h"
+
+#include "engine/core/Application.h"
+
+namespace tarn {
+
+namespace {
+struct AchievementsInstance {
+  StellanAchievementsService* instance = nullptr;
+};
+}  // namespace
+
+StellanAchievementsService* StellanAchievementsService::Instance() {
+  return engine::Statics<AchievementsInstance>().instance;
+}
+
+void StellanAchievementsService::Prepare() { engine::Statics<AchievementsInstance>().instance = this; }
+
+void StellanAchievementsService::Initialize() {}
+
+void StellanAchievementsService::Dispose() {
+  auto& slot = engine::Statics<AchievementsInstance>().instance;
+  if (slot == this) slot = nullptr;
+}
+
+// Play-time achievements arrive with the achievements feature.
+void StellanAchievementsService::OnApplicationPaused() {}
+void StellanAchievementsService::OnApplicationResumed() {}
+
+}  // namespace tarn
