@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UnityEvent.h"
+
+namespace tarn::engine::ui {
+
+// Raises onClick when clicked or submitted while active and interactable.
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
+ public:
+  UnityEvent<> onClick;
+
+  // What a click does.
+  void Press();
+
+  void OnPointerClick(PointerEventData& eventData) override;
+  void OnSubmit(BaseEventData& eventData) override;
+};
+
+}  // namespace tarn::engine::ui

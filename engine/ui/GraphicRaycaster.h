@@ -1,0 +1,68 @@
+#pragma once
+
+#include <climits>
+#include <vector>
+
+#include "engine/ui/EventData.h"
+#include "engine/ui/UIBehaviour.h"
+
+namespace tarn::engine::ui {
+
+class Canvas;
+class Graphic;
+
+// Finds the interface elements of one kind under a screen point.
+class BaseRaycaster : public UIBehaviour {
+ public:
+  virtual void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) = 0;
+  virtual const Camera* eventCamera() const = 0;
+  // Ordering between raycasters: higher first.
+  virtual int sortOrderPriority() const { return INT_MIN; }
+  virtual int renderOrderPriority() const { return INT_MIN; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// Raycasts the graphics of its canvas (graphics whose nearest canvas it is). A hit
+// needs an active, enabled raycast target that is not culled, a point inside its
+// rectangle (less its padding) and the consent of every filter up to its canvas:
+// groups that block raycasts (until one that ignores its parents) and masks that
+// contain the point. Alpha does not matter.
+class GraphicRaycaster : public BaseRaycaster {
+ public:
+  enum class BlockingObjects { None = 0, TwoD = 1, ThreeD = 2, All = 3 };
+
+  bool ignoreReversedGraphics() const { return ignoreReversedGraphics_; }
+  void SetIgnoreReversedGraphics(bool value) { ignoreReversedGraphics_ = value; }
+  BlockingObjects blockingObjects() const { return blockingObjects_; }
+  void SetBlockingObjects(BlockingObjects value) { blockingObjects_ = value; }
+
+  void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) override;
+  const Camera* eventCamera() const override;
+  int sortOrderPriority() const override;
+  int renderOrderPriority() const override;
+
+ private:
+  bool ignoreReversedGraphics_ = true;
+  BlockingObjects blockingObjects_ = BlockingObjects::None;
+};
+
+// One graphic in the draw order of a sorting canvas (a root canvas, or a nested one
+// that overrides sorting), with the canvas it belongs to.
+struct DrawEntry {
+  Graphic* graphic;
+  Canvas* owner;
+};
+
+namespace detail {
+// The graphics a sorting canvas draws, first drawn first: active objects in
+// hierarchy order, skipping nested canvases that sort on their own.
+std::vector<DrawEntry> DrawOrder(Canvas& sortingCanvas);
+// The active sorting canvases, the one drawn on top first.
+std::vector<Canvas*> SortingCanvasesTopFirst();
+// Whether sorting canvas `a` draws above `b`.
+bool DrawsAbove(const Canvas& a, const Canvas& b);
+}  // namespace detail
+
+}  // namespace tarn::engine::ui

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UITestSupport.h"
+#include "engine/text/Format.h"
+
+namespace tarn::test {
+namespace {
+
+using namespace engine;
+using namespace engine::ui;
+
+class ScreenViewTest : public UIFixture {
+ protected:
+  // A main menu and a reward pop-up over it.
+  void BuildMenu() {
+    Canvas* menu = MakeCanvas("Menu", 0);
+    MakeImage(menu, "Background", {0, 0}, {1920, 1080}, "menu_bg");
+    MakeLabel(menu, "Title", "Tarn <b>Racing</b>", {0, 400});
+    MakeLabel(menu, "Money", "Money: " + FormatN0(1000), {700, 480});
+    play = MakeButton(menu, "PlayButton", {0, 0}, {300, 100}, "Play");
+    MakeButton(menu, "ShopButton", {0, -150}, {300, 100}, "Shop")->SetInteractable(false);
+
+    Image* toggleBg = MakeImage(menu, "SoundToggle", {-300, -300}, {60, 60}, "box");
+    auto* sound = toggleBg->gameObject()->AddComponent<Toggle>();
+    sound->SetGraphic(MakeImage(toggleBg, "Check", {0, 0}, {40, 40}, "check"));
+    MakeLabel(toggleBg, "Label", "Sound", {100, 0});
+    sound->SetIsOn(true);
+
+    Image* track = MakeImage(menu, "Volume", {200, -300}, {300, 20}, "track");
+    auto* volume = track->gameObject()->AddComponent<Slider>();
+    volume->SetValue(0.8F);
+
+    // Nothing a player could see: transparent, faded out, empty, switched off.
+    MakeImage(menu, "Glow", {0, 0}, {100, 100}, "glow")->SetColor({1, 1, 1, 0});
+    RectTransform* faded = Place(menu, "Faded", {0, 0}, {100, 100});
+    faded->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.005F);
+    MakeLabel(faded, "Secret", "secret");
+    MakeLabel(menu, "Empty", "");
+    MakeImage(menu, "Plain", {0, 0}, {50, 50});  // no sprite
+    MakeLabel(menu, "Off", "off")->gameObject()->SetActive(false);
+
+    popup = MakeCanvas("Popup", 5);
+    MakeLabel(popup, "Reward", "Daily reward!", {0, 200});
+  }
+
+  Button* play = nullptr;
+  Canvas* popup = nullptr;
+};
+
+TEST_F(ScreenViewTest, ListsWhatAPlayerSeesTopMostFirst) {
+  BuildMenu();
+  EXPECT_EQ(ScreenView::Render(),
+            "[Label] Daily reward!\n"
+            "[Slider] Volume 0.8\n"
+            "[Toggle] Sound: on\n"
+            "[Button] Shop (not interactable)\n"
+            "[Button] Play (interactable)\n"
+            "[Label] Money: 1,000\n"
+            "[Label] Tarn Racing\n"
+            "[Image] menu_bg\n");
+
+  // The selection is marked; closing the pop-up takes its line away.
+  MakeEventSystem()->SetSelectedGameObject(play->gameObject());
+  popup->gameObject()->SetActive(false);
+  const auto elements = ScreenView::Capture();
+  ASSERT_EQ(elements.size(), 7U);
+  EXPECT_EQ(elements[3].line(), "[Button] Play (interactable) [selected]");
+  EXPECT_EQ(elements[3].object.Get(), play->gameObject());
+}
+
+TEST_F(ScreenViewTest, MaskedOutElementsAreNotListed) {
+  Canvas* shop = MakeCanvas("Shop");
+  Image* list = MakeImage(shop, "List", {0, 0}, {400, 200});
+  list->gameObject()->AddComponent<RectMask2D>();
+  Image* shown = MakeImage(list, "Shown", {0, 0}, {100, 100}, "car_a");
+  Image* below = MakeImage(list, "Below", {0, -200}, {100, 100}, "car_b");
+  Image* window = MakeImage(shop, "Window", {0, 300}, {400, 100});
+  window->gameObject()->AddComponent<Mask>()->SetShowMaskGraphic(false);
+  MakeImage(window, "Inside", {0, 0}, {50, 50}, "badge");
+  MakeImage(window, "Outside", {400, 0}, {50, 50}, "ghost");
+  std::vector<bool> culls;
+  below->onCullStateChanged.AddListener([&](bool culled) { culls.push_back(culled); });
+
+  EXPECT_EQ(ScreenView::Render(), "[Image] badge\n[Image] car_a\n");
+  EXPECT_TRUE(below->canvasRenderer().cull());
+  EXPECT_FALSE(shown->canvasRenderer().cull());
+  // Scrolled into the clip rectangle, it is drawn again.
+  below->rectTransform()->SetAnchoredPosition({150, 0});
+  Tick();
+  EXPECT_EQ(culls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ScreenView::Render(), "[Image] badge\n[Image] car_b\n[Image] car_a\n");
+}
+
+TEST_F(ScreenViewTest, TheWatcherReportsChangesAtMostOncePerSecond) {
+  BuildMenu();
+  ScreenViewWatcher watcher;
+  const std::optional<std::string> first = watcher.Poll(0.0);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, ScreenView::Render());
+  EXPECT_FALSE(watcher.Poll(0.5).has_value());  // nothing changed
+
+  popup->gameObject()->SetActive(false);
+  EXPECT_FALSE(watcher.Poll(0.9).has_value());  // changed, but within the second
+  const auto second = watcher.Poll(1.0);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->find("Daily reward"), std::string::npos);
+  EXPECT_FALSE(watcher.Poll(5.0).has_value());  // unchanged since
+}
+
+}  // namespace
+}  // namespace tarn::test
