@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/EventData.h"
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace tarn::engine::ui {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace tarn::engine::ui {
 

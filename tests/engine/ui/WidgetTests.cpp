@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace tarn::test {
 namespace {

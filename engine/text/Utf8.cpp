@@ -1,6 +1,6 @@
-#include "engine/ui/Utf8.h"
+#include "engine/text/Utf8.h"
 
-namespace tarn::engine::ui::utf8 {
+namespace tarn::engine::utf8 {
 
 std::u32string Decode(std::string_view s) {
   std::u32string out;
@@ -85,4 +85,4 @@ std::string Prefix(std::string_view text, int count) {
   return Encode(std::u32string_view(cps).substr(0, static_cast<std::size_t>(count < 0 ? 0 : count)));
 }
 
-}  // namespace tarn::engine::ui::utf8
+}  // namespace tarn::engine::utf8

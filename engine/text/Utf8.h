@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn::engine::ui::utf8 {
+namespace tarn::engine::utf8 {
 
 // Malformed bytes decode as U+FFFD each.
 std::u32string Decode(std::string_view text);
@@ -13,4 +13,4 @@ int Count(std::string_view text);
 // The first `count` code points.
 std::string Prefix(std::string_view text, int count);
 
-}  // namespace tarn::engine::ui::utf8
+}  // namespace tarn::engine::utf8
