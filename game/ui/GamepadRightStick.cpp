@@ -2,38 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
-#include "engine/core/Application.h"
-#include "engine/core/Debug.h"
 #include "engine/input/Input.h"
+#include "game/ui/AxisPairProbe.h"
 
 namespace tarn {
 
-namespace {
-
-struct GamepadRightStickState {
-  bool checked = false;
-  bool available = false;
-};
-
-}  // namespace
-
 bool GamepadRightStick::IsAvailable() {
-  auto& s = engine::Statics<GamepadRightStickState>();
-  if (s.checked) return s.available;
-  s.checked = true;
-  try {
-    engine::Input::GetAxisRaw(AxisX);
-    engine::Input::GetAxisRaw(AxisY);
-    s.available = true;
-  } catch (const std::invalid_argument&) {
-    s.available = false;
-    engine::Debug::LogWarning(
-        "GamepadRightStick: right stick axes are missing in the Input Manager (RStick_Android_X, "
-        "RStick_Android_Y).");
-  }
-  return s.available;
+  return AxisPairAvailable<GamepadRightStick>(
+      AxisX, AxisY,
+      "GamepadRightStick: right stick axes are missing in the Input Manager (RStick_Android_X, "
+      "RStick_Android_Y).");
 }
 
 glm::vec2 GamepadRightStick::Read() {
