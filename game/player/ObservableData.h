@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Event.h"
+#include "game/player/IObservable.h"
 
 namespace tarn {
 
@@ -24,8 +25,11 @@ bool SameValue(const T& a, const T& b) {
 
 // One value that tells its subscribers when it changes.
 template <class T>
-class ObservableData {
+class ObservableData : public IObservable<const T&> {
  public:
+  using typename IObservable<const T&>::Handler;
+  using typename IObservable<const T&>::Id;
+
   ObservableData() = default;
   explicit ObservableData(T initialValue) : _data(std::move(initialValue)) {}
   ObservableData(const ObservableData&) = delete;
@@ -39,6 +43,9 @@ class ObservableData {
     _data = value;
     if (OnChanged.HasSubscribers()) OnChanged.Invoke(_data);
   }
+
+  Id SubscribeOnChanged(Handler handler) override { return OnChanged.Add(std::move(handler)); }
+  void UnsubscribeOnChanged(Id id) override { OnChanged.Remove(id); }
 
   // Raised after the value has been stored, with the new value.
   engine::Event<const T&> OnChanged;

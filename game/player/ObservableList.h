@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "game/player/IObservable.h"
 
 namespace tarn {
 
@@ -17,9 +18,11 @@ namespace tarn {
 // no copy: the handlers receive the wrapped list itself, already changed. Changes
 // made on the wrapped list directly raise nothing.
 template <class T>
-class ObservableList {
+class ObservableList : public IObservableList<T, std::vector<T>> {
  public:
   using List = std::vector<T>;
+  using Handler = typename IObservable<List&>::Handler;
+  using Id = typename IObservable<List&>::Id;
   using const_iterator = typename List::const_iterator;
 
   // Wraps a new empty list.
@@ -93,6 +96,9 @@ class ObservableList {
 
   // The wrapped list, for reading.
   const List& list() const { return *_list; }
+
+  Id SubscribeOnChanged(Handler handler) override { return OnChanged.Add(std::move(handler)); }
+  void UnsubscribeOnChanged(Id id) override { OnChanged.Remove(id); }
 
   engine::Event<List&> OnChanged;
 

@@ -168,3 +168,30 @@ TEST(ObservableListTests, DirectChangesToTheWrappedListRaiseNothing) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST(ObservableInterfaceTest, SubscribersThroughTheInterfaceSeeChangesUntilTheyLeave) {
+  ObservableData<int> data(1);
+  ObservableList<int> list;
+  IObservable<const int&>& observedData = data;
+  IObservable<std::vector<int>&>& observedList = list;
+  int lastValue = 0;
+  std::size_t lastSize = 0;
+  const auto dataId = observedData.SubscribeOnChanged([&](const int& v) { lastValue = v; });
+  const auto listId = observedList.SubscribeOnChanged([&](std::vector<int>& l) { lastSize = l.size(); });
+  data.SetData(2);
+  list.Add(7);
+  EXPECT_EQ(lastValue, 2);
+  EXPECT_EQ(lastSize, 1u);
+  observedData.UnsubscribeOnChanged(dataId);
+  observedList.UnsubscribeOnChanged(listId);
+  data.SetData(3);
+  list.Add(8);
+  EXPECT_EQ(lastValue, 2);
+  EXPECT_EQ(lastSize, 1u);
+}
+
+}  // namespace
+}  // namespace tarn
