@@ -13,7 +13,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/input/DeviceProfile.h"
+#include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
+#include "game/core/RuntimeOptions.h"
 #include "game/core/ServiceLocator.h"
 
 namespace {
@@ -31,7 +34,18 @@ struct PlayOptions {
   std::string data;
   std::string log;
   std::uint32_t seed = 1;
+  std::string remoteConfig;  // a file or an http:// URL
+  std::string analyticsUrl;
+  bool screen = false;
 };
+
+// A relative file is taken from where tarn was started; URLs pass as they are.
+std::string RemoteConfigSource(const std::string& option) {
+  if (option.empty() || option.rfind("http://", 0) == 0 || option.rfind("https://", 0) == 0) return option;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(option, ec);
+  return ec ? option : absolute.string();
+}
 
 fs::path DefaultDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
@@ -74,6 +88,17 @@ class LogSink {
   tarn::engine::Subscription subscription_;
 };
 
+// What a player would see, whenever it changed (at most once per simulated second).
+void PrintScreen(Application& app, tarn::engine::ui::ScreenViewWatcher& watcher) {
+  Application::Scope scope(app);
+  const auto view = watcher.Poll(app.time().unscaledTime);
+  if (!view) return;
+  const std::string shown = view->empty() ? "(nothing on screen)\n" : *view;
+  std::printf("--- screen at %.3f s ---\n%s", app.time().unscaledTime, shown.c_str());
+  if (shown.back() != '\n') std::printf("\n");
+  std::fflush(stdout);
+}
+
 std::int64_t FrameCount(const PlayOptions& o) {
   if (o.frames >= 0) return o.frames;
   return static_cast<std::int64_t>(std::llround(o.seconds / o.dt));
@@ -106,12 +131,19 @@ int Play(const PlayOptions& o) {
   tarn::engine::ApplicationOptions options;
   options.dataPath = data;
   options.seed = o.seed;
+  // The game is made for phones: the engine runs as Android, with a phone's profile below.
+  options.platform = tarn::engine::RuntimePlatform::Android;
   auto app = std::make_unique<Application>(options);
   sink.Attach(*app);
 
   const std::int64_t frames = FrameCount(o);
   {
     Application::Scope scope(*app);
+    // The hosted services' stand-ins only run on a mobile device profile.
+    tarn::engine::DeviceProfile::Set(tarn::engine::DeviceProfileData::Phone());
+    tarn::RuntimeOptions& runtime = tarn::RuntimeOptions::Current();
+    runtime.remoteConfig = RemoteConfigSource(o.remoteConfig);
+    runtime.analyticsUrl = o.analyticsUrl;
     tarn::engine::Debug::Log("[Runner] mode " + o.mode + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", data " + data.string());
   }
@@ -125,7 +157,11 @@ int Play(const PlayOptions& o) {
 
   const auto dt = static_cast<float>(o.dt);
   std::int64_t played = 0;
-  for (; played < frames && !app->quitRequested(); ++played) app->Tick(dt);
+  tarn::engine::ui::ScreenViewWatcher screen;
+  for (; played < frames && !app->quitRequested(); ++played) {
+    app->Tick(dt);
+    if (o.screen) PrintScreen(*app, screen);
+  }
   {
     Application::Scope scope(*app);
     tarn::engine::Debug::Log("[Runner] stopping after " + std::to_string(played) + " frames" +
@@ -161,7 +197,13 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   play->add_option("--data", o.data, "The data folder (default $XDG_DATA_HOME/tarn-racing)");
   play->add_option("--log", o.log, "Where log lines go (default standard error)");
+  play->add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
   play->add_option("--seed", o.seed, "The seed of the game's random generator")->capture_default_str();
+  play->add_option("--remote-config", o.remoteConfig,
+                   "Remote configuration: a JSON file or an http:// URL of parameter names and their texts "
+                   "(default: no server, cached or built-in values)");
+  play->add_option("--analytics-url", o.analyticsUrl,
+                   "Post analytics events to this http:// URL instead of appending them to analytics.jsonl");
 
   try {
     cli.parse(argc, argv);

@@ -3,6 +3,8 @@
 #include "engine/core/Application.h"
 #include "game/core/BootScene.h"
 #include "game/core/TimeService.h"
+#include "game/remote/AnalyticsInstall.h"
+#include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
 
 namespace tarn {
@@ -11,6 +13,8 @@ void InstallGame(engine::Application& app) {
   engine::Application::Scope scope(app);
   TimeService::InstallHooks(app);
   InstallInputHooks(app);
+  NextFrameCall::InstallHooks(app);
+  InstallAnalyticsHooks(app);
   BootScene::Register();
 }
 

@@ -120,11 +120,9 @@ class Application {
   const std::filesystem::path& assetsPath() const { return assetsPath_; }
   const ApplicationOptions& options() const { return options_; }
 
-  // Settings the engine's Application class exposes.
+  // Settings the engine's Application class exposes. Whether the device counts as
+  // mobile is the input layer's device profile.
   RuntimePlatform platform() const { return options_.platform; }
-  bool isMobilePlatform() const {
-    return options_.platform == RuntimePlatform::Android || options_.platform == RuntimePlatform::IPhonePlayer;
-  }
   bool runInBackground = true;
   int targetFrameRate = -1;
 

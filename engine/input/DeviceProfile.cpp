@@ -83,7 +83,9 @@ void DeviceProfile::Set(DeviceProfileData data) {
 
 bool DeviceProfile::isMobilePlatform() {
   const DeviceProfileData& d = Data();
-  return d.isMobilePlatform.has_value() ? *d.isMobilePlatform : Application::Require().isMobilePlatform();
+  if (d.isMobilePlatform.has_value()) return *d.isMobilePlatform;
+  const RuntimePlatform platform = Application::Require().platform();
+  return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer;
 }
 
 bool DeviceProfile::HasFeature(std::string_view feature) {

@@ -8,6 +8,8 @@
 #include "game/core/GameInitializer.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceResources.h"
+#include "game/remote/FirstSessionLogger.h"
+#include "game/remote/RemoteItem.h"
 
 namespace tarn {
 
@@ -21,10 +23,13 @@ void BootScene::Build() {
   engine::GameObject* initializer = engine::GameObject::Create("GameInitializer");
   initializer->AddComponent<GameInitializer>();
   initializer->AddComponent<DontDestroyElement>();
+  // Kept with the initializer, so focus changes of the whole first session are reported.
+  initializer->AddComponent<FirstSessionLogger>();
 
   engine::GameObject* resourcesObject = engine::GameObject::Create("ServiceResources");
   auto* resources = resourcesObject->AddComponent<ServiceResources>();
   resources->LoadingMenuData = engine::Resources::Load<LoadingMenuData>(LoadingMenuDataPath);
+  resources->ConfigData = RemoteConfigData::Load(RemoteConfigDataPath);
   resourcesObject->AddComponent<DontDestroyElement>();
 }
 

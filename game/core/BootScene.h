@@ -12,6 +12,8 @@ class BootScene {
   static constexpr int BuildIndex = 0;
   static constexpr std::string_view Name = "Boot";
   static constexpr std::string_view LoadingMenuDataPath = "LoadingMenuData";
+  // The remote parameters with their built-in defaults.
+  static constexpr std::string_view RemoteConfigDataPath = "RemoteConfig/RemoteConfigData";
 
   // Registers the scene with the current application's scene manager.
   static void Register();

@@ -1,0 +1,222 @@
+#pragma once
+
+// The engine's suspension-and-tyre primitive: a ray-cast wheel run once per physics
+// step, inside the step (a pre-step callback of the physics world), so its forces act
+// in that very step.
+//
+// Per step and per body, every enabled wheel of the body:
+//   1. casts its suspension ray from the wheel's centre (`center` on its node) along the
+//      node's −up over suspensionDistance + radius (from one radius higher, so a wheel
+//      pushed past full compression still finds its ground), ignoring its own body and
+//      triggers and respecting its layer's row of the collision matrix;
+//   2. computes the spring force max(0, sprungMass·g + spring·(x − x_target) + damper·ẋ)
+//      from the compression x and its speed ẋ (from point velocities, so a teleport is
+//      never a compression speed), with a velocity-level bump stop at full compression;
+//   3. solves its tyre and its spin together with the other wheels of the body: an
+//      implicit slip law through the friction curves (slips evaluated at the velocities
+//      the step ends with), static friction near rest, the brake as a torque that stops
+//      the spin and never reverses it, and a friction ellipse over both directions;
+//   4. adds one force at the application point (forceAppPointDistance above the base of
+//      the resting wheel). The tread's speed is measured there too, so the tyre can only
+//      take energy out of the body.
+// A sleeping body is left alone (its wheels keep their last contact) until a setting or
+// input of one of its wheels changes, which wakes it.
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <span>
+
+#include "engine/core/Object.h"
+#include "engine/json/Fields.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/FrictionCurve.h"
+
+namespace tarn::engine {
+
+class Collider;
+class Rigidbody;
+
+// A spring with a damper and a rest target.
+struct JointSpring {
+  float spring = 0.0f;          // N/m
+  float damper = 0.0f;          // N·s/m
+  float targetPosition = 0.0f;  // rest point as a share of the travel from full extension, 0..1
+  TARN_FIELDS(spring, damper, targetPosition)
+
+  bool operator==(const JointSpring&) const = default;
+};
+
+// What a grounded wheel touches, as of the last physics step.
+struct WheelHit {
+  glm::vec3 point{0.0f};        // world contact point
+  glm::vec3 normal{0.0f};       // world ground normal
+  glm::vec3 forwardDir{0.0f};   // tread direction in the ground plane (steer included)
+  glm::vec3 sidewaysDir{0.0f};  // the wheel's right in the ground plane
+  float force = 0.0f;           // suspension force, N (the tyre load)
+  float forwardSlip = 0.0f;     // see ForwardSlip
+  float sidewaysSlip = 0.0f;    // see SidewaysSlip, radians
+
+  Collider* collider() const { return collider_.Get(); }
+  void SetCollider(Collider* c);
+
+ private:
+  Ref<Collider> collider_;
+};
+
+class WheelCollider final : public Component {
+ public:
+  WheelCollider() = default;
+  ~WheelCollider() override;
+
+  // ---- settings (read every step: a change takes effect at the next step) ----
+  float mass = 20.0f;                  // kg; spin inertia ½·mass·radius²
+  float radius = 0.5f;                 // m
+  float wheelDampingRate = 0.25f;      // spin damping, N·m per rad/s
+  float suspensionDistance = 0.3f;     // m of travel below `center`
+  float forceAppPointDistance = 0.0f;  // m above the base of the resting wheel
+  glm::vec3 center{0.0f};              // top of the travel, in the node's local space
+  JointSpring suspensionSpring{35000.0f, 4500.0f, 0.5f};
+  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+  TARN_FIELDS(mass, radius, wheelDampingRate, suspensionDistance, forceAppPointDistance, center,
+              suspensionSpring, forwardFriction, sidewaysFriction)
+
+  // ---- inputs (a change wakes the body) ----
+  float motorTorque = 0.0f;  // N·m about the axle, positive drives forward
+  float brakeTorque = 0.0f;  // N·m, ≥ 0; opposes the spin, never reverses it
+  float steerAngle = 0.0f;   // degrees about the node's up, positive turns right
+
+  // ---- state of the last step ----
+  float rpm() const;  // spin, revolutions per minute (forward positive)
+  bool isGrounded() const { return grounded_; }
+  bool GetGroundHit(WheelHit& hit) const;  // false (hit untouched) when not grounded
+  // The wheel's centre at its current travel (fully extended when airborne) and the
+  // node's rotation turned by the steer angle about up and the spin about the axle.
+  void GetWorldPose(glm::vec3& position, glm::quat& rotation) const;
+  // The share of the body's mass carried by this wheel, kg.
+  float sprungMass() const { return sprungMass_; }
+  Rigidbody* attachedRigidbody() const;
+  // The world box around the wheel at its current travel.
+  Bounds bounds() const;
+
+  // Forgets the spin (a car put back on the road).
+  void ResetSpin();
+
+  bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  friend class WheelColliderSystem;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // What the sprung mass was last solved from.
+  struct SpringKey {
+    float bodyMass = -1.0f;
+    glm::vec3 centerOfMass{0.0f};
+    glm::vec2 position{0.0f};
+    int index = -1;
+    int count = 0;
+    bool operator==(const SpringKey&) const = default;
+  };
+
+  mutable Ref<Rigidbody> body_;
+  WheelHit hit_;
+  bool grounded_ = false;
+  float sprungMass_ = 0.0f;
+  float omega_ = 0.0f;      // rad/s
+  float spinAngle_ = 0.0f;  // rad, in [0, 2π)
+  float travel_ = 0.0f;     // m from the top of the travel down to the wheel's centre
+  // The last step's tread (forward, sideways) and bump-stop impulses, N·s.
+  glm::vec3 lastImpulse_{0.0f};
+  SpringKey springKey_;
+  // What the last step read of the settings, inputs and node: a change wakes the body.
+  struct Seen {
+    float mass = 0.0f, radius = 0.0f, wheelDampingRate = 0.0f, suspensionDistance = 0.0f;
+    float forceAppPointDistance = 0.0f;
+    glm::vec3 center{0.0f};
+    JointSpring suspensionSpring;
+    WheelFrictionCurve forwardFriction, sidewaysFriction;
+    float motorTorque = 0.0f, brakeTorque = 0.0f, steerAngle = 0.0f;
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool operator==(const Seen&) const = default;
+  };
+  Seen Snapshot() const;
+  float SteerRadians() const;  // 0 for a non-finite angle
+  void WakeBody() const;
+  Seen seen_;
+  bool registered_ = false;
+};
+
+// The model's building blocks, exposed so they can be checked one by one.
+namespace wheel_model {
+
+// Speed that keeps slips finite near rest (m/s).
+inline constexpr float kSlipReferenceSpeed = 0.5f;
+
+// The suspension force along the strut, N: max(0, sprungMass·gravity + spring·(x − x_t)
+// + damper·ẋ) with x_t = targetPosition·suspensionDistance. The spring is limited to
+// what a step of dt can integrate for that mass and the damper to what stops ẋ within
+// one step, so neither can push the body into oscillation.
+float SuspensionForce(const JointSpring& spring, float sprungMass, float gravity, float suspensionDistance,
+                      float compression, float compressionSpeed, float dt);
+
+// Shares of `mass` for wheels at `positions` (in the body's ground plane, relative to
+// anything) such that the shares sum to the mass and balance about `centerOfMass`
+// (as closely as the layout allows), as even as possible. A centre of mass outside the
+// wheels cannot be balanced: the wheels that would have to pull keep a token 1 % of an
+// even share, so every wheel's spring still works.
+void SprungMasses(std::span<const glm::vec2> positions, glm::vec2 centerOfMass, float mass,
+                  std::span<float> out);
+
+// One step's spin before the tyre acts: motor torque and damping (implicit).
+float DrivenSpin(float omega, float motorTorque, float dampingRate, float inertia, float dt);
+// `omega` moved toward 0 by at most `brakeSpin` (≥ 0): a brake never reverses a wheel.
+float BrakedSpin(float omega, float brakeSpin);
+
+// The tread direction of one wheel for one step, as an implicit problem in the tyre's
+// impulse λ (N·s along the tread): the wheel spins at BrakedSpin(omega − λ·r/I, brakeSpin),
+// the ground point moves at groundSpeed + λ·invMass, and λ is the curve's force at the
+// slip those give (times impulseScale), at least staticShare × the peak when sliding,
+// or any impulse up to staticShare × peak that makes the tread stick.
+struct LongitudinalProblem {
+  float omega = 0.0f;         // rad/s, after motor and damping
+  float brakeSpin = 0.0f;     // rad/s the brake can take off this step
+  float radius = 0.3f;        // m
+  float invInertia = 1.0f;    // 1 / (kg·m²)
+  float groundSpeed = 0.0f;   // m/s of the body at the contact along the tread, relative to the ground
+  float invMass = 0.0f;       // m/s per N·s of the body at the contact along the tread
+  float impulseScale = 0.0f;  // dt × stiffness × load, N·s per unit of friction coefficient
+  float staticShare = 0.0f;   // 0..1
+  float guess = 0.0f;         // N·s the solve starts from (the answer of a similar problem)
+  const WheelFrictionCurve* curve = nullptr;
+};
+struct AxisSolution {
+  float impulse = 0.0f;      // N·s
+  float slip = 0.0f;         // the slip the curve was evaluated at
+  float omega = 0.0f;        // rad/s at the end of the step (longitudinal only)
+  float groundSpeed = 0.0f;  // m/s at the end of the step along the axis
+  bool stuck = false;        // held by static friction
+};
+AxisSolution SolveLongitudinal(const LongitudinalProblem& p);
+
+// The wheel's sideways direction: the ground point moves at sideSpeed + λ·invMass
+// (λ along the wheel's right); the slip uses forwardSpeed for its denominator.
+struct LateralProblem {
+  float sideSpeed = 0.0f;
+  float forwardSpeed = 0.0f;
+  float invMass = 0.0f;
+  float impulseScale = 0.0f;
+  float staticShare = 0.0f;
+  float guess = 0.0f;
+  const WheelFrictionCurve* curve = nullptr;
+};
+AxisSolution SolveLateral(const LateralProblem& p);
+
+// Static friction is in full below the first speed and gone above the second (m/s).
+float StaticShare(float speed);
+
+}  // namespace wheel_model
+
+}  // namespace tarn::engine

@@ -1,0 +1,56 @@
+#include "game/remote/sections/TypedPayload.h"
+
+#include <vector>
+
+#include "game/player/JsonSerializationHelper.h"
+
+namespace tarn::payload_detail {
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 64;
+
+bool DeeperThan(const nlohmann::json& root, std::size_t limit) {
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    const auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (depth > limit) return true;
+    if (value->is_structured())
+      for (const auto& child : *value) stack.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string CompactText(const nlohmann::json& data) {
+  if (DeeperThan(data, kMaxDepth)) throw LibraryJsonException("the data object is nested too deeply");
+  return data.dump();
+}
+
+nlohmann::json ParseRaw(const std::string& rawData) {
+  nlohmann::json parsed = nlohmann::json::parse(rawData, nullptr, false);
+  if (parsed.is_discarded() || DeeperThan(parsed, kMaxDepth)) return nullptr;
+  return parsed;
+}
+
+void ReadKindAndData(const nlohmann::json& object, int& kind, nlohmann::json& data, std::string& rawData) {
+  if (const auto* member = library_json_detail::FindMember(object, "type"))
+    LibraryJson<int>::Read(*member, kind);
+  if (const auto* member = library_json_detail::FindMember(object, "data")) {
+    rawData = member->is_null() ? std::string() : CompactText(*member);
+    data = *member;
+  }
+}
+
+void WriteKindAndData(engine::JsonWriter& writer, int kind, const std::string& rawData) {
+  writer.BeginObject();
+  writer.Key("type");
+  writer.Int(kind);
+  writer.Key("data");
+  LibraryJson<nlohmann::json>::Write(writer, rawData.empty() ? nlohmann::json(nullptr) : ParseRaw(rawData));
+  writer.EndObject();
+}
+
+}  // namespace tarn::payload_detail

@@ -1,0 +1,59 @@
+#include "platform/remoteconfig/HostedApp.h"
+
+#include "engine/core/Application.h"
+
+namespace tarn::platform {
+
+std::string_view ToString(DependencyStatus status) {
+  switch (status) {
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid:
+      return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing:
+      return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission:
+      return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdateRequired:
+      return "UnavailableUpdateRequired";
+    case DependencyStatus::UnavailableUpdating:
+      return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+namespace {
+
+struct HostedAppState {
+  HostedApp::DependencyCheck check;
+  HostedApp::InstanceQuery query;
+  std::shared_ptr<HostedAppInstance> local;
+};
+
+HostedAppState& State() { return engine::Statics<HostedAppState>(); }
+
+}  // namespace
+
+ClientTask<DependencyStatus> HostedApp::CheckAndFixDependenciesAsync() {
+  HostedAppState& state = State();
+  if (state.check) return state.check();
+  return CompletedTask(DependencyStatus::Available);
+}
+
+std::shared_ptr<HostedAppInstance> HostedApp::DefaultInstance() {
+  HostedAppState& state = State();
+  if (state.query) return state.query();
+  if (!state.local)
+    state.local = std::make_shared<HostedAppInstance>(HostedAppInstance{{"tarn-racing-local", "local"}});
+  return state.local;
+}
+
+void HostedApp::SetDependencyCheck(DependencyCheck check) { State().check = std::move(check); }
+
+void HostedApp::SetInstanceQuery(InstanceQuery query) { State().query = std::move(query); }
+
+}  // namespace tarn::platform

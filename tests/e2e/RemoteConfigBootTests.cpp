@@ -1,0 +1,110 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarn_test/AppFixture.h"
+
+extern char** environ;
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `tarn play --mode boot` to its end; the exit code.
+int PlayBoot(const fs::path& data, const fs::path& log, const std::vector<std::string>& extra,
+             const std::string& seconds = "20") {
+  std::vector<std::string> args = {TARN_BINARY, "play",   "--mode",      "boot",  "--seconds",
+                                   seconds,     "--data", data.string(), "--log", log.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, TARN_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text entry `key` of the data folder's preference store; empty when absent.
+std::string CachedText(const fs::path& data, const std::string& key) {
+  const nlohmann::json prefs = nlohmann::json::parse(ReadText(data / "prefs.json"), nullptr, false);
+  if (!prefs.is_object() || !prefs.contains(key)) return {};
+  return prefs[key].value("s", "");
+}
+
+class RemoteConfigBootTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  fs::path data = dir.path() / "data";
+
+  fs::path WriteConfig(const std::string& name, const nlohmann::json& document) {
+    const fs::path path = dir.path() / name;
+    std::ofstream(path) << document.dump();
+    return path;
+  }
+};
+
+TEST_F(RemoteConfigBootTest, AServedSectionIsCachedAndTheNextRunStartsFromIt) {
+  const std::string prices = R"({"carPrices_cfg":[{"CarId":"Rio","Price":0}]})";
+  const fs::path config = WriteConfig("rc.json", {{"CarPricesSettings", prices}});
+
+  ASSERT_EQ(PlayBoot(data, dir.path() / "first.log", {"--remote-config", config.string()}), 0);
+  EXPECT_EQ(CachedText(data, "CarPricesSettings"), prices);
+  const std::string first = ReadText(dir.path() / "first.log");
+  EXPECT_NE(first.find("<color=Green>FBRemote</color> succeeded, source: Server"), std::string::npos)
+      << first;
+
+  ASSERT_EQ(PlayBoot(data, dir.path() / "second.log", {}), 0);
+  const std::string second = ReadText(dir.path() / "second.log");
+  EXPECT_NE(second.find("ConfigsFrom: FromLocalFiles"), std::string::npos);
+  EXPECT_NE(second.find("Type: CarPricesSettings, Params: " + prices), std::string::npos);
+  EXPECT_NE(second.find("source: Cache"), std::string::npos);
+  EXPECT_EQ(CachedText(data, "CarPricesSettings"), prices) << "a run without a server keeps the cache";
+}
+
+TEST_F(RemoteConfigBootTest, AMalformedSectionIsLoggedAndTheDefaultUsed) {
+  const fs::path config = WriteConfig("bad.json", {{"CarPricesSettings", R"({"carPrices_cfg":"free"})"}});
+  ASSERT_EQ(PlayBoot(data, dir.path() / "run.log", {"--remote-config", config.string()}), 0);
+  const std::string log = ReadText(dir.path() / "run.log");
+  EXPECT_NE(log.find(" E Failed to Parse.Type: CarPricesSettings use default Params: "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("source: Defaults"), std::string::npos);
+  EXPECT_EQ(CachedText(data, "CarPricesSettings"), "") << "nothing invalid reaches the cache";
+}
+
+TEST_F(RemoteConfigBootTest, WithoutAServerTheFetchFailsAsAnUnreachableOneDoes) {
+  ASSERT_EQ(PlayBoot(data, dir.path() / "run.log", {}, "240"), 0);
+  const std::string log = ReadText(dir.path() / "run.log");
+  EXPECT_NE(log.find("source: Defaults"), std::string::npos);
+  EXPECT_NE(log.find("the configuration server is unreachable"), std::string::npos);
+  EXPECT_NE(log.find(" E [Service: RemoteConfigService]: Remote config fetch stopped: GaveUp"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace tarn
