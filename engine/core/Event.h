@@ -71,11 +71,17 @@ class Event {
   std::size_t Count() const { return state_->slots.size(); }
 
   void Invoke(Args... args) const {
+    InvokeEach([&](const Handler& handler) { handler(args...); });
+  }
+
+  // Runs `call(handler)` for each handler of the snapshot, e.g. to guard each one.
+  template <class Call>
+  void InvokeEach(Call&& call) const {
     if (state_->slots.empty()) return;
     const std::vector<Slot> snapshot = state_->slots;
     for (const Slot& slot : snapshot) {
       if (!Contains(*state_, slot.id)) continue;
-      (*slot.handler)(args...);
+      call(*slot.handler);
     }
   }
   void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
