@@ -6,6 +6,7 @@
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
+#include "game/ui/SafeAreaService.h"
 
 namespace tarn {
 
@@ -13,6 +14,7 @@ void InstallGame(engine::Application& app) {
   engine::Application::Scope scope(app);
   TimeService::InstallHooks(app);
   InstallInputHooks(app);
+  InstallSafeAreaHooks(app);
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);
   BootScene::Register();
