@@ -52,7 +52,8 @@ class Event {
   // Adds a handler; the returned id removes it again through Remove.
   Id Add(Handler handler) {
     const Id id = ++state_->nextId;
-    state_->slots.push_back(Slot{id, std::make_shared<Handler>(std::move(handler))});
+    state_->slots.push_back(Slot{id, std::make_unique<Handler>(std::move(handler)), true});
+    ++state_->live;
     return id;
   }
 
@@ -66,49 +67,76 @@ class Event {
   }
 
   bool Remove(Id id) { return RemoveFrom(*state_, id); }
-  void Clear() { state_->slots.clear(); }
-  bool HasSubscribers() const { return !state_->slots.empty(); }
-  std::size_t Count() const { return state_->slots.size(); }
+  void Clear() {
+    for (Slot& slot : state_->slots) slot.alive = false;
+    state_->live = 0;
+    state_->dirty = true;
+    Compact(*state_);
+  }
+  bool HasSubscribers() const { return state_->live > 0; }
+  std::size_t Count() const { return state_->live; }
 
   void Invoke(Args... args) const {
     InvokeEach([&](const Handler& handler) { handler(args...); });
   }
 
-  // Runs `call(handler)` for each handler of the snapshot, e.g. to guard each one.
+  // Runs `call(handler)` for each handler connected when the invocation began and
+  // still connected at its turn, e.g. to guard each one. Allocates nothing: removal
+  // during an invocation only marks the slot, and the list is compacted afterwards.
   template <class Call>
   void InvokeEach(Call&& call) const {
-    if (state_->slots.empty()) return;
-    const std::vector<Slot> snapshot = state_->slots;
-    for (const Slot& slot : snapshot) {
-      if (!Contains(*state_, slot.id)) continue;
-      call(*slot.handler);
+    if (state_->live == 0) return;
+    const std::shared_ptr<State> keep = state_;  // a handler may destroy the event
+    State& s = *keep;
+    const std::size_t count = s.slots.size();
+    ++s.invoking;
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!s.slots[i].alive) continue;
+        const Handler* handler = s.slots[i].handler.get();  // stable while the slot lives
+        call(*handler);
+      }
+    } catch (...) {
+      --s.invoking;
+      Compact(s);
+      throw;
     }
+    --s.invoking;
+    Compact(s);
   }
   void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
  private:
   struct Slot {
     Id id;
-    std::shared_ptr<Handler> handler;
+    std::unique_ptr<Handler> handler;
+    bool alive;
   };
   struct State {
     Id nextId = 0;
     std::vector<Slot> slots;
+    std::size_t live = 0;
+    int invoking = 0;
+    bool dirty = false;
   };
 
   static bool RemoveFrom(State& s, Id id) {
-    for (auto it = s.slots.begin(); it != s.slots.end(); ++it) {
-      if (it->id == id) {
-        s.slots.erase(it);
+    for (Slot& slot : s.slots) {
+      if (slot.id == id && slot.alive) {
+        slot.alive = false;
+        --s.live;
+        s.dirty = true;
+        Compact(s);
         return true;
       }
     }
     return false;
   }
-  static bool Contains(const State& s, Id id) {
-    for (const Slot& slot : s.slots)
-      if (slot.id == id) return true;
-    return false;
+  // Drops removed slots once no invocation is walking the list.
+  static void Compact(State& s) {
+    if (s.invoking > 0 || !s.dirty) return;
+    s.dirty = false;
+    std::erase_if(s.slots, [](const Slot& slot) { return !slot.alive; });
   }
 
   std::shared_ptr<State> state_;

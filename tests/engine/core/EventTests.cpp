@@ -70,3 +70,38 @@ TEST(EventTest, SubscriptionOutlivingItsEventIsHarmless) {
 
 }  // namespace
 }  // namespace tarn::engine
+
+namespace tarn::engine {
+namespace {
+
+TEST(EventTest, ClearDuringInvokeStopsTheRestAndLeavesNoSubscribers) {
+  Event<> e;
+  int calls = 0;
+  e.Add([&] {
+    ++calls;
+    e.Clear();
+  });
+  e.Add([&] { ++calls; });
+  e.Invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(e.HasSubscribers());
+  e.Add([&] { ++calls; });
+  e.Invoke();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(e.Count(), 1u);
+}
+
+TEST(EventTest, NestedInvokeSeesTheSameLiveHandlers) {
+  Event<int> e;
+  std::vector<int> seen;
+  e.Add([&](int depth) {
+    seen.push_back(depth);
+    if (depth == 0) e.Invoke(1);
+  });
+  e.Add([&](int depth) { seen.push_back(10 + depth); });
+  e.Invoke(0);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 11, 10}));
+}
+
+}  // namespace
+}  // namespace tarn::engine
