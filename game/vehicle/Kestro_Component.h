@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+namespace tarn {
+
+class Kestro_CarController;
+
+// Base of the car's vehicle components. The owning car is the nearest
+// Kestro_CarController on the component's node or its parents (inactive ones
+// included), found on first use and looked up again while the handle is empty.
+//
+// The usual OnEnable of a component:
+//   if (!AttachToController()) return;   // disabled itself: the car has no controller
+//   CarController()->Engine(this);       // register into the controller's cache
+// Components whose state comes from the network on other players' cars carry their
+// own override flag (overrideEngineRPM, overrideGear, ...) that stops their processing.
+class Kestro_Component : public engine::Component {
+ public:
+  Kestro_CarController* CarController() const;
+  // Templates that name the car explicitly (the differential) set it here.
+  void SetCarController(Kestro_CarController* controller);
+
+ protected:
+  // True when the car has a controller; otherwise disables this component.
+  bool AttachToController();
+
+  mutable engine::Ref<Kestro_CarController> _carController;
+};
+
+}  // namespace tarn

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/physics/Collision.h"
+#include "game/vehicle/Kestro_Component.h"
+
+namespace tarn {
+
+// Mesh and wheel deformation. Only the contact entry point for now.
+class Kestro_Damage : public Kestro_Component {
+ public:
+  virtual void OnCollision(const engine::Collision& collision) { ++contacts; }
+  virtual void Repair() { ++repairs; }
+  int contacts = 0, repairs = 0;  // what was forwarded, until the deformation exists
+};
+
+}  // namespace tarn

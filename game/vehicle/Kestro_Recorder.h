@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/vehicle/Kestro_Component.h"
+
+namespace tarn {
+
+// Records and replays a car's drive. Only its mode switches for now; the clips arrive
+// with the recorder itself.
+class Kestro_Recorder : public Kestro_Component {
+ public:
+  enum class Mode { Neutral = 0, Play = 1, Record = 2 };
+  Mode mode = Mode::Neutral;
+
+  // Toggles between recording and neutral.
+  virtual void Record() { mode = mode == Mode::Record ? Mode::Neutral : Mode::Record; }
+  virtual void Play() { mode = Mode::Play; }
+  virtual void Stop() { mode = Mode::Neutral; }
+};
+
+}  // namespace tarn

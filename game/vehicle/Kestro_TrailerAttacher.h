@@ -1,0 +1,14 @@
+#pragma once
+
+#include "game/vehicle/Kestro_Component.h"
+
+namespace tarn {
+
+// Tows a trailer that touches its trigger. Only the release entry point for now.
+class Kestro_TrailerAttacher : public Kestro_Component {
+ public:
+  bool attached = false;
+  virtual void DetachTrailer() { attached = false; }
+};
+
+}  // namespace tarn
