@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,40 +12,19 @@
 #include "engine/core/Application.h"
 #include "game/GameInstall.h"
 #include "tarn_test/AppFixture.h"
-
-extern char** environ;
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `tarn` to its end with its output in files; the exit code, or -1.
+// Runs `tarn` to its end with its output in a file; the exit code.
 int RunTarn(const std::vector<std::string>& args, const fs::path& out) {
-  std::vector<std::string> store = {TARN_BINARY};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, TARN_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::RunProcess(TARN_BINARY, args, out);
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadText(const fs::path& path) { return test::ReadFile(path); }
 
 std::vector<nlohmann::json> JsonLines(const fs::path& path) {
   std::vector<nlohmann::json> lines;

@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +8,7 @@
 #include <vector>
 
 #include "tarn_test/AppFixture.h"
-
-extern char** environ;
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -23,31 +18,13 @@ namespace fs = std::filesystem;
 // Runs `tarn play --mode boot` to its end; the exit code.
 int PlayBoot(const fs::path& data, const fs::path& log, const std::vector<std::string>& extra,
              const std::string& seconds = "20") {
-  std::vector<std::string> args = {TARN_BINARY, "play",   "--mode",      "boot",  "--seconds",
-                                   seconds,     "--data", data.string(), "--log", log.string()};
+  std::vector<std::string> args = {"play",   "--mode",      "boot",  "--seconds", seconds,
+                                   "--data", data.string(), "--log", log.string()};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, TARN_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return test::RunProcess(TARN_BINARY, args);
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadText(const fs::path& path) { return test::ReadFile(path); }
 
 // The text entry `key` of the data folder's preference store; empty when absent.
 std::string CachedText(const fs::path& data, const std::string& key) {
