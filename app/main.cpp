@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
@@ -36,8 +38,23 @@ struct PlayOptions {
   std::uint32_t seed = 1;
   std::string remoteConfig;  // a file or an http:// URL
   std::string analyticsUrl;
+  std::string probeUrls;  // URL,URL,URL or "none"; empty: the defaults
   bool screen = false;
 };
+
+// The comma-separated probe endpoints, blanks dropped.
+std::vector<std::string> SplitProbeUrls(const std::string& option) {
+  std::vector<std::string> urls;
+  std::size_t start = 0;
+  while (start <= option.size()) {
+    std::size_t comma = option.find(',', start);
+    if (comma == std::string::npos) comma = option.size();
+    std::string url = option.substr(start, comma - start);
+    if (!url.empty()) urls.push_back(std::move(url));
+    start = comma + 1;
+  }
+  return urls;
+}
 
 // A relative file is taken from where tarn was started; URLs pass as they are.
 std::string RemoteConfigSource(const std::string& option) {
@@ -144,6 +161,12 @@ int Play(const PlayOptions& o) {
     tarn::RuntimeOptions& runtime = tarn::RuntimeOptions::Current();
     runtime.remoteConfig = RemoteConfigSource(o.remoteConfig);
     runtime.analyticsUrl = o.analyticsUrl;
+    if (o.probeUrls == "none") {
+      // As a phone in airplane mode: the device itself reports no network.
+      tarn::engine::Network::SetInternetReachability(tarn::engine::NetworkReachability::NotReachable);
+    } else {
+      runtime.probeUrls = SplitProbeUrls(o.probeUrls);
+    }
     tarn::engine::Debug::Log("[Runner] mode " + o.mode + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", data " + data.string());
   }
@@ -204,6 +227,9 @@ int main(int argc, char** argv) {
                    "(default: no server, cached or built-in values)");
   play->add_option("--analytics-url", o.analyticsUrl,
                    "Post analytics events to this http:// URL instead of appending them to analytics.jsonl");
+  play->add_option("--probe-urls", o.probeUrls,
+                   "Connectivity probes: URL,URL,URL (two answering 204, then one answering 200 with text), "
+                   "or none for a device without network (default: public check endpoints)");
 
   try {
     cli.parse(argc, argv);

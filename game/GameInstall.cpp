@@ -2,7 +2,12 @@
 
 #include "engine/core/Application.h"
 #include "game/core/BootScene.h"
+#include "game/core/ConnectionFailPanel.h"
+#include "game/core/IntroScene.h"
+#include "game/core/MenuScene.h"
+#include "game/core/ShaderWarmup.h"
 #include "game/core/TimeService.h"
+#include "game/player/PlayerSceneObjects.h"
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
@@ -17,7 +22,12 @@ void InstallGame(engine::Application& app) {
   InstallSafeAreaHooks(app);
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);
+  ConnectionFailPanel::RegisterTemplate();
   BootScene::Register();
+  IntroScene::Register();
+  MenuScene::Register();
+  PlayerSceneObjects::InstallMenuObjects();
+  ShaderWarmup::InstallHooks(app);
 }
 
 }  // namespace tarn

@@ -10,6 +10,8 @@ namespace tarn::engine {
 
 namespace {
 constexpr int kUntitledBuildIndex = -1;
+// Frames a background load takes to reach the loaded state.
+constexpr float kAsyncStep = AsyncOperation::kLoadedProgress / 3.0F;
 }
 
 SceneSystem::SceneSystem(Application& app) : app_(app) {
@@ -30,12 +32,38 @@ void SceneSystem::Load(int buildIndex, LoadSceneMode mode) {
   LoadNow(buildIndex, mode);
 }
 
+AsyncOperationPtr SceneSystem::LoadAsync(int buildIndex, LoadSceneMode mode) {
+  if (registered_.count(buildIndex) == 0) {
+    Debug::LogError("Scene with build index " + std::to_string(buildIndex) +
+                    " couldn't be loaded because it has not been added to the build settings.");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->buildIndex_ = buildIndex;
+  op->mode_ = mode;
+  asyncLoads_.push_back(op);
+  return op;
+}
+
 void SceneSystem::RunDeferredLoads() {
   while (!deferred_.empty()) {
     auto [index, mode] = deferred_.front();
     deferred_.erase(deferred_.begin());
     LoadNow(index, mode);
   }
+  if (asyncLoads_.empty()) return;
+  // Held loads queue the later ones behind them, as a real streaming loader does.
+  AsyncOperationPtr op = asyncLoads_.front();
+  if (op->progress_ < AsyncOperation::kLoadedProgress) {
+    op->progress_ = std::min(AsyncOperation::kLoadedProgress, op->progress_ + kAsyncStep);
+    if (AsyncOperation::kLoadedProgress - op->progress_ < 1e-4F) op->progress_ = AsyncOperation::kLoadedProgress;
+  }
+  if (op->progress_ < AsyncOperation::kLoadedProgress || !op->allowSceneActivation_) return;
+  asyncLoads_.erase(asyncLoads_.begin());
+  LoadNow(op->buildIndex_, op->mode_);
+  op->progress_ = 1.0F;
+  op->done_ = true;
+  op->completed.Invoke(*op);
 }
 
 void SceneSystem::LoadNow(int buildIndex, LoadSceneMode mode) {
@@ -70,6 +98,7 @@ void SceneSystem::LoadNow(int buildIndex, LoadSceneMode mode) {
     activeHandle_ = handle;
     activeSceneChanged.Invoke(previous, Scene{handle});
   }
+  Debug::Log("[Scene] Loaded " + it->second.name + " (" + std::to_string(buildIndex) + ")");
   sceneLoaded.Invoke(Scene{handle}, mode);
 }
 
@@ -148,6 +177,9 @@ void SceneManager::RegisterScene(int buildIndex, std::string name, std::function
   Application::Require().scenes().Register(buildIndex, std::move(name), std::move(builder));
 }
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { Application::Require().scenes().Load(buildIndex, mode); }
+AsyncOperationPtr SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  return Application::Require().scenes().LoadAsync(buildIndex, mode);
+}
 Scene SceneManager::GetActiveScene() { return Application::Require().scenes().GetActiveScene(); }
 bool SceneManager::SetActiveScene(Scene scene) { return Application::Require().scenes().SetActiveScene(scene); }
 int SceneManager::sceneCountInBuildSettings() { return Application::Require().scenes().sceneCountInBuildSettings(); }

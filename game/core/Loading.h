@@ -1,13 +1,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
 
 namespace tarn {
 
-// Questions about the active scene that many components ask.
+// Every scene change of the game, and questions about the active scene.
 class Loading {
  public:
   Loading() = delete;
+
+  // True while the current scene change has started and not yet finished.
+  static bool IsSceneLoading();
+  // Loads the build index in the background; a full-screen ad holds its activation.
+  static void SwitchScene(int index);
+  static void RestartScene();
+  // A background load with its activation held; not counted as a scene change.
+  static engine::AsyncOperationPtr PreloadScene(int index);
+  // Lets a preloaded scene activate; it becomes the current scene change.
+  static void ActivatePreloadedScene(const engine::AsyncOperationPtr& op);
+  // The current (or last) scene change.
+  static const engine::AsyncOperationPtr& CurrentLoad();
 
   // Whether the active scene is the main menu (MainSceneService's index; 0 until known).
   static bool IsMainMenu();
@@ -15,6 +31,36 @@ class Loading {
   static std::string GetActiveSceneName();
   // Scenes are always named by build index in this game.
   static bool IsBuildIndex() { return true; }
+
+ private:
+  struct State {
+    engine::AsyncOperationPtr _sceneLoad;
+  };
+};
+
+// Keeps a finished scene load from activating while a full-screen ad is on screen.
+class SceneActivationAdGate : public engine::Component {
+ public:
+  static constexpr float MaxFocusedWaitSeconds = 3.0F;
+  static constexpr float MaxFrameSeconds = 0.5F;
+
+  // Holds `op` while an ad shows and releases it after the ad (or the focused limit).
+  static void Hold(const engine::AsyncOperationPtr& op);
+
+  // One frame of the wait: true once it is over. The counter holds focused seconds.
+  static bool WaitStep(float& counter, float unscaledDt, bool hasFocus);
+
+  void Update() override;
+
+ private:
+  struct Held {
+    engine::AsyncOperationPtr op;
+    float counter = 0.0F;
+  };
+  struct State {
+    engine::Ref<SceneActivationAdGate> _instance;
+  };
+  std::vector<Held> _held;
 };
 
 }  // namespace tarn

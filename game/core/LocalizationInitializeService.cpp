@@ -1,11 +1,28 @@
 #include "game/core/LocalizationInitializeService.h"
 
+#include "game/core/ServiceResources.h"
+#include "game/remote/RemoteConfigService.h"
+
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
-void LocalizationInitializeService::Prepare() {}
+void LocalizationInitializeService::Prepare() {
+  if (ServiceResources* resources = ServiceResources::Instance()) extendedLocalization = resources->Localization;
+  completeSubscription_ = RemoteConfigService::OnComplete().Subscribe([this] { OnRemotesDone(); });
+}
+
 void LocalizationInitializeService::Initialize() {}
-void LocalizationInitializeService::Dispose() {}
+
+void LocalizationInitializeService::Dispose() { completeSubscription_.Reset(); }
+
+void LocalizationInitializeService::OnRemotesDone() {
+  if (extendedLocalization == nullptr) {
+    Logger.Error("The localization template is missing");
+    return;
+  }
+  if (root_) return;  // one package for the whole run
+  engine::GameObject* root = engine::Instantiate(*extendedLocalization);
+  engine::DontDestroyOnLoad(root);
+  root_ = root;
+}
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarn {
 
@@ -11,6 +12,9 @@ struct RuntimeOptions {
   std::string remoteConfig;
   // Where analytics events are posted instead of the data folder's analytics.jsonl.
   std::string analyticsUrl;
+  // The connectivity probe endpoints, in order (two answering 204, then one answering
+  // 200 with text); empty: the public check endpoints.
+  std::vector<std::string> probeUrls;
 
   // The current application's options (made empty on first use).
   static RuntimeOptions& Current();

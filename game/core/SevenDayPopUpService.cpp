@@ -1,11 +1,29 @@
 #include "game/core/SevenDayPopUpService.h"
 
+#include "game/remote/FirebaseAnalytic.h"
+
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
+namespace {
+
+// The rate-us pop-up does not exist yet: it is never showing and never due.
+bool RateUsIsShowen() { return false; }
+bool RateUsMustShowenAfter() { return false; }
+
+}  // namespace
+
 void SevenDayPopUpService::Prepare() {}
 void SevenDayPopUpService::Initialize() {}
 void SevenDayPopUpService::Dispose() {}
+
+void SevenDayPopUpService::TryToShowPopUp(SevenDayPopUpHandler* handler) {
+  if (handler == nullptr || IsShowen || RateUsIsShowen() || RateUsMustShowenAfter() || _isShowenToday) return;
+  if (IsCarOwned && IsCarOwned(handler->CarKey())) return;
+  if (FirebaseAnalytic::GetTotalSessionNumber() < showAferSessionCount) return;
+  IsShowen = true;
+  _isShowenToday = true;
+  handler->SetAutoShowing(true);
+  handler->Show();
+}
 
 }  // namespace tarn

@@ -1,0 +1,28 @@
+#include "game/core/MenuScene.h"
+
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/SceneManager.h"
+#include "game/core/ScriptInitialize.h"
+
+namespace tarn {
+
+void MenuScene::Register() {
+  engine::SceneManager::RegisterScene(BuildIndex, std::string(Name), &MenuScene::Build);
+}
+
+void MenuScene::AddBuilder(std::function<void()> builder) {
+  engine::Statics<State>().builders.push_back(std::move(builder));
+}
+
+void MenuScene::Build() {
+  engine::GameObject* initializer = engine::GameObject::Create("MenuSceneInitializer");
+  initializer->AddComponent<MenuSceneInitializer>();
+  // A copy: a builder may register further builders for the next load.
+  const auto builders = engine::Statics<State>().builders;
+  for (const auto& build : builders)
+    if (build) build();
+}
+
+}  // namespace tarn

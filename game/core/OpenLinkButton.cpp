@@ -1,0 +1,22 @@
+#include "game/core/OpenLinkButton.h"
+
+#include "engine/core/UrlOpener.h"
+
+namespace tarn {
+
+void OpenLinkButton::OnEnable() {
+  if (button != nullptr && listener_ == 0) listener_ = button->onClick.AddListener([this] { OnButtonClick(); });
+}
+
+void OpenLinkButton::OnDisable() {
+  if (button != nullptr && listener_ != 0) button->onClick.RemoveListener(listener_);
+  listener_ = 0;
+}
+
+void OpenLinkButton::OnValidate() {
+  if (button == nullptr) button = gameObject()->GetComponent<engine::ui::Button>();
+}
+
+void OpenLinkButton::OnButtonClick() { engine::UrlOpener::OpenURL(url); }
+
+}  // namespace tarn

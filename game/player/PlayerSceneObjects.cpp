@@ -1,0 +1,27 @@
+#include "game/player/PlayerSceneObjects.h"
+
+#include "engine/core/Object.h"
+#include "game/core/DontDestroyElement.h"
+#include "game/core/GameInitializer.h"
+#include "game/core/MenuScene.h"
+#include "game/player/CarDataChecker.h"
+#include "game/player/CarsOpenController.h"
+#include "game/player/PlayerData.h"
+
+namespace tarn {
+
+void PlayerSceneObjects::AddCarDataChecker(GameInitializer& initializer) {
+  engine::GameObject* holder = engine::GameObject::Create("CarDataChecker");
+  holder->AddComponent<CarDataChecker>()->Data = CarData::Load();
+  holder->AddComponent<DontDestroyElement>();
+  initializer.remoteListenerObjects.emplace_back(holder);
+}
+
+void PlayerSceneObjects::InstallMenuObjects() {
+  MenuScene::AddBuilder([] {
+    engine::GameObject::Create("CarsOpenController")->AddComponent<CarsOpenController>();
+    engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+  });
+}
+
+}  // namespace tarn

@@ -1,0 +1,67 @@
+#include "game/player/RewardAcceptors.h"
+
+#include <stdexcept>
+
+#include "game/core/ServiceContext.h"
+#include "game/player/CarDataChecker.h"
+#include "game/player/CarsOpenController.h"
+#include "game/player/EnergyService.h"
+#include "game/player/PlayerData.h"
+#include "game/remote/FirebaseAnalytic.h"
+
+namespace tarn {
+
+namespace {
+
+template <class Kind>
+const Kind& Expect(const IReward* reward, std::string_view kindName) {
+  const auto* typed = dynamic_cast<const Kind*>(reward);
+  if (typed == nullptr) throw std::invalid_argument("Acceptor type mismatch for " + std::string(kindName));
+  return *typed;
+}
+
+}  // namespace
+
+void EmptyRewardAcceptor::Accept(const IReward* reward) { Expect<EmptyReward>(reward, "EmptyReward"); }
+
+void CurrencyRewardAcceptor::Accept(const IReward* reward) {
+  const auto& money = Expect<CurrencyReward>(reward, "CurrencyReward");
+  if (money.currency != CurrencyType::Money) throw std::invalid_argument("Acceptor type mismatch for CurrencyReward");
+  PlayerData::AddMoney(money.amount);
+  FirebaseAnalytic::MoreMoney(moneyType_, money.amount, IsGameplayEarning);
+}
+
+void CarRewardAcceptor::Accept(const IReward* reward) {
+  const auto& car = Expect<CarReward>(reward, "CarReward");
+  if (offerForMoney_) {
+    if (CarDataChecker* checker = CarDataChecker::instance()) checker->ChangeCarOpenType(car.car, CarOpenType::Currency);
+    return;
+  }
+  CarsOpenController* owned = CarsOpenController::Instance();
+  if (owned == nullptr || owned->IsCarContains(car.car)) return;
+  owned->AddCar(car.car);
+  FirebaseAnalytic::OpenContent(car.car, source_);
+}
+
+void CarTuningRewardAcceptor::Accept(const IReward* reward) { Expect<CarTuningReward>(reward, "CarTuningReward"); }
+
+void FuelRewardAcceptor::Accept(const IReward* reward) {
+  const auto& fuel = Expect<FuelReward>(reward, "FuelReward");
+  if (EnergyService* energy = ServiceContext::EnergyService()) energy->RestoreEnergy(fuel.Amount);
+}
+
+RewardService::RewardService() {
+  _acceptors.emplace(typeid(EmptyReward), std::make_unique<EmptyRewardAcceptor>());
+  _acceptors.emplace(typeid(CurrencyReward), std::make_unique<CurrencyRewardAcceptor>(AddMoneyType::Career));
+  _acceptors.emplace(typeid(CarReward), std::make_unique<CarRewardAcceptor>(false, CarContentAction::EventRevard));
+}
+
+void RewardService::Process(const IReward* reward) {
+  if (reward == nullptr) return;
+  auto it = _acceptors.find(typeid(*reward));
+  if (it == _acceptors.end())
+    throw NotSupportedException("No acceptor found for reward type: " + std::string(reward->KindName()));
+  it->second->Accept(reward);
+}
+
+}  // namespace tarn

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
+#define TARN_LOOPBACK_SERVERS 1
+#include <httplib.h>
+#endif
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Device.h"
+#include "engine/core/Resources.h"
+#include "engine/net/WebRequest.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/core/ConnectioFailService.h"
+#include "game/core/ConnectionFailPanel.h"
+#include "game/core/InternetConnectionCheckerService.h"
+#include "game/core/InternetTriggerConnectionHandler.h"
+#include "game/core/RuntimeOptions.h"
+#include "game/core/ServiceLocator.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn {
+namespace {
+
+using engine::NetworkReachability;
+using namespace std::chrono_literals;
+
+const std::string kCheckerTag = "[Service: InternetConnectionCheckerService]: ";
+
+#ifdef TARN_LOOPBACK_SERVERS
+
+// Loopback endpoints of every kind a probe meets: 204, 200 with text, an error, one
+// whose status the test switches, and silence (held until the server goes away).
+class ProbeServer {
+ public:
+  ProbeServer() {
+    server_.Get("/empty", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits;
+      res.status = 204;
+    });
+    server_.Get("/text", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits;
+      res.set_content("Success", "text/plain");
+    });
+    server_.Get("/fail", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits;
+      res.status = 500;
+    });
+    server_.Get("/switch", [this](const httplib::Request&, httplib::Response& res) {
+      ++hits;
+      res.status = switchStatus.load();
+    });
+    server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [this] { return release_; });
+      res.status = 204;
+    });
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~ProbeServer() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+      released_.notify_all();
+    }
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+  std::atomic<int> hits{0};
+  std::atomic<int> switchStatus{500};
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+};
+
+// A loopback port that refuses connections.
+class ClosedPort {
+ public:
+  ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port_ = ntohs(addr.sin_port);
+  }
+  ~ClosedPort() { ::close(fd_); }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+class ConnectivityTest : public test::AppFixture {
+ protected:
+  static constexpr float kFrame = 0.25F;
+
+  ProbeServer server;
+  std::unique_ptr<InternetConnectionCheckerService> checker;
+  engine::Subscription restoredSub;
+  int restored = 0;
+
+  void TearDown() override {
+    StopChecker();
+    AppFixture::TearDown();
+  }
+
+  std::vector<std::string> Urls(std::initializer_list<const char*> paths) const {
+    std::vector<std::string> urls;
+    for (const char* path : paths) urls.push_back(server.Url(path));
+    return urls;
+  }
+
+  void StartChecker(std::vector<std::string> urls) {
+    StopChecker();
+    restored = 0;
+    RuntimeOptions::Current().probeUrls = std::move(urls);
+    checker = std::make_unique<InternetConnectionCheckerService>();
+    checker->Prepare();
+    restoredSub = checker->OnConnectionRestored().Subscribe([this] { ++restored; });
+    checker->Initialize();
+  }
+  void StopChecker() {
+    if (!checker) return;
+    checker->Dispose();
+    restoredSub.Reset();
+    checker.reset();
+  }
+
+  // Frames of kFrame seconds; before each, the worker has finished every answered
+  // transfer, so the outcome does not race simulated time.
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5F); ++i) {
+      ASSERT_TRUE(engine::WebRequest::WaitForIdle(10s));
+      Tick(kFrame);
+    }
+  }
+  // For silent endpoints, whose transfers only the time-out ends.
+  void RunWithoutWaiting(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5F), kFrame); }
+};
+
+TEST_F(ConnectivityTest, TheEndpointsKindDecidesWhichAnswersCount) {
+  ClosedPort closed;
+  struct Case {
+    const char* name;
+    std::vector<std::string> urls;
+    bool online;
+  };
+  const Case cases[] = {
+      {"204 from the first", Urls({"/empty", "/fail", "/fail"}), true},
+      {"204 from the second", Urls({"/fail", "/empty", "/fail"}), true},
+      {"200 only from the text endpoint", Urls({"/text", "/text", "/fail"}), false},
+      {"200 text from the third", Urls({"/fail", "/fail", "/text"}), true},
+      {"errors and a refused connection", {server.Url("/fail"), closed.Url(), server.Url("/fail")}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartChecker(c.urls);
+    EXPECT_FALSE(checker->IsFirstCheckCompleted());
+    EXPECT_FALSE(checker->HasInternet());
+    Run(2.0F);
+    EXPECT_TRUE(checker->IsFirstCheckCompleted());
+    EXPECT_EQ(checker->HasInternet(), c.online);
+    EXPECT_EQ(restored, 0) << "a first result is never a restoration";
+  }
+  EXPECT_EQ(log().Count(kCheckerTag + "Connection restored"), 0U);
+}
+
+TEST_F(ConnectivityTest, AnOfflineToOnlineChangeRaisesOneConnectionRestored) {
+  StartChecker(Urls({"/switch", "/fail", "/fail"}));
+  Run(2.0F);
+  ASSERT_TRUE(checker->IsFirstCheckCompleted());
+  EXPECT_FALSE(checker->HasInternet());
+
+  server.switchStatus = 204;
+  Run(3.0F);
+  EXPECT_FALSE(checker->HasInternet()) << "offline, the next probe is 5 s after the last";
+  Run(3.0F);
+  EXPECT_TRUE(checker->HasInternet());
+  EXPECT_EQ(restored, 1);
+  Run(45.0F);  // further successful probes change nothing
+  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(log().Count(kCheckerTag + "Connection restored"), 1U);
+
+  server.switchStatus = 500;
+  Run(21.0F);
+  EXPECT_FALSE(checker->HasInternet());
+  server.switchStatus = 204;
+  Run(6.0F);
+  EXPECT_TRUE(checker->HasInternet());
+  EXPECT_EQ(restored, 2);
+}
+
+TEST_F(ConnectivityTest, ADeviceWithoutNetworkIsOfflineAtOnceWithoutRequests) {
+  engine::Network::SetInternetReachability(NetworkReachability::NotReachable);
+  StartChecker(Urls({"/empty", "/empty", "/text"}));
+  EXPECT_TRUE(checker->IsFirstCheckCompleted()) << "no frame needed";
+  EXPECT_FALSE(checker->HasInternet());
+  Run(30.0F);
+  EXPECT_EQ(server.hits, 0);
+  EXPECT_FALSE(checker->HasInternet());
+}
+
+TEST_F(ConnectivityTest, LosingTheNetworkGoesOfflineSilentlyAndItsReturnIsARestoration) {
+  StartChecker(Urls({"/empty", "/fail", "/fail"}));
+  Run(2.0F);
+  ASSERT_TRUE(checker->HasInternet());
+  const int hits = server.hits;
+
+  engine::Network::SetInternetReachability(NetworkReachability::NotReachable);
+  Run(20.0F);  // seen at the turn after the 20 s wait
+  EXPECT_FALSE(checker->HasInternet());
+  EXPECT_EQ(server.hits, hits) << "no request while the device reports no network";
+  EXPECT_EQ(restored, 0);
+
+  engine::Network::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  Run(3.0F);
+  EXPECT_FALSE(checker->HasInternet()) << "the 5 s wait after losing the network";
+  Run(3.0F);
+  EXPECT_TRUE(checker->HasInternet());
+  EXPECT_EQ(restored, 1);
+}
+
+TEST_F(ConnectivityTest, AChangeOfNetworkKindRunsABurstProbeOnTheNextTurn) {
+  StartChecker(Urls({"/fail", "/fail", "/fail"}));
+  Run(2.0F);
+  EXPECT_EQ(server.hits, 3);
+
+  engine::Network::SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+  Run(1.0F);
+  EXPECT_EQ(server.hits, 3) << "not immediate: the loop is in its 5 s wait";
+  Run(8.0F);
+  EXPECT_EQ(server.hits, 9) << "a short probe, 300 ms, then a full one";
+  Run(6.0F);
+  EXPECT_EQ(server.hits, 12) << "then single probes again";
+  EXPECT_FALSE(checker->HasInternet());
+}
+
+TEST_F(ConnectivityTest, SilentEndpointsTimeOutOnTheApplicationsClock) {
+  StartChecker(Urls({"/silent", "/silent", "/silent"}));
+  RunWithoutWaiting(5.5F);
+  EXPECT_FALSE(checker->IsFirstCheckCompleted()) << "2 s per endpoint";
+  RunWithoutWaiting(2.0F);
+  EXPECT_TRUE(checker->IsFirstCheckCompleted());
+  EXPECT_FALSE(checker->HasInternet());
+}
+
+TEST_F(ConnectivityTest, DisposeEndsTheLoopSafelyDuringAWaitOrAProbe) {
+  const std::string canceled = kCheckerTag + "Internet check task was canceled safely.";
+  StartChecker(Urls({"/empty", "/fail", "/fail"}));
+  Run(2.0F);
+  const int hits = server.hits;
+  checker->Dispose();
+  Run(1.0F);
+  EXPECT_EQ(log().Count(canceled), 1U);
+  Run(30.0F);
+  EXPECT_EQ(server.hits, hits);
+
+  log().Clear();
+  StartChecker(Urls({"/silent", "/silent", "/silent"}));
+  RunWithoutWaiting(0.5F);
+  checker->Dispose();
+  RunWithoutWaiting(0.5F);
+  EXPECT_TRUE(checker->IsFirstCheckCompleted()) << "the failed probe is applied";
+  EXPECT_FALSE(checker->HasInternet());
+  EXPECT_EQ(log().Count(canceled), 1U);
+  EXPECT_TRUE(log().Errors().empty());
+}
+
+// ---- the trigger list and the connection-failed panel ----
+
+class ConnectionFailTest : public ConnectivityTest {
+ protected:
+  ConnectioFailService failService;
+
+  void SetUp() override {
+    ConnectionFailPanel::RegisterTemplate();
+    ServiceLocator::Register<ConnectioFailService>(&failService);
+  }
+  void TearDown() override {
+    ServiceLocator::Clear();
+    ConnectivityTest::TearDown();
+  }
+  void Online(bool online) {
+    StartChecker(online ? Urls({"/empty", "/fail", "/fail"}) : Urls({"/fail", "/fail", "/fail"}));
+    ServiceLocator::Unregister<InternetConnectionCheckerService>();
+    ServiceLocator::Register<InternetConnectionCheckerService>(checker.get());
+    Run(2.0F);
+  }
+};
+
+TEST_F(ConnectionFailTest, ATriggerNeedingInternetShowsThePanelOnlyWhenOffline) {
+  Online(false);
+  ASSERT_TRUE(InternetTriggerConnectionHandler::CheckTrigger(TriggersEnum::StartGame));
+  EXPECT_TRUE(InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::ChoiceMode));
+  ConnectionFailPanel* panel = failService.ConnectionFailPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_EQ(failService.ConnectionFailPanel(), panel) << "one live panel";
+
+  int hidden = 0;
+  engine::Subscription onHide = panel->OnHide.Subscribe([&] { ++hidden; });
+  panel->Hide();
+  panel->Hide();
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_EQ(hidden, 1) << "hiding a hidden panel does nothing";
+  EXPECT_TRUE(panel->ShowChekReward()) << "offline and no rewarded ad ready";
+
+  // A remote list without ChoiceMode lets the menus start modes offline.
+  InternetTriggerConnectionHandler::SetTriggers({TriggersEnum::StartGame, TriggersEnum::ChangeLevels});
+  panel->Hide();
+  EXPECT_FALSE(InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::ChoiceMode));
+  EXPECT_FALSE(panel->IsShown());
+  EXPECT_TRUE(InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::StartGame));
+
+  Online(true);
+  panel->Hide();
+  EXPECT_FALSE(InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::StartGame));
+  EXPECT_FALSE(panel->ShowChekReward());
+  EXPECT_FALSE(panel->IsShown());
+}
+
+TEST_F(ConnectionFailTest, TheServiceDestroysItsPanelAndAMissingTemplateIsAnError) {
+  Online(false);
+  ConnectionFailPanel* panel = failService.ConnectionFailPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->IsShown()) << "created hidden";
+  failService.Dispose();
+  Tick();
+  EXPECT_EQ(engine::FindObjectOfType<ConnectionFailPanel>(true), nullptr);
+
+  ConnectioFailService orphan;  // as if the template had not been authored
+  engine::Statics<engine::ResourcesState>().templates.erase(ConnectionFailPanel::TemplatePath);
+  orphan.Prepare();
+  EXPECT_EQ(orphan.ConnectionFailPanel(), nullptr);
+  EXPECT_EQ(log().Errors().size(), 1U);
+}
+
+#endif  // TARN_LOOPBACK_SERVERS
+
+}  // namespace
+}  // namespace tarn
