@@ -1,5 +1,6 @@
 #include "game/core/SevenDayPopUpService.h"
 
+#include "game/player/CarsOpenController.h"
 #include "game/remote/FirebaseAnalytic.h"
 
 namespace tarn {
@@ -10,6 +11,12 @@ namespace {
 bool RateUsIsShowen() { return false; }
 bool RateUsMustShowenAfter() { return false; }
 
+// Outside the menu there is no owned-car list, so no car counts as owned.
+bool OwnedInMenu(std::string_view carKey) {
+  const CarsOpenController* cars = CarsOpenController::Instance();
+  return cars != nullptr && cars->IsCarContains(carKey);
+}
+
 }  // namespace
 
 void SevenDayPopUpService::Prepare() {}
@@ -18,7 +25,7 @@ void SevenDayPopUpService::Dispose() {}
 
 void SevenDayPopUpService::TryToShowPopUp(SevenDayPopUpHandler* handler) {
   if (handler == nullptr || IsShowen || RateUsIsShowen() || RateUsMustShowenAfter() || _isShowenToday) return;
-  if (IsCarOwned && IsCarOwned(handler->CarKey())) return;
+  if (IsCarOwned ? IsCarOwned(handler->CarKey()) : OwnedInMenu(handler->CarKey())) return;
   if (FirebaseAnalytic::GetTotalSessionNumber() < showAferSessionCount) return;
   IsShowen = true;
   _isShowenToday = true;

@@ -40,8 +40,7 @@ class SevenDayPopUpService : public IService {
  public:
   DebugLogger Logger = IService::Create<SevenDayPopUpService>();
 
-  // Whether the player owns a car; wired to the owned-car list by whoever owns it.
-  // Without it no car counts as owned.
+  // Whether the player owns a car; unset, the menu's owned-car list answers.
   std::function<bool(std::string_view carKey)> IsCarOwned;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "engine/core/UrlOpener.h"
 #include "engine/localization/Localization.h"
@@ -13,6 +14,7 @@
 #include "game/core/LocalizationInitializeService.h"
 #include "game/core/OpenLinkButton.h"
 #include "game/core/SevenDayPopUpService.h"
+#include "game/player/CarsOpenController.h"
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/remote/RemoteConfigService.h"
 #include "tarn_test/AppFixture.h"
@@ -67,6 +69,20 @@ TEST_F(SevenDayGateTest, StaysClosedForAnOwnedCarOrTooFewSessions) {
   engine::PlayerPrefs::SetInt(std::string(FirebaseAnalytic::TotalSessionNumberKey), 1);
   service.TryToShowPopUp(&handler);
   EXPECT_EQ(handler.shown, 1);
+}
+
+TEST_F(SevenDayGateTest, AsksTheMenuOwnedCarListByDefault) {
+  service.TryToShowPopUp(&handler);  // no menu yet: nothing counts as owned
+  EXPECT_EQ(handler.shown, 1);
+
+  SevenDayPopUpService fresh;
+  FakeSevenDay other;
+  engine::GameObject::Create("Cars")->AddComponent<CarsOpenController>()->AddCar("PoliceCarPremium");
+  fresh.TryToShowPopUp(&other);
+  EXPECT_EQ(other.shown, 0);
+  other.carKey = "Bison";
+  fresh.TryToShowPopUp(&other);
+  EXPECT_EQ(other.shown, 1);
 }
 
 class WidgetTest : public test::AppFixture {};
