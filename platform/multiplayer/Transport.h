@@ -1,0 +1,55 @@
+#pragma once
+
+// What carries the client's frames to the room server and back. The client and
+// the server speak whole frames (encoded protocol messages); a transport only
+// moves them. Reliable frames arrive once and in order per connection;
+// unreliable frames may be lost, duplicated never, reordered possibly.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarn::platform::mp {
+
+enum class Delivery : std::uint8_t { Reliable, Unreliable };
+
+// The client's end of one connection.
+class ClientTransport {
+ public:
+  struct Handlers {
+    std::function<void()> connected;
+    std::function<void(std::string reason)> disconnected;
+    std::function<void(std::span<const std::uint8_t> frame)> received;
+  };
+  virtual ~ClientTransport() = default;
+  // Starts connecting; `connected` or `disconnected` follows from Service().
+  virtual void Connect(Handlers handlers) = 0;
+  virtual void Send(std::span<const std::uint8_t> frame, Delivery delivery) = 0;
+  virtual void Disconnect() = 0;
+  // Delivers what has arrived, on the calling (main) thread.
+  virtual void Service() = 0;
+  // Round-trip time in milliseconds as the transport measures it.
+  virtual int RoundTripMs() const = 0;
+};
+
+using PeerId = std::uint32_t;
+
+// The server's end: many peers.
+class ServerTransport {
+ public:
+  struct Handlers {
+    std::function<void(PeerId)> connected;
+    std::function<void(PeerId)> disconnected;  // left, or timed out
+    std::function<void(PeerId, std::span<const std::uint8_t> frame)> received;
+  };
+  virtual ~ServerTransport() = default;
+  virtual void SetHandlers(Handlers handlers) = 0;
+  virtual void Send(PeerId peer, std::span<const std::uint8_t> frame, Delivery delivery) = 0;
+  virtual void DisconnectPeer(PeerId peer) = 0;
+  // Delivers what has arrived and detects peers that stopped answering.
+  virtual void Service() = 0;
+};
+
+}  // namespace tarn::platform::mp
