@@ -1,0 +1,206 @@
+// Size and cost of what a room sends: one car's state record through the view
+// stream, and one second of a 10-player room's traffic at the game's rates
+// (every car's record 20 times a second to the 9 others, the master's traffic
+// state event every 0.2 s). Sizes are reported as counters; see bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewStream.h"
+
+namespace {
+
+using namespace tarn::platform::mp;
+
+constexpr int kPlayers = 10;
+constexpr int kRecordsPerSecond = 20;
+constexpr double kTrafficPeriod = 0.2;
+
+std::uint8_t InputByte(float v) { return static_cast<std::uint8_t>((v + 1.0f) * 100.0f); }
+
+// The sixteen values of a car's state record, in stream order.
+void WriteCarRecord(ViewStream& s, float t) {
+  s.SendNext(std::int32_t{3});                              // chunk
+  s.SendNext(glm::vec3(12.5f + t, 0.42f, 640.0f + 30 * t));  // position
+  s.SendNext(glm::quat(0.9914f, 0.0f, 0.1305f, 0.0f));      // rotation
+  s.SendNext(glm::vec3(1.2f, -0.05f, 30.0f));               // velocity
+  s.SendNext(InputByte(0.8f));                              // throttle
+  s.SendNext(InputByte(0.0f));                              // brake
+  s.SendNext(-0.12f);                                       // steer
+  s.SendNext(InputByte(0.0f));                              // handbrake
+  s.SendNext(InputByte(1.0f));                              // NOS
+  s.SendNext(InputByte(0.0f));                              // clutch
+  s.SendNext(5230.0f);                                      // engine speed
+  s.SendNext(std::int32_t{4});                              // gear
+  s.SendNext(std::int32_t{1});                              // direction
+  s.SendNext(0.51f);                                        // differential left
+  s.SendNext(0.49f);                                        // differential right
+  s.SendNext(std::uint8_t{4 | 8});                          // flags
+}
+
+struct CarState {
+  std::int32_t chunk = 0;
+  glm::vec3 position{}, velocity{};
+  glm::quat rotation{};
+  float steer = 0, rpm = 0, diffLeft = 0, diffRight = 0;
+  std::int32_t gear = 0, direction = 0;
+  std::uint8_t throttle = 0, brake = 0, handbrake = 0, nos = 0, clutch = 0, flags = 0;
+};
+
+void ReadCarRecord(ViewStream& s, CarState& c) {
+  c.chunk = s.ReceiveNext<std::int32_t>().value_or(0);
+  c.position = s.ReceiveNext<glm::vec3>().value_or(glm::vec3{});
+  c.rotation = s.ReceiveNext<glm::quat>().value_or(glm::quat{});
+  c.velocity = s.ReceiveNext<glm::vec3>().value_or(glm::vec3{});
+  c.throttle = s.ReceiveNext<std::uint8_t>().value_or(0);
+  c.brake = s.ReceiveNext<std::uint8_t>().value_or(0);
+  c.steer = s.ReceiveNext<float>().value_or(0);
+  c.handbrake = s.ReceiveNext<std::uint8_t>().value_or(0);
+  c.nos = s.ReceiveNext<std::uint8_t>().value_or(0);
+  c.clutch = s.ReceiveNext<std::uint8_t>().value_or(0);
+  c.rpm = s.ReceiveNext<float>().value_or(0);
+  c.gear = s.ReceiveNext<std::int32_t>().value_or(0);
+  c.direction = s.ReceiveNext<std::int32_t>().value_or(0);
+  c.diffLeft = s.ReceiveNext<float>().value_or(0);
+  c.diffRight = s.ReceiveNext<float>().value_or(0);
+  c.flags = s.ReceiveNext<std::uint8_t>().value_or(0);
+}
+
+ByteArray CarRecord() {
+  ViewStream s;
+  WriteCarRecord(s, 0.0f);
+  return s.TakeBytes();
+}
+
+// Event 52's content: nine entries per active traffic car.
+ObjectArray TrafficState(int cars) {
+  ObjectArray content;
+  for (int i = 0; i < cars; ++i) {
+    const float f = static_cast<float>(i);
+    content.insert(content.end(), {Value(std::int32_t{i}), Value(std::int32_t{3}), Value(2.0f + f), Value(0.3f),
+                                   Value(410.0f + 25 * f), Value(181.5f), Value(0.0f), Value(0.0f), Value(-18.0f)});
+  }
+  return content;
+}
+
+// The frames as the client sends them and as the server relays them (stamped
+// with the sender and the server time).
+ByteArray ViewFrameUp(const ByteArray& record) {
+  Message m(Op::ViewData);
+  m.Set(Param::ViewId, Value(std::int32_t{7001})).Set(Param::Data, Value(record));
+  return EncodeMessage(m);
+}
+
+ByteArray ViewFrameDown(const ByteArray& record) {
+  Message m(Op::ViewData);
+  m.Set(Param::ViewId, Value(std::int32_t{7001}))
+      .Set(Param::Data, Value(record))
+      .Set(Param::Sender, Value(std::int32_t{7}))
+      .Set(Param::ServerTime, Value(1234.56));
+  return EncodeMessage(m);
+}
+
+ByteArray EventFrameUp(const ObjectArray& content) {
+  Message m(Op::RaiseEvent);
+  m.Set(Param::Code, Value(std::uint8_t{52})).Set(Param::Content, Value(content)).Set(Param::Receivers,
+                                                                                      Value(std::uint8_t{0}));
+  return EncodeMessage(m);
+}
+
+ByteArray EventFrameDown(const ObjectArray& content) {
+  Message m(Op::RaiseEvent);
+  m.Set(Param::Code, Value(std::uint8_t{52}))
+      .Set(Param::Content, Value(content))
+      .Set(Param::Sender, Value(std::int32_t{1}))
+      .Set(Param::ServerTime, Value(1234.56));
+  return EncodeMessage(m);
+}
+
+void BM_CarRecordEncode(benchmark::State& state) {
+  ViewStream stream;
+  float t = 0.0f;
+  for (auto _ : state) {
+    stream.ResetForWriting();
+    WriteCarRecord(stream, t);
+    benchmark::DoNotOptimize(stream.bytes().data());
+    t += 0.05f;
+  }
+  state.counters["record_bytes"] = static_cast<double>(stream.bytes().size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CarRecordEncode);
+
+void BM_CarRecordDecode(benchmark::State& state) {
+  const ByteArray record = CarRecord();
+  ViewStream stream;
+  CarState car;
+  for (auto _ : state) {
+    if (!stream.ResetForReading(record, MessageInfo{7, 1.0, 7001})) state.SkipWithError("record refused");
+    ReadCarRecord(stream, car);
+    benchmark::DoNotOptimize(car);
+  }
+  state.counters["record_bytes"] = static_cast<double>(record.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CarRecordDecode);
+
+// One second of a full room: every car's records go up once and come down to
+// each of the others; the master's traffic event likewise. The time is the
+// codec work of that second (each frame encoded once, decoded by every
+// receiver); the counters are the bytes per second it puts on the wire.
+void BM_RoomTrafficSecond(benchmark::State& state) {
+  const int trafficCars = static_cast<int>(state.range(0));
+  const int events = static_cast<int>(1.0 / kTrafficPeriod + 0.5);
+  const int others = kPlayers - 1;
+  const ObjectArray traffic = TrafficState(trafficCars);
+
+  ViewStream writer;
+  ViewStream reader;
+  CarState car;
+  for (auto _ : state) {
+    for (int player = 0; player < kPlayers; ++player) {
+      for (int i = 0; i < kRecordsPerSecond; ++i) {
+        writer.ResetForWriting();
+        WriteCarRecord(writer, static_cast<float>(i));
+        const ByteArray down = ViewFrameDown(ByteArray(writer.bytes().begin(), writer.bytes().end()));
+        for (int r = 0; r < others; ++r) {
+          const auto message = DecodeMessage(down);
+          const ByteArray* data = message ? message->Bytes(Param::Data) : nullptr;
+          if (data == nullptr || !reader.ResetForReading(*data)) state.SkipWithError("frame refused");
+          ReadCarRecord(reader, car);
+        }
+      }
+    }
+    if (trafficCars > 0) {
+      for (int e = 0; e < events; ++e) {
+        const ByteArray down = EventFrameDown(traffic);
+        for (int r = 0; r < others; ++r) benchmark::DoNotOptimize(DecodeMessage(down));
+      }
+    }
+    benchmark::DoNotOptimize(car);
+  }
+
+  const ByteArray record = CarRecord();
+  const double carUp = static_cast<double>(ViewFrameUp(record).size()) * kRecordsPerSecond;
+  const double carDown = static_cast<double>(ViewFrameDown(record).size()) * kRecordsPerSecond * others;
+  const double eventUp = trafficCars > 0 ? static_cast<double>(EventFrameUp(traffic).size()) * events : 0.0;
+  const double eventDown =
+      trafficCars > 0 ? static_cast<double>(EventFrameDown(traffic).size()) * events * others : 0.0;
+  const double payload = static_cast<double>(record.size()) * kRecordsPerSecond * kPlayers * others +
+                         (trafficCars > 0 ? static_cast<double>(Encode(traffic).size()) * events * others : 0.0);
+  state.counters["record_bytes"] = static_cast<double>(record.size());
+  state.counters["view_frame_down_bytes"] = static_cast<double>(ViewFrameDown(record).size());
+  state.counters["event52_frame_down_bytes"] = trafficCars > 0 ? static_cast<double>(EventFrameDown(traffic).size()) : 0.0;
+  state.counters["up_Bps"] = carUp * kPlayers + eventUp;      // all clients to the server
+  state.counters["down_Bps"] = carDown * kPlayers + eventDown;  // the server to all clients
+  state.counters["per_client_down_Bps"] = (carDown * kPlayers + eventDown) / kPlayers;
+  state.counters["values_only_down_Bps"] = payload;  // without framing
+}
+BENCHMARK(BM_RoomTrafficSecond)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
