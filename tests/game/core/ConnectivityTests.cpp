@@ -207,8 +207,10 @@ TEST_F(ConnectivityTest, AnOfflineToOnlineChangeRaisesOneConnectionRestored) {
   server.switchStatus = 500;
   Run(21.0F);
   EXPECT_FALSE(checker->HasInternet());
+  // The switch may land in the middle of an offline probe, which then still fails:
+  // allow that probe's 5 s wait as well as the next one.
   server.switchStatus = 204;
-  Run(6.0F);
+  Run(12.0F);
   EXPECT_TRUE(checker->HasInternet());
   EXPECT_EQ(restored, 2);
 }
