@@ -6,6 +6,7 @@
 #include "game/core/MenuScene.h"
 #include "game/player/CarDataChecker.h"
 #include "game/player/CarsOpenController.h"
+#include "game/player/GameContext.h"
 #include "game/player/PlayerData.h"
 
 namespace tarn {
@@ -19,6 +20,7 @@ void PlayerSceneObjects::AddCarDataChecker(GameInitializer& initializer) {
 
 void PlayerSceneObjects::InstallMenuObjects() {
   MenuScene::AddBuilder([] {
+    GameContext::Create();
     engine::GameObject::Create("CarsOpenController")->AddComponent<CarsOpenController>();
     engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
   });
