@@ -1,13 +1,18 @@
 #include "game/core/Loading.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "game/core/LoadScreen.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceContext.h"
+#include "game/network/NetworkSetup.h"
 #include "game/remote/AdPresentation.h"
+#include "platform/multiplayer/Network.h"
 
 namespace tarn {
 
@@ -36,6 +41,42 @@ void Loading::ActivatePreloadedScene(const engine::AsyncOperationPtr& op) {
 }
 
 const engine::AsyncOperationPtr& Loading::CurrentLoad() { return engine::Statics<State>()._sceneLoad; }
+
+namespace {
+
+// The engine load the client's scene loader started for this request; null when the
+// client refused the scene (it logs why).
+engine::AsyncOperationPtr NetworkLoad(int index) {
+  const engine::AsyncOperationPtr before = NetworkSetup::CurrentNetworkLoad();
+  if (!platform::mp::Network::LoadLevel(index)) return nullptr;
+  engine::AsyncOperationPtr op = NetworkSetup::CurrentNetworkLoad();
+  return op != before ? op : nullptr;
+}
+
+}  // namespace
+
+void Loading::PhotonLoadLevelWhitLoadingScreen(int index, float time) {
+  if (IsSceneLoading()) {
+    engine::Debug::LogWarning("[Loading] Scene " + std::to_string(index) +
+                              " load ignored: another scene is loading");
+    return;
+  }
+  engine::AsyncOperationPtr op = NetworkLoad(index);
+  if (op == nullptr) return;
+  engine::Statics<State>()._sceneLoad = op;
+  op->SetAllowSceneActivation(false);
+  if (LoadScreen* screen = LoadScreen::Instance()) screen->ShowPanel(op, time);
+}
+
+void Loading::PhotonRestartLevel() { PhotonLoadLevelWhitLoadingScreen(GetActiveSceneIndex(), 2.0F); }
+
+void Loading::PhotonLoadMainMenuLevel() {
+  const MainSceneService* scenes = ServiceContext::MainSceneService();
+  engine::AsyncOperationPtr op = NetworkLoad(scenes != nullptr ? scenes->MainMenuSceneIndex() : 0);
+  if (op == nullptr) return;
+  engine::Statics<State>()._sceneLoad = op;
+  SceneActivationAdGate::Hold(op);
+}
 
 bool Loading::IsMainMenu() {
   // Before the service exists the indexes read as they do before its Initialize: 0.

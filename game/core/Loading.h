@@ -25,6 +25,15 @@ class Loading {
   // The current (or last) scene change.
   static const engine::AsyncOperationPtr& CurrentLoad();
 
+  // Networked changes: the room client loads the scene (the master's load becomes
+  // the room's scene, which the other members follow). With the loading panel, the
+  // activation waits for `time` seconds of game time and any ad; ignored with a
+  // warning while another change is loading.
+  static void PhotonLoadLevelWhitLoadingScreen(int index, float time);
+  static void PhotonRestartLevel();
+  // The main menu through the client, without a panel of its own.
+  static void PhotonLoadMainMenuLevel();
+
   // Whether the active scene is the main menu (MainSceneService's index; 0 until known).
   static bool IsMainMenu();
   static int GetActiveSceneIndex();

@@ -1,0 +1,105 @@
+#include "game/network/NetworkSetup.h"
+
+#include <memory>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
+#include "game/core/BootScene.h"
+#include "game/core/MainSceneService.h"
+#include "game/core/ServiceContext.h"
+#include "game/network/RoomProtocol.h"
+#include "game/player/CarData.h"
+#include "game/player/CarDataChecker.h"
+#include "game/scene/TraceData.h"
+#include "platform/multiplayer/Network.h"
+
+namespace tarn {
+
+namespace {
+
+namespace mp = platform::mp;
+
+struct NetworkSetupState {
+  engine::AsyncOperationPtr currentLoad;
+  engine::Subscription loadDone;
+};
+
+void AddCatalogue(const std::shared_ptr<CarData>& data, std::set<std::string>& paths) {
+  if (!data) return;
+  for (const auto& entry : data->AllCars())
+    if (entry && !entry->Info().path.empty()) paths.insert(entry->Info().path);
+}
+
+engine::GameObject* InstantiateTemplate(const mp::InstantiateData& data) {
+  const engine::Template* source = engine::Resources::LoadTemplate(data.resourcePath);
+  if (source == nullptr) {
+    engine::Debug::LogError("[NetworkSetup] No template at " + data.resourcePath);
+    return nullptr;
+  }
+  return engine::Instantiate(*source, data.position, data.rotation);
+}
+
+// The client holds dispatch from the moment it asks for a load; the engine's
+// completion of that load lets it run again, so no message meets a half-built scene.
+void LoadNetworkScene(mp::Client& client, int sceneIndex) {
+  NetworkSetupState& state = engine::Statics<NetworkSetupState>();
+  state.loadDone.Reset();
+  state.currentLoad = engine::SceneManager::LoadSceneAsync(sceneIndex);
+  if (!state.currentLoad) {
+    client.SceneLoaded();
+    return;
+  }
+  state.loadDone =
+      state.currentLoad->completed.Subscribe([&client](engine::AsyncOperation&) { client.SceneLoaded(); });
+}
+
+}  // namespace
+
+void NetworkSetup::Install(engine::Application& app) {
+  app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, [] { Apply(); });
+}
+
+void NetworkSetup::Apply() { Apply(mp::Network::client()); }
+
+void NetworkSetup::Apply(mp::Client& client) {
+  client.SetMasterOnlyEventCodes(RoomProtocol::MasterOnlyEventCodeSet());
+  client.SetAllowedTemplates(AllowedTemplates());
+  client.SetAllowedScenes(AllowedScenes());
+  client.SetInstantiateHook(InstantiateTemplate);
+  client.SetSceneLoader([&client](int sceneIndex) { LoadNetworkScene(client, sceneIndex); });
+}
+
+std::set<std::string> NetworkSetup::AllowedTemplates() {
+  std::set<std::string> paths;
+  if (const CarDataChecker* checker = CarDataChecker::instance()) AddCatalogue(checker->AllCars, paths);
+  AddCatalogue(CarData::Load(), paths);
+  return paths;
+}
+
+std::set<int> NetworkSetup::AllowedScenes() {
+  std::set<int> scenes;
+  if (const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath)) {
+    for (const TraceSettings& trace : traces->Traces)
+      if (trace.SceneIndex >= 0) scenes.insert(trace.SceneIndex);
+  }
+  if (const auto menu = engine::Resources::Load<LoadingMenuData>(BootScene::LoadingMenuDataPath)) {
+    scenes.insert(menu->GetMainMenuIndex());
+    for (const MenuVariant& variant : menu->GetVariants()) scenes.insert(variant.SceneIndex);
+  }
+  if (const MainSceneService* service = ServiceContext::MainSceneService()) {
+    scenes.insert(service->MainMenuSceneIndex());
+    scenes.insert(service->FirstMainMenuSceneIndex());
+  }
+  return scenes;
+}
+
+void NetworkSetup::AddAllowedTemplate(const std::string& path) {
+  mp::Network::client().AddAllowedTemplate(path);
+}
+
+engine::AsyncOperationPtr NetworkSetup::CurrentNetworkLoad() {
+  return engine::Statics<NetworkSetupState>().currentLoad;
+}
+
+}  // namespace tarn
