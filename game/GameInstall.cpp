@@ -7,11 +7,14 @@
 #include "game/core/MenuScene.h"
 #include "game/core/ShaderWarmup.h"
 #include "game/core/TimeService.h"
+#include "game/network/NetworkSetup.h"
+#include "game/player/EnergyPopUp.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/SafeAreaService.h"
+#include "game/vehicle/Kestro_Skidmarks.h"
 
 namespace tarn {
 
@@ -23,6 +26,9 @@ void InstallGame(engine::Application& app) {
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);
   ConnectionFailPanel::RegisterTemplate();
+  EnergyPopUp::RegisterTemplate();
+  Kestro_Skidmarks::InstallTemplates();
+  NetworkSetup::Install(app);
   BootScene::Register();
   IntroScene::Register();
   MenuScene::Register();

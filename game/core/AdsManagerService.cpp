@@ -2,10 +2,13 @@
 
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
 void AdsManagerService::Prepare() {}
 void AdsManagerService::Initialize() {}
 void AdsManagerService::Dispose() {}
+
+void AdsManagerService::ShowRewardedAd(const std::function<void()>& /*onComplete*/,
+                                       const std::function<void()>& onFailed) {
+  if (onFailed) onFailed();
+}
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/core/IService.h"
 
 namespace tarn {
@@ -11,6 +13,11 @@ class AdsManagerService : public IService {
   void Prepare() override;
   void Initialize() override;
   void Dispose() override;
+
+  // No mediation client runs yet: no rewarded ad is ever ready, and a request fails
+  // at once through onFailed, as it does without a manager.
+  bool IsRewardedAdReady() const { return false; }
+  void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
 
   DebugLogger Logger = IService::Create<AdsManagerService>();
 };

@@ -1,6 +1,7 @@
 #include "game/core/ConnectionFailPanel.h"
 
 #include "engine/core/Resources.h"
+#include "game/core/AdsManagerService.h"
 #include "game/core/InternetConnectionCheckerService.h"
 #include "game/core/ServiceContext.h"
 #include "game/remote/AnalyticsEnums.h"
@@ -15,8 +16,10 @@ bool HasInternet() {
   return checker != nullptr && checker->HasInternet();
 }
 
-// The ads manager answers "no rewarded ad ready" until ads are played.
-bool IsRewardedAdReady() { return false; }
+bool IsRewardedAdReady() {
+  const tarn::AdsManagerService* ads = ServiceContext::AdsManagerService();
+  return ads != nullptr && ads->IsRewardedAdReady();
+}
 
 }  // namespace
 

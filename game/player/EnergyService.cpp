@@ -68,9 +68,7 @@ void EnergyService::InitializeAfterRemote() {
         popUp->SetConfig(careerEnergyConfig);
       }
     } else {
-      // A warning while the pop-up's template is not yet authored, so a clean boot
-      // logs no error; the energy gate works without it.
-      Logger.Warning(std::string("Energy pop-up template not found at ").append(_energyPopupPath));
+      Logger.Error(std::string("Energy pop-up template not found at ").append(_energyPopupPath));
     }
   }
 

@@ -248,7 +248,7 @@ TEST_F(EnergyTest, NotEnoughEnergyOpensThePopUp) {
 TEST_F(EnergyTest, AMissingPopUpTemplateIsLogged) {
   Activate();
   EXPECT_EQ(energy.EnergyPopUp(), nullptr);
-  EXPECT_EQ(log().Warnings(),
+  EXPECT_EQ(log().Errors(),
             std::vector<std::string>{"[Service: EnergyService]: Energy pop-up template not found at Energy/[EnergyPopUp]"});
   EXPECT_TRUE(energy.IsActive());
 }

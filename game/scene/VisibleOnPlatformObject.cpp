@@ -1,0 +1,16 @@
+#include "game/scene/VisibleOnPlatformObject.h"
+
+#include <algorithm>
+
+#include "engine/core/DeviceExtras.h"
+
+namespace tarn {
+
+void VisibleOnPlatformObject::Awake() {
+  const engine::RuntimePlatform running = engine::CurrentPlatform();
+  const bool available =
+      std::find(_availablePlatforms.begin(), _availablePlatforms.end(), running) != _availablePlatforms.end();
+  gameObject()->SetActive(available);
+}
+
+}  // namespace tarn
