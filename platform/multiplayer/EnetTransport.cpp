@@ -1,0 +1,361 @@
+#include "platform/multiplayer/EnetTransport.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+namespace tarn::platform::mp {
+
+namespace {
+
+constexpr enet_uint8 kReliableChannel = 0;
+constexpr enet_uint8 kUnreliableChannel = 1;
+constexpr std::size_t kChannels = 2;
+// Disconnect data that marks a goodbye; a timed-out peer's disconnect carries 0.
+constexpr enet_uint32 kGoodbye = 1;
+
+// ENet keeps process-wide state of its own (its socket layer and time base), so its
+// initialisation is the one thing here that is per process rather than per
+// application. enet_deinitialize is left to process exit: another application may
+// still hold hosts.
+void EnsureEnet() {
+  static std::once_flag once;
+  static int result = 0;
+  std::call_once(once, [] { result = enet_initialize(); });
+  if (result != 0) throw std::runtime_error("ENet could not be initialised");
+}
+
+enet_uint32 TimeoutMs(const EnetOptions& options) {
+  return static_cast<enet_uint32>(options.timeoutMs > 0 ? options.timeoutMs : 1);
+}
+
+void ApplyTimeout(ENetPeer* peer, const EnetOptions& options) {
+  const enet_uint32 ms = TimeoutMs(options);
+  // Minimum and maximum alike: the peer goes once its oldest unacknowledged
+  // reliable command is this old, however its round trip has looked.
+  enet_peer_timeout(peer, 0, ms, ms);
+}
+
+ENetPacket* MakePacket(std::span<const std::uint8_t> frame, Delivery delivery, enet_uint8* channel) {
+  if (delivery == Delivery::Reliable) {
+    *channel = kReliableChannel;
+    return enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE);
+  }
+  *channel = kUnreliableChannel;
+  // Large unreliable frames stay unreliable when fragmented rather than turning reliable.
+  return enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+}
+
+void SendOn(ENetPeer* peer, std::span<const std::uint8_t> frame, Delivery delivery) {
+  enet_uint8 channel = 0;
+  ENetPacket* packet = MakePacket(frame, delivery, &channel);
+  if (packet == nullptr) return;
+  // ENet owns a packet it accepted; one it refused is ours to free.
+  if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void WaitOn(ENetHost* host, int timeoutMs) {
+  if (host == nullptr || timeoutMs <= 0) return;
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+  enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(timeoutMs));
+}
+
+bool ResolveInto(const std::string& host, std::uint16_t port, ENetAddress& address) {
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  return host.empty() || enet_address_set_host(&address, host.c_str()) == 0;
+}
+
+}  // namespace
+
+// --- client
+
+struct EnetClientTransport::Impl {
+  std::string host;
+  std::uint16_t port = 0;
+  EnetOptions options;
+  Handlers handlers;
+  ENetHost* enetHost = nullptr;
+  ENetPeer* peer = nullptr;
+  bool connected = false;
+  std::string pendingFailure;    // reported by the next Service()
+  std::uint64_t generation = 0;  // moves on whenever the connection is closed or remade
+
+  void Close(bool sayGoodbye) {
+    ++generation;
+    if (peer != nullptr && sayGoodbye) {
+      enet_host_flush(enetHost);  // frames sent just before the goodbye still go out
+      enet_peer_disconnect_now(peer, kGoodbye);
+    } else if (peer != nullptr) {
+      enet_peer_reset(peer);
+    }
+    peer = nullptr;
+    connected = false;
+    if (enetHost != nullptr) enet_host_destroy(enetHost);
+    enetHost = nullptr;
+  }
+};
+
+EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, EnetOptions options)
+    : impl_(std::make_unique<Impl>()) {
+  EnsureEnet();
+  impl_->host = std::move(host);
+  impl_->port = port;
+  impl_->options = options;
+}
+
+EnetClientTransport::~EnetClientTransport() { impl_->Close(true); }
+
+void EnetClientTransport::Connect(Handlers handlers) {
+  Impl& d = *impl_;
+  d.Close(true);
+  d.handlers = std::move(handlers);
+  d.pendingFailure.clear();
+  ENetAddress address;
+  if (d.host.empty() || !ResolveInto(d.host, d.port, address)) {
+    d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.host + "'";
+    return;
+  }
+  d.enetHost = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  if (d.enetHost == nullptr) {
+    d.pendingFailure = std::string(kEnetUnreachable) + ": no local socket";
+    return;
+  }
+  d.peer = enet_host_connect(d.enetHost, &address, kChannels, 0);
+  if (d.peer == nullptr) {
+    d.pendingFailure = std::string(kEnetUnreachable) + ": no peer available";
+    d.Close(false);
+    return;
+  }
+  ApplyTimeout(d.peer, d.options);
+  enet_host_flush(d.enetHost);
+}
+
+void EnetClientTransport::Send(std::span<const std::uint8_t> frame, Delivery delivery) {
+  if (!impl_->connected || impl_->peer == nullptr) return;
+  SendOn(impl_->peer, frame, delivery);
+}
+
+void EnetClientTransport::Disconnect() {
+  impl_->Close(true);
+  impl_->pendingFailure.clear();
+}
+
+void EnetClientTransport::Service() {
+  Impl& d = *impl_;
+  const std::uint64_t generation = d.generation;
+  if (!d.pendingFailure.empty()) {
+    const std::string reason = std::exchange(d.pendingFailure, {});
+    if (d.handlers.disconnected) d.handlers.disconnected(reason);
+    return;
+  }
+  if (d.enetHost == nullptr) return;
+  ENetEvent event;
+  // Each handler may close or remake the connection: stop as soon as one has.
+  while (d.generation == generation && d.enetHost != nullptr &&
+         enet_host_service(d.enetHost, &event, 0) > 0) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        d.connected = true;
+        if (d.handlers.connected) d.handlers.connected();
+        break;
+      case ENET_EVENT_TYPE_RECEIVE: {
+        ENetPacket* packet = event.packet;
+        const std::span<const std::uint8_t> frame(packet->data, packet->dataLength);
+        if (d.connected && d.handlers.received) d.handlers.received(frame);
+        enet_packet_destroy(packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const bool wasConnected = d.connected;
+        d.peer = nullptr;  // ENet has reset it already
+        d.Close(false);
+        const std::string reason = !wasConnected            ? kEnetUnreachable
+                                   : event.data == kGoodbye ? kEnetClosedByServer
+                                                            : kEnetTimedOut;
+        if (d.handlers.disconnected) d.handlers.disconnected(reason);
+        return;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  // Frames the handlers sent go out now rather than at the next service.
+  if (d.generation == generation && d.enetHost != nullptr) enet_host_flush(d.enetHost);
+}
+
+int EnetClientTransport::RoundTripMs() const {
+  return impl_->peer != nullptr ? static_cast<int>(impl_->peer->roundTripTime) : 0;
+}
+
+bool EnetClientTransport::IsConnected() const { return impl_->connected; }
+
+void EnetClientTransport::Wait(int timeoutMs) { WaitOn(impl_->enetHost, timeoutMs); }
+
+// --- server
+
+struct EnetServerTransport::Impl {
+  EnetOptions options;
+  Handlers handlers;
+  ENetHost* enetHost = nullptr;
+  std::map<PeerId, ENetPeer*> peers;
+  PeerId nextPeer = 1;
+
+  static PeerId IdOf(const ENetPeer* peer) {
+    return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+  }
+  static void Tag(ENetPeer* peer, PeerId id) {
+    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+  }
+};
+
+EnetServerTransport::EnetServerTransport(EnetOptions options) : impl_(std::make_unique<Impl>()) {
+  EnsureEnet();
+  impl_->options = options;
+}
+
+EnetServerTransport::~EnetServerTransport() {
+  Impl& d = *impl_;
+  if (d.enetHost == nullptr) return;
+  for (auto& [id, peer] : d.peers) enet_peer_disconnect_now(peer, kGoodbye);
+  enet_host_flush(d.enetHost);
+  enet_host_destroy(d.enetHost);
+}
+
+bool EnetServerTransport::Listen(const std::string& host, std::uint16_t port, std::string* error) {
+  Impl& d = *impl_;
+  if (d.enetHost != nullptr) {
+    if (error) *error = "already listening";
+    return false;
+  }
+  ENetAddress address;
+  if (!ResolveInto(host, port, address)) {
+    if (error) *error = "cannot resolve '" + host + "'";
+    return false;
+  }
+  const std::size_t maxPeers = d.options.maxPeers > 0 ? d.options.maxPeers : 1;
+  d.enetHost = enet_host_create(&address, maxPeers, kChannels, 0, 0);
+  if (d.enetHost == nullptr) {
+    if (error) *error = "cannot bind UDP port " + std::to_string(port);
+    return false;
+  }
+  return true;
+}
+
+bool EnetServerTransport::listening() const { return impl_->enetHost != nullptr; }
+
+std::uint16_t EnetServerTransport::Port() const {
+  return impl_->enetHost != nullptr ? impl_->enetHost->address.port : 0;
+}
+
+std::size_t EnetServerTransport::PeerCount() const { return impl_->peers.size(); }
+
+void EnetServerTransport::SetHandlers(Handlers handlers) { impl_->handlers = std::move(handlers); }
+
+void EnetServerTransport::Send(PeerId peer, std::span<const std::uint8_t> frame, Delivery delivery) {
+  auto it = impl_->peers.find(peer);
+  if (it == impl_->peers.end()) return;
+  SendOn(it->second, frame, delivery);
+}
+
+void EnetServerTransport::DisconnectPeer(PeerId peer) {
+  auto it = impl_->peers.find(peer);
+  if (it == impl_->peers.end()) return;
+  // Untagged, so its disconnect event later on is not reported back to the server.
+  Impl::Tag(it->second, 0);
+  enet_peer_disconnect_later(it->second, kGoodbye);
+  impl_->peers.erase(it);
+}
+
+void EnetServerTransport::Service() {
+  Impl& d = *impl_;
+  if (d.enetHost == nullptr) return;
+  ENetEvent event;
+  while (enet_host_service(d.enetHost, &event, 0) > 0) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const PeerId id = d.nextPeer++;
+        Impl::Tag(event.peer, id);
+        ApplyTimeout(event.peer, d.options);
+        d.peers[id] = event.peer;
+        if (d.handlers.connected) d.handlers.connected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        ENetPacket* packet = event.packet;
+        const PeerId id = Impl::IdOf(event.peer);
+        if (id != 0 && d.peers.count(id) != 0 && d.handlers.received) {
+          d.handlers.received(id, std::span<const std::uint8_t>(packet->data, packet->dataLength));
+        }
+        enet_packet_destroy(packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const PeerId id = Impl::IdOf(event.peer);
+        Impl::Tag(event.peer, 0);
+        if (id != 0 && d.peers.erase(id) > 0 && d.handlers.disconnected) d.handlers.disconnected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+  enet_host_flush(d.enetHost);
+}
+
+void EnetServerTransport::Wait(int timeoutMs) { WaitOn(impl_->enetHost, timeoutMs); }
+
+// --- choosing the transport
+
+bool ParseServerAddress(std::string_view address, ServerSettings& settings) {
+  std::string_view host = address;
+  std::string_view port;
+  if (!address.empty() && address.front() == '[') {
+    const std::size_t close = address.find(']');
+    if (close == std::string_view::npos) return false;
+    host = address.substr(1, close - 1);
+    const std::string_view rest = address.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return false;
+      port = rest.substr(1);
+      if (port.empty()) return false;
+    }
+  } else if (const std::size_t colon = address.rfind(':'); colon != std::string_view::npos) {
+    if (address.find(':') != colon) return false;  // a bare IPv6 address needs brackets
+    host = address.substr(0, colon);
+    port = address.substr(colon + 1);
+    if (port.empty()) return false;
+  }
+  if (host.empty() && port.empty()) return false;
+  std::uint16_t number = settings.port;
+  if (!port.empty()) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) return false;
+    number = static_cast<std::uint16_t>(value);
+  }
+  if (!host.empty()) settings.host = std::string(host);
+  settings.port = number;
+  return true;
+}
+
+Client::TransportFactory EnetTransportFactory(EnetOptions options) {
+  return [options](const ServerSettings& settings) -> std::unique_ptr<ClientTransport> {
+    return std::make_unique<EnetClientTransport>(settings.host, settings.port, options);
+  };
+}
+
+bool UseEnetServer(Client& client, std::string_view address, EnetOptions options) {
+  ServerSettings parsed = client.settings();
+  if (!ParseServerAddress(address, parsed)) return false;
+  client.settings() = parsed;
+  client.SetTransportFactory(EnetTransportFactory(options));
+  return true;
+}
+
+}  // namespace tarn::platform::mp

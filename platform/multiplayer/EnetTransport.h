@@ -1,0 +1,102 @@
+#pragma once
+
+// The transports of the real network: UDP through ENet, between game processes and
+// a `tarn-server`. Reliable frames travel on an ordered reliable channel, unreliable
+// ones on a sequenced unreliable channel (a late frame older than one already
+// delivered is dropped). A peer that stops acknowledging for the time-out is
+// dropped and reported as disconnected on both ends.
+//
+// Nothing runs in the background: traffic moves and handlers run only inside
+// Service(), which never blocks. Wait() blocks until traffic arrives, for loops
+// that have nothing else to do.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/multiplayer/Client.h"
+#include "platform/multiplayer/Transport.h"
+
+namespace tarn::platform::mp {
+
+struct EnetOptions {
+  // A peer with reliable traffic unacknowledged this long is dropped (ENet pings
+  // idle peers twice a second, so a silent peer is noticed within time-out + 0.5 s).
+  int timeoutMs = 5000;
+  // How many clients a server end accepts at once.
+  std::size_t maxPeers = 256;
+};
+
+// What a connection's end was: the other side said goodbye, stopped answering, or
+// was never reached.
+inline constexpr const char* kEnetClosedByServer = "disconnected by the server";
+inline constexpr const char* kEnetTimedOut = "timed out";
+inline constexpr const char* kEnetUnreachable = "could not connect";
+
+class EnetClientTransport final : public ClientTransport {
+ public:
+  EnetClientTransport(std::string host, std::uint16_t port, EnetOptions options = {});
+  EnetClientTransport(const EnetClientTransport&) = delete;
+  EnetClientTransport& operator=(const EnetClientTransport&) = delete;
+  ~EnetClientTransport() override;
+
+  void Connect(Handlers handlers) override;
+  // Dropped while not connected, as the server could not hear it.
+  void Send(std::span<const std::uint8_t> frame, Delivery delivery) override;
+  // Says goodbye at once and raises nothing.
+  void Disconnect() override;
+  void Service() override;
+  int RoundTripMs() const override;
+
+  bool IsConnected() const;
+  // Blocks up to `timeoutMs` until something arrives (returns at once when closed).
+  void Wait(int timeoutMs);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class EnetServerTransport final : public ServerTransport {
+ public:
+  explicit EnetServerTransport(EnetOptions options = {});
+  EnetServerTransport(const EnetServerTransport&) = delete;
+  EnetServerTransport& operator=(const EnetServerTransport&) = delete;
+  ~EnetServerTransport() override;
+
+  // Binds the UDP socket; port 0 takes any free port (see Port()). False, with
+  // `error` set, when the address does not resolve or cannot be bound.
+  bool Listen(const std::string& host, std::uint16_t port, std::string* error = nullptr);
+  bool listening() const;
+  // The bound port, once listening.
+  std::uint16_t Port() const;
+  std::size_t PeerCount() const;
+
+  void SetHandlers(Handlers handlers) override;
+  void Send(PeerId peer, std::span<const std::uint8_t> frame, Delivery delivery) override;
+  // Closes after what was already sent to it; the server's handlers hear nothing of it.
+  void DisconnectPeer(PeerId peer) override;
+  void Service() override;
+
+  // Blocks up to `timeoutMs` until something arrives (returns at once when not listening).
+  void Wait(int timeoutMs);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// "host:port", "host" (keeps the settings' port) or ":port"; IPv6 hosts in brackets
+// ("[::1]:5055"). False, leaving `settings` unchanged, when it does not parse.
+bool ParseServerAddress(std::string_view address, ServerSettings& settings);
+
+// A client's transport factory that connects to settings.host:settings.port over ENet.
+Client::TransportFactory EnetTransportFactory(EnetOptions options = {});
+
+// Points a client at a tarn-server: the address goes into its settings and its
+// transport becomes ENet. False, changing nothing, when the address does not parse.
+bool UseEnetServer(Client& client, std::string_view address, EnetOptions options = {});
+
+}  // namespace tarn::platform::mp
