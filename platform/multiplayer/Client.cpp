@@ -299,7 +299,8 @@ void Client::OnTransportDisconnected(const std::string& reason, std::optional<Di
                                 : requestedDisconnect_ ? DisconnectCause::DisconnectByClientLogic
                                 : state_ == ClientState::ConnectingToMaster
                                     ? DisconnectCause::ExceptionOnConnect
-                                    : DisconnectCause::ServerTimeout;
+                                : reason == kClosedByServer ? DisconnectCause::DisconnectByServerLogic
+                                                            : DisconnectCause::ServerTimeout;
   if (transport_) retired_.push_back(std::move(transport_));
   if (cause != DisconnectCause::DisconnectByClientLogic) Warn("disconnected: " + reason);
   if (room_) LeaveLocalRoom(true);

@@ -31,7 +31,7 @@ struct EnetOptions {
 
 // What a connection's end was: the other side said goodbye, stopped answering, or
 // was never reached.
-inline constexpr const char* kEnetClosedByServer = "disconnected by the server";
+inline constexpr const char* kEnetClosedByServer = kClosedByServer;
 inline constexpr const char* kEnetTimedOut = "timed out";
 inline constexpr const char* kEnetUnreachable = "could not connect";
 

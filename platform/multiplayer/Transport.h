@@ -15,6 +15,10 @@ namespace tarn::platform::mp {
 
 enum class Delivery : std::uint8_t { Reliable, Unreliable };
 
+// The disconnect reason a client transport gives when the server closed the
+// connection itself (as opposed to losing it).
+inline constexpr const char* kClosedByServer = "disconnected by the server";
+
 // The client's end of one connection.
 class ClientTransport {
  public:
