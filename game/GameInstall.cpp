@@ -14,6 +14,7 @@
 #include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/SafeAreaService.h"
+#include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Skidmarks.h"
 
 namespace tarn {
@@ -33,6 +34,7 @@ void InstallGame(engine::Application& app) {
   IntroScene::Register();
   MenuScene::Register();
   PlayerSceneObjects::InstallMenuObjects();
+  CarTemplateBuilder::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
 }
 

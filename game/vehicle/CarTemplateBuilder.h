@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "game/vehicle/CarSettingsData.h"
+
+namespace tarn::engine {
+class Rigidbody;
+class WheelCollider;
+}  // namespace tarn::engine
+
+namespace tarn {
+class CarRoot;
+class CarSettingsDataContainer;
+class Kestro_AeroDynamics;
+class Kestro_Audio;
+class Kestro_Axle;
+class Kestro_Axles;
+class Kestro_CarController;
+class Kestro_Clutch;
+class Kestro_Damage;
+class Kestro_Differential;
+class Kestro_Engine;
+class Kestro_Gearbox;
+class Kestro_Input;
+class Kestro_Lights;
+class Kestro_Limiter;
+class Kestro_Nos;
+class Kestro_OtherAddons;
+class Kestro_Particles;
+class Kestro_Stability;
+class Kestro_WheelCollider;
+
+// Which axles the differentials drive. The settings record carries no power flags,
+// so the layout belongs to the car's template.
+enum class DriveLayout { Front, Rear, All };
+
+// The body of a car; its physics values come from a CarSettingsData record.
+struct CarShape {
+  glm::vec3 position{0.0f, 0.0f, 0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 bodyCenter{0.0f, 0.8f, 0.0f};  // box collider, in the car's frame
+  glm::vec3 bodySize{1.8f, 0.6f, 4.2f};
+  float wheelBase = 2.6f;    // m between the axles
+  float track = 1.6f;        // m between the wheels of an axle
+  float wheelHeight = 0.5f;  // m, the wheel nodes (top of the suspension travel) above the car's origin
+  DriveLayout drive = DriveLayout::Rear;
+  bool drivetrain = true;     // engine, clutch, gearbox and differential(s)
+  bool input = true;          // the input stage
+  bool aids = true;           // stability aids and aerodynamics (with a centre-of-mass marker)
+  bool addOns = true;         // add-on holder with nitrous and limiter; lights, audio, damage, particles
+  float centerOfMassHeight = 0.55f;  // m above the car's origin, where the aerodynamics put it
+  bool applySettings = true;  // copy the record into the components as the template is authored
+};
+
+// Every component of a built car. Wheels: front left, front right, rear left, rear right.
+struct CarParts {
+  engine::GameObject* root = nullptr;
+  engine::Rigidbody* body = nullptr;
+  CarRoot* carRoot = nullptr;
+  Kestro_CarController* controller = nullptr;
+  CarSettingsDataContainer* container = nullptr;
+  Kestro_Input* input = nullptr;
+  Kestro_Engine* engine = nullptr;
+  Kestro_Clutch* clutch = nullptr;
+  Kestro_Gearbox* gearbox = nullptr;
+  Kestro_Differential* differential = nullptr;       // the rear one (the front one on front drive)
+  Kestro_Differential* frontDifferential = nullptr;  // all-wheel drive only
+  Kestro_Axles* axles = nullptr;
+  Kestro_Axle* front = nullptr;
+  Kestro_Axle* rear = nullptr;
+  std::array<Kestro_WheelCollider*, 4> wheels{};
+  std::array<engine::WheelCollider*, 4> colliders{};
+  Kestro_Stability* stability = nullptr;
+  Kestro_AeroDynamics* aero = nullptr;
+  Kestro_OtherAddons* otherAddons = nullptr;
+  Kestro_Nos* nos = nullptr;
+  Kestro_Limiter* limiter = nullptr;
+  Kestro_Lights* lights = nullptr;
+  Kestro_Audio* audio = nullptr;
+  Kestro_Damage* damage = nullptr;
+  Kestro_Particles* particles = nullptr;
+};
+
+// A car authored in assets/Cars/<key>, with the layout and body its template uses.
+struct AuthoredCar {
+  const char* key;
+  DriveLayout drive;
+  CarShape shape;
+};
+
+// Makes drivable cars from their physics records and registers the catalogue's car
+// templates with Resources.
+class CarTemplateBuilder {
+ public:
+  // The cars with authored physics, in catalogue order.
+  static std::span<const AuthoredCar> AuthoredCars();
+  // The authored car of that key, or null.
+  static const AuthoredCar* Find(std::string_view key);
+  // The body a template of that key gets: its authored one, else the default shape.
+  static CarShape ShapeFor(std::string_view key);
+
+  // A car made from `settings` (the defaults of a new record when null), wired as
+  // engine → clutch → gearbox → differential(s) → axles → wheels. The hierarchy is
+  // built inactive, the record copied in, and then woken (unless shape.applySettings
+  // is false, when it is woken with the components' own defaults).
+  static CarParts Build(std::shared_ptr<CarSettings::CarSettingsData> settings, const CarShape& shape = {});
+
+  // The parts of a car made by Build or a template (null where it has none).
+  static CarParts Parts(engine::GameObject* root);
+
+  // The resource path of a car's gameplay template ("Cars/<key>/[<key>]").
+  static std::string TemplatePath(std::string_view key);
+  // Registers a template under each catalogue entry's path whose car has a physics
+  // record (assets/Cars/<key>/Settings.json). Without a catalogue it registers the
+  // authored cars under their conventional paths. The record is read when a car is
+  // instantiated; a car whose record is gone then logs an error and yields null.
+  static void RegisterTemplates();
+};
+
+}  // namespace tarn
