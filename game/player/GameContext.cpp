@@ -79,6 +79,12 @@ DailyQuestConfigSE DatedConfig(const Event& event, const engine::DateTime& windo
   return config;
 }
 
+std::vector<DailyQuestConfigSE> DropDated(std::vector<DailyQuestConfigSE> result, std::size_t undated) {
+  result.resize(undated);
+  engine::Debug::LogError("[Quest Init] Events schedule leaves the calendar; no dated quests");
+  return result;
+}
+
 std::optional<DailyQuestConfigCatalogSE> LoadCatalog() {
   const std::optional<std::string> text = engine::Resources::LoadText(GameContext::QuestCatalogPath);
   if (!text) {
@@ -178,6 +184,10 @@ void GameContext::InitializeDailyQuests(DailyQuestConfigCatalogSE catalog) {
   state.onReinitQuests();
 }
 
+// The quest event bus arrives with the quest model; until then there is nothing to
+// raise the bonus on.
+void GameContext::TestEvent() {}
+
 std::vector<DailyQuestConfigSE> GameContext::ConvertEventsToDailyQuests(
     const EventData& eventData, const std::vector<DailyQuestConfigSE>& configs) {
   std::vector<DailyQuestConfigSE> result;
@@ -214,9 +224,10 @@ std::vector<DailyQuestConfigSE> GameContext::ConvertEventsToDailyQuests(
     }
   } catch (const std::out_of_range&) {
     // Remote values that put a window past the calendar's end: no dated quests at all.
-    result.resize(undated);
-    engine::Debug::LogError("[Quest Init] Events schedule leaves the calendar; no dated quests");
-    return result;
+    return DropDated(std::move(result), undated);
+  } catch (const std::overflow_error&) {
+    // A day count too large to be a time span at all.
+    return DropDated(std::move(result), undated);
   }
   engine::Debug::LogWarning("[Quest Init] Finish");
   return result;

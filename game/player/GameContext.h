@@ -46,6 +46,8 @@ class GameContext : public engine::Component {
   void InitQuests();
   // A new quest model from this catalogue and the saved quest state (developer tools).
   void InitializeDailyQuests(DailyQuestConfigCatalogSE catalog);
+  // A developer check of the quests: a bonus of 1 on the quest event bus.
+  void TestEvent();
   // The remote schedule turned into dated configurations, after the catalogue's
   // configurations of other ids.
   static std::vector<DailyQuestConfigSE> ConvertEventsToDailyQuests(
