@@ -481,8 +481,11 @@ void Client::Dispatch(const Message& m) {
     }
     case Op::LeftRoom:
       if (room_) LeaveLocalRoom(true);
-      if (state_ == ClientState::Leaving || state_ == ClientState::Joined)
+      if (state_ == ClientState::Leaving || state_ == ClientState::Joined) {
+        // As with the hosted service, leaving a room lands back on the master server.
         SetState(ClientState::ConnectedToMaster);
+        ForTargets([](CallbackTarget* t) { t->OnConnectedToMaster(); });
+      }
       return;
     case Op::Refused:
       Warn("the server refused a request: " +
@@ -751,6 +754,7 @@ bool Client::LeaveRoom(bool becomeInactive) {
   if (offline_) {
     LeaveLocalRoom(true);
     SetState(ClientState::ConnectedToMaster);
+    ForTargets([](CallbackTarget* t) { t->OnConnectedToMaster(); });
     return true;
   }
   Message leave(Op::LeaveRoom);

@@ -147,7 +147,7 @@ struct RoomOptions {
   Hashtable customRoomProperties;
   std::vector<std::string> customRoomPropertiesForLobby;
   // Goes to the server alone; the lobby sees only the "password" property, which the
-  // client turns into a marker ("1" or "") before the properties leave it.
+  // client turns into a marker (kPasswordMarker, or "" for none) before the properties leave it.
   std::string password;
 };
 

@@ -1,9 +1,11 @@
 #include "platform/multiplayer/RoomServer.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
+#include "platform/multiplayer/Codec.h"
 
 namespace tarn::platform::mp {
 
@@ -45,6 +47,34 @@ Hashtable Merge(Hashtable& into, const Hashtable& props) {
   return changed;
 }
 
+// How deeply a value's containers nest (0 for a plain value).
+int Nesting(const Value& value) {
+  int deepest = 0;
+  if (const ObjectArray* items = value.As<ObjectArray>()) {
+    for (const Value& item : *items) deepest = std::max(deepest, Nesting(item));
+    return deepest + 1;
+  }
+  if (const Hashtable* table = value.As<Hashtable>()) {
+    for (std::size_t i = 0; i < table->size(); ++i) {
+      deepest = std::max({deepest, Nesting(table->keys()[i]), Nesting(table->values()[i])});
+    }
+    return deepest + 1;
+  }
+  return 0;
+}
+
+// Properties travel again inside room-list and player rows, four containers below
+// a frame's top, and a table may hold only so many keys: what could not be sent on
+// from there is refused when it comes in, so a peer cannot make the room unsendable.
+bool PropertiesFit(const Hashtable& merged, const Hashtable& incoming) {
+  if (merged.size() > MaxTableEntries) return false;
+  for (std::size_t i = 0; i < incoming.size(); ++i) {
+    if (Nesting(incoming.keys()[i]) > MaxDepth - 4 || Nesting(incoming.values()[i]) > MaxDepth - 4)
+      return false;
+  }
+  return true;
+}
+
 // A player's view id carries its owner's actor number; scene views (below 1000) have none.
 int ViewOwner(int viewId) { return viewId >= kViewIdsPerActor ? viewId / kViewIdsPerActor : 0; }
 
@@ -66,17 +96,28 @@ void RoomServer::Service(double nowSeconds) {
   transport_.Service();
 }
 
-std::vector<int> RoomServer::RoomActors(const std::string& region, const std::string& name) const {
+const RoomServer::Room* RoomServer::FindRoom(const std::string& region, const std::string& name,
+                                             const std::string& version) const {
+  for (const auto& [key, room] : rooms_) {
+    if (room.region == region && room.name == name && (version.empty() || room.version == version))
+      return &room;
+  }
+  return nullptr;
+}
+
+std::vector<int> RoomServer::RoomActors(const std::string& region, const std::string& name,
+                                        const std::string& version) const {
   std::vector<int> out;
-  auto it = rooms_.find(RoomKey(region, name));
-  if (it == rooms_.end()) return out;
-  for (PeerId id : it->second.members) out.push_back(peers_.at(id).actor);
+  const Room* room = FindRoom(region, name, version);
+  if (!room) return out;
+  for (PeerId id : room->members) out.push_back(peers_.at(id).actor);
   return out;
 }
 
-int RoomServer::RoomMaster(const std::string& region, const std::string& name) const {
-  auto it = rooms_.find(RoomKey(region, name));
-  return it == rooms_.end() ? 0 : it->second.master;
+int RoomServer::RoomMaster(const std::string& region, const std::string& name,
+                           const std::string& version) const {
+  const Room* room = FindRoom(region, name, version);
+  return room ? room->master : 0;
 }
 
 void RoomServer::Log(const std::string& line) {
@@ -205,6 +246,7 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
   }
   if (!peer.room.empty()) LeaveRoom(peer, true);
   peer.hello = true;
+  peer.version = *version;
   peer.nickName = nick ? *nick : std::string();
   peer.region = chosen;
   ObjectArray regions, pings;
@@ -227,10 +269,11 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
     return Fail(peer, Op::CreateRoom, ErrorCode::OperationNotAllowedInCurrentState, "Already in a room");
   std::string name = m.String(Param::RoomName) ? *m.String(Param::RoomName) : std::string();
   if (name.empty()) name = "room-" + std::to_string(++roomCounter_);
-  const std::string key = RoomKey(peer.region, name);
+  const std::string key = RoomKey(peer.version, peer.region, name);
   if (rooms_.count(key))
     return Fail(peer, Op::CreateRoom, ErrorCode::GameIdAlreadyExists, "A room with that name already exists");
   Room room;
+  room.version = peer.version;
   room.region = peer.region;
   room.name = name;
   const int max = m.Int(Param::MaxPlayers).value_or(0);
@@ -252,6 +295,8 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
     room.password = *shown->As<std::string>();
     room.properties.Set(Value("password"), Value(kPasswordMarker));
   }
+  if (!PropertiesFit(room.properties, room.properties))
+    return Fail(peer, Op::CreateRoom, ErrorCode::InvalidOperation, "Room properties too large or too deep");
   Room& stored = rooms_.emplace(key, std::move(room)).first->second;
   EnterRoom(peer, stored, true);
 }
@@ -262,7 +307,7 @@ void RoomServer::HandleJoin(Peer& peer, const Message& m, Op kind) {
   Room* room = nullptr;
   if (kind == Op::JoinRandom) {
     for (auto& [key, r] : rooms_) {
-      if (r.region == peer.region && r.isOpen && r.isVisible && r.password.empty() &&
+      if (Sees(peer, r) && r.isOpen && r.isVisible && r.password.empty() &&
           static_cast<int>(r.members.size()) < r.maxPlayers) {
         room = &r;
         break;
@@ -272,7 +317,7 @@ void RoomServer::HandleJoin(Peer& peer, const Message& m, Op kind) {
   } else {
     const std::string* name = m.String(Param::RoomName);
     if (!name) return Refuse(peer, "join without a room name");
-    auto it = rooms_.find(RoomKey(peer.region, *name));
+    auto it = rooms_.find(RoomKey(peer.version, peer.region, *name));
     if (it == rooms_.end()) return Fail(peer, kind, ErrorCode::GameDoesNotExist, "Game does not exist");
     room = &it->second;
     if (!room->isOpen) return Fail(peer, kind, ErrorCode::GameClosed, "Game closed");
@@ -288,7 +333,7 @@ void RoomServer::HandleJoin(Peer& peer, const Message& m, Op kind) {
 
 void RoomServer::EnterRoom(Peer& peer, Room& room, bool created) {
   peer.inLobby = false;
-  peer.room = RoomKey(room.region, room.name);
+  peer.room = RoomKey(room.version, room.region, room.name);
   peer.actor = room.nextActor++;
   peer.properties = {};
   room.members.push_back(peer.id);
@@ -331,7 +376,7 @@ void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
   std::erase_if(room->cache, [actor](const CacheEntry& e) { return e.sender == actor; });
   if (room->members.empty()) {
     ListRoomChange(*room, true);
-    rooms_.erase(RoomKey(room->region, room->name));
+    rooms_.erase(RoomKey(room->version, room->region, room->name));
     return;
   }
   Message left(Op::PlayerLeft);
@@ -375,7 +420,10 @@ void RoomServer::HandleRoomProperties(Peer& peer, Room& room, const Message& m) 
     Hashtable incoming = *props;
     if (!room.password.empty() && incoming.Find("password"))
       incoming.Set(Value("password"), Value(kPasswordMarker));
-    changed = Merge(room.properties, incoming);
+    Hashtable merged = room.properties;
+    changed = Merge(merged, incoming);
+    if (!PropertiesFit(merged, incoming)) return Refuse(peer, "room properties too large or too deep");
+    room.properties = std::move(merged);
   }
   Message update(Op::RoomPropertiesChanged);
   update.Set(Param::Properties, Value(std::move(changed)));
@@ -402,9 +450,13 @@ void RoomServer::HandlePlayerProperties(Peer& peer, Room& room, const Message& m
     refused.Set(Param::Message, Value("expected player properties did not match"));
     return Send(peer.id, refused);
   }
+  Hashtable merged = target->properties;
+  Hashtable changed = Merge(merged, *props);
+  if (!PropertiesFit(merged, *props)) return Refuse(peer, "player properties too large or too deep");
+  target->properties = std::move(merged);
   Message update(Op::PlayerPropertiesChanged);
   update.Set(Param::Actor, Value(static_cast<std::int32_t>(actor)));
-  update.Set(Param::Properties, Value(Merge(target->properties, *props)));
+  update.Set(Param::Properties, Value(std::move(changed)));
   SendToRoom(room, update, Delivery::Reliable);
 }
 
@@ -419,9 +471,12 @@ void RoomServer::HandleEvent(Peer& peer, Room& room, const Message& m) {
   out.Set(Param::ServerTime, Value(now_));
   const Delivery delivery = reliable ? Delivery::Reliable : Delivery::Unreliable;
   if (const ObjectArray* targets = m.Array(Param::Targets); targets && !targets->empty()) {
+    std::set<int> named;  // an actor named twice still gets it once
     for (const Value& t : *targets) {
-      const auto actor = IntOf(t);
-      if (Peer* to = actor ? ActorPeer(room, *actor) : nullptr) Send(to->id, out, delivery);
+      if (const auto actor = IntOf(t)) named.insert(*actor);
+    }
+    for (int actor : named) {
+      if (Peer* to = ActorPeer(room, actor)) Send(to->id, out, delivery);
     }
   } else {
     switch (static_cast<ReceiverGroup>(m.Int(Param::Receivers).value_or(0))) {
@@ -501,9 +556,15 @@ void RoomServer::HandleDestroy(Peer& peer, Room& room, const Message& m) {
   if (it == room.cache.end()) return Refuse(peer, "destroy of an unknown object");
   if (it->sender != peer.actor && peer.actor != room.master)
     return Refuse(peer, "destroy of another player's object");
+  // Buffered calls through any of the object's views go with it.
+  std::set<int> views{*viewId};
+  if (const ObjectArray* ids = it->message.Array(Param::ViewIds)) {
+    for (const Value& id : *ids) {
+      if (const auto v = IntOf(id)) views.insert(*v);
+    }
+  }
   room.cache.erase(it);
-  // Buffered calls through the object's views go with it.
-  std::erase_if(room.cache, [&](const CacheEntry& e) { return !e.instantiation && e.viewId == *viewId; });
+  std::erase_if(room.cache, [&](const CacheEntry& e) { return !e.instantiation && views.count(e.viewId); });
   Message out(Op::Destroy);
   out.Set(Param::ViewId, Value(static_cast<std::int32_t>(*viewId)));
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
@@ -547,13 +608,24 @@ void RoomServer::Refuse(Peer& peer, const std::string& why, Op kind) {
   Send(peer.id, refused);
 }
 
+std::optional<ByteArray> RoomServer::Encode(const Message& message) {
+  try {
+    return EncodeMessage(message);
+  } catch (const std::exception& e) {
+    // What a peer sent must never stop the server; the message is lost, the room goes on.
+    Log(std::string("dropped an outgoing ") + ToString(message.op) + " that cannot be encoded: " + e.what());
+    return std::nullopt;
+  }
+}
+
 void RoomServer::Send(PeerId peer, const Message& message, Delivery delivery) {
-  const ByteArray frame = EncodeMessage(message);
-  transport_.Send(peer, frame, delivery);
+  if (const std::optional<ByteArray> frame = Encode(message)) transport_.Send(peer, *frame, delivery);
 }
 
 void RoomServer::SendToRoom(const Room& room, const Message& message, Delivery delivery, PeerId except) {
-  const ByteArray frame = EncodeMessage(message);
+  const std::optional<ByteArray> encoded = Encode(message);
+  if (!encoded) return;
+  const ByteArray& frame = *encoded;
   for (PeerId id : room.members) {
     if (id != except) transport_.Send(id, frame, delivery);
   }
@@ -590,16 +662,18 @@ Hashtable RoomServer::PlayerRow(const Peer& peer) const {
 void RoomServer::ListRoomChange(const Room& room, bool removed) {
   Message list(Op::RoomList);
   list.Set(Param::Rooms, Value(ObjectArray{Value(RoomRow(room, removed || !Listed(room)))}));
-  const ByteArray frame = EncodeMessage(list);
+  const std::optional<ByteArray> encoded = Encode(list);
+  if (!encoded) return;
+  const ByteArray& frame = *encoded;
   for (const auto& [id, peer] : peers_) {
-    if (peer.inLobby && peer.region == room.region) transport_.Send(id, frame, Delivery::Reliable);
+    if (peer.inLobby && Sees(peer, room)) transport_.Send(id, frame, Delivery::Reliable);
   }
 }
 
 void RoomServer::SendRoomList(Peer& peer) {
   ObjectArray rows;
   for (const auto& [key, room] : rooms_) {
-    if (room.region == peer.region && Listed(room)) rows.emplace_back(RoomRow(room, false));
+    if (Sees(peer, room) && Listed(room)) rows.emplace_back(RoomRow(room, false));
   }
   Message list(Op::RoomList);
   list.Set(Param::Rooms, Value(std::move(rows)));

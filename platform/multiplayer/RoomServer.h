@@ -46,15 +46,18 @@ class RoomServer {
 
   std::size_t PeerCount() const { return peers_.size(); }
   std::size_t RoomCount() const { return rooms_.size(); }
-  // Actor numbers in the room, in order (empty when there is no such room).
-  std::vector<int> RoomActors(const std::string& region, const std::string& name) const;
-  int RoomMaster(const std::string& region, const std::string& name) const;
+  // Actor numbers in the room, in order (empty when there is no such room). Rooms
+  // are kept apart by game version; an empty `version` finds the first of any.
+  std::vector<int> RoomActors(const std::string& region, const std::string& name,
+                              const std::string& version = {}) const;
+  int RoomMaster(const std::string& region, const std::string& name, const std::string& version = {}) const;
   std::uint64_t refusedFrames() const { return refused_; }
 
  private:
   struct Peer {
     PeerId id = 0;
     bool hello = false;
+    std::string version;  // clients of different game versions never meet
     std::string nickName;
     std::string region;
     bool inLobby = false;
@@ -69,6 +72,7 @@ class RoomServer {
     Message message;  // as delivered, stamped
   };
   struct Room {
+    std::string version;
     std::string region;
     std::string name;
     int maxPlayers = 10;
@@ -102,6 +106,7 @@ class RoomServer {
   void SwitchMaster(Room& room, int actor);
   void Fail(Peer& peer, Op kind, short code, const std::string& message);
   void Refuse(Peer& peer, const std::string& why, Op kind = Op::Refused);
+  std::optional<ByteArray> Encode(const Message& message);
   void Send(PeerId peer, const Message& message, Delivery delivery = Delivery::Reliable);
   void SendToRoom(const Room& room, const Message& message, Delivery delivery, PeerId except = 0);
   void ListRoomChange(const Room& room, bool removed);
@@ -112,8 +117,12 @@ class RoomServer {
   Peer* FindPeer(PeerId id);
   Peer* ActorPeer(const Room& room, int actor);
   Room* RoomOf(const Peer& peer);
-  static std::string RoomKey(const std::string& region, const std::string& name) {
-    return region + "/" + name;
+  static std::string RoomKey(const std::string& version, const std::string& region, const std::string& name) {
+    return version + '\n' + region + "/" + name;
+  }
+  const Room* FindRoom(const std::string& region, const std::string& name, const std::string& version) const;
+  bool Sees(const Peer& peer, const Room& room) const {
+    return peer.version == room.version && peer.region == room.region;
   }
   void Log(const std::string& line);
 

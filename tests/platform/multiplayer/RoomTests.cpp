@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,9 @@ TEST_F(TenPlayerRoom, WhenTheMasterLeavesTheNextActorIsElectedBeforeItsNextMessa
   // The new master speaks at once; everyone hears of the switch first.
   h.Do(1, [](Client& c) { return c.RaiseEvent(7, Value(1), {ReceiverGroup::Others}); });
   h.Step(5);
-  EXPECT_TRUE(h.rec(0).Has("leftRoom"));
+  ASSERT_TRUE(h.rec(0).Has("leftRoom"));
+  EXPECT_EQ(h.rec(0).lines.back(), "connectedToMaster") << "a room left lands back on the master";
+  EXPECT_EQ(h.client(0).NetworkClientState(), ClientState::ConnectedToMaster);
   for (std::size_t i = 1; i < 10; ++i) {
     EXPECT_EQ(h.client(i).MasterClient()->actorNumber, 2) << i;
     EXPECT_EQ(h.client(i).PlayerList().size(), 9u);
@@ -109,14 +112,16 @@ TEST_F(TenPlayerRoom, EventReceiversAndTargetsReachWhoTheyName) {
   h.Do(2, [](Client& c) { return c.RaiseEvent(10, Value("all"), {ReceiverGroup::All}); });
   h.Do(2, [](Client& c) { return c.RaiseEvent(11, Value("master"), {ReceiverGroup::MasterClient}); });
   RaiseEventOptions two;
-  two.targetActors = {5, 7};
+  two.targetActors = {5, 7, 5};  // an actor named twice hears it once
   h.Do(2, [&](Client& c) { return c.RaiseEvent(12, Value(3.5), two, SendOptions::Unreliable()); });
   h.Step(5);
   for (std::size_t i = 0; i < 10; ++i) {
     const int actor = static_cast<int>(i + 1);
     EXPECT_TRUE(h.rec(i).Has("event:10:3")) << i;
     EXPECT_EQ(h.rec(i).Has("event:11:3"), actor == 1) << i;
-    EXPECT_EQ(h.rec(i).Has("event:12:3"), actor == 5 || actor == 7) << i;
+    EXPECT_EQ(std::count(h.rec(i).lines.begin(), h.rec(i).lines.end(), "event:12:3"),
+              actor == 5 || actor == 7 ? 1 : 0)
+        << i;
   }
   const EventData& first = h.rec(4).events.front();
   EXPECT_EQ(first.content, Value("all"));
@@ -449,6 +454,144 @@ TEST(Rooms, ServerTimeAgreesAcrossClients) {
   const double t1 = h.Do(1, [](Client& c) { return c.Time(); });
   EXPECT_NEAR(t0, h.now, 0.05);
   EXPECT_NEAR(t0, t1, 0.05);
+}
+
+TEST(Rooms, ClientsOfAnotherGameVersionNeitherSeeNorJoinTheRoom) {
+  RoomHarness h;
+  for (const char* n : {"Old", "New", "OldToo"}) h.Add(n);
+  for (std::size_t i = 0; i < 3; ++i) {
+    h.Do(i, [i](Client& c) {
+      c.SetGameVersion(i == 1 ? "2.0" : "1.0");
+      return true;
+    });
+  }
+  for (std::size_t i : {1u, 2u}) {
+    h.Connect(i);
+    h.Do(i, [](Client& c) { return c.JoinLobby(); });
+    ASSERT_TRUE(h.StepUntil([&] { return h.client(i).InLobby(); }));
+  }
+  h.CreateRoom(0, "race");
+  ASSERT_TRUE(h.StepUntil([&] { return h.client(2).RoomList().size() == 1; }));
+  EXPECT_TRUE(h.client(1).RoomList().empty());
+  EXPECT_TRUE(h.rec(1).rooms.empty()) << "no row of another version's room, not even a removed one";
+
+  h.Do(1, [](Client& c) { return c.JoinRoom("race"); });
+  ASSERT_TRUE(h.StepUntil(
+      [&] { return h.rec(1).Has("joinFailed:" + std::to_string(ErrorCode::GameDoesNotExist)); }));
+  h.Do(1, [](Client& c) { return c.JoinRandomRoom(); });
+  ASSERT_TRUE(h.StepUntil(
+      [&] { return h.rec(1).Has("randomFailed:" + std::to_string(ErrorCode::NoRandomMatchFound)); }));
+  // The name is free in its own version.
+  h.Do(1, [](Client& c) { return c.CreateRoom("race"); });
+  ASSERT_TRUE(h.StepUntil([&] { return h.client(1).InRoom(); }));
+  EXPECT_TRUE(h.rec(1).Has("created"));
+  EXPECT_EQ(h.server.RoomCount(), 2u);
+
+  h.Do(2, [](Client& c) { return c.JoinRoom("race"); });
+  ASSERT_TRUE(h.StepUntil([&] { return h.client(2).InRoom(); }));
+  h.Step(3);
+  EXPECT_EQ(h.client(0).PlayerList().size(), 2u);
+  ASSERT_EQ(h.client(2).PlayerList().size(), 2u);
+  EXPECT_EQ(h.client(2).PlayerList()[0].nickName, "Old");
+  EXPECT_EQ(h.client(1).PlayerList().size(), 1u);
+}
+
+// A value whose containers nest `depth` deep.
+Value Nested(int depth) {
+  Value v(1);
+  for (int i = 0; i < depth; ++i) v = Value(ObjectArray{v});
+  return v;
+}
+
+TEST(Rooms, PropertiesTheServerCouldNotPassOnAreRefusedAndTheRoomGoesOn) {
+  RoomHarness h;
+  for (const char* n : {"Host", "Browser", "Late"}) h.Add(n);
+  h.Connect(1);
+  h.Do(1, [](Client& c) { return c.JoinLobby(); });
+  ASSERT_TRUE(h.StepUntil([&] { return h.client(1).InLobby(); }));
+  RoomOptions options;
+  options.customRoomProperties.Set(Value("map"), Value(1));
+  options.customRoomPropertiesForLobby = {"map"};
+  h.CreateRoom(0, "r", options);
+  ASSERT_TRUE(h.StepUntil([&] { return h.client(1).RoomList().size() == 1; }));
+
+  // The deepest value that still fits in a lobby row travels there.
+  const Value deepest = Nested(MaxDepth - 4);
+  h.Do(0, [&](Client& c) {
+    Hashtable props;
+    props.Set(Value("map"), deepest);
+    return c.CurrentRoom()->SetCustomProperties(props);
+  });
+  ASSERT_TRUE(h.StepUntil([&] {
+    const Value* map = h.client(1).RoomList().empty() ? nullptr
+                                                      : h.client(1).RoomList().front().customProperties.Find("map");
+    return map && *map == deepest;
+  }));
+
+  // One level deeper, as a room or a player property, or a table past its key limit.
+  h.Do(0, [](Client& c) {
+    Hashtable tooDeep;
+    tooDeep.Set(Value("map"), Nested(MaxDepth - 3));
+    c.CurrentRoom()->SetCustomProperties(tooDeep);
+    c.SetLocalPlayerCustomProperties(tooDeep);
+    for (int batch = 0; batch < 2; ++batch) {
+      Hashtable many;
+      for (int k = 0; k < 600; ++k) many.Set(Value("k" + std::to_string(batch) + "_" + std::to_string(k)), Value(k));
+      c.CurrentRoom()->SetCustomProperties(many);
+    }
+    return true;
+  });
+  h.Step(5);
+  const auto refused = std::count_if(h.serverLog.begin(), h.serverLog.end(), [](const std::string& line) {
+    return line.find("too large or too deep") != std::string::npos;
+  });
+  EXPECT_EQ(refused, 3);
+  const Value* map = h.client(0).CurrentRoom()->CustomProperties().Find("map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(*map, deepest);
+  EXPECT_EQ(h.client(0).CurrentRoom()->CustomProperties().size(), 601u);
+
+  h.JoinRoom(2, "r");
+  h.Step(3);
+  EXPECT_EQ(h.client(2).PlayerList().size(), 2u);
+  EXPECT_EQ(h.client(2).CurrentRoom()->CustomProperties().size(), 601u);
+}
+
+TEST(NetworkedObjects, ADestroyedObjectTakesTheBufferedCallsOfAllItsViews) {
+  RoomHarness h;
+  for (const char* n : {"A", "B", "Late"}) h.Add(n);
+  std::vector<std::vector<int>> calls(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    h.Do(i, [&, i](Client& c) {
+      c.SetAllowedTemplates({"Cars/Car1"});
+      Client* self = &c;
+      c.SetInstantiateHook([&, i, self](const InstantiateData& d) -> engine::GameObject* {
+        for (int id : d.viewIds) {
+          self->FindView(id)->RegisterRpc("SyncTuningRPC", [&, i](const ObjectArray&, const MessageInfo& info) {
+            calls[i].push_back(info.viewId);
+          });
+        }
+        return nullptr;
+      });
+      return true;
+    });
+  }
+  h.CreateRoom(0, "r");
+  h.JoinRoom(1, "r");
+  h.Do(1, [](Client& c) {
+    c.Instantiate("Cars/Car1", glm::vec3(0), glm::quat(1, 0, 0, 0), 0, 2);
+    c.FindView(2001)->RPC("SyncTuningRPC", RpcTarget::OthersBuffered);
+    return c.FindView(2002)->RPC("SyncTuningRPC", RpcTarget::OthersBuffered);
+  });
+  h.Step(3);
+  EXPECT_EQ(calls[0], (std::vector<int>{2001, 2002}));
+
+  EXPECT_TRUE(h.Do(1, [](Client& c) { return c.Destroy(2001); }));
+  h.Step(3);
+  h.JoinRoom(2, "r");
+  h.Step(3);
+  EXPECT_TRUE(calls[2].empty());
+  EXPECT_FALSE(h.members[2]->Logged("missing view"));
 }
 
 }  // namespace
