@@ -28,6 +28,14 @@ std::optional<int> ToInt(const mp::Value& value) {
   return static_cast<int>(rounded);
 }
 
+// JSON text holds only valid UTF-8: a nickname cut inside a character would make the
+// writer throw, so such bytes become U+FFFD, the same on every write and compare.
+std::string AsJsonText(const std::string& text) {
+  const std::string quoted =
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json::parse(quoted).get<std::string>();
+}
+
 std::optional<float> ToFloat(const mp::Value& value) {
   if (const float* f = value.As<float>()) return *f;
   if (const std::optional<double> number = value.ToNumber()) return static_cast<float>(*number);
@@ -118,10 +126,11 @@ std::vector<std::string> ReadFinishOrder(const mp::Value* current) {
 std::string WriteFinishOrderJson(const std::vector<std::string>& order) {
   nlohmann::ordered_json doc;
   doc["Order"] = order;
-  return doc.dump();
+  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-FinishOrderAppend AppendFinishOrder(const mp::Hashtable& roomProperties, const std::string& nickName) {
+FinishOrderAppend AppendFinishOrder(const mp::Hashtable& roomProperties, const std::string& rawNickName) {
+  const std::string nickName = AsJsonText(rawNickName);
   FinishOrderAppend append;
   const mp::Value* current = roomProperties.Find(FinishOrderKey);
   append.order = ReadFinishOrder(current);

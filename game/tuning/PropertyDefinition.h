@@ -98,10 +98,11 @@ class PropertyInstance {
  public:
   PropertyInstance() = default;
   explicit PropertyInstance(PropertyDefinitionPtr definition);
-  PropertyInstance(PropertyDefinitionPtr definition, std::shared_ptr<Property> property);
+  PropertyInstance(PropertyDefinitionPtr definition, std::shared_ptr<tarn::Property> property);
 
   const PropertyDefinitionPtr& Definition() const { return _definition; }
-  Property* GetProperty() const { return _property.get(); }
+  tarn::Property* Property() const { return _property.get(); }
+  tarn::Property* GetProperty() const { return _property.get(); }
   const std::string& Name() const { return _name; }
 
   // Makes the property fit the definition: created when missing, recreated when the
@@ -113,7 +114,7 @@ class PropertyInstance {
  private:
   std::string _name;
   PropertyDefinitionPtr _definition;
-  std::shared_ptr<Property> _property;
+  std::shared_ptr<tarn::Property> _property;
 };
 
 }  // namespace tarn

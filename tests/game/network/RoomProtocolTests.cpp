@@ -89,6 +89,14 @@ TEST(RoomProtocolTest, FinishOrderAppendsOnceAndExpectsTheValueItRead) {
   EXPECT_EQ(second.order, (std::vector<std::string>{"Ann", "Bo"}));
   EXPECT_EQ(*second.expected.Find("FinishOrder"), mp::Value(R"({"Order":["Ann"]})"));
   EXPECT_TRUE(RoomProtocol::AppendFinishOrder(room, "Ann").alreadyListed);
+
+  // A nickname cut inside a UTF-8 character still writes, and is then found listed.
+  const std::string cut = "Zo\xC3";
+  RoomProtocol::FinishOrderAppend third;
+  ASSERT_NO_THROW(third = RoomProtocol::AppendFinishOrder(room, cut));
+  EXPECT_EQ(*third.properties.Find("FinishOrder"), mp::Value("{\"Order\":[\"Ann\",\"Zo\xEF\xBF\xBD\"]}"));
+  room.Set(mp::Value("FinishOrder"), *third.properties.Find("FinishOrder"));
+  EXPECT_TRUE(RoomProtocol::AppendFinishOrder(room, cut).alreadyListed);
 }
 
 TEST(RoomProtocolTest, FinishOrderReadsOnlyAStringHoldingTheOrder) {

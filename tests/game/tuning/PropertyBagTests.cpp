@@ -267,7 +267,7 @@ TEST(PropertyInstanceTest, ValidateRepairsAMismatchedPropertyAndResetRestoresThe
   auto kept = std::make_shared<IntProperty>("Rims", 8);
   PropertyInstance fitting(rims, kept);
   fitting.Validate();
-  EXPECT_EQ(fitting.GetProperty(), kept.get());
+  EXPECT_EQ(fitting.Property(), kept.get());
   fitting.ResetProperty();
   EXPECT_NE(fitting.GetProperty(), kept.get());
   EXPECT_EQ(fitting.GetProperty()->GetValue<std::int32_t>(), 3);

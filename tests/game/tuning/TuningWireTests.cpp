@@ -139,6 +139,17 @@ TEST_F(TuningWireTest, ActivateRegistersTheRecordAsCustomType68) {
   EXPECT_EQ(mp::CustomTypes::Unbox<PropertyValueData>(shortRecord),
             PropertyValueData("INVALID_PROPERTY", {}));
 
+  // In an argument list a short record is consumed whole: the record after it reads intact.
+  const mp::DecodeResult arguments = mp::Decode(mp::Encode(mp::Value(mp::ObjectArray{
+      shortRecord, mp::CustomTypes::Box(PropertyValueData("Spoiler", true))})));
+  ASSERT_TRUE(arguments.ok());
+  const mp::ObjectArray* records = arguments.value.As<mp::ObjectArray>();
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->size(), 2U);
+  EXPECT_EQ(mp::CustomTypes::Unbox<PropertyValueData>((*records)[0]),
+            PropertyValueData("INVALID_PROPERTY", {}));
+  EXPECT_EQ(mp::CustomTypes::Unbox<PropertyValueData>((*records)[1]), PropertyValueData("Spoiler", true));
+
   // A second activation repoints the codec at the new bag; the registration stays.
   auto reordered = std::make_shared<PropertyBag>(
       std::vector<PropertyDefinitionPtr>{std::make_shared<IntPropertyDefinition>("Rims")});
