@@ -56,7 +56,7 @@ int Kestro_Skidmarks::AddSkidMark(const glm::vec3& position, const glm::vec3& no
     const glm::vec3 d = position - Section(lastIndex).pos;
     if (glm::dot(d, d) < minDistance) return lastIndex;
   }
-  const int index = numMarks % maxMarks;
+  const int index = numMarks % Capacity();
   MarkSection& current = skidmarks[static_cast<std::size_t>(index)];
   current.pos = position + normal * groundOffset;
   current.normal = normal;
@@ -100,7 +100,7 @@ void Kestro_Skidmarks::Rebuild() {
   _colors.clear();
   _uvs.clear();
   _triangles.clear();
-  const int count = numMarks < maxMarks ? numMarks : maxMarks;
+  const int count = numMarks < Capacity() ? numMarks : Capacity();
   for (int i = 0; i < count; ++i) {
     const MarkSection& current = skidmarks[static_cast<std::size_t>(i)];
     if (current.lastIndex == -1) continue;

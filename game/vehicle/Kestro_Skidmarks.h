@@ -52,7 +52,10 @@ class Kestro_Skidmarks : public engine::Component {
 
  private:
   void Rebuild();
-  MarkSection& Section(int index) { return skidmarks[static_cast<std::size_t>(index % maxMarks)]; }
+  // The ring's size is the one made when woken, so a later change of maxMarks cannot
+  // index past it.
+  int Capacity() const { return static_cast<int>(skidmarks.size()); }
+  MarkSection& Section(int index) { return skidmarks[static_cast<std::size_t>(index % Capacity())]; }
 
   std::vector<glm::vec3> _vertices;
   std::vector<glm::vec3> _normals;

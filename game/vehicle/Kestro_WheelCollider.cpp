@@ -122,7 +122,7 @@ float Kestro_WheelCollider::GetCamberAngle() const {
 
 void Kestro_WheelCollider::Deflate() {
   engine::WheelCollider* c = WheelCollider();
-  if (c == nullptr || !c->enabled() || deflated) return;
+  if (!enabled() || c == nullptr || !c->enabled() || deflated) return;
   deflated = true;
   if (defRadius == -1.0f) defRadius = c->radius;
   c->radius = deflatedRadiusMultiplier * defRadius;
@@ -137,10 +137,19 @@ void Kestro_WheelCollider::Deflate() {
 
 void Kestro_WheelCollider::Inflate() {
   engine::WheelCollider* c = WheelCollider();
-  if (c == nullptr || !c->enabled() || !deflated) return;
+  if (!enabled() || c == nullptr || !c->enabled() || !deflated) return;
   deflated = false;
   if (defRadius != -1.0f) c->radius = defRadius;
   if (Kestro_CarController* car = CarController()) car->OnWheelInflated();
+}
+
+void Kestro_WheelCollider::AlignWheel() {
+  if (const engine::Transform* model = wheelModel.Get()) transform()->SetPosition(model->position());
+}
+
+void Kestro_WheelCollider::AlignWheelNew() {
+  if (const engine::Transform* model = wheelModel.Get())
+    transform()->SetPosition(Kestro_GetBounds::GetBoundsCenter(model->gameObject()));
 }
 
 float Kestro_WheelCollider::rpm() {

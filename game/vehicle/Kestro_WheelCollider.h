@@ -94,6 +94,11 @@ class Kestro_WheelCollider : public Kestro_Component {
   void Deflate();
   void Inflate();
 
+  // Authoring: move the wheel node onto its model, to the model's origin or (for
+  // models whose origin is not at the hub) to the centre of its bounds.
+  void AlignWheel();
+  void AlignWheelNew();
+
   // The collider's state, read through.
   float rpm();
   float radius();

@@ -89,6 +89,7 @@ TEST_F(SkidmarksTest, LinkedSectionsGetEdgesAndTheFirstTakesItsSuccessors) {
 
 TEST_F(SkidmarksTest, RingOverwritesTheOldestSections) {
   Kestro_Skidmarks* marks = Marks(4);
+  marks->maxMarks = 64;  // changed after waking: the ring keeps the size it was made with
   int last = -1;
   std::vector<int> indexes;
   for (int i = 0; i < 6; ++i) {

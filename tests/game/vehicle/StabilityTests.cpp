@@ -341,6 +341,33 @@ TEST_F(StabilityTest, TurnHelperFirstMakesItsMarkersThenYawsTheCarTowardTheSteer
   EXPECT_EQ(stability->transform()->childCount(), 2u);  // the markers are made once
 }
 
+// The markers' turn is compared in the car's frame: read in world space, the sign of a
+// quaternion's y component flips for a car heading the other way, and the helper would
+// then yaw a car facing south away from its steering.
+TEST_F(StabilityTest, TurnHelperYawsTowardTheSteeringWhateverTheHeading) {
+  stability->turnHelper = true;
+  SetGrounded(car, true);
+  stability->FixedUpdate();  // makes the markers
+  engine::Transform* velocity = stability->velocityDirection.Get();
+  ASSERT_NE(velocity, nullptr);
+  stability->SetEnabled(false);  // driven by hand
+  for (const float heading : {0.0f, 90.0f, 180.0f, 250.0f}) {
+    for (const float steer : {20.0f, -20.0f}) {
+      car.body->SetRotation(engine::Euler(0.0f, heading, 0.0f));
+      car.body->SetVelocity(car.body->rotation() * glm::vec3(0.0f, 0.0f, 5.0f));
+      car.body->SetAngularVelocity(glm::vec3(0.0f));
+      velocity->SetLocalRotation(engine::QuaternionIdentity());
+      car.front->steerAngle = steer;
+      SetGrounded(car, true);
+      stability->TurnHelper(*car.controller);
+      Step();
+      const float damping = 1.0f / (1.0f + car.body->angularDrag() * kStep);
+      EXPECT_NEAR(car.body->angularVelocity().y, std::copysign(0.002f, steer) * damping, 1e-6f)
+          << "heading " << heading << " steer " << steer;
+    }
+  }
+}
+
 TEST_F(StabilityTest, TurnHelperVelocityMarkerFollowsTheYawRateSignedByTravel) {
   stability->turnHelper = true;
   SetGrounded(car, true);

@@ -272,6 +272,11 @@ TEST_F(WheelTest, DeflateAndInflateChangeTheRadiusOnceAndTellTheCar) {
   Kestro_WheelCollider* wheel = car.wheels[1];
   const float radius = car.colliders[1]->radius;
 
+  wheel->SetEnabled(false);
+  wheel->Deflate();
+  EXPECT_FALSE(wheel->deflated) << "a disabled wheel keeps its tyre";
+  wheel->SetEnabled(true);
+
   wheel->Inflate();
   EXPECT_EQ(audio->inflateRequests, 0) << "never deflated: nothing to do";
   EXPECT_EQ(wheel->defRadius, -1);
@@ -345,6 +350,29 @@ TEST_F(WheelTest, ModelIsWrappedInAPivotAndFollowsTheWheel) {
   Step();
   const glm::vec3 forward = wheels[1]->wheelModel->rotation() * glm::vec3(0, 0, 1);
   EXPECT_NEAR(engine::SignedAngle({0, 0, 1}, {forward.x, 0, forward.z}, {0, 1, 0}), 30.0f, 0.5f);
+
+  // Camber tilts both wheels' tops the same way relative to the car: mirrored in world space.
+  wheels[1]->WheelCollider()->steerAngle = 0.0f;
+  wheels[0]->camber = wheels[1]->camber = 5.0f;
+  Step();
+  const glm::vec3 axleLeft = wheels[0]->wheelModel->rotation() * glm::vec3(1, 0, 0);
+  const glm::vec3 axleRight = wheels[1]->wheelModel->rotation() * glm::vec3(1, 0, 0);
+  EXPECT_NEAR(std::abs(axleRight.y), std::sin(glm::radians(5.0f)), 1e-3f);
+  EXPECT_NEAR(axleLeft.y, -axleRight.y, 1e-4f) << "negated for the left wheel";
+}
+
+TEST_F(WheelTest, AligningMovesTheWheelNodeOntoItsModel) {
+  TestCar car = BareCar();
+  Kestro_WheelCollider* wheel = car.wheels[0];
+  engine::GameObject* model = engine::GameObject::Create("Model");
+  model->transform()->SetPosition({4, 1, 7});
+  wheel->AlignWheel();  // no model yet: stays
+  EXPECT_NE(wheel->transform()->position(), glm::vec3(4, 1, 7));
+  wheel->wheelModel = model->transform();
+  wheel->AlignWheel();
+  EXPECT_NEAR(glm::distance(wheel->transform()->position(), glm::vec3(4, 1, 7)), 0, 1e-5f);
+  wheel->AlignWheelNew();  // a model without renderers is centred on its origin
+  EXPECT_NEAR(glm::distance(wheel->transform()->position(), glm::vec3(4, 1, 7)), 0, 1e-5f);
 }
 
 // ---- the audio emitter factory and the skid emitter ----
