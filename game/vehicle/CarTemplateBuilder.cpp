@@ -1,6 +1,7 @@
 #include "game/vehicle/CarTemplateBuilder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
@@ -57,37 +58,49 @@ Kestro_Differential* Differential(GameObject* parent, const std::string& name, K
   return d;
 }
 
-CarShape Shape(DriveLayout drive, glm::vec3 bodySize, float wheelBase, float track, float bodyLift) {
-  CarShape s;
-  s.drive = drive;
-  s.bodySize = bodySize;
-  s.bodyCenter = {0.0f, 0.5f + bodySize.y * 0.5f + bodyLift, 0.0f};
-  s.wheelBase = wheelBase;
-  s.track = track;
-  return s;
-}
-
-// Bodies roughly to scale: a small hatchback, a compact, a big saloon, an off-roader.
-const AuthoredCar kAuthoredCars[] = {
-    {"Rio", DriveLayout::Rear, Shape(DriveLayout::Rear, {1.75f, 0.6f, 4.1f}, 2.6f, 1.5f, 0.0f)},
-    {"Kitten", DriveLayout::Front, Shape(DriveLayout::Front, {1.65f, 0.6f, 3.7f}, 2.4f, 1.45f, 0.0f)},
-    {"Bison", DriveLayout::Rear, Shape(DriveLayout::Rear, {1.9f, 0.65f, 4.7f}, 2.85f, 1.6f, 0.0f)},
-    {"Patrol", DriveLayout::All, Shape(DriveLayout::All, {1.9f, 0.75f, 4.6f}, 2.8f, 1.6f, 0.1f)},
+// The cars with authored data: the catalogue's, in its order, then the police 4WD it
+// does not sell.
+constexpr const char* kAuthoredKeys[] = {
+    "Rio", "Kitten", "Bison", "BMWM3", "TaxiPremium",
+    "BMWM1", "PoliceCarPremium", "E36Premium", "McLaren720Premium",
+    "AudiR8Premium", "CLS63Premium", "BMWM4Premium", "Patrol",
 };
+
+struct AuthoredCarsState {
+  bool read = false;
+  std::vector<AuthoredCar> cars;
+};
+
+std::vector<AuthoredCar>& AuthoredCarList() {
+  AuthoredCarsState& state = engine::Statics<AuthoredCarsState>();
+  if (!state.read) {
+    state.read = true;
+    for (const char* key : kAuthoredKeys) {
+      const CarShape shape = CarTemplateBuilder::ShapeFor(key);
+      state.cars.push_back({key, shape.drive, shape});
+    }
+  }
+  return state.cars;
+}
 
 }  // namespace
 
-std::span<const AuthoredCar> CarTemplateBuilder::AuthoredCars() { return kAuthoredCars; }
+std::span<const AuthoredCar> CarTemplateBuilder::AuthoredCars() { return AuthoredCarList(); }
 
 const AuthoredCar* CarTemplateBuilder::Find(std::string_view key) {
-  for (const AuthoredCar& car : kAuthoredCars)
+  for (const AuthoredCar& car : AuthoredCarList())
     if (key == car.key) return &car;
   return nullptr;
 }
 
 CarShape CarTemplateBuilder::ShapeFor(std::string_view key) {
-  const AuthoredCar* car = Find(key);
-  return car != nullptr ? car->shape : CarShape{};
+  const std::string name(key);
+  if (const std::shared_ptr<CarBodyShape> body = CarBodyShape::ForCar(name)) return body->ToShape();
+  // A body that is there but does not parse has been reported by Resources already.
+  if (!engine::Resources::ReadAssetFile("Cars/" + name + "/Body.json")) {
+    engine::Debug::LogError("[CarTemplateBuilder] no body shape for car " + name + "; using the default shape");
+  }
+  return CarShape{};
 }
 
 CarParts CarTemplateBuilder::Build(std::shared_ptr<CarSettings::CarSettingsData> settings, const CarShape& shape) {
@@ -263,9 +276,9 @@ void CarTemplateBuilder::RegisterTemplates() {
   }
   // Authored cars the catalogue does not sell yet (and builds without a catalogue)
   // still get a template under the conventional path.
-  for (const AuthoredCar& car : kAuthoredCars) {
-    const std::string path = TemplatePath(car.key);
-    if (engine::Resources::LoadTemplate(path) == nullptr && hasSettings(car.key)) add(path, car.key);
+  for (const char* key : kAuthoredKeys) {
+    const std::string path = TemplatePath(key);
+    if (engine::Resources::LoadTemplate(path) == nullptr && hasSettings(key)) add(path, key);
   }
 }
 

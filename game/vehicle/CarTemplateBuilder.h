@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
+#include "game/vehicle/CarBodyShape.h"
 #include "game/vehicle/CarSettingsData.h"
 
 namespace tarn::engine {
@@ -38,11 +39,8 @@ class Kestro_Particles;
 class Kestro_Stability;
 class Kestro_WheelCollider;
 
-// Which axles the differentials drive. The settings record carries no power flags,
-// so the layout belongs to the car's template.
-enum class DriveLayout { Front, Rear, All };
-
-// The body of a car; its physics values come from a CarSettingsData record.
+// The body of a car as the builder makes it; its physics values come from a
+// CarSettingsData record, its layout from a CarBodyShape.
 struct CarShape {
   glm::vec3 position{0.0f, 0.0f, 0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -89,7 +87,8 @@ struct CarParts {
   Kestro_Particles* particles = nullptr;
 };
 
-// A car authored in assets/Cars/<key>, with the layout and body its template uses.
+// A car authored in assets/Cars/<key> (Settings.json and Body.json), with the layout
+// and body its template uses.
 struct AuthoredCar {
   const char* key;
   DriveLayout drive;
@@ -100,11 +99,13 @@ struct AuthoredCar {
 // templates with Resources.
 class CarTemplateBuilder {
  public:
-  // The cars with authored physics, in catalogue order.
+  // The cars with authored physics, in catalogue order, then those the catalogue does
+  // not sell. Their bodies are read once per application.
   static std::span<const AuthoredCar> AuthoredCars();
   // The authored car of that key, or null.
   static const AuthoredCar* Find(std::string_view key);
-  // The body a template of that key gets: its authored one, else the default shape.
+  // The body a template of that key gets: its Body.json, else (logging one error) the
+  // default shape.
   static CarShape ShapeFor(std::string_view key);
 
   // A car made from `settings` (the defaults of a new record when null), wired as

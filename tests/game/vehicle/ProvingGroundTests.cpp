@@ -27,6 +27,7 @@
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/vehicle/CarBodyShape.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_AeroDynamics.h"
 #include "game/vehicle/Kestro_CarController.h"
@@ -376,8 +377,9 @@ TEST_P(ProvingGround, AFlippedCarIsPutBackOnItsWheels) {
 INSTANTIATE_TEST_SUITE_P(AuthoredCars, ProvingGround, ::testing::Values("Rio", "Kitten", "Bison", "Patrol"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// Every authored car has a catalogue template, and what it makes carries the record.
-TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecord) {
+// Every authored car has a catalogue template, and what it makes carries the record
+// and the body it was authored with.
+TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecordAndBody) {
   for (const AuthoredCar& authored : CarTemplateBuilder::AuthoredCars()) {
     const engine::Template* source =
         engine::Resources::LoadTemplate(CarTemplateBuilder::TemplatePath(authored.key));
@@ -391,6 +393,15 @@ TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecord) {
     EXPECT_EQ(car.front->isPower, authored.drive != DriveLayout::Rear) << authored.key;
     EXPECT_EQ(car.rear->isPower, authored.drive != DriveLayout::Front) << authored.key;
     EXPECT_EQ(car.frontDifferential != nullptr, authored.drive == DriveLayout::All) << authored.key;
+    const auto body = CarBodyShape::ForCar(authored.key);
+    ASSERT_NE(body, nullptr) << authored.key;
+    EXPECT_EQ(authored.drive, body->Layout()) << authored.key;
+    EXPECT_EQ(car.root->GetComponent<engine::BoxCollider>()->size(), body->bodySize) << authored.key;
+    const glm::vec3 frontLeft = car.wheels[0]->transform()->localPosition();
+    const glm::vec3 rearRight = car.wheels[3]->transform()->localPosition();
+    EXPECT_NEAR(frontLeft.z - rearRight.z, body->wheelBase, 1e-4f) << authored.key;
+    EXPECT_NEAR(rearRight.x - frontLeft.x, body->track, 1e-4f) << authored.key;
+    EXPECT_NEAR(car.aero->COM->localPosition().y, body->centerOfMassHeight, 1e-5f) << authored.key;
     // Both differentials of a four-wheel drive turn at the record's ratio, whichever the engine follows.
     if (car.frontDifferential != nullptr) {
       EXPECT_FLOAT_EQ(car.frontDifferential->finalDriveRatio, record->differentialSettings.finalDriveRatio);
