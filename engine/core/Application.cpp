@@ -125,16 +125,19 @@ void Application::Tick(float unscaledDt) {
   RunSteps(endSteps_);
 }
 
-Subscription Application::AddStep(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps,
-                                  std::function<void()> step) {
+Subscription Application::AddStep(StepList& steps, std::function<void()> step) {
   const std::uint64_t id = ++nextStepId_;
-  steps.emplace_back(id, std::move(step));
+  steps.entries.push_back(StepList::Entry{id, std::make_unique<std::function<void()>>(std::move(step)), false});
   return Subscription([&steps, id] {
-    for (auto it = steps.begin(); it != steps.end(); ++it) {
-      if (it->first == id) {
-        steps.erase(it);
-        return;
+    for (auto it = steps.entries.begin(); it != steps.entries.end(); ++it) {
+      if (it->id != id || it->removed) continue;
+      if (steps.running > 0) {
+        it->removed = true;
+        steps.dirty = true;
+      } else {
+        steps.entries.erase(it);
       }
+      return;
     }
   });
 }
@@ -145,10 +148,22 @@ Subscription Application::AddEndOfFrameStep(std::function<void()> step) {
   return AddStep(endSteps_, std::move(step));
 }
 
-void Application::RunSteps(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps) {
-  if (steps.empty()) return;
-  const auto snapshot = steps;
-  for (const auto& [id, step] : snapshot) GuardedStep(step);
+void Application::RunSteps(StepList& steps) {
+  const std::size_t count = steps.entries.size();
+  if (count == 0) return;
+  struct RunMark {
+    StepList& list;
+    explicit RunMark(StepList& l) : list(l) { ++list.running; }
+    ~RunMark() {
+      if (--list.running > 0 || !list.dirty) return;
+      list.dirty = false;
+      std::erase_if(list.entries, [](const StepList::Entry& e) { return e.removed; });
+    }
+  } mark(steps);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::function<void()>* step = steps.entries[i].step.get();
+    GuardedStep(*step);
+  }
 }
 
 void Application::RaiseFocus(bool hasFocus) {

@@ -143,9 +143,21 @@ class Application {
 
  private:
   void RunStage(StartupStage stage);
-  void RunSteps(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps);
-  Subscription AddStep(std::vector<std::pair<std::uint64_t, std::function<void()>>>& steps,
-                       std::function<void()> step);
+  // Registered steps. Running walks the list in place: a step added meanwhile waits for the
+  // next run, one removed meanwhile still runs in this one (as a snapshot would), and removed
+  // entries are dropped once no run walks the list, so a frame allocates nothing.
+  struct StepList {
+    struct Entry {
+      std::uint64_t id;
+      std::unique_ptr<std::function<void()>> step;  // stable while the list grows under a run
+      bool removed;
+    };
+    std::vector<Entry> entries;
+    int running = 0;
+    bool dirty = false;
+  };
+  static void RunSteps(StepList& steps);
+  Subscription AddStep(StepList& steps, std::function<void()> step);
 
   ApplicationOptions options_;
   std::filesystem::path assetsPath_;
@@ -159,7 +171,7 @@ class Application {
   std::unique_ptr<SceneSystem> scenes_;
   std::shared_ptr<MainThreadQueue> mainThread_;
   std::vector<std::pair<StartupStage, std::function<void()>>> hooks_;
-  std::vector<std::pair<std::uint64_t, std::function<void()>>> frameSteps_, fixedSteps_, endSteps_;
+  StepList frameSteps_, fixedSteps_, endSteps_;
   std::uint64_t nextStepId_ = 0;
   bool started_ = false;
   bool focused_ = true;

@@ -206,11 +206,20 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* other) const;
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Invalidate();
+  }
   glm::quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = q; }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = q;
+    Invalidate();
+  }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Invalidate();
+  }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& euler);
 
@@ -227,8 +236,8 @@ class Transform final : public Component {
   glm::vec3 right() const;
   glm::vec3 up() const;
 
-  glm::mat4 localToWorldMatrix() const;
-  glm::mat4 worldToLocalMatrix() const;
+  glm::mat4 localToWorldMatrix() const { return LocalToWorld(); }
+  glm::mat4 worldToLocalMatrix() const { return WorldToLocal(); }
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   glm::vec3 TransformDirection(const glm::vec3& d) const;
@@ -250,6 +259,30 @@ class Transform final : public Component {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+
+  // World values are computed on demand, by the same arithmetic as without a cache, and
+  // kept until a local value of this transform or an ancestor changes or the parent does.
+  // A cached value needs the parent's, so a transform with nothing cached has descendants
+  // with nothing cached, which lets invalidation stop there.
+  enum CacheBit : std::uint8_t {
+    kMatrix = 1,
+    kInverse = 2,
+    kPosition = 4,
+    kRotation = 8,
+    kScale = 16,
+  };
+  void Invalidate() {
+    if (cached_ != 0) InvalidateTree();
+  }
+  void InvalidateTree();
+  const glm::mat4& LocalToWorld() const;
+  const glm::mat4& WorldToLocal() const;
+  mutable std::uint8_t cached_ = 0;
+  mutable glm::mat4 localToWorld_{1.0f};
+  mutable glm::mat4 worldToLocal_{1.0f};
+  mutable glm::vec3 position_{0.0f};
+  mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 lossyScale_{1.0f};
 };
 
 // A scene handle: valid while its scene is loaded.

@@ -47,6 +47,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       localScale_ = worldScale;
     }
   }
+  Invalidate();
   if (Application* app = application()) app->world().SetParent(*this, parent_);
 }
 
@@ -87,25 +88,58 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return EulerAngles(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& euler) { localRotation_ = Euler(euler); }
-
-glm::mat4 Transform::localToWorldMatrix() const {
-  const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
-  return parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+void Transform::SetLocalEulerAngles(const glm::vec3& euler) {
+  localRotation_ = Euler(euler);
+  Invalidate();
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::InvalidateTree() {
+  cached_ = 0;
+  for (Transform* child : children_) child->Invalidate();
+}
+
+const glm::mat4& Transform::LocalToWorld() const {
+  if ((cached_ & kMatrix) == 0) {
+    const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
+    localToWorld_ = parent_ != nullptr ? parent_->LocalToWorld() * local : local;
+    cached_ |= kMatrix;
+  }
+  return localToWorld_;
+}
+const glm::mat4& Transform::WorldToLocal() const {
+  if ((cached_ & kInverse) == 0) {
+    worldToLocal_ = glm::inverse(LocalToWorld());
+    cached_ |= kInverse;
+  }
+  return worldToLocal_;
+}
 
 glm::vec3 Transform::position() const {
-  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (parent_ == nullptr) return localPosition_;
+  if ((cached_ & kPosition) == 0) {
+    position_ = glm::vec3(parent_->LocalToWorld() * glm::vec4(localPosition_, 1.0f));
+    cached_ |= kPosition;
+  }
+  return position_;
 }
 void Transform::SetPosition(const glm::vec3& p) {
   localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
+  Invalidate();
 }
 glm::quat Transform::rotation() const {
-  return parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+  if (parent_ == nullptr) {
+    cached_ |= kRotation;  // a child's cached rotation is built on this one
+    return localRotation_;
+  }
+  if ((cached_ & kRotation) == 0) {
+    rotation_ = parent_->rotation() * localRotation_;
+    cached_ |= kRotation;
+  }
+  return rotation_;
 }
 void Transform::SetRotation(const glm::quat& q) {
   localRotation_ = parent_ != nullptr ? glm::inverse(parent_->rotation()) * q : q;
+  Invalidate();
 }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
   SetPosition(p);
@@ -114,7 +148,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 glm::vec3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& euler) { SetRotation(Euler(euler)); }
 glm::vec3 Transform::lossyScale() const {
-  return parent_ != nullptr ? parent_->lossyScale() * localScale_ : localScale_;
+  if (parent_ == nullptr) {
+    cached_ |= kScale;  // a child's cached scale is built on this one
+    return localScale_;
+  }
+  if ((cached_ & kScale) == 0) {
+    lossyScale_ = parent_->lossyScale() * localScale_;
+    cached_ |= kScale;
+  }
+  return lossyScale_;
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -122,20 +164,20 @@ glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
-  return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+  return glm::vec3(LocalToWorld() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-  return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+  return glm::vec3(WorldToLocal() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
   return glm::inverse(rotation()) * d;
 }
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
-  return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f));
+  return glm::vec3(LocalToWorld() * glm::vec4(v, 0.0f));
 }
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& v) const {
-  return glm::vec3(worldToLocalMatrix() * glm::vec4(v, 0.0f));
+  return glm::vec3(WorldToLocal() * glm::vec4(v, 0.0f));
 }
 
 void Transform::Translate(const glm::vec3& delta, bool relativeToSelf) {
@@ -146,6 +188,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool relativeToSelf) {
   const glm::quat r = Euler(eulerDegrees);
   if (relativeToSelf) {
     localRotation_ = localRotation_ * r;
+    Invalidate();
   } else {
     SetRotation(r * rotation());
   }

@@ -249,6 +249,7 @@ void World::DestroyNow(GameObject& go) {
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), go.transform_), siblings.end());
     go.transform_->parent_ = nullptr;
+    go.transform_->Invalidate();
   }
   go.destroyed_ = true;
   go.activeInHierarchy_ = false;

@@ -159,6 +159,22 @@ struct PairState {
   bool trigger;
 };
 
+namespace {
+// Running walks the entries in place (nothing is copied per step): one added meanwhile
+// waits for the next step, one removed meanwhile is only marked, skipped, and dropped
+// once no run walks the list.
+struct CallbackList {
+  struct Entry {
+    std::uint64_t id;
+    std::unique_ptr<std::function<void(float)>> fn;  // stable while the list grows under a run
+    bool removed;
+  };
+  std::vector<Entry> entries;
+  int running = 0;
+  bool dirty = false;
+};
+}  // namespace
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& o);
   ~Impl();
@@ -178,7 +194,6 @@ struct PhysicsWorld::Impl {
   std::set<std::pair<std::int64_t, std::int64_t>> ignoredPairs;
   // Shared with the subscriptions, which may outlive the world (another state object
   // created before it is destroyed after it).
-  using CallbackList = std::vector<std::pair<std::uint64_t, std::function<void(float)>>>;
   std::shared_ptr<CallbackList> preStep = std::make_shared<CallbackList>();
   std::shared_ptr<CallbackList> postStep = std::make_shared<CallbackList>();
   std::uint64_t nextCallbackId = 0;
@@ -1402,24 +1417,43 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 }
 
 namespace {
-using CallbackList = std::vector<std::pair<std::uint64_t, std::function<void(float)>>>;
-
 Subscription AddCallback(const std::shared_ptr<CallbackList>& list, std::uint64_t& next,
                          std::function<void(float)> fn) {
   const std::uint64_t id = ++next;
-  list->emplace_back(id, std::move(fn));
+  list->entries.push_back(CallbackList::Entry{id, std::make_unique<std::function<void(float)>>(std::move(fn)), false});
   return Subscription([weak = std::weak_ptr<CallbackList>(list), id] {
-    if (auto l = weak.lock())
-      l->erase(std::remove_if(l->begin(), l->end(), [id](const auto& p) { return p.first == id; }), l->end());
+    auto l = weak.lock();
+    if (!l) return;
+    for (auto it = l->entries.begin(); it != l->entries.end(); ++it) {
+      if (it->id != id || it->removed) continue;
+      if (l->running > 0) {
+        it->removed = true;
+        l->dirty = true;
+      } else {
+        l->entries.erase(it);
+      }
+      return;
+    }
   });
 }
 void RunCallbacks(const std::shared_ptr<CallbackList>& list, float dt) {
-  if (list->empty()) return;
-  // A snapshot, so callbacks may add or remove callbacks; one removed meanwhile is skipped.
-  const CallbackList snapshot = *list;
-  for (const auto& entry : snapshot) {
-    const bool live = std::any_of(list->begin(), list->end(), [&](const auto& p) { return p.first == entry.first; });
-    if (live) Guarded(nullptr, [&] { entry.second(dt); });
+  if (list->entries.empty()) return;
+  const std::shared_ptr<CallbackList> keep = list;  // a callback may destroy the world
+  CallbackList& l = *keep;
+  struct RunMark {
+    CallbackList& list;
+    explicit RunMark(CallbackList& c) : list(c) { ++list.running; }
+    ~RunMark() {
+      if (--list.running > 0 || !list.dirty) return;
+      list.dirty = false;
+      std::erase_if(list.entries, [](const CallbackList::Entry& e) { return e.removed; });
+    }
+  } mark(l);
+  const std::size_t count = l.entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (l.entries[i].removed) continue;
+    const std::function<void(float)>* fn = l.entries[i].fn.get();
+    Guarded(nullptr, [&] { (*fn)(dt); });
   }
 }
 }  // namespace
