@@ -39,6 +39,7 @@
 #include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_Inputs.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "BenchRoad.h"
 
 // ---- allocation counting ------------------------------------------------------------
 
@@ -80,6 +81,10 @@ namespace {
 
 using namespace tarn;
 using namespace tarn::engine;
+using tarn::bench::CarStart;
+using tarn::bench::RoadMesh;
+using tarn::bench::RoadTriangles;
+using tarn::bench::ToBt;
 
 constexpr float kStep = 0.02f;
 constexpr int kWarmSteps = 100;
@@ -91,32 +96,7 @@ constexpr float kThrottle = 0.6f;
 constexpr float kCruiseKmh = 40.0f;
 constexpr float kSpacing = 35.0f;  // m between the cars' circles
 
-// A gently rolling 400 m road: 200 × 200 quads of two triangles each (as physics_step_bench).
-MeshPtr RoadMesh() {
-  constexpr int kCells = 200;
-  constexpr float kCell = 2.0f;
-  auto mesh = std::make_shared<Mesh>();
-  mesh->name = "Road";
-  const float origin = -0.5f * kCells * kCell;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x) {
-      const float px = origin + x * kCell, pz = origin + z * kCell;
-      mesh->vertices.emplace_back(px, 0.15f * std::sin(px / 13.0f) * std::cos(pz / 17.0f), pz);
-    }
-  auto at = [](int x, int z) { return z * (kCells + 1) + x; };
-  for (int z = 0; z < kCells; ++z)
-    for (int x = 0; x < kCells; ++x) {
-      mesh->triangles.insert(mesh->triangles.end(), {at(x, z), at(x, z + 1), at(x + 1, z)});
-      mesh->triangles.insert(mesh->triangles.end(), {at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
-    }
-  return mesh;
-}
 
-glm::vec3 CarStart(int i) {
-  const int columns = 7;
-  return {(static_cast<float>(i % columns) - 3.0f) * kSpacing, 0.4f,
-          (static_cast<float>(i / columns) - 4.5f) * kSpacing};
-}
 
 // ---- the game's full car ------------------------------------------------------------
 
@@ -139,7 +119,7 @@ class FullCarScene {
     }
     for (int i = 0; i < cars; ++i) {
       CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
-      shape.position = CarStart(i);
+      shape.position = CarStart(i, kSpacing, 0.4f);
       CarParts car = CarTemplateBuilder::Build(record, shape);
       car.input->OverrideInputs(inputs_);
       std::fill(car.limiter->limitSpeedAtGear.begin(), car.limiter->limitSpeedAtGear.end(), kCruiseKmh);
@@ -190,11 +170,7 @@ class BulletScene {
     }
     chassisBox_ = std::make_unique<btBoxShape>(ToBt(shape_.bodySize * 0.5f));
     world_.setGravity(btVector3(0, -9.81f, 0));
-    const MeshPtr mesh = RoadMesh();
-    triangles_ = std::make_unique<btTriangleMesh>();
-    for (std::size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
-      triangles_->addTriangle(ToBt(mesh->vertices[mesh->triangles[t]]), ToBt(mesh->vertices[mesh->triangles[t + 1]]),
-                              ToBt(mesh->vertices[mesh->triangles[t + 2]]));
+    triangles_ = RoadTriangles();
     groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
     groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
     world_.addRigidBody(groundBody_.get());
@@ -211,7 +187,7 @@ class BulletScene {
     tuning_.m_frictionSlip = 1.0f;
     tuning_.m_maxSuspensionTravelCm = w.suspensionDistance * 100.0f;
     tuning_.m_maxSuspensionForce = 60000.0f;
-    for (int i = 0; i < cars; ++i) AddCar(CarStart(i));
+    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.4f));
   }
   ~BulletScene() {
     for (auto& c : cars_) {
@@ -229,7 +205,6 @@ class BulletScene {
   }
 
  private:
-  static btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
   struct Car {
     std::unique_ptr<btDefaultMotionState> motion;

@@ -23,10 +23,15 @@
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "BenchRoad.h"
 
 namespace {
 
 using namespace tarn::engine;
+using tarn::bench::CarStart;
+using tarn::bench::RoadMesh;
+using tarn::bench::RoadTriangles;
+using tarn::bench::ToBt;
 
 constexpr float kStep = 0.02f;
 constexpr int kWarmSteps = 100;
@@ -48,33 +53,7 @@ constexpr float kSpacing = 35.0f;    // m between the cars' circles
 
 enum class GroundKind { Mesh, Box };
 
-// A gently rolling 400 m road: 200 × 200 quads of two triangles each.
-MeshPtr RoadMesh() {
-  constexpr int kCells = 200;
-  constexpr float kCell = 2.0f;
-  auto mesh = std::make_shared<Mesh>();
-  mesh->name = "Road";
-  const float origin = -0.5f * kCells * kCell;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x) {
-      const float px = origin + x * kCell, pz = origin + z * kCell;
-      mesh->vertices.emplace_back(px, 0.15f * std::sin(px / 13.0f) * std::cos(pz / 17.0f), pz);
-    }
-  auto at = [](int x, int z) { return z * (kCells + 1) + x; };
-  for (int z = 0; z < kCells; ++z)
-    for (int x = 0; x < kCells; ++x) {
-      // Clockwise seen from above: the front faces up.
-      mesh->triangles.insert(mesh->triangles.end(), {at(x, z), at(x, z + 1), at(x + 1, z)});
-      mesh->triangles.insert(mesh->triangles.end(), {at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
-    }
-  return mesh;
-}
 
-glm::vec3 CarStart(int i) {
-  const int columns = 7;
-  return {(static_cast<float>(i % columns) - 3.0f) * kSpacing, 0.6f,
-          (static_cast<float>(i / columns) - 4.5f) * kSpacing};
-}
 
 // ---- ours ---------------------------------------------------------------------------
 
@@ -89,7 +68,7 @@ class TarnScene {
       box->SetCenter({0, -1, 0});
       box->SetSize({2000, 2, 2000});
     }
-    for (int i = 0; i < cars; ++i) AddCar(CarStart(i));
+    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.6f));
   }
   void Step() { app_.Tick(kStep); }
 
@@ -134,12 +113,7 @@ class BulletScene {
         chassisBox_(ToBt(kBoxSize * 0.5f)) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     if (ground == GroundKind::Mesh) {
-      const MeshPtr mesh = RoadMesh();
-      triangles_ = std::make_unique<btTriangleMesh>();
-      for (std::size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
-        triangles_->addTriangle(ToBt(mesh->vertices[mesh->triangles[t]]),
-                                ToBt(mesh->vertices[mesh->triangles[t + 1]]),
-                                ToBt(mesh->vertices[mesh->triangles[t + 2]]));
+      triangles_ = RoadTriangles();
       groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
       groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
     } else {
@@ -159,7 +133,7 @@ class BulletScene {
     tuning_.m_frictionSlip = 1.0f;
     tuning_.m_maxSuspensionTravelCm = kTravel * 100.0f;
     tuning_.m_maxSuspensionForce = 60000.0f;
-    for (int i = 0; i < cars; ++i) AddCar(CarStart(i));
+    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.6f));
   }
   ~BulletScene() {
     for (auto& c : cars_) {
@@ -171,7 +145,6 @@ class BulletScene {
   void Step() { world_.stepSimulation(kStep, 0, kStep); }
 
  private:
-  static btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
   struct Car {
     std::unique_ptr<btDefaultMotionState> motion;

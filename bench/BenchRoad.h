@@ -1,0 +1,58 @@
+#pragma once
+
+// The road both car benchmarks drive on, for the engine's cars and for Bullet's
+// raycast vehicle alike, so the two sides of a comparison see the same triangles.
+
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+
+#include <cmath>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/Mesh.h"
+
+namespace tarn::bench {
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+// A gently rolling 400 m road: 200 × 200 quads of two triangles each.
+inline engine::MeshPtr RoadMesh() {
+  constexpr int kCells = 200;
+  constexpr float kCell = 2.0f;
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->name = "Road";
+  const float origin = -0.5f * kCells * kCell;
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) {
+      const float px = origin + x * kCell, pz = origin + z * kCell;
+      mesh->vertices.emplace_back(px, 0.15f * std::sin(px / 13.0f) * std::cos(pz / 17.0f), pz);
+    }
+  auto at = [](int x, int z) { return z * (kCells + 1) + x; };
+  for (int z = 0; z < kCells; ++z)
+    for (int x = 0; x < kCells; ++x) {
+      // Clockwise seen from above: the front faces up.
+      mesh->triangles.insert(mesh->triangles.end(), {at(x, z), at(x, z + 1), at(x + 1, z)});
+      mesh->triangles.insert(mesh->triangles.end(), {at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
+    }
+  return mesh;
+}
+
+// The same road as Bullet triangles.
+inline std::unique_ptr<btTriangleMesh> RoadTriangles() {
+  const engine::MeshPtr mesh = RoadMesh();
+  auto triangles = std::make_unique<btTriangleMesh>();
+  for (std::size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
+    triangles->addTriangle(ToBt(mesh->vertices[mesh->triangles[t]]), ToBt(mesh->vertices[mesh->triangles[t + 1]]),
+                           ToBt(mesh->vertices[mesh->triangles[t + 2]]));
+  return triangles;
+}
+
+// Car i's start on a grid of 7 columns, `spacing` metres apart, `height` above the road.
+inline glm::vec3 CarStart(int i, float spacing, float height) {
+  const int columns = 7;
+  return {(static_cast<float>(i % columns) - 3.0f) * spacing, height,
+          (static_cast<float>(i / columns) - 4.5f) * spacing};
+}
+
+}  // namespace tarn::bench
