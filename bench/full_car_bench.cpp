@@ -39,6 +39,7 @@
 #include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_Inputs.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "BenchReport.h"
 #include "BenchRoad.h"
 
 // ---- allocation counting ------------------------------------------------------------
@@ -278,31 +279,21 @@ void StepCars(benchmark::State& state) {
 }
 
 // Prints the console report, then one table of the medians per car.
-class PerCarReporter : public benchmark::ConsoleReporter {
+class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      const auto cars = r.counters.find("cars");
-      if (cars == r.counters.end() || cars->second.value <= 0) continue;
-      const double us = r.GetAdjustedRealTime() * ToMicroseconds(r.time_unit);
-      const int n = static_cast<int>(cars->second.value);
-      medians_[r.run_name.function_name][n] = us;
-      const auto allocs = r.counters.find("allocs/frame");
-      if (allocs != r.counters.end()) allocations_[r.run_name.function_name][n] = allocs->second.value;
-    }
-  }
+  PerCarReporter() : CarsMedianReporter({"allocs/frame"}) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nOne 0.02 s frame with one fixed step (median of the repetitions), microseconds:\n");
     std::printf("%5s %14s %14s %8s %14s %14s\n", "cars", "full car/car", "bullet/car", "ratio", "full total",
                 "allocs/frame");
-    const auto& ours = medians_["fullcar/mesh"];
-    const auto& theirs = medians_["bullet/mesh"];
+    const auto& ours = Medians("fullcar/mesh");
+    const auto& theirs = Medians("bullet/mesh");
+    const auto& allocations = Counter("allocs/frame", "fullcar/mesh");
     for (const auto& [cars, us] : ours) {
       const double perCar = us / cars;
-      const double allocs = allocations_["fullcar/mesh"][cars];
+      const auto a = allocations.find(cars);
+      const double allocs = a != allocations.end() ? a->second : 0.0;
       const auto it = theirs.find(cars);
       if (it == theirs.end()) {
         std::printf("%5d %14.2f %14s %8s %14.1f %14.1f\n", cars, perCar, "-", "-", us, allocs);
@@ -313,23 +304,6 @@ class PerCarReporter : public benchmark::ConsoleReporter {
                   allocs);
     }
   }
-
- private:
-  static double ToMicroseconds(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond:
-        return 1e-3;
-      case benchmark::kMicrosecond:
-        return 1.0;
-      case benchmark::kMillisecond:
-        return 1e3;
-      case benchmark::kSecond:
-        return 1e6;
-    }
-    return 1.0;
-  }
-  std::map<std::string, std::map<int, double>> medians_;
-  std::map<std::string, std::map<int, double>> allocations_;
 };
 
 void Register(const char* name, void (*fn)(benchmark::State&)) {
@@ -348,10 +322,6 @@ int main(int argc, char** argv) {
   if (const char* trace = std::getenv("TARN_TRACE_ALLOCATIONS")) gTraceLeft = std::atoi(trace);
   Register("fullcar/mesh", StepCars<FullCarScene>);
   Register("bullet/mesh", StepCars<BulletScene>);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   PerCarReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

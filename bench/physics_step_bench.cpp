@@ -23,6 +23,7 @@
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "BenchReport.h"
 #include "BenchRoad.h"
 
 namespace {
@@ -198,26 +199,16 @@ void StepCars(benchmark::State& state, GroundKind ground) {
 }
 
 // Prints the console report, then one table of the medians per car.
-class PerCarReporter : public benchmark::ConsoleReporter {
+class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      const auto cars = r.counters.find("cars");
-      if (cars == r.counters.end() || cars->second.value <= 0) continue;
-      const double us = r.GetAdjustedRealTime() * ToMicroseconds(r.time_unit);
-      medians_[r.run_name.function_name][static_cast<int>(cars->second.value)] = us;
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nPer car and fixed step (median of the repetitions), microseconds:\n");
     std::printf("%-6s %5s %12s %14s %8s %14s\n", "ground", "cars", "ours/car", "bullet/car", "ratio",
                 "ours total");
     for (const char* ground : {"mesh", "box"}) {
-      const auto& ours = medians_["tarn/" + std::string(ground)];
-      const auto& theirs = medians_["bullet/" + std::string(ground)];
+      const auto& ours = Medians("tarn/" + std::string(ground));
+      const auto& theirs = Medians("bullet/" + std::string(ground));
       for (const auto& [cars, us] : ours) {
         const auto it = theirs.find(cars);
         const double perCar = us / cars;
@@ -231,22 +222,6 @@ class PerCarReporter : public benchmark::ConsoleReporter {
       }
     }
   }
-
- private:
-  static double ToMicroseconds(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond:
-        return 1e-3;
-      case benchmark::kMicrosecond:
-        return 1.0;
-      case benchmark::kMillisecond:
-        return 1e3;
-      case benchmark::kSecond:
-        return 1e6;
-    }
-    return 1.0;
-  }
-  std::map<std::string, std::map<int, double>> medians_;
 };
 
 void Register(const char* name, void (*fn)(benchmark::State&, GroundKind), GroundKind ground) {
@@ -266,10 +241,6 @@ int main(int argc, char** argv) {
   Register("bullet/mesh", StepCars<BulletScene>, GroundKind::Mesh);
   Register("tarn/box", StepCars<TarnScene>, GroundKind::Box);
   Register("bullet/box", StepCars<BulletScene>, GroundKind::Box);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   PerCarReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -338,6 +338,10 @@ struct JsonFieldTraits<glm::qua<T, Q>> {
   }
 };
 
+// Whether `root` nests deeper than `limit` levels (a scalar is one level). Walks
+// without recursion, so outside input can be checked before anything recurses into it.
+bool JsonDeeperThan(const Json& root, std::size_t limit);
+
 // The serialiser of plain records (types declared with TARN_FIELDS).
 //
 // Reading overwrites: members present replace their field, absent members keep the

@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/RuntimeOptions.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/remote/RemoteConfigFetchRunner.h"
@@ -20,18 +21,6 @@ struct RemoteConfigState {
 RemoteConfigState& State() { return engine::Statics<RemoteConfigState>(); }
 
 constexpr std::size_t kMaxDictionaryDepth = 64;
-
-bool DeeperThan(const nlohmann::json& root, std::size_t limit) {
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> stack{{&root, 1}};
-  while (!stack.empty()) {
-    const auto [value, depth] = stack.back();
-    stack.pop_back();
-    if (depth > limit) return true;
-    if (value->is_structured())
-      for (const auto& child : *value) stack.emplace_back(&child, depth + 1);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -137,7 +126,7 @@ std::map<std::string, nlohmann::json> ConfigService::GetDictionary(std::string_v
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object())
     throw std::invalid_argument("the value of " + std::string(key) + " is not a JSON object");
-  if (DeeperThan(parsed, kMaxDictionaryDepth))
+  if (engine::JsonDeeperThan(parsed, kMaxDictionaryDepth))
     throw std::invalid_argument("the value of " + std::string(key) + " is nested too deeply");
   std::map<std::string, nlohmann::json> dictionary;
   for (auto it = parsed.begin(); it != parsed.end(); ++it)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Application.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/net/WebRequest.h"
 #include "platform/remoteconfig/RemoteDocumentSource.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 // Nesting deeper than this is refused before anything walks the value recursively.
 constexpr std::size_t kMaxValueDepth = 64;
-
-bool DeeperThan(const Json& root, std::size_t limit) {
-  std::vector<std::pair<const Json*, std::size_t>> stack{{&root, 1}};
-  while (!stack.empty()) {
-    const auto [value, depth] = stack.back();
-    stack.pop_back();
-    if (depth > limit) return true;
-    if (value->is_structured())
-      for (const Json& child : *value) stack.emplace_back(&child, depth + 1);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -86,7 +75,7 @@ std::optional<std::map<std::string, std::string>> LocalRemoteConfigClient::Parse
   for (auto it = document.begin(); it != document.end(); ++it) {
     if (it.value().is_string()) {
       values[it.key()] = it.value().get<std::string>();
-    } else if (DeeperThan(it.value(), kMaxValueDepth)) {
+    } else if (engine::JsonDeeperThan(it.value(), kMaxValueDepth)) {
       return fail("the value of " + it.key() + " is nested too deeply");
     } else {
       values[it.key()] = it.value().dump();

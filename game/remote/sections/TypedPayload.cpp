@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/json/JsonUtility.h"
 #include "game/player/JsonSerializationHelper.h"
 
 namespace tarn::payload_detail {
@@ -10,28 +11,16 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 64;
 
-bool DeeperThan(const nlohmann::json& root, std::size_t limit) {
-  std::vector<std::pair<const nlohmann::json*, std::size_t>> stack{{&root, 1}};
-  while (!stack.empty()) {
-    const auto [value, depth] = stack.back();
-    stack.pop_back();
-    if (depth > limit) return true;
-    if (value->is_structured())
-      for (const auto& child : *value) stack.emplace_back(&child, depth + 1);
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string CompactText(const nlohmann::json& data) {
-  if (DeeperThan(data, kMaxDepth)) throw LibraryJsonException("the data object is nested too deeply");
+  if (engine::JsonDeeperThan(data, kMaxDepth)) throw LibraryJsonException("the data object is nested too deeply");
   return data.dump();
 }
 
 nlohmann::json ParseRaw(const std::string& rawData) {
   nlohmann::json parsed = nlohmann::json::parse(rawData, nullptr, false);
-  if (parsed.is_discarded() || DeeperThan(parsed, kMaxDepth)) return nullptr;
+  if (parsed.is_discarded() || engine::JsonDeeperThan(parsed, kMaxDepth)) return nullptr;
   return parsed;
 }
 

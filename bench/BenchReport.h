@@ -1,0 +1,70 @@
+#pragma once
+
+// The car benchmarks' console report plus the medians of every run, keyed by
+// benchmark name and car count, for the per-car table each one prints at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarn::bench {
+
+class CarsMedianReporter : public benchmark::ConsoleReporter {
+ public:
+  // `counters`: further per-run counters to keep beside the time (e.g. "allocs/frame").
+  explicit CarsMedianReporter(std::vector<std::string> counters = {}) : counterNames_(std::move(counters)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      const auto cars = r.counters.find("cars");
+      if (cars == r.counters.end() || cars->second.value <= 0) continue;
+      const int n = static_cast<int>(cars->second.value);
+      medians_[r.run_name.function_name][n] = r.GetAdjustedRealTime() * ToMicroseconds(r.time_unit);
+      for (const std::string& name : counterNames_)
+        if (const auto it = r.counters.find(name); it != r.counters.end())
+          counters_[name][r.run_name.function_name][n] = it->second.value;
+    }
+  }
+
+ protected:
+  using ByCars = std::map<int, double>;
+  // Median microseconds per frame of one benchmark, by car count.
+  const ByCars& Medians(const std::string& benchmark) { return medians_[benchmark]; }
+  const ByCars& Counter(const std::string& counter, const std::string& benchmark) {
+    return counters_[counter][benchmark];
+  }
+
+ private:
+  static double ToMicroseconds(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond:
+        return 1e-3;
+      case benchmark::kMicrosecond:
+        return 1.0;
+      case benchmark::kMillisecond:
+        return 1e3;
+      case benchmark::kSecond:
+        return 1e6;
+    }
+    return 1.0;
+  }
+  std::vector<std::string> counterNames_;
+  std::map<std::string, ByCars> medians_;
+  std::map<std::string, std::map<std::string, ByCars>> counters_;
+};
+
+// Runs the registered benchmarks with `reporter`; the body of each bench's main.
+inline int RunBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace tarn::bench
