@@ -36,8 +36,55 @@ const Template* Resources::LoadTemplate(std::string_view path) {
   return it == state.templates.end() ? nullptr : it->second.get();
 }
 
+void ResourceRequest::Cancel() {
+  if (done_) return;
+  canceled_ = true;
+}
+
+ResourceRequestPtr Resources::LoadTemplateAsync(std::string_view path) {
+  Application& app = Application::Require();
+  ResourcesState& state = app.State<ResourcesState>();
+  auto request = std::make_shared<ResourceRequest>(std::string(path));
+  request->startFrame_ = app.time().frameCount;
+  ++state.asyncLoadsStarted;
+  state.pending.push_back(request);
+  if (!state.asyncStep) {
+    state.asyncStep = app.AddFrameStep([&state, &app] {
+      // Completion handlers may start new loads: take the due ones out first.
+      std::vector<ResourceRequestPtr> due;
+      std::erase_if(state.pending, [&](const ResourceRequestPtr& r) {
+        if (r->canceled_) return true;
+        if (r->startFrame_ >= app.time().frameCount) return false;
+        due.push_back(r);
+        return true;
+      });
+      for (const ResourceRequestPtr& r : due) {
+        if (r->canceled_) continue;
+        r->asset_ = LoadTemplate(r->path_);
+        r->done_ = true;
+        r->completed.Invoke(*r);
+      }
+    });
+  }
+  return request;
+}
+
+std::int64_t Resources::AsyncLoadsStarted() { return Statics<ResourcesState>().asyncLoadsStarted; }
+
+Task<const Template*> Resources::LoadTemplateTask(std::string path, std::stop_token token) {
+  ResourceRequestPtr request = LoadTemplateAsync(path);
+  try {
+    co_await WaitUntil([request] { return request->isDone(); }, token);
+  } catch (const OperationCanceledException&) {
+    request->Cancel();
+    throw;
+  }
+  co_return request->asset();
+}
+
 namespace {
-GameObject* Build(const Template& source, Transform* parent, const glm::vec3* position, const glm::quat* rotation) {
+GameObject* Build(const Template& source, Transform* parent, const glm::vec3* position,
+                  const glm::quat* rotation) {
   World& world = Application::Require().world();
   world.BeginConstruction();
   GameObject* root = nullptr;
@@ -57,7 +104,9 @@ GameObject* Build(const Template& source, Transform* parent, const glm::vec3* po
 }
 }  // namespace
 
-GameObject* Instantiate(const Template& source, Transform* parent) { return Build(source, parent, nullptr, nullptr); }
+GameObject* Instantiate(const Template& source, Transform* parent) {
+  return Build(source, parent, nullptr, nullptr);
+}
 
 GameObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,12 +11,11 @@
 #include <string_view>
 #include <typeindex>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
 #include "engine/json/JsonUtility.h"
 
 namespace tarn::engine {
@@ -26,6 +27,33 @@ struct Template {
   std::function<GameObject*()> build;
 };
 
+// An asynchronous template load. It completes in a frame after the one that started
+// it (between Update and LateUpdate), as a load from storage would; until then
+// nothing of it is visible. Cancelling before completion leaves it without an asset
+// and raises nothing.
+class ResourceRequest {
+ public:
+  explicit ResourceRequest(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+  bool isDone() const { return done_; }
+  bool canceled() const { return canceled_; }
+  // The template once done; null before, after a cancel, or when the path holds none.
+  const Template* asset() const { return asset_; }
+  void Cancel();
+
+  // Raised once, when the load completes (not when it is cancelled).
+  Event<ResourceRequest&> completed;
+
+ private:
+  friend class Resources;
+  std::string path_;
+  std::int64_t startFrame_ = 0;
+  const Template* asset_ = nullptr;
+  bool done_ = false;
+  bool canceled_ = false;
+};
+using ResourceRequestPtr = std::shared_ptr<ResourceRequest>;
+
 struct ResourcesState {
   struct Asset {
     std::type_index type;
@@ -33,6 +61,9 @@ struct ResourcesState {
   };
   std::map<std::string, Asset, std::less<>> assets;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
+  std::vector<ResourceRequestPtr> pending;
+  std::int64_t asyncLoadsStarted = 0;
+  Subscription asyncStep;
 };
 
 // Assets by resource path. Records are JSON files `<assets>/<path>.json`, read once
@@ -64,7 +95,8 @@ class Resources {
   // An asset made in code, under a path (replaces what was there).
   template <class T>
   static void Register(std::string path, std::shared_ptr<T> asset) {
-    Statics<ResourcesState>().assets.insert_or_assign(std::move(path), ResourcesState::Asset{typeid(T), asset});
+    Statics<ResourcesState>().assets.insert_or_assign(std::move(path),
+                                                      ResourcesState::Asset{typeid(T), asset});
   }
   template <class T>
   static std::shared_ptr<T> Find(std::string_view path) {
@@ -79,6 +111,13 @@ class Resources {
 
   static void RegisterTemplate(std::string path, std::function<GameObject*()> build);
   static const Template* LoadTemplate(std::string_view path);
+  // Starts an asynchronous load of the template at `path` (see ResourceRequest).
+  static ResourceRequestPtr LoadTemplateAsync(std::string_view path);
+  // Asynchronous loads started so far in this application.
+  static std::int64_t AsyncLoadsStarted();
+  // Awaits an asynchronous load; the token cancels it (and throws
+  // OperationCanceledException into the awaiting coroutine).
+  static Task<const Template*> LoadTemplateTask(std::string path, std::stop_token token = {});
 
   // The whole text of a file below the assets folder; nullopt when absent.
   static std::optional<std::string> ReadAssetFile(const std::filesystem::path& relative);

@@ -12,6 +12,7 @@
 #include "game/core/ServiceContext.h"
 #include "game/network/NetworkSetup.h"
 #include "game/remote/AdPresentation.h"
+#include "game/vehicle/RaceCarTemplatePreloader.h"
 #include "platform/multiplayer/Network.h"
 
 namespace tarn {
@@ -61,6 +62,7 @@ void Loading::PhotonLoadLevelWhitLoadingScreen(int index, float time) {
                               " load ignored: another scene is loading");
     return;
   }
+  RaceCarTemplatePreloader::PreloadSelectedCar();
   engine::AsyncOperationPtr op = NetworkLoad(index);
   if (op == nullptr) return;
   engine::Statics<State>()._sceneLoad = op;

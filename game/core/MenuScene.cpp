@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "game/core/ScriptInitialize.h"
+#include "game/scene/Linker.h"
 
 namespace tarn {
 
@@ -17,6 +18,8 @@ void MenuScene::AddBuilder(std::function<void()> builder) {
 }
 
 void MenuScene::Build() {
+  // The registry comes first: the menu's components register into it as they are made.
+  engine::GameObject::Create("Linker")->AddComponent<Linker>();
   engine::GameObject* initializer = engine::GameObject::Create("MenuSceneInitializer");
   initializer->AddComponent<MenuSceneInitializer>();
   // A copy: a builder may register further builders for the next load.

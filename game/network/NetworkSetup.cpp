@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/core/World.h"
 #include "game/core/BootScene.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceContext.h"
@@ -13,6 +14,7 @@
 #include "game/player/CarDataChecker.h"
 #include "game/scene/TraceData.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/multiplayer/NetworkView.h"
 
 namespace tarn {
 
@@ -23,6 +25,7 @@ namespace mp = platform::mp;
 struct NetworkSetupState {
   engine::AsyncOperationPtr currentLoad;
   engine::Subscription loadDone;
+  std::map<std::string, const engine::Template*, std::less<>> templateCache;
 };
 
 void AddCatalogue(const std::shared_ptr<CarData>& data, std::set<std::string>& paths) {
@@ -31,14 +34,39 @@ void AddCatalogue(const std::shared_ptr<CarData>& data, std::set<std::string>& p
     if (entry && !entry->Info().path.empty()) paths.insert(entry->Info().path);
 }
 
+// The client's default pool: templates by resource path, loaded on first use and kept.
 engine::GameObject* InstantiateTemplate(const mp::InstantiateData& data) {
-  const engine::Template* source = engine::Resources::LoadTemplate(data.resourcePath);
+  auto& cache = engine::Statics<NetworkSetupState>().templateCache;
+  const engine::Template* source = nullptr;
+  if (auto it = cache.find(data.resourcePath); it != cache.end()) {
+    source = it->second;
+  } else if ((source = engine::Resources::LoadTemplate(data.resourcePath)) != nullptr) {
+    cache.emplace(data.resourcePath, source);
+  }
   if (source == nullptr) {
     engine::Debug::LogError("[NetworkSetup] No template at " + data.resourcePath);
     return nullptr;
   }
-  return engine::Instantiate(*source, data.position, data.rotation);
+  // One batch: the views are on the object before any of its components wakes.
+  engine::World& world = engine::Application::Require().world();
+  world.BeginConstruction();
+  engine::GameObject* go = nullptr;
+  try {
+    go = engine::Instantiate(*source, data.position, data.rotation);
+    if (go != nullptr) {
+      mp::Client& client = mp::Network::client();
+      for (int viewId : data.viewIds)
+        go->AddComponent<mp::NetworkView>()->Bind(client, viewId, data.ownerActor, data.isMine);
+    }
+  } catch (...) {
+    world.EndConstruction();
+    throw;
+  }
+  world.EndConstruction();
+  return go;
 }
+
+using HookFunction = engine::GameObject* (*)(const mp::InstantiateData&);
 
 // The client holds dispatch from the moment it asks for a load; the engine's
 // completion of that load lets it run again, so no message meets a half-built scene.
@@ -96,6 +124,12 @@ std::set<int> NetworkSetup::AllowedScenes() {
 
 void NetworkSetup::AddAllowedTemplate(const std::string& path) {
   mp::Network::client().AddAllowedTemplate(path);
+}
+
+std::map<std::string, const engine::Template*, std::less<>>* NetworkSetup::DefaultPoolCache() {
+  const HookFunction* hook = mp::Network::client().instantiateHook().target<HookFunction>();
+  if (hook == nullptr || *hook != &InstantiateTemplate) return nullptr;
+  return &engine::Statics<NetworkSetupState>().templateCache;
 }
 
 engine::AsyncOperationPtr NetworkSetup::CurrentNetworkLoad() {

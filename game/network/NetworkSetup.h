@@ -1,13 +1,16 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/core/SceneManager.h"
 
 namespace tarn::engine {
 class Application;
-}
+struct Template;
+}  // namespace tarn::engine
 namespace tarn::platform::mp {
 class Client;
 }
@@ -35,6 +38,10 @@ class NetworkSetup {
   static std::set<int> AllowedScenes();
   // Another networked template, for the objects later features share.
   static void AddAllowedTemplate(const std::string& path);
+
+  // The client's default pool: the templates its instantiate hook has loaded, by
+  // resource path. Null while another hook is installed on the current client.
+  static std::map<std::string, const engine::Template*, std::less<>>* DefaultPoolCache();
 
   // The engine load started by the client's latest networked scene load (the
   // master's own or a room's automatic one); null before any.

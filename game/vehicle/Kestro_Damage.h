@@ -9,7 +9,11 @@ namespace tarn {
 class Kestro_Damage : public Kestro_Component {
  public:
   virtual void OnCollision(const engine::Collision& collision) { ++contacts; }
-  virtual void Repair() { ++repairs; }
+  virtual void Repair() {
+    ++repairs;
+    repairNow = true;
+  }
+  bool repairNow = false;         // the deformation mends itself at the next step
   int contacts = 0, repairs = 0;  // what was forwarded, until the deformation exists
 };
 

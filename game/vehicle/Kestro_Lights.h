@@ -1,21 +1,27 @@
 #pragma once
 
-#include "game/vehicle/Kestro_CarController.h"
+#include <vector>
+
 #include "game/vehicle/Kestro_Component.h"
 
 namespace tarn {
 
-// The car's light switches, read by its lamps and its state byte. Switches only for now.
+class Kestro_Light;
+
+// The car's light switches, set by the HUD and read by its lamps and its state byte;
+// it drives the brake and reverse lamps and the indicators' blink.
 class Kestro_Lights : public Kestro_Component {
  public:
+  std::vector<engine::Ref<Kestro_Light>> lights;
   bool lowBeamHeadlights = false, highBeamHeadlights = false, brakeLights = false, reverseLights = false;
   bool indicatorsLeft = false, indicatorsRight = false, indicatorsAll = false;
-  float indicatorTimer = 0.0f;  // s
+  float indicatorTimer = 0.0f;  // s, wraps at 1
+  bool tailLightFound = false, highBeamLightFound = false;
 
-  void OnEnable() override {
-    if (!AttachToController()) return;
-    CarController()->Lights(this);
-  }
+  void RegisterLight(Kestro_Light* light);
+
+  void OnEnable() override;
+  void Update() override;
 };
 
 }  // namespace tarn

@@ -380,6 +380,7 @@ class Client {
 
   // --- networked creation
   void SetInstantiateHook(InstantiateHook hook) { instantiateHook_ = std::move(hook); }
+  const InstantiateHook& instantiateHook() const { return instantiateHook_; }
   void SetAllowedTemplates(std::set<std::string> paths) { allowedTemplates_ = std::move(paths); }
   void AddAllowedTemplate(std::string path) { allowedTemplates_.insert(std::move(path)); }
   // Creates the object locally and for every member, now and for later joiners.

@@ -155,7 +155,7 @@ TEST_F(SettingsTest, RegisteringWithControlAndEngineSetsBothAndTellsTheCamera) {
   EXPECT_EQ(manager->activePlayerVehicle.Get(), car.controller);
   EXPECT_FALSE(car.controller->canControl);
   EXPECT_FALSE(car.engine->engineRunning);
-  EXPECT_EQ(camera->cameraTarget.Get(), car.controller);
+  EXPECT_EQ(camera->cameraTarget.playerVehicle.Get(), car.controller);
   Kestro::RegisterPlayerVehicle(car.controller, true, true);
   EXPECT_TRUE(car.controller->canControl);
   EXPECT_TRUE(car.engine->engineRunning);
@@ -163,15 +163,15 @@ TEST_F(SettingsTest, RegisteringWithControlAndEngineSetsBothAndTellsTheCamera) {
   Kestro::DeRegisterPlayerVehicle();
   EXPECT_FALSE(car.controller->canControl);
   EXPECT_EQ(manager->activePlayerVehicle.Get(), nullptr);
-  EXPECT_EQ(camera->cameraTarget.Get(), nullptr);
+  EXPECT_EQ(camera->cameraTarget.playerVehicle.Get(), nullptr);
 
   car.controller->SetCanControl(true);
   camera->SetTarget(car.controller);
   Kestro::DeRegisterPlayerVehicle();  // no active car: only the camera lets go
   EXPECT_TRUE(car.controller->canControl);
-  EXPECT_EQ(camera->cameraTarget.Get(), nullptr);
+  EXPECT_EQ(camera->cameraTarget.playerVehicle.Get(), nullptr);
   Kestro::ChangeCamera();
-  EXPECT_EQ(camera->modeChanges, 1);
+  EXPECT_EQ(camera->cameraMode, CameraMode::FIXED);  // the test car has no hood or wheel mount
 }
 
 TEST_F(SettingsTest, TransportPutsACarAtSpeedAtRestAtThePoseWithNoMotorTorque) {

@@ -1,0 +1,51 @@
+#include "platform/multiplayer/NetworkView.h"
+
+#include "platform/multiplayer/Client.h"
+#include "platform/multiplayer/Network.h"
+
+namespace tarn::platform::mp {
+
+void NetworkView::Bind(Client& client, int viewId, int ownerActor, bool isMine) {
+  client_ = &client;
+  viewId_ = viewId;
+  ownerActor_ = ownerActor;
+  isMine_ = isMine;
+}
+
+void NetworkView::Awake() {
+  if (viewId_ != 0 || sceneViewId == 0) return;
+  Client& client = Network::client();
+  if (View* view = client.RegisterSceneView(sceneViewId)) Bind(client, view->ViewID(), 0, view->IsMine());
+}
+
+View* NetworkView::view() const {
+  return client_ != nullptr && viewId_ != 0 ? client_->FindView(viewId_) : nullptr;
+}
+
+bool NetworkView::IsSceneView() const { return viewId_ > 0 && viewId_ < kViewIdsPerActor; }
+
+bool NetworkView::IsMine() const {
+  if (const View* v = view()) return v->IsMine();
+  return isMine_;
+}
+
+int NetworkView::OwnerActorNr() const {
+  if (const View* v = view()) return v->OwnerActorNr();
+  return ownerActor_;
+}
+
+int NetworkView::ControllerActorNr() const {
+  if (const View* v = view()) return v->ControllerActorNr();
+  return ownerActor_;
+}
+
+const Player* NetworkView::FindPlayer(int actor) const {
+  if (client_ == nullptr || actor == 0) return nullptr;
+  const Room* room = client_->CurrentRoom();
+  return room != nullptr ? room->GetPlayer(actor) : nullptr;
+}
+
+const Player* NetworkView::Owner() const { return FindPlayer(OwnerActorNr()); }
+const Player* NetworkView::Controller() const { return FindPlayer(ControllerActorNr()); }
+
+}  // namespace tarn::platform::mp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+namespace tarn::platform::mp {
+
+class Client;
+class View;
+struct Player;
+
+// The network identity of a scene object: it names one view of the room client.
+// Networked instantiation binds it to the views the client allocated; a scene object
+// sets sceneViewId and registers its scene view when it wakes. The view lives in
+// the client, so once the client has dropped it the component keeps answering with
+// what it was bound with.
+class NetworkView : public engine::Component {
+ public:
+  int sceneViewId = 0;  // 1..999 for a view the room owns; 0 for none
+
+  void Bind(Client& client, int viewId, int ownerActor, bool isMine);
+
+  int ViewID() const { return viewId_; }
+  bool IsMine() const;
+  // The creator's actor (0 for a scene view).
+  int OwnerActorNr() const;
+  // Who writes its stream: the owner, or the master for a scene view.
+  int ControllerActorNr() const;
+  // The players of the client's current room; null outside a room or when gone.
+  const Player* Owner() const;
+  const Player* Controller() const;
+  // The client's view while it exists.
+  View* view() const;
+  Client* client() const { return client_; }
+  bool IsSceneView() const;
+
+  void Awake() override;
+  bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  const Player* FindPlayer(int actor) const;
+  Client* client_ = nullptr;
+  int viewId_ = 0;
+  int ownerActor_ = 0;
+  bool isMine_ = false;
+};
+
+}  // namespace tarn::platform::mp
