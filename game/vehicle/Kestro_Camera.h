@@ -6,10 +6,12 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
 
 namespace tarn::engine {
 class Camera;
 class GameObject;
+struct RaycastHit;
 }  // namespace tarn::engine
 
 namespace tarn {
@@ -125,7 +127,8 @@ class Kestro_Camera : public engine::Component {
   void OnDrag(const glm::vec2& pointerDelta);
   void OnDrag(float x, float y);
   void ResetCamera();
-  // Frames the target car over 3 s; the object forms frame those objects too.
+  // Frames the target car over 3 s; the object forms frame those objects instead
+  // (their largest bounds extents added up).
   void AutoFocus();
   void AutoFocus(engine::GameObject* a);
   void AutoFocus(engine::GameObject* a, engine::GameObject* b);
@@ -133,12 +136,39 @@ class Kestro_Camera : public engine::Component {
 
   tarn::Linker* Linker() const;
 
+  // The first hit on the line from `from` to `to` of a non-trigger collider that is
+  // not part of `car` (null: any). The car's own colliders are looked through, so a
+  // mask that includes the car's layer still finds what stands behind it.
+  static bool FindOccluder(const glm::vec3& from, const glm::vec3& to, int layerMask,
+                           const engine::Transform* car, engine::RaycastHit& hit);
+
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+
+ private:
+  // The target car while its object is active.
+  Kestro_CarController* ActiveTarget() const;
+  void ReadOrbitInput(float dt);
+  void OcclusionCheck(Kestro_CarController& car);
+  void OccludeRay(Kestro_CarController& car, const glm::vec3& from);
+  void ORBIT(Kestro_CarController& car, float dt);
+  void TPS(Kestro_CarController& car, float dt);
+  void FPS(Kestro_CarController& car);
+  void WHEEL();
+  void FIXED();
+  void CINEMATIC();
+  void TOP(Kestro_CarController& car);
+  // Parents the rig to `parent` at its origin (the rig's own pose is dropped).
+  void AttachTo(engine::Transform* parent);
+  void StartAutoFocus(float extent);
+  engine::Task<> AutoFocusRoutine(float extent);
+
+  engine::Subscription _changedCameraSubscription;
+  engine::Subscription _lookBackSubscription;
 };
 
 }  // namespace tarn
