@@ -26,8 +26,15 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 }
 
 void Resources::RegisterTemplate(std::string path, std::function<GameObject*()> build) {
+  auto& templates = Statics<ResourcesState>().templates;
+  // Registering a path again keeps its Template object: pools and finished loads hold
+  // pointers to it, which must neither dangle nor keep building the old objects.
+  if (auto it = templates.find(path); it != templates.end()) {
+    it->second->build = std::move(build);
+    return;
+  }
   auto t = std::make_unique<Template>(Template{path, std::move(build)});
-  Statics<ResourcesState>().templates.insert_or_assign(std::move(path), std::move(t));
+  templates.emplace(std::move(path), std::move(t));
 }
 
 const Template* Resources::LoadTemplate(std::string_view path) {
@@ -62,7 +69,13 @@ ResourceRequestPtr Resources::LoadTemplateAsync(std::string_view path) {
         if (r->canceled_) continue;
         r->asset_ = LoadTemplate(r->path_);
         r->done_ = true;
-        r->completed.Invoke(*r);
+        // The due loads are already out of the queue: a throwing handler must not
+        // keep the others from completing.
+        try {
+          r->completed.Invoke(*r);
+        } catch (const std::exception& e) {
+          Debug::LogException(e);
+        }
       }
     });
   }
@@ -71,14 +84,25 @@ ResourceRequestPtr Resources::LoadTemplateAsync(std::string_view path) {
 
 std::int64_t Resources::AsyncLoadsStarted() { return Statics<ResourcesState>().asyncLoadsStarted; }
 
+namespace {
+// Cancels the load when the awaiting frame ends before it: on a cancelled token, and
+// also when the frame is destroyed while it waits (a stopped routine, a dropped task),
+// which runs no catch block.
+struct CancelUnlessDone {
+  explicit CancelUnlessDone(ResourceRequestPtr r) : request(std::move(r)) {}
+  CancelUnlessDone(const CancelUnlessDone&) = delete;
+  CancelUnlessDone& operator=(const CancelUnlessDone&) = delete;
+  ~CancelUnlessDone() {
+    if (request && !request->isDone()) request->Cancel();
+  }
+  ResourceRequestPtr request;
+};
+}  // namespace
+
 Task<const Template*> Resources::LoadTemplateTask(std::string path, std::stop_token token) {
   ResourceRequestPtr request = LoadTemplateAsync(path);
-  try {
-    co_await WaitUntil([request] { return request->isDone(); }, token);
-  } catch (const OperationCanceledException&) {
-    request->Cancel();
-    throw;
-  }
+  const CancelUnlessDone guard{request};
+  co_await WaitUntil([request] { return request->isDone(); }, token);
   co_return request->asset();
 }
 

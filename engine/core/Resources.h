@@ -109,6 +109,7 @@ class Resources {
   // A text asset: `<assets>/<path>` as it is, else with ".json" or ".txt" appended.
   static std::optional<std::string> LoadText(std::string_view path);
 
+  // Registering a path again replaces its builder; the Template object stays the same.
   static void RegisterTemplate(std::string path, std::function<GameObject*()> build);
   static const Template* LoadTemplate(std::string_view path);
   // Starts an asynchronous load of the template at `path` (see ResourceRequest).
@@ -116,7 +117,8 @@ class Resources {
   // Asynchronous loads started so far in this application.
   static std::int64_t AsyncLoadsStarted();
   // Awaits an asynchronous load; the token cancels it (and throws
-  // OperationCanceledException into the awaiting coroutine).
+  // OperationCanceledException into the awaiting coroutine), and so does destroying
+  // the awaiting frame before the load is done.
   static Task<const Template*> LoadTemplateTask(std::string path, std::stop_token token = {});
 
   // The whole text of a file below the assets folder; nullopt when absent.

@@ -1,6 +1,7 @@
 #include "game/network/NetworkSetup.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -55,8 +56,14 @@ engine::GameObject* InstantiateTemplate(const mp::InstantiateData& data) {
     go = engine::Instantiate(*source, data.position, data.rotation);
     if (go != nullptr) {
       mp::Client& client = mp::Network::client();
-      for (int viewId : data.viewIds)
-        go->AddComponent<mp::NetworkView>()->Bind(client, viewId, data.ownerActor, data.isMine);
+      // Views the template carries take the ids first, in hierarchy order; only the
+      // ids left over get a new view on the root. An authored view left unbound
+      // would be the first one found and name no view at all.
+      const std::vector<mp::NetworkView*> authored = go->GetComponentsInChildren<mp::NetworkView>(true);
+      for (std::size_t i = 0; i < data.viewIds.size(); ++i) {
+        mp::NetworkView* view = i < authored.size() ? authored[i] : go->AddComponent<mp::NetworkView>();
+        view->Bind(client, data.viewIds[i], data.ownerActor, data.isMine);
+      }
     }
   } catch (...) {
     world.EndConstruction();

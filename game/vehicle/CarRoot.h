@@ -57,6 +57,11 @@ class CarRoot : public engine::Component {
   void Awake() override;
   void Start() override;
   bool WantsFrameCallbacks() const override { return true; }
+
+ private:
+  // The chase camera's distance and height for this car; false (logged) while the
+  // gameplay settings are not in force.
+  bool CameraPlacement(float& distance, float& height) const;
 };
 
 }  // namespace tarn

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/player/CarData.h"
+#include "game/tuning/CarTuning.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_AeroDynamics.h"
 #include "game/vehicle/Kestro_Audio.h"
@@ -61,9 +62,19 @@ Kestro_Differential* Differential(GameObject* parent, const std::string& name, K
 // The cars with authored data: the catalogue's, in its order, then the police 4WD it
 // does not sell.
 constexpr const char* kAuthoredKeys[] = {
-    "Rio", "Kitten", "Bison", "BMWM3", "TaxiPremium",
-    "BMWM1", "PoliceCarPremium", "E36Premium", "McLaren720Premium",
-    "AudiR8Premium", "CLS63Premium", "BMWM4Premium", "Patrol",
+    "Rio",
+    "Kitten",
+    "Bison",
+    "BMWM3",
+    "TaxiPremium",
+    "BMWM1",
+    "PoliceCarPremium",
+    "E36Premium",
+    "McLaren720Premium",
+    "AudiR8Premium",
+    "CLS63Premium",
+    "BMWM4Premium",
+    "Patrol",
 };
 
 struct AuthoredCarsState {
@@ -98,12 +109,14 @@ CarShape CarTemplateBuilder::ShapeFor(std::string_view key) {
   if (const std::shared_ptr<CarBodyShape> body = CarBodyShape::ForCar(name)) return body->ToShape();
   // A body that is there but does not parse has been reported by Resources already.
   if (!engine::Resources::ReadAssetFile("Cars/" + name + "/Body.json")) {
-    engine::Debug::LogError("[CarTemplateBuilder] no body shape for car " + name + "; using the default shape");
+    engine::Debug::LogError("[CarTemplateBuilder] no body shape for car " + name +
+                            "; using the default shape");
   }
   return CarShape{};
 }
 
-CarParts CarTemplateBuilder::Build(std::shared_ptr<CarSettings::CarSettingsData> settings, const CarShape& shape) {
+CarParts CarTemplateBuilder::Build(std::shared_ptr<CarSettings::CarSettingsData> settings,
+                                   const CarShape& shape) {
   if (!settings) settings = std::make_shared<CarSettings::CarSettingsData>();
   const int vehicleLayer = engine::LayerMask::NameToLayer("Kestro_Vehicle");
   const int wheelLayer = engine::LayerMask::NameToLayer("Kestro_WheelCollider");
@@ -120,6 +133,10 @@ CarParts CarTemplateBuilder::Build(std::shared_ptr<CarSettings::CarSettingsData>
   car.body = car.root->AddComponent<engine::Rigidbody>();
   car.body->SetMass(settings->rigidbodySettings.mass);
   car.carRoot = car.root->AddComponent<CarRoot>();
+  // Every car carries its tuning beside its root; the root takes its data from it.
+  auto* tuning = car.root->AddComponent<CarTuning>();
+  tuning->carRoot = car.carRoot;
+  car.carRoot->carTuning = tuning;
   car.controller = car.root->AddComponent<Kestro_CarController>();
   car.container = car.root->AddComponent<CarSettingsDataContainer>();
   car.container->CarSettingsData = settings;
@@ -173,8 +190,8 @@ CarParts CarTemplateBuilder::Build(std::shared_ptr<CarSettings::CarSettingsData>
     car.nos = Child(addOns, "Nos")->AddComponent<Kestro_Nos>();
     car.limiter = Child(addOns, "Limiter")->AddComponent<Kestro_Limiter>();
     // No limit in any gear until a mode asks for one.
-    car.limiter->limitSpeedAtGear.assign(std::max<std::size_t>(settings->gearboxSettings.gearRatios.size(), 1),
-                                         Kestro_Limiter::NoLimit);
+    car.limiter->limitSpeedAtGear.assign(
+        std::max<std::size_t>(settings->gearboxSettings.gearRatios.size(), 1), Kestro_Limiter::NoLimit);
     car.lights = Child(car.root, "Lights")->AddComponent<Kestro_Lights>();
     car.audio = Child(car.root, "Audio")->AddComponent<Kestro_Audio>();
     car.damage = Child(car.root, "Damage")->AddComponent<Kestro_Damage>();
@@ -229,7 +246,8 @@ CarParts CarTemplateBuilder::Parts(GameObject* root) {
     car.wheels = {car.front->leftWheelCollider.Get(), car.front->rightWheelCollider.Get(),
                   car.rear->leftWheelCollider.Get(), car.rear->rightWheelCollider.Get()};
     for (int i = 0; i < 4; ++i)
-      car.colliders[i] = car.wheels[i] != nullptr ? car.wheels[i]->GetComponent<engine::WheelCollider>() : nullptr;
+      car.colliders[i] =
+          car.wheels[i] != nullptr ? car.wheels[i]->GetComponent<engine::WheelCollider>() : nullptr;
   }
   car.stability = root->GetComponentInChildren<Kestro_Stability>(true);
   car.aero = root->GetComponentInChildren<Kestro_AeroDynamics>(true);
@@ -258,6 +276,8 @@ void CarTemplateBuilder::RegisterTemplates() {
       CarShape shape = ShapeFor(key);
       GameObject* root = Build(std::move(settings), shape).root;
       root->SetName(key);
+      // The identity asset names the car to the catalogue, its tuning and the tools.
+      root->GetComponent<CarRoot>()->_id = engine::Resources::Load<ScriptableID>("Cars/IDs/" + key);
       return root;
     });
   };
