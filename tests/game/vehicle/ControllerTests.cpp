@@ -166,7 +166,10 @@ TEST_F(ControllerTest, FrontAndRearAxlesAreTheExtremesOfTheLeftWheelsAndTiesGoTo
 TEST_F(ControllerTest, GettersSearchTheChildrenOnlyDuringTheFirstMoments) {
   UseNeutralSettings();
   TestCar car = BuildTestCar();
-  auto* early = car.root->AddComponent<Kestro_Audio>();  // never registers itself
+  engine::GameObject* node = engine::GameObject::Create("Audio");
+  node->SetActive(false);
+  node->transform()->SetParent(car.root->transform(), false);
+  auto* early = node->AddComponent<Kestro_Audio>();  // inactive: never registers itself
   EXPECT_EQ(car.controller->Audio(), early);
   Step(3);  // 0.06 s
   EXPECT_TRUE(car.controller->componentsTaken);
