@@ -5,11 +5,13 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Collision.h"
 #include "game/vehicle/Kestro_Audio.h"
 #include "game/vehicle/Kestro_AudioSource.h"
 #include "game/vehicle/Kestro_Nos.h"
+#include "game/vehicle/Kestro_Settings.h"
 #include "support/VehicleFixture.h"
 
 namespace tarn {
@@ -74,6 +76,22 @@ TEST_F(AudioTest, ANewComponentHasTheDefaultRecords) {
   EXPECT_EQ(audio.wheelDeflateSound.localPosition, glm::vec3(0, 0, 1));
   EXPECT_EQ(audio.wheelDeflateSound.minDistance, 10.0f);
   EXPECT_EQ(audio.wheelDeflateSound.maxDistance, 20.0f);
+}
+
+TEST_F(AudioTest, SettingUpTakesTheSettingsDefaultClipsAndSkipsMissingOnes) {
+  engine::AudioClipPtr low = Clip("Low"), shift = Clip("Shift");
+  engine::Resources::Register(std::string("Audio/Test/Low"), low);
+  engine::Resources::Register(std::string("Audio/Test/Shift"), shift);
+  Kestro_Settings settings;
+  settings.engineLowClipOn = "Audio/Test/Low";
+  settings.engineMedClipOn = "Audio/Test/Missing";
+  settings.gearClips = {"Audio/Test/Shift", "Audio/Test/Missing", ""};
+  Kestro_Audio audio;
+  audio.TakeDefaultClips(settings);
+  EXPECT_EQ(audio.engineSounds[0].audioClipOn, low);
+  EXPECT_EQ(audio.engineSounds[1].audioClipOn, nullptr);
+  EXPECT_EQ(audio.gearboxSound.audioClips, Kestro_Audio::ClipList{shift});
+  EXPECT_EQ(audio.windSound.audioClips, nullptr);
 }
 
 // ---- gear shift and reverse ----
