@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -10,6 +11,7 @@
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro.h"
 #include "game/vehicle/Kestro_Audio.h"
+#include "game/vehicle/Kestro_AudioSource.h"
 #include "game/vehicle/Kestro_Axle.h"
 #include "game/vehicle/Kestro_Axles.h"
 #include "game/vehicle/Kestro_CarController.h"
@@ -164,7 +166,10 @@ TEST_F(ControllerTest, FrontAndRearAxlesAreTheExtremesOfTheLeftWheelsAndTiesGoTo
 TEST_F(ControllerTest, GettersSearchTheChildrenOnlyDuringTheFirstMoments) {
   UseNeutralSettings();
   TestCar car = BuildTestCar();
-  auto* early = car.root->AddComponent<Kestro_Audio>();  // never registers itself
+  engine::GameObject* node = engine::GameObject::Create("Audio");
+  node->SetActive(false);
+  node->transform()->SetParent(car.root->transform(), false);
+  auto* early = node->AddComponent<Kestro_Audio>();  // inactive: never registers itself
   EXPECT_EQ(car.controller->Audio(), early);
   Step(3);  // 0.06 s
   EXPECT_TRUE(car.controller->componentsTaken);
@@ -242,6 +247,7 @@ TEST_F(ControllerTest, ContactsReachTheEventDamageParticlesAndAudio) {
   auto* damage = car.root->AddComponent<Kestro_Damage>();
   auto* particles = car.root->AddComponent<Kestro_Particles>();
   auto* audio = car.root->AddComponent<Kestro_Audio>();
+  audio->crashSound.audioClips = {engine::AudioClip::Create("Crash", 44100, 2, 44100)};
   int events = 0;
   auto sub = Kestro_Events::OnKestroCollision().Subscribe(
       [&](Kestro_CarController* c, const engine::Collision&) { events += c == car.controller ? 1 : 100; });
@@ -252,7 +258,10 @@ TEST_F(ControllerTest, ContactsReachTheEventDamageParticlesAndAudio) {
   car.controller->OnCollisionExit(hit);
   EXPECT_EQ(events, 3);
   EXPECT_EQ(damage->contacts, 1);
-  EXPECT_EQ(audio->collisionRequests, 1);
+  std::size_t crashes = 0;
+  for (engine::Transform* t : car.root->transform()->Find(Kestro_AudioSource::ContainerName)->children())
+    crashes += t->gameObject()->name() == Kestro_Audio::CrashName ? 1 : 0;
+  EXPECT_EQ(crashes, 1u) << "one crash sound, on contact only";
   EXPECT_EQ(particles->contacts, 1);
   EXPECT_EQ(particles->contactSteps, 2);
   EXPECT_EQ(particles->contactEnds, 1);

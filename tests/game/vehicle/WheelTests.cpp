@@ -77,8 +77,9 @@ TEST(WheelTorqueCuts, CutsOnlyTakeTorqueAway) {
       {"both cuts compound", 300, 0.5f, 0.5f, 0.4f, 0.4f, true, 300 * 0.8f * 0.8f},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(Kestro_WheelCollider::CutMotorTorque(c.torque, c.esp, c.tcs, c.slipSide, c.slipForward, c.forward),
-                c.expected, 1e-3f)
+    EXPECT_NEAR(
+        Kestro_WheelCollider::CutMotorTorque(c.torque, c.esp, c.tcs, c.slipSide, c.slipForward, c.forward),
+        c.expected, 1e-3f)
         << c.name;
   }
 }
@@ -252,7 +253,8 @@ TEST_F(WheelTest, SteeringTurnsTheInsideWheelFurther) {
   struct Case {
     float angle, left, right;
   };
-  for (const Case& c : {Case{10, 10 * outside, 10 * inside}, Case{-10, -10 * inside, -10 * outside}, Case{0, 0, 0}}) {
+  for (const Case& c :
+       {Case{10, 10 * outside, 10 * inside}, Case{-10, -10 * inside, -10 * outside}, Case{0, 0, 0}}) {
     car.wheels[0]->ApplySteering(c.angle);
     car.wheels[1]->ApplySteering(c.angle);
     EXPECT_NEAR(car.colliders[0]->steerAngle, c.left, 1e-4f) << c.angle;
@@ -267,8 +269,16 @@ TEST_F(WheelTest, SteeringTurnsTheInsideWheelFurther) {
 TEST_F(WheelTest, DeflateAndInflateChangeTheRadiusOnceAndTellTheCar) {
   TestCar car = BareCar();
   auto* audio = car.root->AddComponent<Kestro_Audio>();
+  audio->wheelDeflateSound.audioClips = engine::AudioClip::Create("Deflate", 44100, 2, 44100);
+  audio->wheelInflateSound.audioClips = engine::AudioClip::Create("Inflate", 44100, 2, 44100);
   car.controller->Audio(audio);
   Step(5);
+  auto played = [&](const char* name) {
+    std::size_t n = 0;
+    for (engine::Transform* t : car.root->transform()->Find(Kestro_AudioSource::ContainerName)->children())
+      n += t->gameObject()->name() == name ? 1 : 0;
+    return n;
+  };
   Kestro_WheelCollider* wheel = car.wheels[1];
   const float radius = car.colliders[1]->radius;
 
@@ -278,7 +288,7 @@ TEST_F(WheelTest, DeflateAndInflateChangeTheRadiusOnceAndTellTheCar) {
   wheel->SetEnabled(true);
 
   wheel->Inflate();
-  EXPECT_EQ(audio->inflateRequests, 0) << "never deflated: nothing to do";
+  EXPECT_EQ(played(Kestro_Audio::InflateName), 0u) << "never deflated: nothing to do";
   EXPECT_EQ(wheel->defRadius, -1);
 
   wheel->Deflate();
@@ -287,12 +297,12 @@ TEST_F(WheelTest, DeflateAndInflateChangeTheRadiusOnceAndTellTheCar) {
   EXPECT_FLOAT_EQ(car.colliders[1]->radius, radius * 0.8f);
   wheel->Deflate();
   EXPECT_FLOAT_EQ(car.colliders[1]->radius, radius * 0.8f) << "a flat tyre does not deflate again";
-  EXPECT_EQ(audio->deflateRequests, 1);
+  EXPECT_EQ(played(Kestro_Audio::DeflateName), 1u);
 
   wheel->Inflate();
   EXPECT_FALSE(wheel->deflated);
   EXPECT_FLOAT_EQ(car.colliders[1]->radius, radius);
-  EXPECT_EQ(audio->inflateRequests, 1);
+  EXPECT_EQ(played(Kestro_Audio::InflateName), 1u);
 }
 
 // ---- the visible model ----
@@ -381,7 +391,8 @@ TEST_F(WheelTest, NewAudioSourceMakesAnEmitterUnderTheOwnersContainer) {
   engine::GameObject* owner = engine::GameObject::Create("Car");
   owner->transform()->SetPositionAndRotation({3, 1, 2}, engine::Euler(0, 90, 0));
   auto clip = engine::AudioClip::Create("Horn", 44100 * 2, 2, 44100);
-  engine::AudioSource* a = Kestro_AudioSource::NewAudioSource(owner, "Horn", 5, 50, 0.7f, clip, true, true, false);
+  engine::AudioSource* a =
+      Kestro_AudioSource::NewAudioSource(owner, "Horn", 5, 50, 0.7f, clip, true, true, false);
   engine::AudioSource* b =
       Kestro_AudioSource::NewAudioSource(owner, "Flat", 0, 0, 0.2f, nullptr, false, false, false);
   ASSERT_NE(a, nullptr);
