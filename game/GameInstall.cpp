@@ -15,6 +15,7 @@
 #include "game/ui/InputInstall.h"
 #include "game/ui/SafeAreaService.h"
 #include "game/vehicle/CarTemplateBuilder.h"
+#include "game/vehicle/Kestro_Particles.h"
 #include "game/vehicle/Kestro_Skidmarks.h"
 
 namespace tarn {
@@ -29,6 +30,7 @@ void InstallGame(engine::Application& app) {
   ConnectionFailPanel::RegisterTemplate();
   EnergyPopUp::RegisterTemplate();
   Kestro_Skidmarks::InstallTemplates();
+  Kestro_Particles::InstallTemplates();
   NetworkSetup::Install(app);
   BootScene::Register();
   IntroScene::Register();

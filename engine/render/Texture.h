@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/json/Fields.h"
 #include "engine/math/Color.h"
 
 namespace tarn::engine {
@@ -14,7 +15,8 @@ enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 }
 enum class TextureFormat { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, ARGB32 = 5 };
 
 // An image on the graphics card. Headless only its name, size and sampling
-// settings matter.
+// settings matter. A texture asset is the record `<assets>/<path>.json` of these
+// fields, loaded with Resources::Load<Texture>(path) so one path is one texture.
 struct Texture {
   std::string name;
   int width = 0;   // pixels
@@ -22,6 +24,7 @@ struct Texture {
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
   int anisoLevel = 1;
+  TARN_FIELDS(name, width, height, filterMode, wrapMode, anisoLevel)
 
   Texture() = default;
   Texture(std::string textureName, int w, int h) : name(std::move(textureName)), width(w), height(h) {}

@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/Material.h"
 
 namespace tarn {
 
@@ -61,6 +62,11 @@ class EngineObjectExtensions {
   template <class T>
   static T* TryDestroyAndClean(T* object) {
     if (object != nullptr) engine::Destroy(object);
+    return nullptr;
+  }
+  // Materials are engine objects too: a lamp releases its own copy this way.
+  static engine::MaterialPtr TryDestroyAndClean(const engine::MaterialPtr& material) {
+    if (material) engine::Material::Destroy(material);
     return nullptr;
   }
 };

@@ -5,9 +5,11 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro.h"
 #include "game/vehicle/Kestro_Audio.h"
@@ -242,29 +244,49 @@ TEST_F(ControllerTest, EngineSwitchesActAtOnceWithoutTheStartSequence) {
 }
 
 TEST_F(ControllerTest, ContactsReachTheEventDamageParticlesAndAudio) {
-  UseNeutralSettings();
+  Kestro_Particles::InstallTemplates();
+  Kestro_Settings& settings = UseNeutralSettings();
+  settings.effectsCar = true;
+  settings.contactParticles = Kestro_Particles::ContactTemplatePath;
+  settings.scratchParticles = Kestro_Particles::ScratchTemplatePath;
   TestCar car = BuildTestCar();
   auto* damage = car.root->AddComponent<Kestro_Damage>();
   auto* particles = car.root->AddComponent<Kestro_Particles>();
   auto* audio = car.root->AddComponent<Kestro_Audio>();
   audio->crashSound.audioClips = {engine::AudioClip::Create("Crash", 44100, 2, 44100)};
+  Step();  // the particles make their spark pools
+  ASSERT_FALSE(particles->contactSparkeList.empty());
+  ASSERT_FALSE(particles->scratchSparkeList.empty());
+  engine::ParticleSystem* contact = particles->contactSparkeList[0].Get();
+  engine::ParticleSystem* scratch = particles->scratchSparkeList[0].Get();
+
   int events = 0;
   auto sub = Kestro_Events::OnKestroCollision().Subscribe(
       [&](Kestro_CarController* c, const engine::Collision&) { events += c == car.controller ? 1 : 100; });
+  engine::GameObject* wall = engine::GameObject::Create("Wall");
+  wall->transform()->SetPosition({100, 0, 100});
   engine::Collision hit;
+  hit.SetOther(wall->AddComponent<engine::BoxCollider>(), nullptr);
+  hit.relativeVelocity = {0, 0, -8};
+  hit.impulse = {0, 0, 1000};
+  hit.contacts.resize(1);
+  hit.contacts[0].point = {0.4f, 0.6f, 2.1f};
+
   car.controller->OnCollisionEnter(hit);
+  EXPECT_TRUE(contact->isPlaying()) << "the knock throws sparks";
+  EXPECT_EQ(contact->transform()->position(), hit.contacts[0].point);
   car.controller->OnCollisionStay(hit);
   car.controller->OnCollisionStay(hit);
+  EXPECT_TRUE(scratch->isPlaying()) << "the scrape scratches";
+  EXPECT_EQ(scratch->transform()->position(), hit.contacts[0].point);
   car.controller->OnCollisionExit(hit);
+  EXPECT_FALSE(scratch->isPlaying()) << "the scratch ends with the contact";
   EXPECT_EQ(events, 3);
   EXPECT_EQ(damage->contacts, 1);
   std::size_t crashes = 0;
   for (engine::Transform* t : car.root->transform()->Find(Kestro_AudioSource::ContainerName)->children())
     crashes += t->gameObject()->name() == Kestro_Audio::CrashName ? 1 : 0;
   EXPECT_EQ(crashes, 1u) << "one crash sound, on contact only";
-  EXPECT_EQ(particles->contacts, 1);
-  EXPECT_EQ(particles->contactSteps, 2);
-  EXPECT_EQ(particles->contactEnds, 1);
 }
 
 // ---- handling presets ----

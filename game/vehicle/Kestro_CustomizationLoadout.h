@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/json/Fields.h"
+#include "engine/math/Color.h"
+
+namespace tarn {
+
+// What a car was customised with, saved as JSON of these fields by the customisation
+// applier. -1 picks nothing; a paint of (1, 1, 1, 0) is "not painted".
+struct Kestro_CustomizationLoadout {
+  engine::Color paint{1.0f, 1.0f, 1.0f, 0.0f};
+  int spoiler = -1;
+  int siren = -1;
+  int wheel = -1;
+  int engineLevel = 0;
+  int handlingLevel = 0;
+  int brakeLevel = 0;
+  TARN_FIELDS(paint, spoiler, siren, wheel, engineLevel, handlingLevel, brakeLevel)
+
+  bool operator==(const Kestro_CustomizationLoadout&) const = default;
+};
+
+}  // namespace tarn

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/math/Color.h"
+
+namespace tarn {
+
+// The car's paint upgrade, which the customisation applier initialises and the
+// customisation manager commands. Painting arrives with the upgrade components; until
+// then it only notes what it was asked.
+class Kestro_VehicleUpgrade_PaintManager : public engine::Component {
+ public:
+  void Initialize() { ++initializeCalls; }
+  void Paint(const engine::Color& color) {
+    ++paintCalls;
+    lastPaint = color;
+  }
+
+  int initializeCalls = 0, paintCalls = 0;
+  engine::Color lastPaint;
+
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn

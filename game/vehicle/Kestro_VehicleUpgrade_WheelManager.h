@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+namespace tarn {
+
+// The car's wheel upgrade (picks a model of the changeable wheels), which the
+// customisation applier initialises and the customisation manager commands. The
+// change arrives with the upgrade components; until then it only notes what it was asked.
+class Kestro_VehicleUpgrade_WheelManager : public engine::Component {
+ public:
+  void Initialize() { ++initializeCalls; }
+  void ChangeWheels(int wheelIndex) {
+    ++changeWheelsCalls;
+    lastWheelIndex = wheelIndex;
+  }
+
+  int initializeCalls = 0, changeWheelsCalls = 0;
+  int lastWheelIndex = -1;
+
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn
