@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace tarn::engine {
 
@@ -90,7 +89,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}        // NOLINT(google-explicit-constructor)
   Ref(T* obj) { Assign(obj); }  // NOLINT(google-explicit-constructor)
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) {  // NOLINT(google-explicit-constructor)
@@ -112,6 +111,8 @@ class Ref {
   void Assign(T* obj) {
     if (obj == nullptr) return;
     const Object* o = obj;
+    // An object already taken out of its registry (being destroyed) is gone.
+    if (o->registry_ == nullptr) return;
     ptr_ = obj;
     registry_ = o->registry_;
     slot_ = o->slot_;

@@ -122,12 +122,12 @@ void UIRegistry::UpdateCanvases() {
   if (updating) return;
   updating = true;
   // Screen-driven root rectangles first: everything below depends on them.
-  const std::vector<Canvas*> roots = canvases;
-  for (Canvas* c : roots) {
+  canvasSnapshot.assign(canvases.begin(), canvases.end());
+  for (Canvas* c : canvasSnapshot) {
     if (Ref<Canvas>(c) && c->isActiveAndEnabled() && c->isRootCanvas()) c->rectTransform()->Sync();
   }
-  const std::vector<LayoutGroup*> groups = layoutGroups;
-  for (LayoutGroup* g : groups)
+  layoutGroupSnapshot.assign(layoutGroups.begin(), layoutGroups.end());
+  for (LayoutGroup* g : layoutGroupSnapshot)
     if (Ref<LayoutGroup>(g)) g->CheckChildren();
   ProcessLayoutQueue();
 
@@ -143,8 +143,8 @@ void UIRegistry::UpdateCanvases() {
     }
   }
 
-  const std::vector<Selectable*> controls = selectables;
-  for (Selectable* s : controls)
+  selectableSnapshot.assign(selectables.begin(), selectables.end());
+  for (Selectable* s : selectableSnapshot)
     if (Ref<Selectable>(s)) s->RefreshTransition();
   ProcessGraphicQueue();
   updating = false;

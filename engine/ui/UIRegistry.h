@@ -46,6 +46,11 @@ struct UIRegistry {
   bool updating = false;
   bool clipping = false;  // some graphic may be culled by a 2D rect mask
   Subscription frameStep;
+  // Snapshots the canvas update walks (a callback may enable or disable a canvas or a
+  // control); kept so a frame reuses their storage instead of allocating.
+  std::vector<Canvas*> canvasSnapshot;
+  std::vector<LayoutGroup*> layoutGroupSnapshot;
+  std::vector<Selectable*> selectableSnapshot;
 
   // The registry of the application that owns `object` (the current one when the
   // object belongs to none).

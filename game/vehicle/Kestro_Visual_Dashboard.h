@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <vector>
 
 #include "engine/render/Light.h"
@@ -28,8 +29,13 @@ class Kestro_Visual_Dashboard : public Kestro_Component {
     RotateAround rotateAround = RotateAround::Z;
     glm::quat dialOrgRotation{1.0f, 0.0f, 0.0f, 0.0f};
     engine::Ref<engine::ui::TextGraphic> text;  // the value, "F0"
+    // Takes the needle's current local rotation as its resting one. Call again after
+    // assigning another needle.
     void Init();
     void Update(float value);
+
+    // The whole number the text shows; NaN until it shows one.
+    double shownValue = std::numeric_limits<double>::quiet_NaN();
   };
 
   struct InteriorLight {
@@ -51,6 +57,12 @@ class Kestro_Visual_Dashboard : public Kestro_Component {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+
+ private:
+  // The wheel whose resting rotation orgSteeringWheelRot holds: a wheel assigned
+  // later is measured when first turned.
+  engine::Ref<engine::Transform> _measuredSteeringWheel;
+  void MeasureSteeringWheel();
 };
 
 }  // namespace tarn

@@ -306,6 +306,7 @@ TEST_F(InputManagerTest, SwitchingFromTouchToAGamepadGivesOneFrameOfZeroInput) {
   auto* canvas = engine::GameObject::Create("Canvas");
   auto* mobile = canvas->AddComponent<Kestro_MobileInputs>();
   auto* gas = engine::GameObject::Create("Gas")->AddComponent<Kestro_UIController>();
+  gas->SetEnabled(false);  // holds the value set here instead of ramping it
   mobile->throttle = gas;
   gas->input = 0.7f;
   Step(3);
