@@ -85,6 +85,7 @@ class CarRootTest : public test::VehicleFixture {
     score = car.root->AddComponent<Tarn_UIDynamicScoreDisplayer>();
     car.carRoot->scoreDisplayer = score;
     rumble = car.root->AddComponent<Kestro_Rumble2>();
+    rumble->kestro = car.controller;
     car.carRoot->rumble2 = rumble;
     if (owner != Owner::None) {
       const bool mine = owner == Owner::Local;

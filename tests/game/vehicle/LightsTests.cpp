@@ -243,6 +243,8 @@ TEST_F(LightsTest, BeamsAndReverseLampsFollowTheirSwitches) {
   Lamp reverse = AddLamp(LightType::Reverselight);
   engine::GameObject* reverseGlass = engine::GameObject::Create("ReverseGlass");
   reverse.lamp->activeRendererObject = reverseGlass;
+  Step();  // the car object turns its low beam on as it starts
+  lights().lowBeamHeadlights = false;
   lights().highBeamHeadlights = true;
   car_.controller->reversingNow = true;
   Step();
