@@ -81,7 +81,8 @@ TEST_F(CreateAudioSourceTest, PlayNowAndDestroyWhenFinishedAreEachAskedFor) {
   EXPECT_TRUE(oneShot->playOnAwake());
   EXPECT_FALSE(waiting->isPlaying());
   EXPECT_FALSE(waiting->playOnAwake());
-  EXPECT_EQ(oneShot->outputAudioMixerGroup(), nullptr) << "no common mixer: the output stays unset";
+  ASSERT_NE(X::GetMixer(), nullptr) << "the authored common mixer";
+  EXPECT_EQ(oneShot->outputAudioMixerGroup(), X::GetMixer()->master());
 
   Tick(kDt);
   EXPECT_FALSE(silent) << "no clip: gone at once";
@@ -100,8 +101,7 @@ TEST_F(CreateAudioSourceTest, TheGroupFormRoutesToTheGivenGroupWithoutTheCommonM
   engine::AudioSource* plain =
       X::NewAudioSource(nullptr, go, "Plain", 1, 20, 1, Clip("Pop", 0.2f), false, false, false);
   EXPECT_EQ(routed->outputAudioMixerGroup(), group);
-  EXPECT_EQ(plain->outputAudioMixerGroup(), nullptr);
-  EXPECT_EQ(X::GetMixer(), nullptr) << "no asset, and the group form never asked for it";
+  EXPECT_EQ(plain->outputAudioMixerGroup(), nullptr) << "the group form never falls back to the common mixer";
 
   EXPECT_EQ(X::NewAudioSource(nullptr, "Lost", 0, 0, 1, nullptr, false, false, false), nullptr);
   EXPECT_EQ(X::NewAudioSource(group, nullptr, "Lost", 0, 0, 1, nullptr, false, false, false), nullptr);
