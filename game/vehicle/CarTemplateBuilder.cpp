@@ -9,8 +9,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/player/CarData.h"
+#include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
+#include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarRoot.h"
+#include "game/vehicle/CarViewLoader.h"
 #include "game/vehicle/Kestro_AeroDynamics.h"
 #include "game/vehicle/Kestro_Audio.h"
 #include "game/vehicle/Kestro_Axle.h"
@@ -20,6 +23,8 @@
 #include "game/vehicle/Kestro_Damage.h"
 #include "game/vehicle/Kestro_Differential.h"
 #include "game/vehicle/Kestro_Engine.h"
+#include "game/vehicle/Kestro_Exhausts.h"
+#include "game/vehicle/Kestro_Exterior_Cameras.h"
 #include "game/vehicle/Kestro_Gearbox.h"
 #include "game/vehicle/Kestro_Input.h"
 #include "game/vehicle/Kestro_Lights.h"
@@ -27,8 +32,12 @@
 #include "game/vehicle/Kestro_Nos.h"
 #include "game/vehicle/Kestro_OtherAddons.h"
 #include "game/vehicle/Kestro_Particles.h"
+#include "game/vehicle/Kestro_PoliceSiren.h"
+#include "game/vehicle/Kestro_Rumble2.h"
 #include "game/vehicle/Kestro_Stability.h"
+#include "game/vehicle/Kestro_Visual_Dashboard.h"
 #include "game/vehicle/Kestro_WheelCollider.h"
+#include "game/vehicle/PoliceSignalHandler.h"
 
 namespace tarn {
 
@@ -258,6 +267,15 @@ CarParts CarTemplateBuilder::Parts(GameObject* root) {
   car.audio = root->GetComponentInChildren<Kestro_Audio>(true);
   car.damage = root->GetComponentInChildren<Kestro_Damage>(true);
   car.particles = root->GetComponentInChildren<Kestro_Particles>(true);
+  car.carTuning = root->GetComponent<CarTuning>();
+  car.viewLoader = root->GetComponentInChildren<CarViewLoader>(true);
+  car.playerHandler = root->GetComponent<Tarn_PlayerHandler>();
+  car.rumble = root->GetComponentInChildren<Kestro_Rumble2>(true);
+  car.exhausts = root->GetComponentInChildren<Kestro_Exhausts>(true);
+  car.exteriorCameras = root->GetComponentInChildren<Kestro_Exterior_Cameras>(true);
+  car.dashboard = root->GetComponentInChildren<Kestro_Visual_Dashboard>(true);
+  car.policeSignal = root->GetComponentInChildren<PoliceSignalHandler>(true);
+  car.siren = root->GetComponentInChildren<Kestro_PoliceSiren>(true);
   return car;
 }
 
@@ -266,20 +284,13 @@ std::string CarTemplateBuilder::TemplatePath(std::string_view key) {
 }
 
 void CarTemplateBuilder::RegisterTemplates() {
+  // The gameplay template; every car with one also gets its view. A car object is
+  // built when instantiated, so a record removed meanwhile is logged then.
   auto add = [](std::string path, std::string key) {
     engine::Resources::RegisterTemplate(std::move(path), [key]() -> GameObject* {
-      auto settings = CarSettings::CarSettingsData::ForCar(key);
-      if (!settings) {
-        engine::Debug::LogError("[CarTemplateBuilder] no physics settings for car " + key);
-        return nullptr;
-      }
-      CarShape shape = ShapeFor(key);
-      GameObject* root = Build(std::move(settings), shape).root;
-      root->SetName(key);
-      // The identity asset names the car to the catalogue, its tuning and the tools.
-      root->GetComponent<CarRoot>()->_id = engine::Resources::Load<ScriptableID>("Cars/IDs/" + key);
-      return root;
+      return CarObjectBuilder::Build(key, CarObjectBuilder::Use::Gameplay);
     });
+    CarObjectBuilder::RegisterViewTemplate(key);
   };
   auto hasSettings = [](const std::string& key) {
     return !key.empty() && engine::Resources::ReadAssetFile("Cars/" + key + "/Settings.json").has_value();
@@ -290,15 +301,20 @@ void CarTemplateBuilder::RegisterTemplates() {
         if (!entry) continue;
         const CarInfo& info = entry->Info();
         const std::string key = info.CarRootKey();
-        if (!info.path.empty() && hasSettings(key)) add(info.path, key);
+        if (!hasSettings(key)) continue;
+        if (!info.path.empty()) add(info.path, key);
+        if (!info.pathForMenu.empty()) CarObjectBuilder::RegisterMenuTemplate(info.pathForMenu, key);
       }
     }
   }
   // Authored cars the catalogue does not sell yet (and builds without a catalogue)
-  // still get a template under the conventional path.
+  // still get templates under the conventional paths.
   for (const char* key : kAuthoredKeys) {
     const std::string path = TemplatePath(key);
-    if (engine::Resources::LoadTemplate(path) == nullptr && hasSettings(key)) add(path, key);
+    if (engine::Resources::LoadTemplate(path) != nullptr || !hasSettings(key)) continue;
+    add(path, key);
+    if (engine::Resources::LoadTemplate(CarObjectBuilder::MenuPath(key)) == nullptr)
+      CarObjectBuilder::RegisterMenuTemplate(CarObjectBuilder::MenuPath(key), key);
   }
 }
 

@@ -19,6 +19,15 @@ class WheelCollider;
 
 namespace tarn {
 class CarRoot;
+class CarTuning;
+class CarViewLoader;
+class Kestro_Exhausts;
+class Kestro_Exterior_Cameras;
+class Kestro_PoliceSiren;
+class Kestro_Rumble2;
+class Kestro_Visual_Dashboard;
+class PoliceSignalHandler;
+class Tarn_PlayerHandler;
 class CarSettingsDataContainer;
 class Kestro_AeroDynamics;
 class Kestro_Audio;
@@ -50,12 +59,12 @@ struct CarShape {
   float track = 1.6f;        // m between the wheels of an axle
   float wheelHeight = 0.5f;  // m, the wheel nodes (top of the suspension travel) above the car's origin
   DriveLayout drive = DriveLayout::Rear;
-  bool drivetrain = true;     // engine, clutch, gearbox and differential(s)
-  bool input = true;          // the input stage
-  bool aids = true;           // stability aids and aerodynamics (with a centre-of-mass marker)
-  bool addOns = true;         // add-on holder with nitrous and limiter; lights, audio, damage, particles
+  bool drivetrain = true;  // engine, clutch, gearbox and differential(s)
+  bool input = true;       // the input stage
+  bool aids = true;        // stability aids and aerodynamics (with a centre-of-mass marker)
+  bool addOns = true;      // add-on holder with nitrous and limiter; lights, audio, damage, particles
   float centerOfMassHeight = 0.55f;  // m above the car's origin, where the aerodynamics put it
-  bool applySettings = true;  // copy the record into the components as the template is authored
+  bool applySettings = true;         // copy the record into the components as the template is authored
 };
 
 // Every component of a built car. Wheels: front left, front right, rear left, rear right.
@@ -85,6 +94,16 @@ struct CarParts {
   Kestro_Audio* audio = nullptr;
   Kestro_Damage* damage = nullptr;
   Kestro_Particles* particles = nullptr;
+  // The car object's parts (null on a car made by Build alone).
+  CarTuning* carTuning = nullptr;
+  CarViewLoader* viewLoader = nullptr;
+  Tarn_PlayerHandler* playerHandler = nullptr;
+  Kestro_Rumble2* rumble = nullptr;
+  Kestro_Exhausts* exhausts = nullptr;
+  Kestro_Exterior_Cameras* exteriorCameras = nullptr;
+  Kestro_Visual_Dashboard* dashboard = nullptr;
+  PoliceSignalHandler* policeSignal = nullptr;
+  Kestro_PoliceSiren* siren = nullptr;
 };
 
 // A car authored in assets/Cars/<key> (Settings.json and Body.json), with the layout
