@@ -36,12 +36,8 @@ engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* 
                                                             float volume, engine::AudioClipPtr clip,
                                                             bool loop, bool playNow,
                                                             bool destroyAfterFinished) {
-  if (go == nullptr) {
-    engine::Debug::LogError("Tarn_CreateAudioSource: no object to attach \"" + name + "\" to");
-    return nullptr;
-  }
-  return Kestro_AudioSource::NewAudioSource(MasterGroup(), go, name, minDistance, maxDistance, volume,
-                                            std::move(clip), loop, playNow, destroyAfterFinished);
+  return NewAudioSource(MasterGroup(), go, name, minDistance, maxDistance, volume, std::move(clip), loop,
+                        playNow, destroyAfterFinished);
 }
 
 engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,

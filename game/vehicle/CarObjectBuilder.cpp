@@ -54,11 +54,7 @@ constexpr const char* kLitShader = "Universal Render Pipeline/Lit";
 constexpr const char* kStandardShader = "Standard";
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
-  GameObject* go = GameObject::Create(name);
-  go->transform()->SetParent(parent->transform(), false);
-  go->transform()->SetLocalPosition(localPosition);
-  go->SetLayer(parent->layer());
-  return go;
+  return CarTemplateBuilder::AddChild(parent, name, localPosition);
 }
 
 // A box of `size` centred on the origin, outward faces clockwise as the engine draws them.

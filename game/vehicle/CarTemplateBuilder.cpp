@@ -46,11 +46,7 @@ namespace {
 using engine::GameObject;
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
-  GameObject* go = GameObject::Create(name);
-  go->transform()->SetParent(parent->transform(), false);
-  go->transform()->SetLocalPosition(localPosition);
-  go->SetLayer(parent->layer());
-  return go;
+  return CarTemplateBuilder::AddChild(parent, name, localPosition);
 }
 
 Kestro_WheelCollider* Wheel(GameObject* axle, const std::string& name, glm::vec3 carLocal, int layer) {
@@ -277,6 +273,15 @@ CarParts CarTemplateBuilder::Parts(GameObject* root) {
   car.policeSignal = root->GetComponentInChildren<PoliceSignalHandler>(true);
   car.siren = root->GetComponentInChildren<Kestro_PoliceSiren>(true);
   return car;
+}
+
+GameObject* CarTemplateBuilder::AddChild(GameObject* parent, const std::string& name,
+                                         glm::vec3 localPosition) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetParent(parent->transform(), false);
+  go->transform()->SetLocalPosition(localPosition);
+  go->SetLayer(parent->layer());
+  return go;
 }
 
 std::string CarTemplateBuilder::TemplatePath(std::string_view key) {

@@ -136,6 +136,10 @@ class CarTemplateBuilder {
   // The parts of a car made by Build or a template (null where it has none).
   static CarParts Parts(engine::GameObject* root);
 
+  // A new child of `parent` on its layer, at a local position: how car parts are added.
+  static engine::GameObject* AddChild(engine::GameObject* parent, const std::string& name,
+                                      glm::vec3 localPosition = glm::vec3(0.0f));
+
   // The resource path of a car's gameplay template ("Cars/<key>/[<key>]").
   static std::string TemplatePath(std::string_view key);
   // Registers a template under each catalogue entry's path whose car has a physics

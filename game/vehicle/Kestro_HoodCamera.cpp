@@ -5,13 +5,10 @@
 #include "engine/core/Debug.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle/CameraMountShake.h"
 #include "game/vehicle/Kestro_CarController.h"
 
 namespace tarn {
-
-namespace {
-constexpr const char* kFixShakeRoutine = "FixShake";
-}  // namespace
 
 void Kestro_HoodCamera::Awake() {
   Joint = GetComponent<engine::ConfigurableJoint>();
@@ -33,21 +30,6 @@ void Kestro_HoodCamera::Awake() {
   if (engine::Rigidbody* body = GetComponent<engine::Rigidbody>()) engine::Destroy(body);
 }
 
-void Kestro_HoodCamera::FixShake() {
-  Kestro_CarController* car = CarController();
-  engine::GameObject* root = car != nullptr ? car->gameObject() : transform()->root()->gameObject();
-  if (!root->activeInHierarchy() || !isActiveAndEnabled()) return;
-  if (GetComponent<engine::Rigidbody>() == nullptr) return;
-  engine::StopCoroutine(*this, kFixShakeRoutine);
-  engine::StartCoroutine(*this, kFixShakeRoutine, FixShakeRoutine());
-}
-
-engine::Task<> Kestro_HoodCamera::FixShakeRoutine() {
-  if (engine::Rigidbody* body = GetComponent<engine::Rigidbody>())
-    body->SetInterpolation(engine::RigidbodyInterpolation::None);
-  co_await engine::WaitForFixedUpdate();
-  if (engine::Rigidbody* body = GetComponent<engine::Rigidbody>())
-    body->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
-}
+void Kestro_HoodCamera::FixShake() { FixCameraMountShake(*this, CarController()); }
 
 }  // namespace tarn

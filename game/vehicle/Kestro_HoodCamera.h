@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/core/Task.h"
 #include "game/vehicle/Kestro_Component.h"
 
 namespace tarn::engine {
@@ -22,9 +21,6 @@ class Kestro_HoodCamera : public Kestro_Component {
 
   void Awake() override;
   bool WantsFrameCallbacks() const override { return false; }
-
- private:
-  engine::Task<> FixShakeRoutine();
 };
 
 }  // namespace tarn

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/core/Task.h"
 
 namespace tarn {
 
@@ -13,9 +12,6 @@ class Kestro_WheelCamera : public engine::Component {
   void FixShake();
 
   bool WantsFrameCallbacks() const override { return false; }
-
- private:
-  engine::Task<> FixShakeRoutine();
 };
 
 }  // namespace tarn

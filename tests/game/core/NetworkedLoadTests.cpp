@@ -19,6 +19,7 @@
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/RoomServer.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/GamesInRoom.h"
 
 namespace tarn {
 namespace {
@@ -153,54 +154,21 @@ TEST_F(NetworkedLoadTest, AScenesNoRoomMayLoadIsRefusedAndNothingStarts) {
 
 // Two players on one room server in this process: the master's networked load is
 // followed by the other member, whose dispatch waits for the scene.
-class TwoPlayerRoom {
+class TwoPlayerRoom : public test::GamesInRoom {
  public:
-  TwoPlayerRoom() : server(hub.server()) {
-    for (int i = 0; i < 2; ++i) {
-      auto app = std::make_unique<engine::Application>();
-      engine::Application::Scope scope(*app);
-      RegisterScenes();
-      engine::SceneManager::LoadScene(0);
-      engine::GameObject* panel = nullptr;
-      MakeLoadScreen(panel);
-      NetworkSetup::Apply();
-      mp::Client& client = mp::Network::client();
-      client.SetTransportFactory([this](const mp::ServerSettings&) { return hub.CreateClient(); });
-      client.automaticallySyncScene = true;
-      client.SetNickName(i == 0 ? "Ann" : "Bo");
-      apps.push_back(std::move(app));
-    }
-  }
-  ~TwoPlayerRoom() { apps.clear(); }
-
-  template <class F>
-  auto Do(std::size_t i, F&& f) {
-    engine::Application::Scope scope(*apps.at(i));
-    return f();
-  }
-  void Step() {
-    for (auto& app : apps) app->Tick(kDt);
-    now += kDt;
-    server.Service(now);
-  }
-  bool StepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int n = 0; n < limit && !done(); ++n) Step();
-    return done();
-  }
-  bool Join(std::size_t i) {
-    Do(i, [] { return mp::Network::ConnectToRegion("eu"); });
-    if (!StepUntil([&] { return Do(i, [] { return mp::Network::IsConnectedAndReady(); }); })) return false;
-    Do(i, [i] { return i == 0 ? mp::Network::CreateRoom("race") : mp::Network::JoinRoom("race"); });
-    return StepUntil([&] { return Do(i, [] { return mp::Network::InRoom(); }); });
-  }
+  TwoPlayerRoom()
+      : GamesInRoom({"Ann", "Bo"}, [](std::size_t) {
+          RegisterScenes();
+          engine::SceneManager::LoadScene(0);
+          engine::GameObject* panel = nullptr;
+          MakeLoadScreen(panel);
+          NetworkSetup::Apply();
+          mp::Network::client().automaticallySyncScene = true;
+        }) {}
+  bool Join(std::size_t i) { return GamesInRoom::Join(i, "race"); }
   int ActiveScene(std::size_t i) {
     return Do(i, [] { return Loading::GetActiveSceneIndex(); });
   }
-
-  mp::LoopbackHub hub;
-  mp::RoomServer server;
-  std::vector<std::unique_ptr<engine::Application>> apps;
-  double now = 0.0;
 };
 
 TEST(NetworkedLoadRoomTest, TheOtherMemberFollowsTheMastersLoadAndGetsItsEventsOnlyInTheNewScene) {

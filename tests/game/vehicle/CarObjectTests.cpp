@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,11 +44,10 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Visual_Dashboard.h"
 #include "game/vehicle/PoliceSignalHandler.h"
-#include "platform/multiplayer/LoopbackTransport.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/NetworkView.h"
-#include "platform/multiplayer/RoomServer.h"
 #include "support/VehicleFixture.h"
+#include "tarn_test/GamesInRoom.h"
 
 namespace tarn {
 namespace {
@@ -59,7 +57,6 @@ using test::TestCar;
 
 constexpr int kMenuScene = 0;  // the main menu while no scene service says otherwise
 constexpr int kRoadScene = 3;
-constexpr float kDt = 0.02f;
 
 // The scene pieces every driving scene has: the registry with its stand-by camera,
 // the player camera rig (idle until a local car arrives) and a scene manager that
@@ -285,57 +282,21 @@ TEST_F(CarObjectTest, EveryCatalogueCarIsAWholeCarObject) {
 
 // ---- two players ---------------------------------------------------------------------
 
-// Two complete games on one room server in this process, each in the road scene.
-class TwoPlayers {
- public:
-  TwoPlayers() : server(hub.server()) {
-    for (int i = 0; i < 2; ++i) {
-      auto app = std::make_unique<engine::Application>();
-      engine::Application::Scope scope(*app);
-      UseAuthoredCameraPlacements();
-      engine::SceneManager::RegisterScene(kRoadScene, "Road", BuildDrivingScene);
-      engine::SceneManager::LoadScene(kRoadScene);
-      CarTemplateBuilder::RegisterTemplates();
-      NetworkSetup::Apply();
-      mp::Client& client = mp::Network::client();
-      client.SetTransportFactory([this](const mp::ServerSettings&) { return hub.CreateClient(); });
-      client.SetNickName(i == 0 ? "Ann" : "Bo");
-      apps.push_back(std::move(app));
-    }
-  }
-  ~TwoPlayers() { apps.clear(); }
-
-  template <class F>
-  auto Do(std::size_t i, F&& f) {
-    engine::Application::Scope scope(*apps.at(i));
-    return f();
-  }
-  void Step() {
-    for (auto& app : apps) app->Tick(kDt);
-    now += kDt;
-    server.Service(now);
-  }
-  bool StepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int n = 0; n < limit && !done(); ++n) Step();
-    return done();
-  }
-  bool Join(std::size_t i) {
-    Do(i, [] { return mp::Network::ConnectToRegion("eu"); });
-    if (!StepUntil([&] { return Do(i, [] { return mp::Network::IsConnectedAndReady(); }); })) return false;
-    Do(i, [i] { return i == 0 ? mp::Network::CreateRoom("road") : mp::Network::JoinRoom("road"); });
-    return StepUntil([&] { return Do(i, [] { return mp::Network::InRoom(); }); });
-  }
-
-  mp::LoopbackHub hub;
-  mp::RoomServer server;
-  std::vector<std::unique_ptr<engine::Application>> apps;
-  double now = 0.0;
-};
+// Two complete games on one room server, each in the road scene.
+test::GamesInRoom TwoPlayersOnTheRoad() {
+  return test::GamesInRoom({"Ann", "Bo"}, [](std::size_t) {
+    UseAuthoredCameraPlacements();
+    engine::SceneManager::RegisterScene(kRoadScene, "Road", BuildDrivingScene);
+    engine::SceneManager::LoadScene(kRoadScene);
+    CarTemplateBuilder::RegisterTemplates();
+    NetworkSetup::Apply();
+  });
+}
 
 TEST(CarObjectRoomTest, AnotherPlayersCarChangesNeitherTheCameraNorTheLocalPlayer) {
-  TwoPlayers room;
-  ASSERT_TRUE(room.Join(0));
-  ASSERT_TRUE(room.Join(1));
+  test::GamesInRoom room = TwoPlayersOnTheRoad();
+  ASSERT_TRUE(room.Join(0, "road"));
+  ASSERT_TRUE(room.Join(1, "road"));
   room.Do(0, [] { return mp::Network::Instantiate("Cars/Rio/[Rio]", {0, 0.6f, 0}, glm::quat(1, 0, 0, 0)); });
   ASSERT_TRUE(room.StepUntil(
       [&] { return room.Do(1, [] { return engine::FindObjectOfType<CarRoot>() != nullptr; }); }));
