@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/core/IService.h"
+#include "game/remote/AnalyticsEnums.h"
 
 namespace tarn {
 
@@ -18,6 +19,9 @@ class AdsManagerService : public IService {
   // at once through onFailed, as it does without a manager.
   bool IsRewardedAdReady() const { return false; }
   void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
+  // No mediation client runs yet: no interstitial shows; the requests are counted.
+  void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
+  int interstitialRequests = 0;
 
   DebugLogger Logger = IService::Create<AdsManagerService>();
 };

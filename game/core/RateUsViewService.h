@@ -12,6 +12,11 @@ class RateUsViewService : public IService {
   void Initialize() override;
   void Dispose() override;
 
+  // A driving scene tells the prompt where the player is; the prompt arrives with the
+  // rate-us service.
+  void ChangeSceneIndex(int sceneIndex) { lastSceneIndex = sceneIndex; }
+  int lastSceneIndex = -1;
+
   DebugLogger Logger = IService::Create<RateUsViewService>();
 };
 

@@ -5,34 +5,77 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/remote/AnalyticsEnums.h"
 #include "platform/multiplayer/Client.h"
+
+namespace tarn::engine {
+class Camera;
+}
 
 namespace tarn {
 
 class CarRoot;
+class DroneController;
 class Kestro_Camera;
+class Linker;
+class Tarn_CarCamera;
+class Tarn_PlayerHandler;
 
-// The driving scene's controller. Only what the car object and its add-ons reach
-// here: the player list, the main vehicle camera and the camera-mode signal. The
-// scene's play session arrives with the gameplay scene.
+// The per-scene state of a driving scene: the mode and map played, the run's clock,
+// the camera view, the cars present, and the analytics of a run's start and end.
 class GameController : public engine::Component {
  public:
   // One car in the scene and the room player who controls its network view.
-  struct PlayerRecord {
+  struct PlayerInfo {
     engine::Ref<tarn::CarRoot> carRoot;
     std::optional<platform::mp::Player> player;
   };
 
-  std::vector<PlayerRecord> Players;
-  engine::Ref<Kestro_Camera> mainCarCamera;
-  // Raised at the end of every camera-mode change.
-  engine::Event<> OnCameraModeChanged;
+  using SetModeEvent = engine::Event<ModeType, Tarn_PlayerHandler*>;
+  static SetModeEvent& SetMode();
+  engine::Event<FinishedType> FinishType;
+  engine::Event<> OnCameraModeChanged;  // raised at the end of every camera-mode change
 
+  // ---- scene settings ----
+  tarn::TraceName _traceName = tarn::TraceName::None;
+  std::string moneyFly;  // template path of the money pop-up
+  engine::Ref<DroneController> drone;
+  engine::Ref<engine::GameObject> loadPanel;
+  engine::Ref<Kestro_Camera> mainCarCamera;
+  engine::Ref<tarn::Tarn_CarCamera> topCarCamera;
+  engine::Ref<engine::Camera> _additionalCamera;
+  int maxCameraType = 3;
+  int currentCamera = 0;  // 0 chase, 1 hood, 2 top
+
+  tarn::TraceName TraceName() const { return _traceName; }
+  Kestro_Camera* MainCarCamera() const { return mainCarCamera.Get(); }
+  DroneController* Drone() const { return drone.Get(); }
+  const std::vector<PlayerInfo>& Players() const { return playerInfo; }
+  tarn::Linker* Linker() const;
+
+  void Init();
+  void SendFinishAnalytic(FinishedType type, int money, platform::mp::DisconnectCause cause, int tleItems);
   // Appends, without a duplicate check.
   void AddPlayer(tarn::CarRoot* carRoot, const platform::mp::Player* player);
+  void ShowLoadPanel();
+  void AddMoneyFly(int count);
+  void ChangeCameraMode();
+  void StatusDrone(bool status);
+  void ActiveMainCamera();
 
   void Awake() override;
-  bool WantsFrameCallbacks() const override { return false; }
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+ protected:
+  std::vector<PlayerInfo> playerInfo;
+  bool _isPlaying = false;
+  float _playtime = 0.0f;  // s of scaled time
+  ModeType _currentModeType = ModeType::Offline;
+  int _currentCameraType = 1;  // 1 outside view, 0 hood view
+  int _currentCareerLevel = 0;
 };
 
 }  // namespace tarn

@@ -135,12 +135,12 @@ TEST_F(CarRootTest, TheLocalCarSpawnedInTheRoomTakesTheCameraAndIsLinkedIntoTheG
   EXPECT_FLOAT_EQ(camera->TPSHeight, kLowHeight);
   EXPECT_EQ(linker->localPlayer.Get(), car.carRoot);
 
-  ASSERT_EQ(game->Players.size(), 1u);
-  EXPECT_EQ(game->Players[0].carRoot.Get(), car.carRoot);
-  ASSERT_TRUE(game->Players[0].player.has_value());
-  EXPECT_EQ(game->Players[0].player->actorNumber, mp::Network::LocalPlayer().actorNumber);
-  ASSERT_EQ(gameplay->Players.size(), 1u);
-  EXPECT_EQ(gameplay->Players[0].Get(), car.carRoot->PhotonView());
+  ASSERT_EQ(game->Players().size(), 1u);
+  EXPECT_EQ(game->Players()[0].carRoot.Get(), car.carRoot);
+  ASSERT_TRUE(game->Players()[0].player.has_value());
+  EXPECT_EQ(game->Players()[0].player->actorNumber, mp::Network::LocalPlayer().actorNumber);
+  ASSERT_EQ(gameplay->Players().size(), 1u);
+  EXPECT_EQ(gameplay->Players()[0].Get(), car.carRoot->PhotonView());
 
   EXPECT_TRUE(car.lights->lowBeamHeadlights);
   EXPECT_FALSE(car.lights->highBeamHeadlights);
@@ -160,10 +160,10 @@ TEST_F(CarRootTest, ARemoteCarLeavesCameraAndLocalPlayerButJoinsBothPlayerLists)
   EXPECT_EQ(camera->cameraTarget.playerVehicle.Get(), nullptr);
   EXPECT_FLOAT_EQ(camera->TPSDistance, originalDistance);
   EXPECT_EQ(linker->localPlayer.Get(), nullptr);
-  ASSERT_EQ(game->Players.size(), 1u);
-  EXPECT_EQ(game->Players[0].carRoot.Get(), car.carRoot);
-  ASSERT_EQ(gameplay->Players.size(), 1u);
-  EXPECT_EQ(gameplay->Players[0].Get(), view);
+  ASSERT_EQ(game->Players().size(), 1u);
+  EXPECT_EQ(game->Players()[0].carRoot.Get(), car.carRoot);
+  ASSERT_EQ(gameplay->Players().size(), 1u);
+  EXPECT_EQ(gameplay->Players()[0].Get(), view);
   EXPECT_EQ(score->activations, 0) << "the score shows above the player's own car only";
   EXPECT_TRUE(car.lights->lowBeamHeadlights);
 }
@@ -177,8 +177,8 @@ TEST_F(CarRootTest, ACarWithoutAViewIsNotLinkedToTheGameControllerAndTheErrorNam
   EXPECT_TRUE(car.carRoot->IsLocalPlayer());
   EXPECT_TRUE(standBy->activeSelf()) << "only a car this client owns through its view takes the camera";
   EXPECT_EQ(linker->localPlayer.Get(), nullptr);
-  EXPECT_TRUE(game->Players.empty());
-  EXPECT_TRUE(gameplay->Players.empty());
+  EXPECT_TRUE(game->Players().empty());
+  EXPECT_TRUE(gameplay->Players().empty());
   const std::vector<std::string> errors = log().Errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Test car"), std::string::npos);
@@ -224,8 +224,8 @@ TEST_F(CarRootTest, InTheMainMenuTheCarShowsBothBeamsAndIsLinkedIntoNothing) {
 
   EXPECT_TRUE(car.lights->lowBeamHeadlights);
   EXPECT_TRUE(car.lights->highBeamHeadlights);
-  EXPECT_TRUE(game->Players.empty());
-  EXPECT_TRUE(gameplay->Players.empty());
+  EXPECT_TRUE(game->Players().empty());
+  EXPECT_TRUE(gameplay->Players().empty());
   EXPECT_EQ(score->activations, 0);
   EXPECT_EQ(rumble->kestroCamera.Get(), nullptr) << "the engine-sound bridge is never started in the menu";
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "platform/multiplayer/Client.h"
+
+namespace tarn {
+
+// The in-room player panel. Only its entry points for now, keeping what it was given.
+class OnlineRoomInfoPanel : public engine::Component {
+ public:
+  void Init(const std::string& roomName, const std::vector<platform::mp::Player>& players) {
+    ++inits;
+    this->roomName = roomName;
+    this->players = players;
+  }
+  void AddPlayer(const platform::mp::Player& player, const std::string& room = {}) {
+    players.push_back(player);
+    if (!room.empty()) roomName = room;
+  }
+  void RemovePlayer(const platform::mp::Player& player) {
+    std::erase_if(players,
+                  [&](const platform::mp::Player& p) { return p.actorNumber == player.actorNumber; });
+  }
+  int inits = 0;
+  std::string roomName;
+  std::vector<platform::mp::Player> players;
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn

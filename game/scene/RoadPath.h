@@ -1,0 +1,18 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+
+namespace tarn {
+
+// A road path along which a map measures progress. Declared for the car handler; no
+// map of the game uses one yet, so it measures nothing.
+class RoadPath : public engine::Component {
+ public:
+  // Distance along the path of the path's point closest to `position` (m).
+  float DistanceOfClosestPoint(const glm::vec3& position) const { return 0.0f; }
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn
