@@ -1,5 +1,8 @@
 // The `tarn` command: boots the game headless and plays it on simulated time.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,18 +11,23 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FreeRoamRun.h"
 #include "engine/core/Application.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Device.h"
+#include "engine/core/Resources.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
 #include "game/core/RuntimeOptions.h"
 #include "game/core/ServiceLocator.h"
+#include "game/player/CarData.h"
 
 namespace {
 
@@ -28,9 +36,17 @@ using tarn::engine::Application;
 
 constexpr int kUsageExit = 2;
 
+// The maps free roam can be played on: the straight highways.
+constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
+    {"Free", tarn::TraceName::Free},
+    {"Night", tarn::TraceName::Night},
+    {"Sunset", tarn::TraceName::Sunset},
+    {"Miami", tarn::TraceName::Miami},
+}};
+
 struct PlayOptions {
-  std::string mode = "boot";
-  double seconds = 10.0;
+  std::string mode = "free";
+  double seconds = 120.0;
   std::int64_t frames = -1;  // below 0: run for `seconds`
   double dt = 1.0 / 60.0;
   std::string data;
@@ -40,7 +56,50 @@ struct PlayOptions {
   std::string analyticsUrl;
   std::string probeUrls;  // URL,URL,URL or "none"; empty: the defaults
   bool screen = false;
+  std::string map = "Sunset";
+  std::string car;        // empty: the selected car
+  std::string startTime;  // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
 };
+
+// "2025-06-01T12:00:00Z" exactly, and a date that exists.
+std::optional<tarn::engine::DateTime> ParseStartTime(const std::string& text) {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z')
+    return std::nullopt;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t length) { return std::stoi(text.substr(at, length)); };
+  try {
+    return tarn::engine::DateTime(number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2),
+                                  number(17, 2), tarn::engine::DateTimeKind::Utc);
+  } catch (const std::out_of_range&) {
+    return std::nullopt;
+  }
+}
+
+tarn::engine::DateTime MachineUtcNow() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return tarn::engine::DateTime::FromUnixTimeMilliseconds(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// The car keys of the authored catalogue, read by a scratch application so that a bad
+// key is refused before anything of a run (data folder, log) is touched.
+std::vector<std::string> CatalogueKeys() {
+  Application scratch;
+  Application::Scope scope(scratch);
+  std::vector<std::string> keys;
+  if (const auto catalogue = tarn::CarData::Load())
+    for (const auto& entry : catalogue->AllCars())
+      if (entry) keys.push_back(entry->Info().CarRootKey());
+  return keys;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
 
 // The comma-separated probe endpoints, blanks dropped.
 std::vector<std::string> SplitProbeUrls(const std::string& option) {
@@ -71,39 +130,65 @@ fs::path DefaultDataFolder() {
   return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "tarn-racing";
 }
 
-// Every log line of the run, stamped with simulated time. Each line is flushed at once
-// so a killed process keeps everything it logged.
+// Every log line of the run, stamped with simulated time, to the log file; warnings and
+// errors also to standard error, so a player's terminal shows them beside the screen.
+// Each line is flushed at once so a killed process keeps everything it logged.
 class LogSink {
  public:
-  explicit LogSink(std::FILE* out) : out_(out) {}
+  // `file` null: every line to standard error.
+  explicit LogSink(std::FILE* file) : file_(file) {}
   LogSink(const LogSink&) = delete;
   LogSink& operator=(const LogSink&) = delete;
   ~LogSink() {
-    if (out_ != nullptr && out_ != stderr) std::fclose(out_);
+    if (file_ != nullptr) std::fclose(file_);
   }
 
   void Attach(Application& app) {
     subscription_ = app.logMessageReceived.Subscribe(
         [this, &app](tarn::engine::LogType type, const std::string& text, const tarn::engine::Object*) {
-          // A message of several lines keeps the stamp on each, so every line parses alike.
           const char letter = tarn::engine::LogLevelLetter(type);
           const double at = app.time().realtimeSinceStartup;
-          std::size_t start = 0;
-          do {
-            const std::size_t end = text.find('\n', start);
-            const std::string_view part = std::string_view(text).substr(
-                start, end == std::string::npos ? std::string::npos : end - start);
-            std::fprintf(out_, "%.3f %c %.*s\n", at, letter, static_cast<int>(part.size()), part.data());
-            start = end == std::string::npos ? std::string::npos : end + 1;
-          } while (start != std::string::npos);
-          std::fflush(out_);
+          if (file_ != nullptr) Write(file_, at, letter, text);
+          if (file_ == nullptr || letter != 'I') Write(stderr, at, letter, text);
         });
   }
 
  private:
-  std::FILE* out_;
+  // A message of several lines keeps the stamp on each, so every line parses alike.
+  static void Write(std::FILE* out, double at, char letter, const std::string& text) {
+    std::size_t start = 0;
+    do {
+      const std::size_t end = text.find('\n', start);
+      const std::string_view part =
+          std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::fprintf(out, "%.3f %c %.*s\n", at, letter, static_cast<int>(part.size()), part.data());
+      start = end == std::string::npos ? std::string::npos : end + 1;
+    } while (start != std::string::npos);
+    std::fflush(out);
+  }
+
+  std::FILE* file_;
   tarn::engine::Subscription subscription_;
 };
+
+// The run's log file: `--log FILE`, else tarn.log in the data folder with the previous
+// run's kept as tarn.log.1; "-" means standard error alone (null file, no error).
+std::FILE* OpenLog(const PlayOptions& o, const fs::path& data, bool& failed) {
+  failed = false;
+  if (o.log == "-") return nullptr;
+  fs::path path = o.log;
+  if (o.log.empty()) {
+    path = data / "tarn.log";
+    std::error_code ec;
+    if (fs::exists(path, ec)) fs::rename(path, data / "tarn.log.1", ec);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    std::cerr << "tarn: cannot open the log file " << path.string() << "\n";
+    failed = true;
+  }
+  return file;
+}
 
 // What a player would see, whenever it changed (at most once per simulated second).
 void PrintScreen(Application& app, tarn::engine::ui::ScreenViewWatcher& watcher) {
@@ -122,9 +207,30 @@ std::int64_t FrameCount(const PlayOptions& o) {
 }
 
 int Play(const PlayOptions& o) {
-  if (o.mode != "boot") {
-    std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot)\n";
+  if (o.mode != "boot" && o.mode != "free") {
+    std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot, free)\n";
     return kUsageExit;
+  }
+  const auto map = std::find_if(kFreeRoamMaps.begin(), kFreeRoamMaps.end(),
+                                [&](const auto& entry) { return o.map == entry.first; });
+  if (map == kFreeRoamMaps.end()) {
+    std::vector<std::string> names;
+    for (const auto& entry : kFreeRoamMaps) names.emplace_back(entry.first);
+    std::cerr << "tarn: unknown map '" << o.map << "' (available: " << Joined(names) << ")\n";
+    return kUsageExit;
+  }
+  std::optional<tarn::engine::DateTime> start = MachineUtcNow();
+  if (!o.startTime.empty() && !(start = ParseStartTime(o.startTime))) {
+    std::cerr << "tarn: --start-time takes YYYY-MM-DDTHH:MM:SSZ, not '" << o.startTime << "'\n";
+    return kUsageExit;
+  }
+
+  if (!o.car.empty()) {
+    const std::vector<std::string> keys = CatalogueKeys();
+    if (std::find(keys.begin(), keys.end(), o.car) == keys.end()) {
+      std::cerr << "tarn: unknown car '" << o.car << "' (available: " << Joined(keys) << ")\n";
+      return kUsageExit;
+    }
   }
 
   const fs::path data = o.data.empty() ? DefaultDataFolder() : fs::path(o.data);
@@ -135,15 +241,9 @@ int Play(const PlayOptions& o) {
     return 1;
   }
 
-  std::FILE* logFile = stderr;
-  if (!o.log.empty()) {
-    logFile = std::fopen(o.log.c_str(), "w");
-    if (logFile == nullptr) {
-      std::cerr << "tarn: cannot open the log file " << o.log << "\n";
-      return 1;
-    }
-  }
-  LogSink sink(logFile);
+  bool logFailed = false;
+  LogSink sink(OpenLog(o, data, logFailed));
+  if (logFailed) return 1;
 
   tarn::engine::ApplicationOptions options;
   options.dataPath = data;
@@ -156,6 +256,7 @@ int Play(const PlayOptions& o) {
   const std::int64_t frames = FrameCount(o);
   {
     Application::Scope scope(*app);
+    tarn::engine::Clock::SetStartUtc(*start);
     // The hosted services' stand-ins only run on a mobile device profile.
     tarn::engine::DeviceProfile::Set(tarn::engine::DeviceProfileData::Phone());
     tarn::RuntimeOptions& runtime = tarn::RuntimeOptions::Current();
@@ -167,8 +268,11 @@ int Play(const PlayOptions& o) {
     } else {
       runtime.probeUrls = SplitProbeUrls(o.probeUrls);
     }
-    tarn::engine::Debug::Log("[Runner] mode " + o.mode + ", " + std::to_string(frames) + " frames, seed " +
-                             std::to_string(o.seed) + ", data " + data.string());
+    std::string what = "[Runner] mode " + o.mode;
+    if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
+    tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
+                             std::to_string(o.seed) + ", start " + start->ToIso8601() + ", data " +
+                             data.string());
   }
   std::cout << "Booting Tarn Racing" << std::endl;
   tarn::InstallGame(*app);
@@ -178,17 +282,35 @@ int Play(const PlayOptions& o) {
     std::cout << "Ready: " << tarn::ServiceLocator::Count() << " services" << std::endl;
   }
 
+  std::unique_ptr<tarn::app::FreeRoamRun> run;
+  if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+
   const auto dt = static_cast<float>(o.dt);
   std::int64_t played = 0;
   tarn::engine::ui::ScreenViewWatcher screen;
   for (; played < frames && !app->quitRequested(); ++played) {
     app->Tick(dt);
+    if (run) {
+      Application::Scope scope(*app);
+      run->AfterFrame();
+      if (run->crashed()) {
+        ++played;
+        break;
+      }
+    }
     if (o.screen) PrintScreen(*app, screen);
   }
+  const bool quit = app->quitRequested();
   {
     Application::Scope scope(*app);
     tarn::engine::Debug::Log("[Runner] stopping after " + std::to_string(played) + " frames" +
-                             (app->quitRequested() ? " (the game asked to quit)" : ""));
+                             (quit ? " (the game asked to quit)" : ""));
+  }
+  int status = 0;
+  if (run) {
+    using End = tarn::app::FreeRoamRun::End;
+    status = run->Finish(run->crashed() ? End::Crashed : quit ? End::GameQuit : End::TimeUp);
+    run.reset();
   }
 
   const double seconds = app->time().realtimeSinceStartup;
@@ -197,7 +319,7 @@ int Play(const PlayOptions& o) {
   char stopped[64];
   std::snprintf(stopped, sizeof stopped, "Stopped after %.3f s", seconds);
   std::cout << stopped << std::endl;
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -208,8 +330,14 @@ int main(int argc, char** argv) {
 
   PlayOptions o;
   CLI::App* play = cli.add_subcommand("play", "Start the game and play it for a while");
-  play->add_option("--mode", o.mode, "What to play: boot (start the game as a device does)")
+  play->add_option("--mode", o.mode,
+                   "What to play: free (free roam on a highway) or boot (start the game as a device does)")
       ->capture_default_str();
+  play->add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
+  play->add_option("--car", o.car,
+                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play->add_option("--start-time", o.startTime,
+                   "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ (default: the machine's clock)");
   auto* seconds = play->add_option("--seconds", o.seconds, "Stop after S simulated seconds")
                       ->check(CLI::NonNegativeNumber)
                       ->capture_default_str();
@@ -219,7 +347,9 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   play->add_option("--data", o.data, "The data folder (default $XDG_DATA_HOME/tarn-racing)");
-  play->add_option("--log", o.log, "Where log lines go (default standard error)");
+  play->add_option("--log", o.log,
+                   "The log file (default tarn.log in the data folder, the previous kept as tarn.log.1); "
+                   "- sends every line to standard error");
   play->add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
   play->add_option("--seed", o.seed, "The seed of the game's random generator")->capture_default_str();
   play->add_option("--remote-config", o.remoteConfig,

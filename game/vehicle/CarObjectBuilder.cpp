@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "game/player/ScriptableID.h"
+#include "game/scene/FloatingOriginTracker.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/TuningData.h"
@@ -342,7 +343,10 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
   if (use == Use::Gameplay) {
     auto* handler = root->AddComponent<Tarn_PlayerHandler>();
     handler->carRoot = car.carRoot;
+    handler->rigid = car.body;
     car.carRoot->playerHandler = handler;
+    // The world re-centres under a driving car: the car moves with it, body and all.
+    root->AddComponent<FloatingOriginTracker>()->Rigidbody = car.body;
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

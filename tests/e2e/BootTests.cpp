@@ -23,6 +23,9 @@ extern char** environ;
 namespace tarn {
 namespace {
 
+// A fixed calendar, so the first log line reads the same on every run.
+constexpr const char* kStart = "2025-06-01T12:00:00Z";
+
 namespace fs = std::filesystem;
 
 // A running `tarn`: its stdout is a pipe the test reads, its stderr goes to a file.
@@ -140,7 +143,8 @@ class BootTest : public ::testing::Test {
     return {code, p.stdoutText(), ReadFile(errFile)};
   }
   std::vector<std::string> Boot(const fs::path& data, const fs::path& log, const std::string& seconds = "5") {
-    return {"play", "--mode", "boot", "--seconds", seconds, "--data", data.string(), "--log", log.string()};
+    return {"play", "--mode", "boot",        "--seconds", seconds,     "--start-time",
+            kStart, "--data", data.string(), "--log",     log.string()};
   }
 
   test::TempDir scratch;
@@ -159,7 +163,9 @@ TEST_F(BootTest, ACleanBootRunsWithoutErrorsAndLeavesAReadableStore) {
 
     const std::vector<std::string> lines = Lines(ReadFile(log));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "0.000 I [Runner] mode boot, 300 frames, seed 1, data " + data.string());
+    EXPECT_EQ(lines.front(),
+              "0.000 I [Runner] mode boot, 300 frames, seed 1, start 2025-06-01T12:00:00.000Z, data " +
+                  data.string());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "5.000 I [Runner] stopping after 300 frames"),
               lines.end());
     const std::regex format(R"(^\d+\.\d{3} ([IWE]) .*)");
@@ -174,15 +180,15 @@ TEST_F(BootTest, ACleanBootRunsWithoutErrorsAndLeavesAReadableStore) {
 }
 
 TEST_F(BootTest, FramesAndFrameLengthSetTheSimulatedTime) {
-  const Result r = Run({"play", "--frames", "30", "--dt", "0.1", "--data", (scratch.path() / "d").string(),
-                        "--log", (scratch.path() / "l").string()});
+  const Result r = Run({"play", "--mode", "boot", "--frames", "30", "--dt", "0.1", "--data",
+                        (scratch.path() / "d").string(), "--log", (scratch.path() / "l").string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Stopped after 3.000 s"), std::string::npos) << r.out;
 }
 
 TEST_F(BootTest, TheDefaultDataFolderFollowsXdgDataHome) {
   const fs::path xdg = scratch.path() / "xdg";
-  const Result r = Run({"play", "--seconds", "1", "--log", (scratch.path() / "l").string()},
+  const Result r = Run({"play", "--mode", "boot", "--seconds", "1", "--log", (scratch.path() / "l").string()},
                        {"XDG_DATA_HOME=" + xdg.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(ParsesAsJson(xdg / "tarn-racing" / "prefs.json"));

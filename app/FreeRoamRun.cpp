@@ -1,0 +1,180 @@
+#include "FreeRoamRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Object.h"
+#include "engine/core/Resources.h"
+#include "game/core/AdditionalParamsService.h"
+#include "game/core/Loading.h"
+#include "game/core/ScriptInitialize.h"
+#include "game/core/ServiceContext.h"
+#include "game/core/TracesManagerService.h"
+#include "game/player/CarSelectedHandlerService.h"
+#include "game/scene/LinesData.h"
+#include "game/scene/Linker.h"
+#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/TraceData.h"
+#include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_CarController.h"
+#include "platform/multiplayer/Network.h"
+
+namespace tarn::app {
+
+namespace {
+
+namespace mp = platform::mp;
+
+constexpr float kLoadingPanelSeconds = 2.0f;  // every networked load with the panel waits this long
+constexpr int kOfflineRate = 20;              // send and serialisation rates of an offline room
+
+std::shared_ptr<TraceData> Traces() {
+  if (const TracesManagerService* service = ServiceContext::TracesManagerService())
+    if (auto traces = service->TraceData()) return traces;
+  return engine::Resources::Load<TraceData>(TraceData::AssetPath);
+}
+
+// The main menu's scene is active, loaded and its components have run a frame.
+bool MenuIsUp() {
+  return Loading::IsMainMenu() && !Loading::IsSceneLoading() &&
+         engine::FindObjectOfType<MenuSceneInitializer>() != nullptr;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace
+
+FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed)
+    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed) {
+  engine::Application::Scope scope(app_);
+  died_ =
+      Tarn_GamePlayHandler::OnPlayerDied().Subscribe([this](Tarn_PlayerHandler*, const RunScores& scores) {
+        crashed_ = true;
+        crashScores_ = scores;
+      });
+}
+
+FreeRoamRun::~FreeRoamRun() {
+  engine::Application::Scope scope(app_);
+  died_.Reset();
+}
+
+void FreeRoamRun::StartRun() {
+  const std::shared_ptr<TraceData> traces = Traces();
+  TraceSettings* trace = traces ? traces->Find(map_) : nullptr;
+  if (trace == nullptr) {
+    engine::Debug::LogError("[Runner] no map " + ToString(map_) + " in the map list");
+    phase_ = Phase::Loading;  // nothing more will happen: the run ends without a car
+    return;
+  }
+  // As the first start does for a new player: the offline free roam of the map.
+  AdditionalParamsService::SetMode(ModeType::Offline);
+  AdditionalParamsService::SetItsOnline(false);
+  AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
+  AdditionalParamsService::SetNoDamage(trace->NeedDamage);
+  AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
+  if (!carKey_.empty()) {
+    if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+      selection->SelectRewardedCar(carKey_);
+  }
+  mp::Network::SetOfflineMode(true);
+  mp::Network::SetSendRate(kOfflineRate);
+  mp::Network::SetSerializationRate(kOfflineRate);
+  mp::Network::JoinRandomRoom();
+  Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
+  phase_ = Phase::Loading;
+}
+
+CarRoot* FreeRoamRun::Car() const {
+  if (Loading::IsMainMenu()) return nullptr;
+  Linker* linker = Linker::Instance();
+  return linker != nullptr ? linker->localPlayer.Get() : nullptr;
+}
+
+std::vector<float> FreeRoamRun::LaneCentres() const {
+  std::vector<float> lanes;
+  for (const LinesData* lane : engine::FindObjectsOfType<LinesData>()) lanes.push_back(lane->Origin().x);
+  std::sort(lanes.begin(), lanes.end());
+  return lanes;
+}
+
+void FreeRoamRun::Status(CarRoot& car) {
+  const Kestro_CarController* controller = car.CarController();
+  const float z = car.transform()->position().z;
+  const Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance();
+  const int chunk = origin != nullptr ? origin->ChunkId : 0;
+  const float speed = controller != nullptr ? std::abs(controller->speed) : 0.0f;
+  engine::Debug::Log("[Runner] z=" + Fixed(z, 2) + " ChunkId=" + std::to_string(chunk) +
+                     " speed=" + Fixed(speed, 1));
+}
+
+void FreeRoamRun::AfterFrame() {
+  if (phase_ == Phase::WaitingForMenu) {
+    // One whole frame in the menu first, as a player's first tap would come.
+    menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+    if (menuFrames_ >= 2) StartRun();
+    return;
+  }
+  CarRoot* car = Car();
+  if (car == nullptr) return;
+  Kestro_CarController* controller = car->CarController();
+  if (controller == nullptr) return;
+  if (phase_ == Phase::Loading) {
+    phase_ = Phase::Driving;
+    drove_ = true;
+    drivenKey_ = car->key();
+    nextStatus_ = app_.time().realtimeSinceStartup;
+  }
+  topSpeed_ = std::max(topSpeed_, std::abs(controller->speed));
+  if (crashed_) {
+    autopilot_.Release();
+  } else {
+    autopilot_.Drive(*controller, LaneCentres());
+  }
+  const double now = app_.time().realtimeSinceStartup;
+  if (now + 1e-9 >= nextStatus_) {
+    Status(*car);
+    nextStatus_ += 1.0;
+  }
+}
+
+int FreeRoamRun::Finish(End end) {
+  engine::Application::Scope scope(app_);
+  CarRoot* car = Car();
+  if (car != nullptr && drove_) Status(*car);
+  std::cout << "Free roam: " << ToString(map_);
+  if (!drove_) {
+    std::cout << "\nEnded: no car" << std::endl;
+    return 1;
+  }
+  std::cout << ", " << drivenKey_ << "\n";
+  Tarn_PlayerHandler* handler = car != nullptr ? car->PlayerHandler() : nullptr;
+  std::array<int, 4> money{};
+  if (crashScores_) {
+    money = *crashScores_;
+  } else if (handler != nullptr) {
+    handler->FillScore(money);
+  }
+  const int total = money[0] + money[1] + money[2] + money[3];
+  std::cout << "Distance: " << Fixed(handler != nullptr ? handler->distance : 0.0f, 2) << " km\n"
+            << "Top speed: " << Fixed(topSpeed_, 1) << " km/h\n"
+            << "Near misses: " << (handler != nullptr ? handler->nearMisses : 0) << "\n"
+            << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
+            << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
+  const char* how = end == End::Crashed ? "crashed" : end == End::GameQuit ? "the game quit" : "time up";
+  std::cout << "Ended: " << how << std::endl;
+  return 0;
+}
+
+}  // namespace tarn::app

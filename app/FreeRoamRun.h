@@ -1,0 +1,69 @@
+#pragma once
+
+// A free-roam run as a player starts it: once the main menu is up, the offline mode,
+// the map's settings, the car and an offline room are chosen as the first-start
+// controller does, and the map's scene loads behind the loading screen. When the car
+// is on the road the autopilot drives it; every simulated second the log gets the
+// car's position, chunk and speed; the run ends at the time limit, at a crash or when
+// the game quits, and a summary tells how it went.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Autopilot.h"
+#include "engine/core/Event.h"
+#include "game/remote/AnalyticsEnums.h"
+
+namespace tarn::engine {
+class Application;
+}
+namespace tarn {
+class CarRoot;
+}
+
+namespace tarn::app {
+
+class FreeRoamRun {
+ public:
+  enum class End { TimeUp, Crashed, GameQuit };
+
+  // `carKey` empty: the selected car.
+  FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed);
+  FreeRoamRun(const FreeRoamRun&) = delete;
+  FreeRoamRun& operator=(const FreeRoamRun&) = delete;
+  ~FreeRoamRun();
+
+  // After every frame, with the application current.
+  void AfterFrame();
+  bool crashed() const { return crashed_; }
+
+  // Prints the summary to standard output; the exit status (1 when no car was ever
+  // driven).
+  int Finish(End end);
+
+ private:
+  enum class Phase { WaitingForMenu, Loading, Driving };
+  void StartRun();
+  CarRoot* Car() const;
+  void Status(CarRoot& car);
+  std::vector<float> LaneCentres() const;
+
+  engine::Application& app_;
+  TraceName map_;
+  std::string carKey_;
+  Autopilot autopilot_;
+  Phase phase_ = Phase::WaitingForMenu;
+  int menuFrames_ = 0;
+  bool crashed_ = false;
+  bool drove_ = false;
+  std::string drivenKey_;
+  float topSpeed_ = 0.0f;  // km/h
+  double nextStatus_ = 0.0;
+  std::optional<std::array<int, 4>> crashScores_;
+  engine::Subscription died_;
+};
+
+}  // namespace tarn::app
