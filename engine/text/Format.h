@@ -59,6 +59,15 @@ std::string FormatP(double value, int decimals = 2);
 std::string FormatCustom(double value, std::string_view pattern);
 std::string FormatCustom(long long value, std::string_view pattern);
 
+// The same texts written into a caller's buffer, for labels rewritten every frame:
+// the number of characters written, or 0 when the text does not fit or is empty (as
+// "#" makes of zero); then the string functions above give it. FormatFTo never
+// allocates; FormatCustomTo does not for patterns of zeros with an optional fraction
+// of zeros ("0", "000", "0.00") and formats other patterns through FormatCustom.
+std::size_t FormatFTo(std::span<char> out, double value, int decimals);
+std::size_t FormatCustomTo(std::span<char> out, double value, std::string_view pattern);
+std::size_t FormatCustomTo(std::span<char> out, long long value, std::string_view pattern);
+
 // The shortest text that reads back to the same value ("R"); what ToString() of a
 // number gives: 0.1f -> "0.1", 1e15 -> "1E+15", NaN -> "NaN", -inf -> "-Infinity".
 std::string ToStringShortest(double value);

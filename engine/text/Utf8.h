@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ std::string Encode(char32_t c);
 int Count(std::string_view text);
 // The first `count` code points.
 std::string Prefix(std::string_view text, int count);
+
+// The code point starting at byte `offset` (which must be inside `text`), moving
+// `offset` past it: the decoding step of Decode, for loops that keep no copy.
+char32_t DecodeNext(std::string_view text, std::size_t& offset);
 
 }  // namespace tarn::engine::utf8

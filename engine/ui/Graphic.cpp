@@ -61,9 +61,10 @@ void Graphic::SetMaterial(MaterialPtr material) {
 MaterialPtr Graphic::defaultMaterial() const { return Canvas::GetDefaultCanvasMaterial(); }
 
 Canvas* Graphic::canvas() const {
+  // Walks the component lists in place: every rebuild asks, so no list is copied.
   for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
-    for (Canvas* c : t->gameObject()->GetComponents<Canvas>())
-      if (c->isActiveAndEnabled()) return c;
+    for (const auto& component : t->gameObject()->components())
+      if (auto* c = dynamic_cast<Canvas*>(component.get()); c != nullptr && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
 }
@@ -99,17 +100,30 @@ void Graphic::SetLayoutDirty() {
 
 void Graphic::Rebuild() {
   verticesDirty_ = false;
-  VertexHelper vh;
+  // The members are moved out for the fill, so a rebuild started from inside it (a
+  // modifier forcing one) works on storage of its own instead of this one's.
+  VertexHelper vh = std::move(vertexHelper_);
+  std::vector<Ref<Component>> modifiers = std::move(modifiers_);
+  vh.Clear();
+  modifiers.clear();
   OnPopulateMesh(vh);
-  std::vector<Ref<Component>> modifiers;
   for (const auto& c : gameObject()->components())
     if (dynamic_cast<IMeshModifier*>(c.get()) != nullptr && c->isActiveAndEnabled())
       modifiers.emplace_back(c.get());
   for (const auto& m : modifiers)
     if (auto* mod = dynamic_cast<IMeshModifier*>(m.Get())) mod->ModifyMesh(vh);
-  UIMesh mesh;
-  vh.FillMesh(mesh);
-  canvasRenderer_.SetMesh(std::move(mesh));
+  // The filled mesh goes to the canvas and the previous one's storage to the helper,
+  // made big enough for this mesh: a graphic then allocates only for a mesh larger
+  // than any it built before.
+  UIMesh spare;
+  vh.SwapMesh(spare);
+  canvasRenderer_.SwapMesh(spare);
+  spare.vertices.reserve(canvasRenderer_.mesh().vertices.size());
+  spare.indices.reserve(canvasRenderer_.mesh().indices.size());
+  vh.SwapMesh(spare);
+  vertexHelper_ = std::move(vh);
+  modifiers.clear();
+  modifiers_ = std::move(modifiers);
   ++rebuildCount_;
 }
 

@@ -32,6 +32,11 @@ struct UIMesh {
     vertices.clear();
     indices.clear();
   }
+  // Exchanges the contents (and storage) of two meshes; nothing is copied.
+  void Swap(UIMesh& other) noexcept {
+    vertices.swap(other.vertices);
+    indices.swap(other.indices);
+  }
 };
 
 // Collects a graphic's vertices while it fills its mesh.
@@ -53,6 +58,9 @@ class VertexHelper {
   // One vertex per triangle corner.
   void GetUIVertexStream(std::vector<UIVertex>& stream) const;
   void FillMesh(UIMesh& mesh) const { mesh = mesh_; }
+  // Hands the collected mesh over and takes `mesh`'s storage in return (its contents
+  // are left to be cleared), so a helper kept between fills reuses its capacity.
+  void SwapMesh(UIMesh& mesh) noexcept { mesh_.Swap(mesh); }
   const UIMesh& mesh() const { return mesh_; }
 
  private:
@@ -72,6 +80,8 @@ class CanvasRenderer {
   bool cullTransparentMesh = true;
   const UIMesh& mesh() const { return mesh_; }
   void SetMesh(UIMesh mesh) { mesh_ = std::move(mesh); }
+  // Takes `mesh`'s contents and gives the previous mesh back in it.
+  void SwapMesh(UIMesh& mesh) noexcept { mesh_.Swap(mesh); }
   void Clear() { mesh_.Clear(); }
 
  private:
@@ -155,6 +165,10 @@ class Graphic : public UIBehaviour {
   bool verticesDirty_ = false;
   bool queued_ = false;
   int rebuildCount_ = 0;
+  // Kept between rebuilds for their storage: a label rewritten every frame then
+  // fills its mesh without allocating.
+  VertexHelper vertexHelper_;
+  std::vector<Ref<Component>> modifiers_;
 };
 
 // A graphic that masks and clipping rectangles act on.

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/ui/RectTransform.h"
 #include "engine/text/Utf8.h"
+#include "engine/ui/RectTransform.h"
 
 namespace tarn::engine::ui {
 
@@ -13,10 +13,9 @@ namespace {
 bool IsTagStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '#'; }
 
 // Markup tags ("<b>", "<color=#FF0000>", "</size>") go; "<br>" becomes a line
-// break; a "<" that opens no tag stays as text.
-std::string StripTags(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+// break; a "<" that opens no tag stays as text. Written into `out`, reusing its storage.
+void StripTags(std::string_view s, std::string& out) {
+  out.clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '<' && i + 1 < s.size() && IsTagStart(s[i + 1])) {
       const std::size_t close = s.find('>', i + 1);
@@ -30,7 +29,6 @@ std::string StripTags(std::string_view s) {
     }
     out.push_back(s[i]);
   }
-  return out;
 }
 }  // namespace
 
@@ -46,15 +44,32 @@ void TextGraphic::TextChanged() {
   SetLayoutDirty();
 }
 
+void TextGraphic::ParseText() {
+  if (richText_) {
+    StripTags(text_, parsed_);
+  } else {
+    parsed_.assign(text_);
+  }
+}
+
 void TextGraphic::SetText(std::string text) {
   if (text_ == text) return;
   text_ = std::move(text);
+  ParseText();
+  TextChanged();
+}
+
+void TextGraphic::SetText(std::string_view text) {
+  if (text_ == text) return;
+  text_.assign(text);
+  ParseText();
   TextChanged();
 }
 
 void TextGraphic::SetRichText(bool value) {
   if (richText_ == value) return;
   richText_ = value;
+  ParseText();
   TextChanged();
 }
 
@@ -70,16 +85,14 @@ void TextGraphic::SetFont(FontPtr font) {
   TextChanged();
 }
 
-std::string TextGraphic::parsedText() const { return richText_ ? StripTags(text_) : text_; }
+std::string TextGraphic::parsedText() const { return parsed_; }
 
-int TextGraphic::characterCount() const { return utf8::Count(parsedText()); }
+int TextGraphic::characterCount() const { return utf8::Count(parsed_); }
 
-std::string TextGraphic::visibleText() const {
-  return utf8::Prefix(parsedText(), Max(0, maxVisibleCharacters_));
-}
+std::string TextGraphic::visibleText() const { return utf8::Prefix(parsed_, Max(0, maxVisibleCharacters_)); }
 
 glm::vec2 TextGraphic::Measure(float size, float wrapWidth) const {
-  const std::string parsed = parsedText();
+  const std::string_view parsed = parsed_;
   if (parsed.empty()) return {0.0F, 0.0F};
   const float advance = size * kAdvancePerEm;
   float width = 0.0F;
@@ -87,8 +100,7 @@ glm::vec2 TextGraphic::Measure(float size, float wrapWidth) const {
   std::size_t start = 0;
   while (start <= parsed.size()) {
     const std::size_t end = std::min(parsed.find('\n', start), parsed.size());
-    const float lineWidth =
-        static_cast<float>(utf8::Count(std::string_view(parsed).substr(start, end - start))) * advance;
+    const float lineWidth = static_cast<float>(utf8::Count(parsed.substr(start, end - start))) * advance;
     if (wrap_ && wrapWidth > 0.0F && lineWidth > wrapWidth) {
       lines += static_cast<int>(std::ceil(lineWidth / wrapWidth));
       width = Max(width, wrapWidth);
@@ -128,7 +140,11 @@ void TextGraphic::OnPopulateMesh(VertexHelper& vh) {
   const Color32 c = color();
   int column = 0;
   int row = 0;
-  for (char32_t ch : utf8::Decode(visibleText())) {
+  // The visible characters, decoded in place.
+  const std::string_view parsed = parsed_;
+  int left = Max(0, maxVisibleCharacters());
+  for (std::size_t at = 0; at < parsed.size() && left > 0; --left) {
+    const char32_t ch = utf8::DecodeNext(parsed, at);
     if (ch == U'\n') {
       column = 0;
       ++row;
@@ -206,7 +222,7 @@ void TMP_Text::SetCharArray(std::span<const char> buffer, int start, int length)
   const int size = static_cast<int>(buffer.size());
   start = Clamp(start, 0, size);
   length = Clamp(length, 0, size - start);
-  SetText(std::string(buffer.data() + start, static_cast<std::size_t>(length)));
+  SetText(std::string_view(buffer.data() + start, static_cast<std::size_t>(length)));
 }
 
 void TMP_Text::SetFontSize(float size) {
@@ -250,7 +266,7 @@ void TMP_Text::SetAlpha(float value) {
 
 const TMP_Text::TextInfo& TMP_Text::textInfo() const {
   textInfo_.characterCount = characterCount();
-  const std::string parsed = parsedText();
+  const std::string_view parsed = parsedView();
   textInfo_.lineCount =
       parsed.empty() ? 0 : static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n')) + 1;
   return textInfo_;

@@ -34,6 +34,11 @@ class TextGraphic : public MaskableGraphic, public ILayoutElement {
 
   const std::string& text() const { return text_; }
   virtual void SetText(std::string text);
+  // The same without a temporary string: the characters are copied into the label's
+  // own (so a label rewritten with short numbers keeps its storage), and nothing
+  // happens when they are the ones shown.
+  void SetText(std::string_view text);
+  void SetText(const char* text) { SetText(std::string_view(text != nullptr ? text : "")); }
   bool richText() const { return richText_; }
   void SetRichText(bool value);
   // Characters shown, counting from the start (a typewriter moves it).
@@ -67,6 +72,8 @@ class TextGraphic : public MaskableGraphic, public ILayoutElement {
   glm::vec2 Measure(float size, float wrapWidth) const;
   void OnPopulateMesh(VertexHelper& vertices) override;
   void TextChanged();
+  // parsedText() without a copy.
+  std::string_view parsedView() const { return parsed_; }
 
   float fontSize_;
   float minSize_;
@@ -76,7 +83,10 @@ class TextGraphic : public MaskableGraphic, public ILayoutElement {
   bool wrap_ = true;
 
  private:
+  void ParseText();
+
   std::string text_;
+  std::string parsed_;  // kept in step with the text and the rich-text switch
   bool richText_;
   int maxVisibleCharacters_;
   bool rightToLeft_ = false;

@@ -107,8 +107,8 @@ void UIRegistry::ProcessLayoutQueue() {
 }
 
 void UIRegistry::ProcessGraphicQueue() {
-  std::vector<Ref<Graphic>> queue = std::move(graphicQueue);
-  graphicQueue.clear();
+  std::vector<Ref<Graphic>> queue;
+  queue.swap(graphicQueue);
   for (const auto& ref : queue) {
     Graphic* g = ref.Get();
     if (g == nullptr) continue;
@@ -116,6 +116,9 @@ void UIRegistry::ProcessGraphicQueue() {
     // An inactive graphic is queued again when it comes back (OnEnable).
     if (g->verticesDirty_ && g->isActiveAndEnabled()) g->Rebuild();
   }
+  // The queue keeps its storage for the next frame unless a rebuild queued again.
+  queue.clear();
+  if (graphicQueue.empty()) graphicQueue.swap(queue);
 }
 
 void UIRegistry::UpdateCanvases() {

@@ -1,6 +1,8 @@
 #include "game/vehicle/Kestro_UIManager.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/math/Color.h"
 #include "engine/text/Format.h"
@@ -46,14 +48,21 @@ double ShownKey(float value, int decimals) {
 }
 
 // Writes `value` with the custom pattern into the label, only when the shown number
-// changed since the last write.
+// changed since the last write. The text is formatted on the stack and copied into
+// the label's own string, so a running dashboard allocates nothing.
 void ShowNumber(engine::ui::TextGraphic* label, float value, int decimals, const char* pattern,
                 double& shown) {
   if (label == nullptr) return;
   const double key = ShownKey(value, decimals);
   if (key == shown) return;
   shown = key;
-  label->SetText(engine::FormatCustom(static_cast<double>(value), pattern));
+  std::array<char, 32> buffer;
+  const std::size_t length = engine::FormatCustomTo(buffer, static_cast<double>(value), pattern);
+  if (length > 0) {
+    label->SetText(std::string_view(buffer.data(), length));
+  } else {  // a number too long for the buffer
+    label->SetText(engine::FormatCustom(static_cast<double>(value), pattern));
+  }
 }
 
 }  // namespace
@@ -171,9 +180,14 @@ void Kestro_UIManager::UpdateDashboard(Kestro_CarController& car) {
     if (kind != _shownGearKind || (kind == GearShown::Gear && gear != _shownGear)) {
       _shownGearKind = kind;
       _shownGear = gear;
-      label->SetText(kind == GearShown::Reverse   ? std::string("R")
-                     : kind == GearShown::Neutral ? std::string("N")
-                                                  : engine::FormatCustom(static_cast<long long>(gear), "0"));
+      std::array<char, 24> digits;
+      std::string_view shown = "N";
+      if (kind == GearShown::Reverse) {
+        shown = "R";
+      } else if (kind == GearShown::Gear) {
+        shown = {digits.data(), engine::FormatCustomTo(digits, static_cast<long long>(gear), "0")};
+      }
+      label->SetText(shown);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "game/vehicle/Kestro_Visual_Dashboard.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/math/Math.h"
 #include "engine/text/Format.h"
@@ -40,11 +42,18 @@ void Kestro_Visual_Dashboard::RPMDial::Update(float value) {
   }
   engine::ui::TextGraphic* label = text.Get();
   if (label == nullptr) return;
-  // Formatting only when the shown number changes keeps the frame free of allocations.
+  // Formatting only when the shown number changes, on the stack into the label's own
+  // string, keeps the frame free of allocations.
   const double key = WholeNumberKey(value);
   if (key == shownValue) return;
   shownValue = key;
-  label->SetText(engine::FormatF(value, 0));
+  std::array<char, 32> buffer;
+  const std::size_t length = engine::FormatFTo(buffer, value, 0);
+  if (length > 0) {
+    label->SetText(std::string_view(buffer.data(), length));
+  } else {  // a number too long for the buffer
+    label->SetText(engine::FormatF(value, 0));
+  }
 }
 
 void Kestro_Visual_Dashboard::InteriorLight::Init() {
