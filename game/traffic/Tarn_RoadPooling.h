@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
 
 namespace tarn {
 
@@ -25,12 +26,17 @@ class Tarn_RoadPooling : public engine::Component {
   const std::vector<engine::Ref<RoadPathLinker>>& Roads() const { return _roads; }
   tarn::Linker* Linker() const;
 
+  // Lays the pieces out on the road's centre line and resets their props.
   void Init();
+  // Next frame: every piece's props back in place, the pieces where they are.
   void ResetPhysicObjects();
 
   void Awake() override;
 
  private:
+  void CreateRoads();
+  engine::Task<> ResetPhysicObjectsNextFrame();
+
   std::vector<engine::Ref<RoadPathLinker>> _roads;
   std::vector<engine::Ref<PhysicRoadReseter>> _physicRoadReseters;
 };

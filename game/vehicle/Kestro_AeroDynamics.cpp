@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/scene/Linker.h"
 
 namespace tarn {
 
@@ -13,6 +14,11 @@ Kestro_AeroDynamics::Pose Kestro_AeroDynamics::ResetPose(const glm::vec3& positi
   if (gameplayScene) return {{0.0f, position.y + ResetLift, position.z}, engine::QuaternionIdentity()};
   const float heading = engine::EulerAngles(rotation).y;
   return {position + glm::vec3(0.0f, ResetLift, 0.0f), engine::Euler(0.0f, heading, 0.0f)};
+}
+
+bool Kestro_AeroDynamics::GameplayControllerRegistered() {
+  const Linker* linker = Linker::Instance();
+  return linker != nullptr && static_cast<bool>(linker->Tarn_GamePlayHandler);
 }
 
 void Kestro_AeroDynamics::Awake() {

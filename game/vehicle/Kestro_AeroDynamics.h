@@ -32,9 +32,8 @@ class Kestro_AeroDynamics : public Kestro_Component {
   // Where a flipped car is put back: in a gameplay scene on the road's centre line
   // facing along it, elsewhere straight above itself keeping only its heading.
   static Pose ResetPose(const glm::vec3& position, const glm::quat& rotation, bool gameplayScene);
-  // The gameplay controller is registered in the scene registry. The registry comes
-  // with the gameplay scene; until then no scene counts as one.
-  static bool GameplayControllerRegistered() { return false; }
+  // The scene is a gameplay scene: its registry holds a gameplay controller.
+  static bool GameplayControllerRegistered();
 
   void Awake() override;
   void OnEnable() override;

@@ -5,6 +5,8 @@
 
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/scene/Linker.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/vehicle/Kestro_AeroDynamics.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "support/AidsFixture.h"
@@ -96,11 +98,11 @@ TEST_F(AeroDynamicsTest, AFlippedSlowCarIsPutBackAfterTheResetTime) {
     bool reset;
   };
   const std::vector<Case> cases = {
-      {180.0f, 4.0f, false, true, true},   {180.0f, -4.0f, false, true, true},
-      {180.0f, 6.0f, false, true, false},  {180.0f, -6.0f, false, true, false},
-      {61.0f, 0.0f, false, true, true},    {59.0f, 0.0f, false, true, false},
-      {299.0f, 0.0f, false, true, true},   {301.0f, 0.0f, false, true, false},
-      {90.0f, 0.0f, true, true, false},    {180.0f, 0.0f, false, false, false},
+      {180.0f, 4.0f, false, true, true},  {180.0f, -4.0f, false, true, true},
+      {180.0f, 6.0f, false, true, false}, {180.0f, -6.0f, false, true, false},
+      {61.0f, 0.0f, false, true, true},   {59.0f, 0.0f, false, true, false},
+      {299.0f, 0.0f, false, true, true},  {301.0f, 0.0f, false, true, false},
+      {90.0f, 0.0f, true, true, false},   {180.0f, 0.0f, false, false, false},
       {0.0f, 0.0f, false, true, false},
   };
   const float heading = 30.0f;
@@ -123,7 +125,8 @@ TEST_F(AeroDynamicsTest, AFlippedSlowCarIsPutBackAfterTheResetTime) {
       EXPECT_NEAR(car.body->position().y, startY + 3.0f, 1e-3f) << "roll " << c.roll;
       EXPECT_EQ(aero->autoResetTimer, 0.0f);
     } else {
-      EXPECT_LT(engine::Angle(car.body->rotation(), start), 1e-2f) << "roll " << c.roll << " speed " << c.speed;
+      EXPECT_LT(engine::Angle(car.body->rotation(), start), 1e-2f)
+          << "roll " << c.roll << " speed " << c.speed;
       EXPECT_NEAR(car.body->position().y, startY, 1e-3f) << "roll " << c.roll << " speed " << c.speed;
     }
     engine::DestroyImmediate(car.root);
@@ -188,9 +191,15 @@ TEST_F(AeroDynamicsTest, TheResetPoseDependsOnWhetherTheSceneIsAGameplayScene) {
       // on the road's centre line, facing along it
       {{4.0f, 1.0f, 120.0f}, flipped, true, {0.0f, 4.0f, 120.0f}, engine::QuaternionIdentity()},
       // straight above, keeping only the heading
-      {{4.0f, 1.0f, 120.0f}, flipped, false, {4.0f, 4.0f, 120.0f},
+      {{4.0f, 1.0f, 120.0f},
+       flipped,
+       false,
+       {4.0f, 4.0f, 120.0f},
        engine::Euler(0.0f, engine::EulerAngles(flipped).y, 0.0f)},
-      {{-2.0f, 0.5f, 3.0f}, engine::Euler(0.0f, 200.0f, 90.0f), false, {-2.0f, 3.5f, 3.0f},
+      {{-2.0f, 0.5f, 3.0f},
+       engine::Euler(0.0f, 200.0f, 90.0f),
+       false,
+       {-2.0f, 3.5f, 3.0f},
        engine::Euler(0.0f, 200.0f, 0.0f)},
   };
   for (const Case& c : cases) {
@@ -198,8 +207,54 @@ TEST_F(AeroDynamicsTest, TheResetPoseDependsOnWhetherTheSceneIsAGameplayScene) {
     EXPECT_NEAR(glm::length(pose.position - c.expectedPosition), 0.0f, 1e-4f);
     EXPECT_LT(engine::Angle(pose.rotation, c.expectedRotation), 1e-2f);
   }
-  // Until the gameplay scene registers its controller, every scene resets in place.
+  // A scene without a registry is no gameplay scene.
   EXPECT_FALSE(Kestro_AeroDynamics::GameplayControllerRegistered());
+}
+
+TEST_F(AeroDynamicsTest, InAGameplaySceneAFlippedCarIsPutBackOnTheRoadsCentreLine) {
+  enum class Scene { Gameplay, RegistryOnly, NoRegistry };
+  struct Case {
+    const char* name;
+    Scene scene;
+    float x;  // after the reset
+    bool facingTheRoad;
+  };
+  const Case cases[] = {
+      {"gameplay scene", Scene::Gameplay, 0.0f, true},
+      {"registry without a gameplay controller", Scene::RegistryOnly, 4.0f, false},
+      {"no registry", Scene::NoRegistry, 4.0f, false},
+  };
+  const float heading = 20.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recreate(DefaultOptions());
+    UseNeutralSettings();
+    if (c.scene != Scene::NoRegistry) {
+      auto* linker = engine::GameObject::Create("Linker")->AddComponent<Linker>();
+      if (c.scene == Scene::Gameplay) {
+        // Held inactive: the registry slot is what makes the scene a gameplay scene.
+        engine::GameObject* holder = engine::GameObject::Create("GamePlay");
+        holder->SetActive(false);
+        linker->Tarn_GamePlayHandler = holder->AddComponent<Tarn_GamePlayHandler>();
+      }
+    }
+    TestCar car = FloatingAt(engine::Euler(0.0f, heading, 180.0f), 4.0f);
+    car.body->SetPosition({4.0f, 5.0f, 120.0f});
+    auto* aero = AddOn<Kestro_AeroDynamics>(car, "Aero");
+    aero->downForce = 0.0f;
+    const glm::vec3 velocity = car.body->velocity();
+
+    Seconds(2.9f, kStep);
+    EXPECT_NEAR(car.body->position().x, 4.0f + velocity.x * 2.9f, 0.05f) << "not yet";
+    Seconds(0.2f, kStep);
+    const glm::vec3 at = car.body->position();
+    EXPECT_NEAR(at.x, c.x + (c.facingTheRoad ? 0.0f : velocity.x * 3.1f), 0.1f);
+    EXPECT_NEAR(at.y, 8.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 120.0f + velocity.z * 3.1f, 0.1f);
+    const glm::quat expected =
+        c.facingTheRoad ? engine::QuaternionIdentity() : engine::Euler(0.0f, heading, 0.0f);
+    EXPECT_LT(engine::Angle(car.body->rotation(), expected), 1e-2f);
+  }
 }
 
 }  // namespace
