@@ -189,6 +189,8 @@ class GameCarScene {
         Fail(which + "no engine-sound set");
       if (!car.rumble->rumble2[0]->linked())
         Fail(which + "the engine-sound bridge was not initialised (its set has no listener or car)");
+      if (car.rumble->currentActiveSet == Kestro_Rumble2::NoSet)
+        Fail(which + "the engine-sound bridge feeds no set");
       if (car.viewLoader == nullptr || car.viewLoader->spawnedCar.Get() == nullptr)
         Fail(which + "its view has not arrived");
       if (car.audio == nullptr || car.lights == nullptr || car.exhausts == nullptr ||
@@ -232,10 +234,11 @@ class GameCarScene {
   }
 
   void PrintState() const {
-    int off = 0, touching = 0;
+    int off = 0, touching = 0, topGear = 0;
     float speed = 0.0f, minY = 1e9f, wander = 0.0f;
     for (std::size_t i = 0; i < cars_.size(); ++i) {
       const CarParts& car = cars_[i];
+      topGear = std::max(topGear, car.controller->currentGear + 1);
       const glm::vec3 p = car.body->position();
       wander = std::max(wander, glm::length(p - starts_[i]));
       off += p.y < -2.0f ? 1 : 0;
@@ -246,8 +249,8 @@ class GameCarScene {
     }
     std::fprintf(stderr,
                  "%zu cars: %d off the road, %d close pairs, mean speed %.1f km/h, lowest y %.1f, "
-                 "furthest %.1f m from its start\n",
-                 cars_.size(), off, touching / 2, speed, minY, wander);
+                 "furthest %.1f m from its start, highest gear %d\n",
+                 cars_.size(), off, touching / 2, speed, minY, wander, topGear);
   }
 
   Application app_;
