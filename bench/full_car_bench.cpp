@@ -1,13 +1,20 @@
-// One 0.02 s frame holding one fixed step of full cars: every vehicle component of the
-// game's car template (input stage, controller, engine, clutch, gearbox, differential,
-// axles, wheels with their ground lookup, stability aids, aerodynamics, nitrous and
-// limiter), the engine's wheel colliders on ray casts and the rigid bodies, through
-// Application::Tick. Side by side with Bullet's btRaycastVehicle on the same
-// triangle-mesh road (the road of physics_step_bench). After the runs a table gives the
-// per-car cost of each (medians of the repetitions) and the ratio ours / Bullet's.
+// One 0.02 s frame holding one fixed step of N game cars, side by side with Bullet's
+// btRaycastVehicle on the same triangle-mesh road (the road of physics_step_bench).
+//
+// The car object is the catalogue car's registered gameplay template: every vehicle
+// component on the engine's wheel colliders, lamps of every kind, tail pipes with
+// their particles, the wheel and contact particles, the car audio with its default
+// clips, the engine-sound bridge and its set, the 3D dashboard, camera mounts and the
+// view its loader brings in. It drives in a driving scene: the registry, the camera rig
+// following the first car (its frame, step and late work run though nothing is drawn)
+// and, in one of the two runs, the vehicle canvas. Beside it the physics-only car of
+// CarTemplateBuilder::Build, so the car object's own share shows. After the runs a table
+// gives the per-car cost of each (medians of the repetitions), the ratio against
+// Bullet's, and whether the goals are met.
 //
 // Heap allocations inside the measured frames are counted by a replaced operator new
-// and reported as the counter allocs/frame; the component dispatch must not allocate.
+// and reported as the counter allocs/frame; the run without the canvas shows what the
+// cars themselves allocate.
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
@@ -15,32 +22,42 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+#include "BenchRoad.h"
+#include "engine/audio/EngineSound.h"
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/GameplaySettings.h"
+#include "game/scene/Linker.h"
+#include "game/vehicle/CameraRigBuilder.h"
 #include "game/vehicle/CarSettingsData.h"
 #include "game/vehicle/CarTemplateBuilder.h"
+#include "game/vehicle/CarViewLoader.h"
+#include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_Input.h"
-#include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_Inputs.h"
+#include "game/vehicle/Kestro_Limiter.h"
+#include "game/vehicle/Kestro_Rumble2.h"
+#include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
-#include "BenchReport.h"
-#include "BenchRoad.h"
+#include "game/vehicle/VehicleCanvasBuilder.h"
 
 // ---- allocation counting ------------------------------------------------------------
 
@@ -88,7 +105,9 @@ using tarn::bench::RoadTriangles;
 using tarn::bench::ToBt;
 
 constexpr float kStep = 0.02f;
-constexpr int kWarmSteps = 100;
+// Long enough for the cars to reach the cruise speed (about 6 s from rest), so the
+// measured frames see steady circling, not the gear changes of the start.
+constexpr int kWarmSteps = 400;
 constexpr const char* kCar = "Rio";
 constexpr float kSteerInput = 0.35f;  // circles of a few tens of metres
 constexpr float kThrottle = 0.6f;
@@ -97,43 +116,129 @@ constexpr float kThrottle = 0.6f;
 constexpr float kCruiseKmh = 40.0f;
 constexpr float kSpacing = 35.0f;  // m between the cars' circles
 
+// ---- the game's cars -----------------------------------------------------------------
 
+// The authored vehicle settings (default clips, particles, layers) with the handling
+// presets off, so both kinds of game car drive on their own values.
+void UseAuthoredSettingsWithoutPresets() {
+  const std::shared_ptr<Kestro_Settings> authored =
+      Resources::Load<Kestro_Settings>(Kestro_Settings::ResourcePath);
+  auto settings =
+      authored ? std::make_shared<Kestro_Settings>(*authored) : std::make_shared<Kestro_Settings>();
+  settings->overrideBehavior = false;
+  Resources::Register<Kestro_Settings>(Kestro_Settings::ResourcePath, settings);
+}
 
-// ---- the game's full car ------------------------------------------------------------
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "full-car bench: %s\n", why.c_str());
+  std::exit(1);
+}
 
-class FullCarScene {
+// A scene of N game cars circling on the road with the benchmark's fixed inputs.
+class GameCarScene {
  public:
-  explicit FullCarScene(int cars) : scope_(app_) {
-    // The car's own values, no handling preset on top.
-    auto settings = std::make_shared<Kestro_Settings>();
-    settings->overrideBehavior = false;
-    Resources::Register<Kestro_Settings>(Kestro_Settings::ResourcePath, settings);
+  enum class Kind {
+    PhysicsOnly,      // CarTemplateBuilder::Build: the vehicle components alone
+    CarObject,        // the registered gameplay template, with the camera rig following car 0
+    CarObjectCanvas,  // the same with the vehicle canvas
+  };
+
+  GameCarScene(int cars, Kind kind) : scope_(app_), kind_(kind) {
+    logs_ = app_.logMessageReceived.Subscribe([this](LogType type, const std::string& line, const Object*) {
+      if (type == LogType::Error || type == LogType::Exception) {
+        ++errors_;
+        if (errors_ <= 5) std::fprintf(stderr, "full-car bench, logged error: %s\n", line.c_str());
+      }
+    });
+    UseAuthoredSettingsWithoutPresets();
+    if (kind != Kind::PhysicsOnly) BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
     road->AddComponent<MeshCollider>()->SetSharedMesh(RoadMesh());
     inputs_ = std::make_shared<Kestro_Inputs>();
     inputs_->throttleInput = kThrottle;
     inputs_->steerInput = kSteerInput;
-    const auto record = CarSettings::CarSettingsData::ForCar(kCar);
-    if (!record) {
-      std::fprintf(stderr, "no settings for %s under the assets folder\n", kCar);
-      std::exit(1);
-    }
     for (int i = 0; i < cars; ++i) {
-      CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
-      shape.position = CarStart(i, kSpacing, 0.4f);
-      CarParts car = CarTemplateBuilder::Build(record, shape);
+      const glm::vec3 start = CarStart(i, kSpacing, 0.4f);
+      CarParts car = kind == Kind::PhysicsOnly ? BuildPhysicsCar(start) : InstantiateCarObject(start);
+      if (car.input == nullptr || car.limiter == nullptr) Fail("the car has no input stage or limiter");
       car.input->OverrideInputs(inputs_);
       std::fill(car.limiter->limitSpeedAtGear.begin(), car.limiter->limitSpeedAtGear.end(), kCruiseKmh);
-      starts_.push_back(shape.position);
+      starts_.push_back(start);
       cars_.push_back(car);
     }
+    if (kind != Kind::PhysicsOnly && !cars_.empty())
+      Kestro_SceneManager::Instance()->RegisterPlayer(cars_.front().controller);
   }
-  ~FullCarScene() {
-    if (std::getenv("TARN_BENCH_CAR_STATE") == nullptr) return;
-    int off = 0, touching = 0;
+
+  ~GameCarScene() {
+    if (std::getenv("TARN_BENCH_CAR_STATE") != nullptr) PrintState();
+  }
+
+  void Step() { app_.Tick(kStep); }
+
+  // After the warm-up and after the measured frames: nothing logged an error, and the
+  // car object's pieces are all in place and working, or the run would time a car that
+  // skips its sound, view or camera work.
+  void Check(const char* when) const {
+    if (errors_ > 0) Fail(std::to_string(errors_) + " errors logged " + when);
+    if (kind_ == Kind::PhysicsOnly) return;
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+      const CarParts& car = cars_[i];
+      const std::string which = "car " + std::to_string(i) + ": ";
+      if (car.rumble == nullptr || car.rumble->rumble2.empty() || car.rumble->rumble2[0].Get() == nullptr)
+        Fail(which + "no engine-sound set");
+      if (!car.rumble->rumble2[0]->linked())
+        Fail(which + "the engine-sound bridge was not initialised (its set has no listener or car)");
+      if (car.rumble->currentActiveSet == Kestro_Rumble2::NoSet)
+        Fail(which + "the engine-sound bridge feeds no set");
+      if (car.viewLoader == nullptr || car.viewLoader->spawnedCar.Get() == nullptr)
+        Fail(which + "its view has not arrived");
+      if (car.audio == nullptr || car.lights == nullptr || car.exhausts == nullptr ||
+          car.dashboard == nullptr || car.exteriorCameras == nullptr)
+        Fail(which + "a part of the car object is missing");
+    }
+    if (camera_ == nullptr || camera_->cameraTarget.playerVehicle.Get() != cars_.front().controller)
+      Fail("the camera rig does not follow the first car");
+    if (kind_ == Kind::CarObjectCanvas && (canvas_.manager == nullptr || !canvas_.root->activeInHierarchy()))
+      Fail("the vehicle canvas is not live");
+  }
+
+ private:
+  // The registry first (the camera and the canvas register in it as they wake), then
+  // the camera rig; every car announces itself without taking the player's slot.
+  void BuildDrivingScene(bool withCanvas) {
+    GameObject::Create("Linker")->AddComponent<Linker>();
+    if (const auto gameplay = Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath))
+      CommonGameplaySettings::Init(*gameplay);
+    Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
+    camera_ = CameraRigBuilder::Build();
+    if (withCanvas) canvas_ = VehicleCanvasBuilder::Build();
+    CarTemplateBuilder::RegisterTemplates();
+  }
+
+  static CarParts BuildPhysicsCar(const glm::vec3& at) {
+    const auto record = CarSettings::CarSettingsData::ForCar(kCar);
+    if (!record) Fail(std::string("no settings for ") + kCar + " under the assets folder");
+    CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
+    shape.position = at;
+    return CarTemplateBuilder::Build(record, shape);
+  }
+
+  static CarParts InstantiateCarObject(const glm::vec3& at) {
+    const std::string path = CarTemplateBuilder::TemplatePath(kCar);
+    const Template* source = Resources::LoadTemplate(path);
+    if (source == nullptr) Fail("no template at " + path);
+    GameObject* root = Instantiate(*source, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (root == nullptr) Fail("the template at " + path + " made nothing");
+    return CarTemplateBuilder::Parts(root);
+  }
+
+  void PrintState() const {
+    int off = 0, touching = 0, topGear = 0;
     float speed = 0.0f, minY = 1e9f, wander = 0.0f;
     for (std::size_t i = 0; i < cars_.size(); ++i) {
       const CarParts& car = cars_[i];
+      topGear = std::max(topGear, car.controller->currentGear + 1);
       const glm::vec3 p = car.body->position();
       wander = std::max(wander, glm::length(p - starts_[i]));
       off += p.y < -2.0f ? 1 : 0;
@@ -144,18 +249,29 @@ class FullCarScene {
     }
     std::fprintf(stderr,
                  "%zu cars: %d off the road, %d close pairs, mean speed %.1f km/h, lowest y %.1f, "
-                 "furthest %.1f m from its start\n",
-                 cars_.size(), off, touching / 2, speed, minY, wander);
+                 "furthest %.1f m from its start, highest gear %d\n",
+                 cars_.size(), off, touching / 2, speed, minY, wander, topGear);
   }
-  void Step() { app_.Tick(kStep); }
 
- private:
   Application app_;
   Application::Scope scope_;
+  Kind kind_;
+  Subscription logs_;
+  int errors_ = 0;
+  Kestro_Camera* camera_ = nullptr;
+  VehicleCanvas canvas_;
   std::shared_ptr<Kestro_Inputs> inputs_;
   std::vector<CarParts> cars_;
   std::vector<glm::vec3> starts_;
 };
+
+template <GameCarScene::Kind K>
+struct GameCars : GameCarScene {
+  explicit GameCars(int cars) : GameCarScene(cars, K) {}
+};
+using PhysicsCars = GameCars<GameCarScene::Kind::PhysicsOnly>;
+using CarObjects = GameCars<GameCarScene::Kind::CarObject>;
+using CarObjectsWithCanvas = GameCars<GameCarScene::Kind::CarObjectCanvas>;
 
 // ---- Bullet's raycast vehicle with the same car's values -----------------------------
 
@@ -204,9 +320,9 @@ class BulletScene {
     }
     world_.stepSimulation(kStep, 0, kStep);
   }
+  void Check(const char*) const {}
 
  private:
-
   struct Car {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> body;
@@ -230,13 +346,15 @@ class BulletScene {
                                  {halfTrack, shape_.wheelHeight, -halfBase}};
     const auto& w = record_.axlesFrontSettings.wheelSettings;
     for (int i = 0; i < 4; ++i) {
-      btWheelInfo& info = car.vehicle->addWheel(ToBt(wheels[i] - com_), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                                w.suspensionDistance, w.radius, tuning_, i < 2);
+      btWheelInfo& info =
+          car.vehicle->addWheel(ToBt(wheels[i] - com_), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                w.suspensionDistance, w.radius, tuning_, i < 2);
       info.m_rollInfluence = 1.0f;
     }
     const float steer = kSteerInput * record_.axlesFrontSettings.maxSteerAngle * Deg2Rad;
     for (int i = 0; i < 2; ++i) car.vehicle->setSteeringValue(steer, i);
-    const float torque = kThrottle * record_.engineSettings.maximumTorqueAsNM * record_.gearboxSettings.gearRatios[0] *
+    const float torque = kThrottle * record_.engineSettings.maximumTorqueAsNM *
+                         record_.gearboxSettings.gearRatios[0] *
                          record_.differentialSettings.finalDriveRatio * 0.5f;
     car.engineForce = torque / w.radius;
     for (int i = 2; i < 4; ++i) car.vehicle->applyEngineForce(car.engineForce, i);
@@ -268,41 +386,110 @@ void StepCars(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Scene scene(cars);
   for (int i = 0; i < kWarmSteps; ++i) scene.Step();
+  scene.Check("while setting up and warming up");
   const long long before = gAllocations.load(std::memory_order_relaxed);
   gMeasuring = true;
   for (auto _ : state) scene.Step();
   gMeasuring = false;
   const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  scene.Check("in the measured frames");
   state.counters["cars"] = static_cast<double>(cars);
   state.counters["allocs/frame"] =
-      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      static_cast<double>(allocations) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-// Prints the console report, then one table of the medians per car.
+constexpr const char* kCarObject = "carobject/mesh";
+constexpr const char* kCarObjectNoCanvas = "carobject_nocanvas/mesh";
+constexpr const char* kPhysicsCar = "physicscar/mesh";
+constexpr const char* kBullet = "bullet/mesh";
+constexpr double kRatioGoal = 1.5;
+constexpr double kFrameGoalUs = 1500.0;
+constexpr int kFrameGoalCars = 70;
+
+// Prints the console report, then one table of the medians per car and the goals.
 class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
   PerCarReporter() : CarsMedianReporter({"allocs/frame"}) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nOne 0.02 s frame with one fixed step (median of the repetitions), microseconds:\n");
-    std::printf("%5s %14s %14s %8s %14s %14s\n", "cars", "full car/car", "bullet/car", "ratio", "full total",
-                "allocs/frame");
-    const auto& ours = Medians("fullcar/mesh");
-    const auto& theirs = Medians("bullet/mesh");
-    const auto& allocations = Counter("allocs/frame", "fullcar/mesh");
-    for (const auto& [cars, us] : ours) {
-      const double perCar = us / cars;
-      const auto a = allocations.find(cars);
-      const double allocs = a != allocations.end() ? a->second : 0.0;
-      const auto it = theirs.find(cars);
-      if (it == theirs.end()) {
-        std::printf("%5d %14.2f %14s %8s %14.1f %14.1f\n", cars, perCar, "-", "-", us, allocs);
-        continue;
-      }
-      const double theirsPerCar = it->second / cars;
-      std::printf("%5d %14.2f %14.2f %8.2f %14.1f %14.1f\n", cars, perCar, theirsPerCar, perCar / theirsPerCar, us,
-                  allocs);
+    const auto& object = Medians(kCarObject);
+    const auto& noCanvas = Medians(kCarObjectNoCanvas);
+    const auto& physics = Medians(kPhysicsCar);
+    const auto& bullet = Medians(kBullet);
+    const auto& allocs = Counter("allocs/frame", kCarObject);
+    const auto& allocsNoCanvas = Counter("allocs/frame", kCarObjectNoCanvas);
+    const auto& allocsPhysics = Counter("allocs/frame", kPhysicsCar);
+
+    std::printf(
+        "\nOne 0.02 s frame with one fixed step (median of the repetitions), microseconds per car;\n"
+        "car object: the gameplay template with the camera rig following car 0 and the vehicle canvas\n");
+    std::printf("%5s %11s %11s %7s %11s %11s %11s %12s %9s %9s %9s\n", "cars", "car object", "bullet",
+                "ratio", "no canvas", "physics", "obj-phys", "object total", "allocs", "no canvas",
+                "physics");
+    for (const auto& [cars, us] : object) {
+      std::printf("%5d %11.2f %11s %7s %11s %11s %11s %12.1f %9s %9s %9s\n", cars, us / cars,
+                  PerCar(bullet, cars).c_str(), Ratio(us, bullet, cars).c_str(),
+                  PerCar(noCanvas, cars).c_str(), PerCar(physics, cars).c_str(),
+                  Share(us, physics, cars).c_str(), us, Value(allocs, cars).c_str(),
+                  Value(allocsNoCanvas, cars).c_str(), Value(allocsPhysics, cars).c_str());
     }
+
+    std::printf("\nGoals:\n");
+    std::printf("  car object <= %.1fx Bullet's raycast car: with the canvas %s; without it %s\n", kRatioGoal,
+                RatioGoal(object, bullet).c_str(), RatioGoal(noCanvas, bullet).c_str());
+    std::printf("  %d car objects < %.1f ms per frame: with the canvas %s; without it %s\n", kFrameGoalCars,
+                kFrameGoalUs / 1000.0, FrameGoal(object).c_str(), FrameGoal(noCanvas).c_str());
+    std::printf("  no allocation per frame after warm-up: with the canvas %s; without it %s\n",
+                NoAllocations(allocs), NoAllocations(allocsNoCanvas));
+  }
+
+ private:
+  static const char* Met(bool met) { return met ? "met" : "NOT met"; }
+  // "met (1.32 / 1.41 / 1.45)": the ratio at every car count.
+  static std::string RatioGoal(const ByCars& ours, const ByCars& bullet) {
+    if (ours.empty()) return "not run";
+    bool met = true;
+    std::string ratios;
+    for (const auto& [cars, us] : ours) {
+      const auto it = bullet.find(cars);
+      if (it == bullet.end()) return "not run (no Bullet run)";
+      met = met && us / it->second <= kRatioGoal;
+      ratios += (ratios.empty() ? "" : " / ") + Format("%.2f", us / it->second);
+    }
+    return std::string(Met(met)) + " (" + ratios + ")";
+  }
+  static std::string FrameGoal(const ByCars& ours) {
+    const auto it = ours.find(kFrameGoalCars);
+    if (it == ours.end()) return "not run";
+    return std::string(Met(it->second < kFrameGoalUs)) + " (" + Format("%.2f", it->second / 1000.0) + " ms)";
+  }
+  static const char* NoAllocations(const ByCars& allocs) {
+    if (allocs.empty()) return "not run";
+    for (const auto& [cars, a] : allocs)
+      if (a > 0.0) return "NOT met";
+    return "met";
+  }
+  static std::string Format(const char* format, double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+  }
+  static std::string PerCar(const ByCars& medians, int cars) {
+    const auto it = medians.find(cars);
+    return it == medians.end() ? "-" : Format("%.2f", it->second / cars);
+  }
+  static std::string Ratio(double us, const ByCars& other, int cars) {
+    const auto it = other.find(cars);
+    return it == other.end() ? "-" : Format("%.2f", us / it->second);
+  }
+  static std::string Share(double us, const ByCars& other, int cars) {
+    const auto it = other.find(cars);
+    return it == other.end() ? "-" : Format("%.2f", (us - it->second) / cars);
+  }
+  static std::string Value(const ByCars& values, int cars) {
+    const auto it = values.find(cars);
+    return it == values.end() ? "-" : Format("%.2f", it->second);
   }
 };
 
@@ -320,8 +507,10 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 
 int main(int argc, char** argv) {
   if (const char* trace = std::getenv("TARN_TRACE_ALLOCATIONS")) gTraceLeft = std::atoi(trace);
-  Register("fullcar/mesh", StepCars<FullCarScene>);
-  Register("bullet/mesh", StepCars<BulletScene>);
+  Register(kCarObject, StepCars<CarObjectsWithCanvas>);
+  Register(kCarObjectNoCanvas, StepCars<CarObjects>);
+  Register(kPhysicsCar, StepCars<PhysicsCars>);
+  Register(kBullet, StepCars<BulletScene>);
   PerCarReporter reporter;
   return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

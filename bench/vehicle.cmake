@@ -1,4 +1,8 @@
-# One frame of full game cars (every vehicle component on the engine's wheel
-# colliders) against Bullet's raycast vehicle on the same road (see bench/README.md).
+# One frame of game cars (the whole car object in a driving scene with its camera rig
+# and vehicle canvas, and the physics-only car) against Bullet's raycast vehicle on
+# the same road, counting heap allocations per frame (see bench/README.md).
 tarn_benchmark(tarn_bench_full_car full_car_bench.cpp)
 target_link_libraries(tarn_bench_full_car PRIVATE tarn_game)
+# The replaced operator new/delete pair malloc and free; optimised builds of GCC 12
+# mistake that for a mismatch.
+target_compile_options(tarn_bench_full_car PRIVATE -Wno-mismatched-new-delete)
