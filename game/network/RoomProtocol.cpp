@@ -156,14 +156,10 @@ bool TryAppendFinishOrder(mp::Room& room, const std::string& nickName) {
 
 // ---- "isLoaded"
 
-mp::Hashtable WithIsLoaded(const mp::Hashtable& roomProperties, bool loaded) {
-  mp::Hashtable table = roomProperties;
-  table.Set(mp::Value(std::string(IsLoadedKey)), mp::Value(loaded));
-  return table;
-}
-
 bool WriteIsLoaded(mp::Room& room, bool loaded) {
-  return room.SetCustomProperties(WithIsLoaded(room.CustomProperties(), loaded));
+  mp::Hashtable table;
+  table.Set(mp::Value(std::string(IsLoadedKey)), mp::Value(loaded));
+  return room.SetCustomProperties(table);
 }
 
 }  // namespace tarn::RoomProtocol

@@ -45,9 +45,11 @@ inline constexpr std::uint8_t TrafficStateEvent = 52;        // 9 entries per ca
 inline constexpr std::uint8_t WorldShiftEvent = 91;          // Vector3 offset; others, reliable
 inline constexpr std::uint8_t MasterChunkEvent = 92;         // int chunk number; reliable
 inline constexpr std::uint8_t MasterChunkRequestEvent = 93;  // no content; to the master, reliable
-// Only the master raises these; a client applies them only from the current master.
-inline constexpr std::array<std::uint8_t, 5> MasterOnlyEventCodes = {
-    TrafficCarOnEvent, TrafficCarOffEvent, TrafficStateEvent, WorldShiftEvent, MasterChunkEvent};
+// Only the master raises these; a client applies them only from the current master
+// (a start from anyone else would start or hold every countdown of the race).
+inline constexpr std::array<std::uint8_t, 6> MasterOnlyEventCodes = {CompetitiveStartEvent, TrafficCarOnEvent,
+                                                                     TrafficCarOffEvent,    TrafficStateEvent,
+                                                                     WorldShiftEvent,       MasterChunkEvent};
 std::set<std::uint8_t> MasterOnlyEventCodeSet();
 
 // ---- remote procedure calls
@@ -101,8 +103,8 @@ FinishOrderAppend AppendFinishOrder(const platform::mp::Hashtable& roomPropertie
 // the request could not go out. A refused set arrives as no property update.
 bool TryAppendFinishOrder(platform::mp::Room& room, const std::string& nickName);
 
-// ---- "isLoaded": written back with the whole room table
-platform::mp::Hashtable WithIsLoaded(const platform::mp::Hashtable& roomProperties, bool loaded);
+// ---- "isLoaded": only that key is sent (the room merges it), so a write never
+// carries back a stale copy of another key such as "FinishOrder".
 bool WriteIsLoaded(platform::mp::Room& room, bool loaded);
 
 }  // namespace RoomProtocol

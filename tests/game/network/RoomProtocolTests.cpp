@@ -7,6 +7,7 @@
 #include "game/network/RoomProtocol.h"
 #include "platform/multiplayer/Client.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/GamesInRoom.h"
 
 namespace tarn {
 namespace {
@@ -17,7 +18,7 @@ using RoomProtocol::TrafficCarState;
 TEST(RoomProtocolTest, CodesAndKeysAreTheOnesEveryPeerSpeaks) {
   EXPECT_EQ(RoomProtocol::LobbyVisibleRoomKeyList(),
             (std::vector<std::string>{"map", "password", "mapName", "isLoaded", "IsCompetitive"}));
-  EXPECT_EQ(RoomProtocol::MasterOnlyEventCodeSet(), (std::set<std::uint8_t>{50, 51, 52, 91, 92}));
+  EXPECT_EQ(RoomProtocol::MasterOnlyEventCodeSet(), (std::set<std::uint8_t>{1, 50, 51, 52, 91, 92}));
   EXPECT_EQ(RoomProtocol::TuningPropertyTypeCode, 68);
 }
 
@@ -111,18 +112,6 @@ TEST(RoomProtocolTest, FinishOrderReadsOnlyAStringHoldingTheOrder) {
   EXPECT_EQ(RoomProtocol::ReadFinishOrder(&good), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(RoomProtocolTest, IsLoadedIsWrittenIntoTheWholeTable) {
-  mp::Hashtable room;
-  room.Set(mp::Value("map"), mp::Value(std::int32_t{2}));
-  room.Set(mp::Value("isLoaded"), mp::Value(false));
-  room.Set(mp::Value("password"), mp::Value(""));
-  const mp::Hashtable written = RoomProtocol::WithIsLoaded(room, true);
-  ASSERT_EQ(written.size(), 3U);
-  EXPECT_EQ(written.keys()[1], mp::Value("isLoaded"));
-  EXPECT_EQ(*written.Find("isLoaded"), mp::Value(true));
-  EXPECT_EQ(*written.Find("map"), mp::Value(std::int32_t{2}));
-}
-
 // The writers against a real client in an offline room.
 class RoomProtocolRoomTest : public test::AppFixture {
  protected:
@@ -150,6 +139,39 @@ TEST_F(RoomProtocolRoomTest, WritersUpdateTheRoomTheClientHolds) {
   client.Service();
   EXPECT_EQ(*room.CustomProperties().Find("FinishOrder"), mp::Value(R"({"Order":["Ann"]})"));
   EXPECT_FALSE(RoomProtocol::TryAppendFinishOrder(room, "Ann"));
+}
+
+// Two players on the loopback server: Bo's finish reaches the server while Ann's copy
+// of the room still holds the order before it, and then Ann marks the room loaded.
+TEST(RoomProtocolRoomsTest, MarkingTheRoomLoadedNeverWritesBackAStaleFinishOrder) {
+  test::GamesInRoom games({"Ann", "Bo"}, nullptr);
+  ASSERT_TRUE(games.Join(0, "race"));
+  ASSERT_TRUE(games.Join(1, "race"));
+  const auto order = [&](std::size_t i) {
+    return games.Do(i, [] {
+      const mp::Value* value = mp::Network::CurrentRoom()->CustomProperties().Find("FinishOrder");
+      return value != nullptr && value->Is<std::string>() ? *value->As<std::string>() : std::string();
+    });
+  };
+  games.Do(0, [] { return RoomProtocol::TryAppendFinishOrder(*mp::Network::CurrentRoom(), "Ann"); });
+  ASSERT_TRUE(games.StepUntil([&] { return order(1) == R"({"Order":["Ann"]})"; }));
+
+  ASSERT_TRUE(
+      games.Do(1, [] { return RoomProtocol::TryAppendFinishOrder(*mp::Network::CurrentRoom(), "Bo"); }));
+  ASSERT_TRUE(games.Do(0, [] { return RoomProtocol::WriteIsLoaded(*mp::Network::CurrentRoom(), true); }));
+  EXPECT_EQ(order(0), R"({"Order":["Ann"]})") << "Ann wrote with the old order in her copy";
+
+  const std::string both = R"({"Order":["Ann","Bo"]})";
+  ASSERT_TRUE(games.StepUntil([&] { return order(0) == both && order(1) == both; }));
+  for (int i = 0; i < 10; ++i) games.Step();
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(order(i), both);
+    games.Do(i, [] {
+      EXPECT_EQ(*mp::Network::CurrentRoom()->CustomProperties().Find("isLoaded"), mp::Value(true));
+      return 0;
+    });
+  }
 }
 
 }  // namespace
