@@ -13,6 +13,7 @@
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/ui/InputInstall.h"
+#include "game/ui/PlayMusic.h"
 #include "game/ui/SafeAreaService.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Particles.h"
@@ -36,6 +37,7 @@ void InstallGame(engine::Application& app) {
   IntroScene::Register();
   MenuScene::Register();
   PlayerSceneObjects::InstallMenuObjects();
+  PlayMusic::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
 }

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "engine/core/SceneManager.h"
+#include "game/core/AdditionalParamsService.h"
+#include "game/modes/TrafficModeController.h"
+#include "game/scene/GameController.h"
+#include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
+#include "game/scene/PlayersPanel.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/Tarn_UIGameOverPanel.h"
+#include "game/scene/Tarn_UIGamePlayPanel.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn {
+namespace {
+
+using Scores = std::array<int, 4>;
+
+// A traffic map's scene: the registry, the run controller, the road HUD, the game-over
+// panel and the main UI with its online standings, and the traffic mode.
+class TrafficModeTest : public test::AppFixture {
+ protected:
+  TrafficModeTest() {
+    engine::SceneManager::RegisterScene(3, "Traffic", [this] {
+      linker = engine::GameObject::Create("Linker")->AddComponent<Linker>();
+      gameplay = engine::GameObject::Create("GamePlayHandler")->AddComponent<Tarn_GamePlayHandler>();
+      hud = engine::GameObject::Create("Hud")->AddComponent<Tarn_UIGamePlayPanel>();
+      gameOver = engine::GameObject::Create("GameOver")->AddComponent<Tarn_UIGameOverPanel>();
+      mainUI = engine::GameObject::Create("MainUI")->AddComponent<MainUIController>();
+      standings = engine::GameObject::Create("Standings")->AddComponent<PlayersPanel>();
+      mainUI->_onlineRaceLeaderboard = standings;
+      mode = engine::GameObject::Create("TrafficMode")->AddComponent<TrafficModeController>();
+    });
+    engine::SceneManager::LoadScene(3);
+    player = engine::GameObject::Create("Car")->AddComponent<Tarn_PlayerHandler>();
+  }
+  void Start(ModeType current) {
+    AdditionalParamsService::SetMode(current);
+    mode->StartMode();
+  }
+
+  Linker* linker = nullptr;
+  Tarn_GamePlayHandler* gameplay = nullptr;
+  Tarn_UIGamePlayPanel* hud = nullptr;
+  Tarn_UIGameOverPanel* gameOver = nullptr;
+  MainUIController* mainUI = nullptr;
+  PlayersPanel* standings = nullptr;
+  TrafficModeController* mode = nullptr;
+  Tarn_PlayerHandler* player = nullptr;
+};
+
+TEST_F(TrafficModeTest, ItServesFreeRoamOfflineAndOnlineOnly) {
+  struct Case {
+    ModeType mode;
+    bool taken;
+  };
+  for (const Case c :
+       {Case{ModeType::Offline, true}, Case{ModeType::Online, true}, Case{ModeType::Race, false},
+        Case{ModeType::Chase, false}, Case{ModeType::TLE, false}, Case{ModeType::Career, false},
+        Case{ModeType::Patrol, false}, Case{ModeType::None, false}}) {
+    SCOPED_TRACE(ToString(c.mode));
+    EXPECT_EQ(mode->IsAvailable(c.mode), c.taken);
+  }
+}
+
+TEST_F(TrafficModeTest, OnlyAnOnlineRunShowsTheStandings) {
+  Start(ModeType::Offline);
+  EXPECT_EQ(standings->shows, 0);
+  EXPECT_EQ(mode->_gameplayHandler.Get(), gameplay);
+  EXPECT_EQ(mode->_gameOverPanel.Get(), gameOver);
+  EXPECT_EQ(mode->_gameplayPanel.Get(), hud);
+  mode->StopMode();
+  Start(ModeType::Online);
+  EXPECT_EQ(standings->shows, 1);
+}
+
+TEST_F(TrafficModeTest, TheSpawnedCarGetsTheHudOnce) {
+  Start(ModeType::Offline);
+  Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
+  EXPECT_EQ(hud->statsPanelCalls, 1);
+  EXPECT_TRUE(hud->statsPanelShown);
+  EXPECT_EQ(hud->activations, 1);
+  EXPECT_EQ(hud->boundPlayer, player);
+  Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
+  EXPECT_EQ(hud->activations, 1) << "the handler dropped itself";
+}
+
+TEST_F(TrafficModeTest, ACrashThenAnExitIsHandledOnceWithTheCrashesScores) {
+  Start(ModeType::Offline);
+  const Scores crash{4500, 210, 805, 0};
+  Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, crash);
+  Tarn_GamePlayHandler::OnPlayerExitOnline().Invoke(player, Scores{1, 2, 3, 4});
+  EXPECT_EQ(gameOver->displays, 1);
+  EXPECT_EQ(gameOver->lastScores, crash);
+  EXPECT_TRUE(gameOver->IsShown());
+}
+
+TEST_F(TrafficModeTest, AnExitAloneOpensTheResults) {
+  Start(ModeType::Online);
+  Tarn_GamePlayHandler::OnPlayerExitOnline().Invoke(player, Scores{10, 20, 30, 0});
+  Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, Scores{1, 2, 3, 4});
+  EXPECT_EQ(gameOver->displays, 1);
+  EXPECT_EQ(gameOver->lastScores, (Scores{10, 20, 30, 0}));
+}
+
+TEST_F(TrafficModeTest, AStoppedModeIgnoresTheRunsEventsAndStoppingTwiceIsHarmless) {
+  Start(ModeType::Offline);
+  mode->StopMode();
+  mode->StopMode();
+  Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
+  Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, Scores{});
+  EXPECT_EQ(hud->activations, 0);
+  EXPECT_EQ(gameOver->displays, 0);
+}
+
+TEST_F(TrafficModeTest, AMissingGameOverPanelIsReported) {
+  engine::DestroyImmediate(gameOver->gameObject());
+  Start(ModeType::Offline);
+  Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, Scores{});
+  EXPECT_TRUE(log().Contains("[TrafficModeController] No game-over panel for the run's results"));
+}
+
+}  // namespace
+}  // namespace tarn
