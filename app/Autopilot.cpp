@@ -21,9 +21,11 @@ using engine::KeyCode;
 
 constexpr float kSpeedBand = 1.5f;           // km/h below the cruise speed where the throttle lets go
 constexpr float kOverspeed = 8.0f;           // km/h above the cruise speed where it brakes
-constexpr float kLaneGain = 0.6f;            // wanted sideways speed per metre off the lane centre, 1/s
-constexpr float kMaxSidewaysSpeed = 2.5f;    // m/s towards the lane centre
-constexpr float kSteerDeadBand = 0.25f;      // m/s of sideways-speed error left alone
+constexpr float kLaneGain = 0.5f;            // wanted sideways speed per metre off the lane centre, 1/s
+constexpr float kMaxSidewaysSpeed = 3.0f;    // m/s towards the lane centre
+constexpr float kHeadingGain = 4.0f;         // steering per radian of heading error
+constexpr float kYawRateDamping = 0.8f;      // steering per rad/s of turning, against overshoot
+constexpr float kSteerDeadBand = 0.02f;      // steering demand left alone
 constexpr float kMinLookAhead = 25.0f;       // m
 constexpr float kLookAheadTime = 2.0f;       // s of travel the ray looks ahead
 constexpr float kRayHeight = 0.6f;           // m above the car's origin
@@ -106,14 +108,19 @@ void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneC
     }
   }
 
-  // Steering: a sideways speed towards the lane centre, from what the body does now.
+  // Steering: the heading that carries the car towards its lane's centre at a gentle
+  // sideways speed, against the heading the car has and how fast it turns. A held key
+  // steers further the longer it is held, so the keys are pulsed around the demand.
   const engine::Rigidbody* body = car._rigid.Get();
-  const float sideways = body != nullptr ? body->velocity().x : 0.0f;
-  const float wanted =
+  const glm::vec3 forward = car.transform()->forward();
+  const float heading = std::atan2(forward.x, forward.z);  // radians, right of the road positive
+  const float yawRate = body != nullptr ? body->angularVelocity().y : 0.0f;
+  const float along = std::max(std::abs(speed) / 3.6f, 5.0f);
+  const float sideways =
       std::clamp((laneCentres[lane_] - position.x) * kLaneGain, -kMaxSidewaysSpeed, kMaxSidewaysSpeed);
-  const float error = wanted - sideways;
-  Hold(KeyCode::D, error > kSteerDeadBand);
-  Hold(KeyCode::A, error < -kSteerDeadBand);
+  const float demand = (std::atan2(sideways, along) - heading) * kHeadingGain - yawRate * kYawRateDamping;
+  Hold(KeyCode::D, demand > kSteerDeadBand);
+  Hold(KeyCode::A, demand < -kSteerDeadBand);
 
   // Speed: hold the cruise speed; brake for what is ahead when no lane is clear.
   const bool brake = (blocked && speed > kBlockedBrakeSpeed) || speed > cruiseKmh_ + kOverspeed;

@@ -12,6 +12,7 @@
 #include "game/player/PlayerSceneObjects.h"
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
+#include "game/scene/HighwaySceneBuilder.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/SafeAreaService.h"
@@ -36,6 +37,7 @@ void InstallGame(engine::Application& app) {
   BootScene::Register();
   IntroScene::Register();
   MenuScene::Register();
+  HighwaySceneBuilder::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();

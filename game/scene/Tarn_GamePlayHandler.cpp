@@ -308,10 +308,12 @@ void Tarn_GamePlayHandler::SpawnPlayerCar(const std::string& key, const glm::vec
   CarInfo* info = nullptr;
   if (!catalogue->TryGetCarInfoByKey(key, info)) {
     info = &catalogue->GetDefaultCarInfo();
-    engine::Debug::LogWarning("[Tarn_GamePlayHandler] Car \"" + key +
-                                  "\" is not in the catalogue, spawning the default car " +
-                                  info->CarRootKey(),
-                              this);
+    // A new player has selected nothing yet: the default car is simply theirs.
+    if (!key.empty())
+      engine::Debug::LogWarning("[Tarn_GamePlayHandler] Car \"" + key +
+                                    "\" is not in the catalogue, spawning the default car " +
+                                    info->CarRootKey(),
+                                this);
   }
 
   engine::GameObject* car = mp::Network::Instantiate(info->path, position, rotation, 0);

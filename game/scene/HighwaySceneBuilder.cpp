@@ -1,0 +1,220 @@
+#include "game/scene/HighwaySceneBuilder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicMaterial.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "game/events/EventItemSpawner.h"
+#include "game/events/EventVisibleObjects.h"
+#include "game/modes/TrafficModeController.h"
+#include "game/scene/GameController.h"
+#include "game/scene/LinesData.h"
+#include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
+#include "game/scene/OnlineRoomInfoPanel.h"
+#include "game/scene/PhysicRoadReseter.h"
+#include "game/scene/PlayersPanel.h"
+#include "game/scene/RoadPathLinker.h"
+#include "game/scene/SceneInitializer.h"
+#include "game/scene/SoundFader.h"
+#include "game/scene/Tarn_CreateAudioSource.h"
+#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_UIGameOverPanel.h"
+#include "game/scene/Tarn_UIGamePlayPanel.h"
+#include "game/scene/TraceData.h"
+#include "game/traffic/LineTrafficManager.h"
+#include "game/traffic/Tarn_RoadPooling.h"
+#include "game/vehicle/CameraRigBuilder.h"
+#include "game/vehicle/Kestro_Camera.h"
+#include "game/vehicle/Kestro_SceneManager.h"
+#include "game/vehicle/VehicleCanvasBuilder.h"
+#include "platform/multiplayer/NetworkView.h"
+
+namespace tarn {
+
+namespace {
+
+using engine::GameObject;
+
+constexpr float kPeriod = 500.0f;                // m after which the road looks the same
+const glm::vec3 kSpawnPoint{1.75f, 0.5f, 5.0f};  // a lane centre, just past the origin
+constexpr float kSilentTime = 0.5f;              // s of silence before the scene's sound fades in
+constexpr float kFadeTime = 1.5f;                // s of the fade
+constexpr const char* kMasterVolume = "MasterVolume";
+
+GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetParent(parent->transform(), false);
+  go->transform()->SetLocalPosition(localPosition);
+  return go;
+}
+
+// A flat quad of the given size on the xz plane, facing up.
+engine::MeshPtr Quad(const std::string& name, float width, float length) {
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->name = name;
+  const float w = width * 0.5f, l = length * 0.5f;
+  mesh->SetVertices({{-w, 0.0f, -l}, {-w, 0.0f, l}, {w, 0.0f, l}, {w, 0.0f, -l}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+// The asphalt: one box collider the whole length of the road, its top at y = 0, and
+// its surface drawn in 100 m sections, five to the 500 m after which it repeats.
+void BuildRoad(GameObject* scene) {
+  constexpr float start = HighwaySceneBuilder::RoadStart, end = HighwaySceneBuilder::RoadEnd;
+  GameObject* road = Child(scene, "Road", {0.0f, -0.5f, (start + end) * 0.5f});
+  auto* ground = road->AddComponent<engine::BoxCollider>();
+  ground->SetSize({HighwaySceneBuilder::RoadWidth, 1.0f, end - start});
+  if (auto asphalt = engine::Resources::Load<engine::PhysicMaterial>("Physics/Materials/Asphalt"))
+    ground->SetSharedMaterial(asphalt);
+  constexpr float sectionLength = 100.0f;
+  const engine::MeshPtr section = Quad("RoadSection", HighwaySceneBuilder::RoadWidth, sectionLength);
+  auto surface = engine::Material::Create("Universal Render Pipeline/Lit");
+  surface->SetName("Asphalt");
+  for (float z = start + sectionLength * 0.5f; z < end; z += sectionLength) {
+    GameObject* part = Child(scene, "RoadSection", {0.0f, 0.0f, z});
+    part->AddComponent<engine::MeshFilter>()->SetSharedMesh(section);
+    part->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(surface);
+  }
+}
+
+// A prop of the road piece: a cone or a sign on the shoulder, kinematic or loose.
+engine::Rigidbody* Prop(GameObject* piece, const char* name, glm::vec3 at, glm::vec3 size, bool kinematic) {
+  GameObject* go = Child(piece, name, at);
+  go->AddComponent<engine::BoxCollider>()->SetSize(size);
+  auto* body = go->AddComponent<engine::Rigidbody>();
+  body->SetMass(kinematic ? 50.0f : 4.0f);
+  body->SetIsKinematic(kinematic);
+  GameObject* look = Child(go, std::string(name) + "Mesh");
+  look->AddComponent<engine::MeshFilter>()->SetSharedMesh(Quad(std::string(name) + "Face", size.x, size.z));
+  look->AddComponent<engine::MeshRenderer>();
+  return body;
+}
+
+// The pooled road piece: props on both shoulders, kept in place by its resetter.
+RoadPathLinker* BuildRoadPiece(GameObject* scene) {
+  GameObject* piece = Child(scene, "RoadPiece", {0.0f, 0.0f, kPeriod * 0.5f});
+  std::vector<engine::Ref<engine::Rigidbody>> props;
+  for (float z : {-120.0f, 0.0f, 120.0f}) {
+    props.emplace_back(Prop(piece, "Cone", {-8.2f, 0.35f, z}, {0.4f, 0.7f, 0.4f}, false));
+    props.emplace_back(Prop(piece, "Cone", {8.2f, 0.35f, z + 40.0f}, {0.4f, 0.7f, 0.4f}, false));
+  }
+  props.emplace_back(Prop(piece, "Sign", {-11.0f, 2.0f, 60.0f}, {2.0f, 4.0f, 0.2f}, true));
+  props.emplace_back(Prop(piece, "Sign", {11.0f, 2.0f, -60.0f}, {2.0f, 4.0f, 0.2f}, true));
+  auto* resetter = piece->AddComponent<PhysicRoadReseter>();
+  resetter->rigidbodies = std::move(props);
+  auto* linker = piece->AddComponent<RoadPathLinker>();
+  linker->_physicResetter = resetter;
+  linker->_visibleObjects = piece->AddComponent<EventVisibleObjects>();
+  linker->_spawner = piece->AddComponent<EventItemSpawner>();
+  return linker;
+}
+
+std::vector<engine::Ref<LinesData>> BuildLanes(GameObject* scene) {
+  GameObject* group = Child(scene, "Lanes");
+  std::vector<engine::Ref<LinesData>> lanes;
+  for (float x : HighwaySceneBuilder::LaneCentres)
+    lanes.emplace_back(Child(group, "Lane", {x, 0.0f, 0.0f})->AddComponent<LinesData>());
+  for (std::size_t i = 0; i < lanes.size(); ++i) {
+    if (i > 0) lanes[i]->leftLine = lanes[i - 1];
+    if (i + 1 < lanes.size()) lanes[i]->rightLine = lanes[i + 1];
+  }
+  return lanes;
+}
+
+SoundFader* BuildSoundFader(GameObject* scene) {
+  auto* fader = Child(scene, "SoundFader")->AddComponent<SoundFader>();
+  SoundFader::MixerAssembler master;
+  master.Mixer = Tarn_CreateAudioSource::GetMixer();
+  master.VolumeParam = kMasterVolume;
+  master.DeffaultVolume = 0.0f;
+  if (master.Mixer) fader->_mixers.push_back(master);
+  fader->_silentTime = kSilentTime;
+  fader->_fadeTime = kFadeTime;
+  return fader;
+}
+
+}  // namespace
+
+std::string HighwaySceneBuilder::SceneName(TraceName map) { return "Tarn" + ToString(map); }
+
+void HighwaySceneBuilder::Register() {
+  const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
+  if (!traces) {
+    engine::Debug::LogError("[HighwaySceneBuilder] no map list: no driving scene is registered");
+    return;
+  }
+  for (const TraceSettings& trace : traces->Traces) {
+    if (trace.TraceType != TraceType::Straight || trace.SceneIndex < 0) continue;
+    const TraceName map = trace.TraceName;
+    engine::SceneManager::RegisterScene(trace.SceneIndex, SceneName(map), [map] { Build(map); });
+  }
+}
+
+void HighwaySceneBuilder::Build(TraceName map) {
+  GameObject* scene = GameObject::Create(SceneName(map));
+
+  // The registry first, then the floating origin: what is created after them finds them.
+  auto* linker = Child(scene, "Linker")->AddComponent<Linker>();
+  GameObject* standBy = Child(scene, "SceneCamera", {0.0f, 6.0f, -12.0f});
+  standBy->transform()->SetLocalEulerAngles({15.0f, 0.0f, 0.0f});
+  standBy->AddComponent<engine::Camera>();
+  linker->sceneCamera = standBy;
+  linker->SoundFader = BuildSoundFader(scene);
+  Child(scene, "FloatingOrigin")->AddComponent<Tarn_FixFloatingOrigin>();
+
+  // Every car announces itself to the vehicle kit; the player's is registered by the run.
+  Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
+  Kestro_Camera* camera = CameraRigBuilder::Build();
+  VehicleCanvasBuilder::Build();
+
+  BuildRoad(scene);
+  RoadPathLinker* piece = BuildRoadPiece(scene);
+  auto* pool = Child(scene, "RoadPooling")->AddComponent<Tarn_RoadPooling>();
+  pool->roadObjects.roadObject = piece;
+  auto* traffic = Child(scene, "LineTrafficManager")->AddComponent<LineTrafficManager>();
+  traffic->lines = BuildLanes(scene);
+
+  auto* game = Child(scene, "GameController")->AddComponent<GameController>();
+  game->_traceName = map;
+  game->mainCarCamera = camera;
+  GameObject* loadPanel = Child(scene, "LoadPanel");
+  loadPanel->SetActive(false);
+  game->loadPanel = loadPanel;
+
+  // The run controller is a scene object of the room: its view is the room's.
+  GameObject* run = Child(scene, "GamePlayHandler");
+  run->AddComponent<platform::mp::NetworkView>()->sceneViewId = GamePlayHandlerViewId;
+  auto* handler = run->AddComponent<Tarn_GamePlayHandler>();
+  handler->spawnLocation = Child(run, "SpawnLocation", kSpawnPoint)->transform();
+
+  GameObject* ui = Child(scene, "MainUI");
+  auto* mainUi = ui->AddComponent<MainUIController>();
+  mainUi->onlineRoomInfoPanel = Child(ui, "OnlineRoomInfoPanel")->AddComponent<OnlineRoomInfoPanel>();
+  mainUi->_onlineRaceLeaderboard = Child(ui, "PlayersPanel")->AddComponent<PlayersPanel>();
+  Child(ui, "GameplayPanel")->AddComponent<Tarn_UIGamePlayPanel>();
+  Child(ui, "GameOverPanel")->AddComponent<Tarn_UIGameOverPanel>();
+
+  // Last: the mode starter reads the registry when it is created.
+  GameObject* modes = Child(scene, "Modes");
+  auto* freeRoam = modes->AddComponent<TrafficModeController>();
+  auto* initializer = modes->AddComponent<SceneInitializer>();
+  initializer->_modes.emplace_back(freeRoam);
+}
+
+}  // namespace tarn
