@@ -162,7 +162,8 @@ TEST_F(GamePlayHandlerTest, AloneInAnOfflineRoomTheCarSpawnsAtTheSpawnPointDrivi
     EXPECT_EQ(handler->OwnerMap(), handler->curentPlayer.Get()) << "offline the player is the master";
     EXPECT_EQ(log().Contains("[Tarn_GamePlayHandler] Car \"" + std::string(c.key) +
                              "\" is not in the catalogue, spawning the default car Rio"),
-              std::string(c.key) != c.spawnedKey);
+              std::string(c.key) != c.spawnedKey && *c.key != '\0')
+        << "a key nobody selected yet takes the default car without a word";
 
     Tick();
     ASSERT_EQ(handler->Players().size(), 1u) << "the car joins the race list when it starts";
