@@ -1,0 +1,154 @@
+// `tarn play` in its default mode: free roam on a highway, from a fresh install.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStart = "2025-06-01T12:00:00Z";
+
+struct PlayedRun {
+  int code = -1;
+  std::string output;  // standard output and standard error
+  std::string log;
+  fs::path data;
+};
+
+PlayedRun Play(const test::TempDir& dir, const std::string& name, std::vector<std::string> extra) {
+  PlayedRun run;
+  run.data = dir.path() / name;
+  std::vector<std::string> args = {"play", "--probe-urls", "none",           "--start-time",
+                                   kStart, "--data",       run.data.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const fs::path output = dir.path() / (name + ".out");
+  run.code = test::RunProcess(TARN_BINARY, args, output);
+  run.output = test::ReadFile(output);
+  run.log = test::ReadFile(run.data / "tarn.log");
+  return run;
+}
+
+// The summary: the lines from "Free roam:" to "Ended: ...".
+std::string Summary(const std::string& output) {
+  const auto start = output.find("Free roam:");
+  const auto ended = output.find("Ended:", start);
+  if (start == std::string::npos || ended == std::string::npos) return {};
+  return output.substr(start, output.find('\n', ended) - start);
+}
+
+double Number(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + label.size());
+}
+
+TEST(FreeRoamTest, TwoMinutesOnSunsetDriveOverAKilometreAboveAHundredAndEndAtTheTimeLimit) {
+  test::TempDir dir;
+  const PlayedRun run = Play(dir, "first", {"--seconds", "120"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.log.find("[Scene] Loaded TarnSunset (5)"), std::string::npos);
+  EXPECT_NE(run.log.find("Mode Initialized: Offline"), std::string::npos);
+
+  // Every status line: the car stays inside the chunk and the chunks only count up.
+  const std::regex status(R"(\[Runner\] z=(-?\d+\.\d{2}) ChunkId=(\d+) speed=(\d+\.\d))");
+  std::istringstream lines(run.log);
+  std::string line;
+  int statuses = 0, lastChunk = 0;
+  double lastZ = 0.0;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, status)) continue;
+    ++statuses;
+    const double z = std::stod(m[1]);
+    const int chunk = std::stoi(m[2]);
+    EXPECT_GE(z, -0.5) << line;
+    EXPECT_LE(z, 500.0) << line;
+    EXPECT_GE(chunk, lastChunk) << line;
+    lastChunk = chunk;
+    lastZ = z;
+  }
+  EXPECT_GT(statuses, 90) << "a line each simulated second on the road";
+
+  const std::string summary = Summary(run.output);
+  ASSERT_FALSE(summary.empty()) << run.output;
+  EXPECT_EQ(summary.rfind("Free roam: Sunset, Rio\n", 0), 0u) << summary;
+  const double km = Number(summary, "Distance: ");
+  EXPECT_GT(km, 1.0) << summary;
+  EXPECT_GT(Number(summary, "Top speed: "), 100.0) << summary;
+  EXPECT_NE(summary.find("Near misses: 0\n"), std::string::npos) << summary;
+  EXPECT_GT(Number(summary, "overspeed "), 0.0) << summary;
+  EXPECT_NE(summary.find("Ended: time up"), std::string::npos) << summary;
+  EXPECT_GT(500.0 * lastChunk + lastZ, km * 1000.0) << "the road driven is at least the distance counted";
+
+  const std::string analytics = test::ReadFile(run.data / "analytics.jsonl");
+  const auto first = analytics.find(R"({"name":"MiniGameStart")");
+  ASSERT_NE(first, std::string::npos) << analytics;
+  EXPECT_EQ(analytics.find(R"({"name":"MiniGameStart")", first + 1), std::string::npos) << "one start";
+  const std::string start = analytics.substr(first, analytics.find('\n', first) - first);
+  for (const char* field : {R"("NameTrack":"Sunset")", R"("ActivityMode":"Offline")", R"("NameCar":"Rio")"})
+    EXPECT_NE(start.find(field), std::string::npos) << start;
+
+  const PlayedRun again = Play(dir, "second", {"--seconds", "120"});
+  ASSERT_EQ(again.code, 0);
+  EXPECT_EQ(Summary(again.output), summary) << "a fresh run plays the same";
+}
+
+TEST(FreeRoamTest, AnotherMapAndCarForOneRunLeaveTheSelectedCarAlone) {
+  test::TempDir dir;
+  const PlayedRun run = Play(dir, "night", {"--seconds", "25", "--map", "Night", "--car", "Bison"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.log.find("[Scene] Loaded TarnNight (4)"), std::string::npos);
+  EXPECT_EQ(Summary(run.output).rfind("Free roam: Night, Bison\n", 0), 0u) << run.output;
+  EXPECT_EQ(test::ReadFile(run.data / "prefs.json").find("SelectedCar"), std::string::npos);
+}
+
+TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
+  test::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--map", "Snow"}, "tarn: unknown map 'Snow' (available: Free, Night, Sunset, Miami)"},
+      {{"--car", "Nope"}, "tarn: unknown car 'Nope' (available: Rio, Kitten"},
+      {{"--start-time", "2025-13-01T00:00:00Z"}, "--start-time"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const PlayedRun run = Play(dir, "usage" + std::to_string(i++), c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(run.data)) << "nothing of a run is touched";
+  }
+}
+
+TEST(FreeRoamTest, TheScreenShowsTheCanvasWithoutTheOnScreenControlsAndTheLogKeepsThePreviousRun) {
+  test::TempDir dir;
+  const PlayedRun first = Play(dir, "screen", {"--seconds", "20", "--screen"});
+  ASSERT_EQ(first.code, 0) << first.output;
+  const auto lastScreen = first.output.rfind("--- screen at");
+  ASSERT_NE(lastScreen, std::string::npos) << first.output;
+  const std::string shown = first.output.substr(lastScreen);
+  EXPECT_NE(shown.find("[Label] km/h"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Throttle"), std::string::npos) << "once the keys drive, the on-screen pedals hide";
+  EXPECT_EQ(first.output.find(" I "), std::string::npos) << "information lines stay in the log";
+
+  const PlayedRun second = Play(dir, "screen", {"--seconds", "1"});
+  EXPECT_EQ(second.code, 1) << "no car reaches the road in a second";
+  EXPECT_NE(second.output.find("Ended: no car"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(first.data / "tarn.log.1"), first.log) << "the previous run's log is kept";
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,179 @@
+// The straight maps' scenes as the game loads them: free roam starts by itself, the car
+// spawns and drives, the world re-centres under it, and a wreck ends the run with the
+// game-over panel paid once.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/core/AdditionalParamsService.h"
+#include "game/core/GameplaySettings.h"
+#include "game/network/NetworkSetup.h"
+#include "game/scene/GameController.h"
+#include "game/scene/HighwaySceneBuilder.h"
+#include "game/scene/LinesData.h"
+#include "game/scene/Linker.h"
+#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/Tarn_UIGameOverPanel.h"
+#include "game/scene/TraceData.h"
+#include "game/traffic/LineTrafficManager.h"
+#include "game/vehicle/CarRoot.h"
+#include "game/vehicle/CarTemplateBuilder.h"
+#include "game/vehicle/Kestro_Camera.h"
+#include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/Kestro_SceneManager.h"
+#include "platform/multiplayer/Network.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn {
+namespace {
+
+namespace mp = platform::mp;
+
+constexpr float kDt = 0.02f;
+constexpr int kSunset = 5;
+
+class HighwaySceneTest : public test::AppFixture {
+ protected:
+  HighwaySceneTest() {
+    const auto placements =
+        engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
+    CommonGameplaySettings::Init(*placements);
+    CarTemplateBuilder::RegisterTemplates();
+    HighwaySceneBuilder::Register();
+    NetworkSetup::Apply();
+    mp::Network::SetOfflineMode(true);
+    mp::Network::JoinRandomRoom();
+    Tick(kDt);
+    AdditionalParamsService::SetMode(ModeType::Offline);
+    AdditionalParamsService::SetItsOnline(false);
+    AdditionalParamsService::SetNoDamage(true);  // damage on
+    AdditionalParamsService::SetDamageFactor(2.0f);
+    died = Tarn_GamePlayHandler::OnPlayerDied().Subscribe(
+        [this](Tarn_PlayerHandler*, const RunScores& scores) { deaths.push_back(scores); });
+  }
+
+  // Loads the map's scene and plays until the car is on the road.
+  Tarn_PlayerHandler* Enter(int sceneIndex = kSunset) {
+    engine::SceneManager::LoadScene(sceneIndex);
+    handler = Linker::Instance()->Tarn_GamePlayHandler.Get();
+    for (int frame = 0; frame < 300 && handler != nullptr && !handler->IsGameStarted(); ++frame) Tick(kDt);
+    Tick(kDt);  // the car's start
+    return handler != nullptr ? handler->Player() : nullptr;
+  }
+
+  Tarn_GamePlayHandler* handler = nullptr;
+  std::vector<RunScores> deaths;
+  engine::Subscription died;
+};
+
+TEST_F(HighwaySceneTest, EveryStraightMapHasItsSceneUnderItsName) {
+  const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
+  std::vector<std::string> names;
+  for (const TraceSettings& trace : traces->Traces)
+    if (trace.TraceType == TraceType::Straight)
+      names.push_back(HighwaySceneBuilder::SceneName(trace.TraceName));
+  EXPECT_EQ(names, (std::vector<std::string>{"TarnFree", "TarnNight", "TarnSunset", "TarnMiami"}));
+  for (const TraceSettings& trace : traces->Traces) {
+    SCOPED_TRACE(ToString(trace.TraceName));
+    EXPECT_EQ(engine::Application::Require().scenes().IsRegistered(trace.SceneIndex),
+              trace.TraceType == TraceType::Straight);
+    EXPECT_EQ(trace.CanUseMap, trace.TraceType == TraceType::Straight) << "only maps with a scene are open";
+  }
+}
+
+TEST_F(HighwaySceneTest, FreeRoamStartsByItselfAndTheCarDrivesOffInItsLane) {
+  Tarn_PlayerHandler* player = Enter();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(log().Contains("Mode Initialized: Offline"));
+  EXPECT_TRUE(log().Contains("[Scene] Loaded TarnSunset (5)"));
+  CarRoot* car = player->carRoot.Get();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->key(), "Rio") << "nothing selected yet: the catalogue's first car";
+  Linker* linker = Linker::Instance();
+  EXPECT_EQ(linker->localPlayer.Get(), car);
+  EXPECT_FALSE(linker->sceneCamera->activeSelf());
+  EXPECT_EQ(linker->Kestro_Camera->cameraTarget.playerVehicle.Get(), car->CarController());
+  EXPECT_EQ(Kestro_SceneManager::Instance()->activePlayerVehicle.Get(), car->CarController());
+  ASSERT_EQ(linker->GameController->Players().size(), 1u);
+  EXPECT_EQ(handler->Players().size(), 1u) << "the car joins both lists";
+  const glm::vec3 at = car->transform()->position();
+  EXPECT_NEAR(at.x, 1.75f, 0.05f) << "a lane centre";
+  EXPECT_GT(car->CarController()->speed, 60.0f) << "it spawns rolling at 20 m/s";
+
+  std::vector<float> lanes;
+  for (const auto& lane : linker->LineTrafficManager->lines) lanes.push_back(lane->Origin().x);
+  EXPECT_EQ(lanes, (std::vector<float>{-5.25f, -1.75f, 1.75f, 5.25f}));
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+TEST_F(HighwaySceneTest, PastTheChunkLimitTheWorldComesBackAndTheJumpIsNotDriven) {
+  Tarn_PlayerHandler* player = Enter();
+  ASSERT_NE(player, nullptr);
+  Frames(150, kDt);  // distance counting has begun
+  Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance();
+  ASSERT_NE(origin, nullptr);
+  engine::Rigidbody* body = player->carRoot->CarController()->Rigid();
+  const glm::vec3 before = body->position();
+  body->SetPosition({before.x, before.y, 499.0f});  // just short of the limit
+  player->carRoot->transform()->SetPosition(body->position());
+  Tick(kDt);
+  ASSERT_EQ(origin->ChunkId, 0);
+  const float distance = player->distance;
+  for (int frame = 0; frame < 60 && origin->ChunkId == 0; ++frame) Tick(kDt);
+  EXPECT_EQ(origin->ChunkId, 1) << "it drove past z 500 by itself";
+  EXPECT_LT(player->carRoot->transform()->position().z, 5.0f) << "and the world came back by a chunk";
+  EXPECT_LT(player->distance - distance, 0.05f) << "the shift is no distance driven";
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+TEST_F(HighwaySceneTest, AWreckByTrafficEndsTheRunWithItsSumsAndTheGameOverPanelPaysOnce) {
+  Tarn_PlayerHandler* player = Enter();
+  ASSERT_NE(player, nullptr);
+  Frames(300, kDt);
+  engine::GameObject* traffic = engine::GameObject::Create("TrafficCar");
+  traffic->SetLayer(engine::LayerMask::NameToLayer("TrafficCar"));
+  engine::Collision knock;
+  knock.impulse = {0.0f, 0.0f, -25000.0f};
+  knock.SetOther(traffic->AddComponent<engine::BoxCollider>(), nullptr);
+  std::array<int, 4> expected{};
+  player->FillScore(expected);
+
+  player->OnCollisionEnter(knock);
+  EXPECT_TRUE(player->crashed) << "impact 25 with factor 2: damage 50";
+  ASSERT_EQ(deaths.size(), 1u);
+  EXPECT_EQ(deaths[0], expected);
+  EXPECT_EQ(deaths[0][0] + deaths[0][1] + deaths[0][2] + deaths[0][3], player->GetTotalMoney());
+  EXPECT_GT(deaths[0][0], 0) << "it had driven";
+  EXPECT_FALSE(handler->IsGameStarted());
+  Tarn_UIGameOverPanel* panel = Linker::Instance()->Tarn_UIGameOver.Get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->displays, 1);
+  EXPECT_EQ(panel->lastScores, expected);
+
+  handler->ExitPlayer(player);  // a later exit of the same run
+  Frames(5, kDt);
+  EXPECT_EQ(panel->displays, 1) << "the mode stopped at the crash";
+}
+
+TEST_F(HighwaySceneTest, WithoutAModeNothingSpawnsAndTheErrorNamesTheMap) {
+  AdditionalParamsService::SetMode(ModeType::None);
+  EXPECT_EQ(Enter(), nullptr);
+  Frames(60, kDt);
+  EXPECT_TRUE(log().Contains("Missing None mode controller for Sunset map!"));
+  EXPECT_EQ(engine::FindObjectOfType<CarRoot>(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarn
