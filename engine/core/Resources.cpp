@@ -100,9 +100,13 @@ struct CancelUnlessDone {
 }  // namespace
 
 Task<const Template*> Resources::LoadTemplateTask(std::string path, std::stop_token token) {
-  ResourceRequestPtr request = LoadTemplateAsync(path);
+  const ResourceRequestPtr request = LoadTemplateAsync(path);
   const CancelUnlessDone guard{request};
-  co_await WaitUntil([request] { return request->isDone(); }, token);
+  // A named awaitable and a plain pointer (the frame keeps the request): g++ 12 destroys
+  // a temporary awaitable of a co_await twice, which double-released a captured handle.
+  const ResourceRequest* watched = request.get();
+  const WaitUntil loaded([watched] { return watched->isDone(); }, std::move(token));
+  co_await loaded;
   co_return request->asset();
 }
 
