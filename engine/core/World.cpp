@@ -5,8 +5,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Scheduler.h"
 
 namespace tarn::engine {
 
@@ -34,6 +34,7 @@ World::~World() {
   // Whatever is left dies without callbacks: the application is going away.
   iterating_ = 0;
   behaviours_.clear();
+  awaitingStart_.clear();
   pendingWake_.clear();
   objects_.clear();
 }
@@ -61,7 +62,7 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   go.components_.push_back(std::move(component));
   if (c.WantsFrameCallbacks()) {
     behaviours_.push_back(&c);
-    ++unstarted_;
+    awaitingStart_.push_back(&c);
   } else {
     c.started_ = true;
   }
@@ -75,6 +76,7 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
 
 void World::Wake(Component& c) {
   if (c.destroyed_ || c.destroyPending_) return;
+  if (!c.started_) startsDue_ = true;
   if (!c.awoken_) {
     c.awoken_ = true;
     Guarded(c, [&] { c.Awake(); });
@@ -213,7 +215,6 @@ void World::DestroyComponentNow(Component& c) {
   if (c.awoken_) Guarded(c, [&] { c.OnDestroy(); });
   app_.scheduler().StopOwnedBy(&c);
   c.destroyed_ = true;
-  if (!c.started_) --unstarted_;
   app_.registry().Remove(c);
   needsCompact_ = true;
   // A component destroyed alone leaves its object's list; the object's own
@@ -242,7 +243,6 @@ void World::DestroyNow(GameObject& go) {
     if (c.awoken_ && dynamic_cast<Transform*>(&c) == nullptr) Guarded(c, [&] { c.OnDestroy(); });
     app_.scheduler().StopOwnedBy(&c);
     c.destroyed_ = true;
-    if (!c.started_) --unstarted_;
     app_.registry().Remove(c);
   }
   if (Transform* parent = go.transform_->parent_) {
@@ -319,11 +319,13 @@ void World::Compact() {
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                    [](Component* c) { return c == nullptr || c->destroyed_; }),
                     behaviours_.end());
+  std::erase_if(awaitingStart_, [](const Component* c) { return c->destroyed_; });
   pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
                                     [](Component* c) { return c == nullptr || c->destroyed_; }),
                      pendingWake_.end());
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->destroyed_; }),
-                 objects_.end());
+  objects_.erase(
+      std::remove_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->destroyed_; }),
+      objects_.end());
   graveyard_.clear();
 }
 
@@ -340,17 +342,21 @@ void World::ForEachBehaviour(Fn&& fn) {
   Compact();
 }
 
+// One forward walk in creation order: a component created, woken or enabled by a
+// Start further down the list starts in this pass, one further up in the next.
 void World::RunStarts() {
-  if (unstarted_ == 0) return;
+  if (!startsDue_) return;
+  startsDue_ = false;
   ++iterating_;
-  for (std::size_t i = 0; i < behaviours_.size() && unstarted_ > 0; ++i) {
-    Component* c = behaviours_[i];
+  for (std::size_t i = 0; i < awaitingStart_.size(); ++i) {
+    Component* c = awaitingStart_[i];
     if (c->destroyed_ || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
-    --unstarted_;
     Guarded(*c, [&] { c->Start(); });
   }
   --iterating_;
+  // A nested pass leaves the list to the outer one, which is still walking it.
+  if (iterating_ == 0) std::erase_if(awaitingStart_, [](const Component* c) { return c->started_; });
   Compact();
 }
 

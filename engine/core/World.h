@@ -78,7 +78,13 @@ class World {
   int constructionDepth_ = 0;
   int iterating_ = 0;
   bool needsCompact_ = false;
-  std::size_t unstarted_ = 0;
+  // Frame-callback components not yet started, in creation order (a subsequence of
+  // behaviours_); started and destroyed entries are pruned after a pass.
+  std::vector<Component*> awaitingStart_;
+  // Set whenever a component awaiting its start may have become startable (every
+  // such change passes through Wake), so a frame in which nothing changed skips the
+  // start pass, however many components wait on inactive objects.
+  bool startsDue_ = false;
 };
 
 }  // namespace tarn::engine

@@ -1,7 +1,9 @@
 #include "engine/input/KeyCode.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
+#include <cstddef>
+#include <cstdint>
 
 namespace tarn::engine {
 
@@ -38,33 +40,92 @@ constexpr std::array kKeyNames{
 #undef K
 // clang-format on
 
-// Case- and space-insensitive equality, so "left shift" reads as "LeftShift".
-bool SameName(std::string_view loose, std::string_view exact) {
-  std::size_t j = 0;
-  for (char c : loose) {
-    if (c == ' ' || c == '_') continue;
-    if (j == exact.size()) return false;
-    const auto lower = [](char ch) {
-      return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    };
-    if (lower(c) != lower(exact[j])) return false;
-    ++j;
-  }
-  return j == exact.size();
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr std::size_t kLongestName = [] {
+  std::size_t longest = 0;
+  for (const KeyName& k : kKeyNames) longest = std::max(longest, k.name.size());
+  return longest;
+}();
+
+constexpr std::uint32_t Hash(std::string_view folded) {  // FNV-1a
+  std::uint32_t h = 2166136261U;
+  for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 16777619U;
+  return h;
 }
+
+// A name folded to lower case, the form a loose spelling is compared in.
+struct FoldedName {
+  std::array<char, kLongestName> text{};
+  std::uint8_t size = 0;
+  constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr auto kFoldedNames = [] {
+  std::array<FoldedName, kKeyNames.size()> out{};
+  for (std::size_t i = 0; i < kKeyNames.size(); ++i) {
+    const std::string_view name = kKeyNames[i].name;
+    for (std::size_t c = 0; c < name.size(); ++c) out[i].text[c] = Lower(name[c]);
+    out[i].size = static_cast<std::uint8_t>(name.size());
+  }
+  return out;
+}();
+
+// Games poll keys by name every frame, so the folded names sit in an open-addressed
+// table built at compile time: a slot holds one plus the name's index in kKeyNames,
+// 0 when free.
+constexpr std::size_t kNameSlots = 512;  // a power of two, over three times the names
+static_assert(kKeyNames.size() < 255 && kKeyNames.size() * 3 < kNameSlots);
+
+constexpr std::size_t FirstSlot(std::string_view folded) { return Hash(folded) & (kNameSlots - 1); }
+constexpr std::size_t NextSlot(std::size_t slot) { return (slot + 1) & (kNameSlots - 1); }
+
+constexpr auto kNameSlotTable = [] {
+  std::array<std::uint8_t, kNameSlots> out{};
+  for (std::size_t i = 0; i < kFoldedNames.size(); ++i) {
+    std::size_t slot = FirstSlot(kFoldedNames[i].view());
+    while (out[slot] != 0) slot = NextSlot(slot);
+    out[slot] = static_cast<std::uint8_t>(i + 1);
+  }
+  return out;
+}();
+
+// Two names equal but for case would make a loose spelling ambiguous.
+static_assert([] {
+  for (std::size_t i = 0; i < kFoldedNames.size(); ++i)
+    for (std::size_t j = i + 1; j < kFoldedNames.size(); ++j)
+      if (kFoldedNames[i].view() == kFoldedNames[j].view()) return false;
+  return true;
+}());
+
+constexpr auto kNameByCode = [] {
+  std::array<std::string_view, kKeyCodeSpace> out{};
+  for (const KeyName& k : kKeyNames) out[static_cast<std::size_t>(k.key)] = k.name;
+  return out;
+}();
 
 }  // namespace
 
 std::string_view KeyCodeName(KeyCode key) {
-  for (const KeyName& k : kKeyNames)
-    if (k.key == key) return k.name;
-  return {};
+  const auto code = static_cast<std::size_t>(key);
+  return code < kNameByCode.size() ? kNameByCode[code] : std::string_view();
 }
 
+// Spaces and underscores are dropped and ASCII letters lowered (the invariant
+// culture: no locale's case rules apply), so "left shift" reads as "LeftShift".
 std::optional<KeyCode> ParseKeyCode(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  for (const KeyName& k : kKeyNames)
-    if (SameName(name, k.name)) return k.key;
+  std::array<char, kLongestName> folded{};
+  std::size_t size = 0;
+  for (char c : name) {
+    if (c == ' ' || c == '_') continue;
+    if (size == folded.size()) return std::nullopt;  // longer than any key name
+    folded[size++] = Lower(c);
+  }
+  const std::string_view loose(folded.data(), size);
+  for (std::size_t slot = FirstSlot(loose); kNameSlotTable[slot] != 0; slot = NextSlot(slot)) {
+    const std::size_t index = kNameSlotTable[slot] - 1U;
+    if (kFoldedNames[index].view() == loose) return kKeyNames[index].key;
+  }
   return std::nullopt;
 }
 

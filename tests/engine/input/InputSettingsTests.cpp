@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputSettings.h"
@@ -85,6 +88,37 @@ TEST(KeyCodeTest, NamesRoundTripAndLooseSpellingsParse) {
   EXPECT_EQ(JoystickButtonKey(8), KeyCode::JoystickButton8);
   EXPECT_TRUE(IsMouseButton(MouseButtonKey(2)));
   EXPECT_TRUE(KeyCodeName(static_cast<KeyCode>(200)).empty());
+}
+
+TEST(KeyCodeTest, EveryKeyNameParsesInAnySpellingAndNearMissesDoNot) {
+  const auto spaced = [](std::string_view name) {  // "LeftShift" -> "Left Shift", "F1" -> "F 1"
+    std::string out;
+    for (char c : name) {
+      if (!out.empty() &&
+          (std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))))
+        out += ' ';
+      out += c;
+    }
+    return out;
+  };
+  int named = 0;
+  for (int code = 0; code < kKeyCodeSpace; ++code) {
+    const auto key = static_cast<KeyCode>(code);
+    const std::string name(KeyCodeName(key));
+    if (name.empty()) continue;
+    ++named;
+    std::string lower = name, upper = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& spelling : {name, lower, upper, spaced(name), spaced(lower), "_" + name + " "})
+      EXPECT_EQ(ParseKeyCode(spelling), key) << spelling;
+    EXPECT_EQ(ParseKeyCode(name + "x"), std::nullopt) << name;
+  }
+  EXPECT_EQ(named, 158);  // every key the engine names
+  for (const char* miss : {"JoystickButton20", "joystick button 190", "Alpha10", "F16", "Mouse7", " ", "é",
+                           "LeftShiftLeftShift"})
+    EXPECT_EQ(ParseKeyCode(miss), std::nullopt) << miss;
+  EXPECT_EQ(ParseKeyCode(std::string_view("a\0", 2)), std::nullopt);  // an embedded NUL is no space
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -127,6 +129,33 @@ TEST_F(InputTest, KeysByNameIgnoreCaseAndSpacesAndRejectUnknownNames) {
   EXPECT_FALSE(Input::GetKey("c"));
   EXPECT_THROW(Input::GetKey("hyperspace"), std::invalid_argument);
   EXPECT_TRUE(log().Contains("Input Key named: hyperspace is unknown"));
+}
+
+TEST_F(InputTest, EveryNamedKeyQueryRejectsAnUnknownNameEachTimeItIsAsked) {
+  using Query = bool (*)(std::string_view);
+  for (Query query : {static_cast<Query>(&Input::GetKey), static_cast<Query>(&Input::GetKeyDown),
+                      static_cast<Query>(&Input::GetKeyUp)}) {
+    log().Clear();
+    for (int ask = 0; ask < 2; ++ask) {
+      try {
+        query("left shoe");
+        ADD_FAILURE() << "an unknown name was read";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Input Key named: left shoe is unknown");
+      }
+    }
+    EXPECT_EQ(log().Errors(), (std::vector<std::string>(2, "Input Key named: left shoe is unknown")));
+  }
+  input.Press(KeyCode::C);
+  Tick();
+  EXPECT_TRUE(Input::GetKeyDown("C"));
+  EXPECT_TRUE(Input::GetKeyDown("c"));  // the same key, asked twice in a frame
+  Tick();
+  EXPECT_FALSE(Input::GetKeyDown("c"));
+  EXPECT_TRUE(Input::GetKey("c"));
+  input.Release(KeyCode::C);
+  Tick();
+  EXPECT_TRUE(Input::GetKeyUp("c"));
 }
 
 TEST_F(InputTest, AJoystickButtonHeldOnTwoPadsStaysHeldUntilBothLetGo) {
