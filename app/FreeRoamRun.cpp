@@ -109,6 +109,14 @@ std::vector<float> FreeRoamRun::LaneCentres() const {
   return lanes;
 }
 
+const std::vector<float>& FreeRoamRun::LanesFor(const CarRoot* car) {
+  if (car != lanesCar_ || lanes_.empty()) {
+    lanes_ = LaneCentres();
+    lanesCar_ = car;
+  }
+  return lanes_;
+}
+
 void FreeRoamRun::Status(CarRoot& car) {
   const Kestro_CarController* controller = car.CarController();
   const float z = car.transform()->position().z;
@@ -140,7 +148,7 @@ void FreeRoamRun::AfterFrame() {
   if (crashed_) {
     autopilot_.Release();
   } else {
-    autopilot_.Drive(*controller, LaneCentres());
+    autopilot_.Drive(*controller, LanesFor(car));
   }
   const double now = app_.time().realtimeSinceStartup;
   if (now + 1e-9 >= nextStatus_) {

@@ -50,6 +50,9 @@ class FreeRoamRun {
   CarRoot* Car() const;
   void Status(CarRoot& car);
   std::vector<float> LaneCentres() const;
+  // The lanes' centres for `car`: the scene's lanes are searched once per car (its spawn
+  // or respawn), not every frame; they never move sideways.
+  const std::vector<float>& LanesFor(const CarRoot* car);
 
   engine::Application& app_;
   TraceName map_;
@@ -62,6 +65,8 @@ class FreeRoamRun {
   std::string drivenKey_;
   float topSpeed_ = 0.0f;  // km/h
   double nextStatus_ = 0.0;
+  std::vector<float> lanes_;
+  const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<std::array<int, 4>> crashScores_;
   engine::Subscription died_;
 };

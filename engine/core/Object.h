@@ -344,6 +344,14 @@ class GameObject final : public Object {
       if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyPending_) out.push_back(t);
     return out;
   }
+  // The same into a caller's list (cleared first), so a caller that keeps the list
+  // allocates nothing once it is large enough.
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    out.clear();
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyPending_) out.push_back(t);
+  }
   // Depth first, this object first.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;

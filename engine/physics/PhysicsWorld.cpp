@@ -147,6 +147,7 @@ class PairFilter final : public btOverlapFilterCallback {
 
 struct TouchPoint {
   std::int64_t keyA, keyB;
+  std::size_t order;  // as gathered: the tie-break that keeps a pair's points in order
   ColliderRecord* a;  // the lower serial
   ColliderRecord* b;
   glm::vec3 point, normalOnA;  // the normal points from b toward a
@@ -157,6 +158,19 @@ struct PairState {
   std::int64_t keyA, keyB;
   Ref<Collider> a, b;
   bool trigger;
+};
+
+// One pair's enter, stay or exit of a step. Everything a handler may invalidate is
+// held through handles, and the bodies' velocities are read before the first handler
+// runs.
+struct ContactEvent {
+  enum class Kind { Enter, Stay, Exit };
+  Kind kind = Kind::Enter;
+  bool trigger = false;
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  glm::vec3 velocityA{0.0f}, velocityB{0.0f};
+  std::size_t first = 0, count = 0;  // into the step's touch points
 };
 
 namespace {
@@ -198,7 +212,15 @@ struct PhysicsWorld::Impl {
   std::shared_ptr<CallbackList> postStep = std::make_shared<CallbackList>();
   std::uint64_t nextCallbackId = 0;
   std::vector<PairState> touching;  // by key
-  std::vector<TouchPoint> points;   // scratch
+  // The contact dispatch's working lists, kept between steps so that a step whose
+  // contacts are as many as before allocates nothing. A handler that steps the world
+  // again finds them empty and works on lists of its own.
+  std::vector<TouchPoint> points;
+  std::vector<PairState> nextTouching;
+  std::vector<ContactEvent> contactEvents;
+  std::vector<Ref<Component>> contactReceivers;
+  std::vector<Component*> receiverComponents;
+  std::vector<ContactPoint> contactPoints;
   bool shapesDirty = false;
   bool attachPending = false;
 
@@ -1001,7 +1023,10 @@ void PhysicsWorld::Impl::ReadBack() {
 }
 
 void PhysicsWorld::Impl::DispatchContacts() {
-  points.clear();
+  using Kind = ContactEvent::Kind;
+  std::vector<TouchPoint> pts;
+  pts.swap(points);
+  pts.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1024,33 +1049,29 @@ void PhysicsWorld::Impl::DispatchContacts() {
       tp.b = swap ? c0 : c1;
       tp.keyA = static_cast<std::int64_t>(tp.a->serial);
       tp.keyB = static_cast<std::int64_t>(tp.b->serial);
+      tp.order = pts.size();
       // Bullet's normal points from body 1 toward body 0.
       const glm::vec3 normal0 = ToGlm(pt.m_normalWorldOnB);
       tp.normalOnA = swap ? -normal0 : normal0;
       tp.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
       tp.separation = dist;
       tp.impulse = trigger ? 0.0f : pt.getAppliedImpulse();
-      points.push_back(tp);
+      pts.push_back(tp);
     }
   }
-  std::stable_sort(points.begin(), points.end(), [](const TouchPoint& x, const TouchPoint& y) {
-    return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+  // By pair, a pair's points as gathered (a stable order without a stable sort's buffer).
+  std::sort(pts.begin(), pts.end(), [](const TouchPoint& x, const TouchPoint& y) {
+    if (x.keyA != y.keyA) return x.keyA < y.keyA;
+    if (x.keyB != y.keyB) return x.keyB < y.keyB;
+    return x.order < y.order;
   });
 
-  enum class Kind { Enter, Stay, Exit };
-  // Everything a handler may invalidate is held through handles, and the bodies'
-  // velocities are read before the first handler runs.
-  struct Event {
-    Kind kind;
-    bool trigger;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> bodyA, bodyB;
-    glm::vec3 velocityA, velocityB;
-    std::size_t first = 0, count = 0;  // into `points`
-  };
   auto makeEvent = [](Kind kind, bool trigger, const ColliderRecord& a, const ColliderRecord& b) {
-    Event e{kind, trigger, Ref<Collider>(a.collider), Ref<Collider>(b.collider), nullptr, nullptr,
-            glm::vec3(0.0f), glm::vec3(0.0f)};
+    ContactEvent e;
+    e.kind = kind;
+    e.trigger = trigger;
+    e.a = Ref<Collider>(a.collider);
+    e.b = Ref<Collider>(b.collider);
     if (a.body != nullptr) {
       e.bodyA = Ref<Rigidbody>(a.body->rb);
       e.velocityA = a.body->stepStartVelocity;
@@ -1061,8 +1082,12 @@ void PhysicsWorld::Impl::DispatchContacts() {
     }
     return e;
   };
-  std::vector<Event> events;
+  std::vector<ContactEvent> events;
+  events.swap(contactEvents);
+  events.clear();
   std::vector<PairState> next;
+  next.swap(nextTouching);
+  next.clear();
   std::size_t old = 0;
   auto exitOld = [&](const PairState& p) {
     Collider* a = p.a.Get();
@@ -1070,10 +1095,10 @@ void PhysicsWorld::Impl::DispatchContacts() {
     if (a == nullptr || b == nullptr || !a->isInScene() || !b->isInScene()) return;
     events.push_back(makeEvent(Kind::Exit, p.trigger, *a->record(), *b->record()));
   };
-  for (std::size_t i = 0; i < points.size();) {
+  for (std::size_t i = 0; i < pts.size();) {
     std::size_t j = i;
-    while (j < points.size() && points[j].keyA == points[i].keyA && points[j].keyB == points[i].keyB) ++j;
-    const TouchPoint& tp = points[i];
+    while (j < pts.size() && pts[j].keyA == pts[i].keyA && pts[j].keyB == pts[i].keyB) ++j;
+    const TouchPoint& tp = pts[i];
     while (old < touching.size() &&
            (touching[old].keyA < tp.keyA || (touching[old].keyA == tp.keyA && touching[old].keyB < tp.keyB)))
       exitOld(touching[old++]);
@@ -1083,7 +1108,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
       ++old;
     }
     const bool trigger = tp.a->trigger || tp.b->trigger;
-    Event e = makeEvent(stay ? Kind::Stay : Kind::Enter, trigger, *tp.a, *tp.b);
+    ContactEvent e = makeEvent(stay ? Kind::Stay : Kind::Enter, trigger, *tp.a, *tp.b);
     e.first = i;
     e.count = j - i;
     events.push_back(std::move(e));
@@ -1091,27 +1116,37 @@ void PhysicsWorld::Impl::DispatchContacts() {
     i = j;
   }
   while (old < touching.size()) exitOld(touching[old++]);
-  touching = std::move(next);
+  // The previous pairs' list becomes the next step's scratch.
+  touching.swap(next);
+  next.clear();
+  nextTouching.swap(next);
 
   // Delivery: to every component of the collider's object and, when the body sits on
   // another object, of the body's object too. Handlers may destroy things, so every
   // target is checked through its handle right before it is called.
-  auto receivers = [](Collider& c) {
-    std::vector<Ref<Component>> out;
-    std::vector<GameObject*> objects{c.gameObject()};
+  std::vector<Ref<Component>> targets;
+  targets.swap(contactReceivers);
+  std::vector<ContactPoint> contacts;
+  contacts.swap(contactPoints);
+  auto receivers = [this, &targets](Collider& c) {
+    targets.clear();
+    GameObject* objects[2] = {c.gameObject(), nullptr};
     if (Rigidbody* rb = c.attachedRigidbody(); rb != nullptr && rb->gameObject() != c.gameObject())
-      objects.push_back(rb->gameObject());
-    for (GameObject* go : objects)
-      for (Component* comp : go->GetComponents<Component>()) out.emplace_back(comp);
-    return out;
+      objects[1] = rb->gameObject();
+    for (GameObject* go : objects) {
+      if (go == nullptr) continue;
+      go->GetComponents<Component>(receiverComponents);
+      for (Component* comp : receiverComponents) targets.emplace_back(comp);
+    }
+    receiverComponents.clear();
   };
-  for (const Event& e : events) {
+  for (const ContactEvent& e : events) {
     for (int side = 0; side < 2; ++side) {
       Collider* self = side == 0 ? e.a.Get() : e.b.Get();
       Collider* other = side == 0 ? e.b.Get() : e.a.Get();
       if (self == nullptr || other == nullptr || !self->isInScene() || !other->isInScene()) break;
       if (!self->gameObject()->activeInHierarchy()) continue;
-      const std::vector<Ref<Component>> targets = receivers(*self);
+      receivers(*self);
       if (e.trigger) {
         for (const Ref<Component>& t : targets) {
           Component* comp = t.Get();
@@ -1126,11 +1161,13 @@ void PhysicsWorld::Impl::DispatchContacts() {
         continue;
       }
       Collision col;
+      col.contacts.swap(contacts);
+      col.contacts.clear();
       col.SetOther(other, side == 0 ? e.bodyB.Get() : e.bodyA.Get());
       col.relativeVelocity = side == 0 ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
       const float sign = side == 0 ? 1.0f : -1.0f;
       for (std::size_t k = e.first; k < e.first + e.count; ++k) {
-        const TouchPoint& tp = points[k];
+        const TouchPoint& tp = pts[k];
         ContactPoint cp;
         cp.point = tp.point;
         cp.normal = tp.normalOnA * sign;
@@ -1149,8 +1186,17 @@ void PhysicsWorld::Impl::DispatchContacts() {
           if (e.kind == Kind::Exit) comp->OnCollisionExit(col);
         });
       }
+      contacts.swap(col.contacts);
     }
   }
+  // Back for the next step, emptied (no handle held past the step).
+  events.clear();
+  contactEvents.swap(events);
+  targets.clear();
+  contactReceivers.swap(targets);
+  contacts.clear();
+  contactPoints.swap(contacts);
+  points.swap(pts);
 }
 
 // ---- queries ----

@@ -212,6 +212,24 @@ TEST_F(LifecycleTest, ComponentQueriesWalkTheHierarchy) {
   EXPECT_EQ(leaf->GetComponentInParent<Probe>(true), deep);
 }
 
+TEST_F(LifecycleTest, ComponentsIntoAListReplaceItsContentsAndSkipTheDestroyed) {
+  GameObject* go = nullptr;
+  Probe* first = Make("a", &go);
+  Probe* second = go->AddComponent<Probe>(journal, "b");
+  Probe* third = go->AddComponent<Probe>(journal, "c");
+  Probe* other = Make("other");
+  std::vector<Probe*> found{other};  // whatever the list held goes
+  go->GetComponents<Probe>(found);
+  EXPECT_EQ(found, (std::vector<Probe*>{first, second, third}));
+  Destroy(second);  // pending until the end of the frame, and already left out
+  go->GetComponents<Probe>(found);
+  EXPECT_EQ(found, (std::vector<Probe*>{first, third}));
+  EXPECT_EQ(found, go->GetComponents<Probe>());
+  std::vector<Component*> all;
+  go->GetComponents<Component>(all);
+  EXPECT_EQ(all.size(), 3u) << "the transform and the two probes left";
+}
+
 TEST_F(LifecycleTest, TransformKeepsWorldPoseWhenReparented) {
   GameObject* parent = GameObject::Create("p");
   parent->transform()->SetPosition({10, 0, 0});

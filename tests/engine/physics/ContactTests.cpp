@@ -1,8 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
@@ -151,6 +152,71 @@ TEST_F(ContactTest, LandingRaisesEnterOnceThenStayEveryStepThenExit) {
   // Touching again is a new enter.
   Steps(60);
   EXPECT_EQ(log->Count("enter"), 1);
+}
+
+// Many pairs at rest step after step (the dispatch reuses its lists between steps):
+// every pair reports once a step, in the same order, with all its points, and a pair
+// that parts exits in its place among the others, which carry on.
+TEST_F(ContactTest, RestingPairsReportEveryStepInOrderAndOneLeavingExitsAmongThem) {
+  BoxCollider* ground = Ground();
+  auto* groundLog = ground->gameObject()->AddComponent<Recorder>();
+  std::vector<Rigidbody*> boxes;
+  std::vector<Recorder*> logs;
+  for (float x : {-6.0f, 0.0f, 6.0f}) {
+    GameObject* go = GameObject::Create("box");
+    go->transform()->SetPosition({x, 0.6f, 0});
+    go->AddComponent<BoxCollider>();
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->SetMass(5.0f);
+    boxes.push_back(rb);
+    logs.push_back(go->AddComponent<Recorder>());
+  }
+  Steps(60);  // settled flat
+  std::vector<int> points;
+  for (Recorder* log : logs) {
+    ASSERT_FALSE(log->entries.empty());
+    ASSERT_EQ(log->entries.back().kind, "stay");
+    points.push_back(log->entries.back().collision.contactCount());
+    EXPECT_GE(points.back(), 1);
+    log->entries.clear();
+  }
+  groundLog->entries.clear();
+
+  constexpr int kSteps = 25;
+  Steps(kSteps);
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(logs[i]->entries.size(), static_cast<std::size_t>(kSteps));
+    for (const auto& e : logs[i]->entries) {
+      EXPECT_EQ(e.kind, "stay");
+      EXPECT_EQ(e.other, ground);
+      EXPECT_EQ(e.collision.contactCount(), points[i]);
+      for (int k = 0; k < e.collision.contactCount(); ++k)
+        EXPECT_EQ(e.collision.GetContact(k).otherCollider(), ground);
+      EXPECT_NEAR(e.collision.impulse.y, 5.0f * 9.81f * kDt, 0.1f);
+    }
+  }
+  ASSERT_EQ(groundLog->entries.size(), static_cast<std::size_t>(3 * kSteps));
+  for (std::size_t k = 0; k < groundLog->entries.size(); ++k)
+    EXPECT_EQ(groundLog->entries[k].collision.rigidbody(), boxes[k % 3]) << "entry " << k;
+
+  // The middle box is lifted away: it exits once, between the two that stay.
+  for (Recorder* log : logs) log->entries.clear();
+  groundLog->entries.clear();
+  boxes[1]->transform()->SetPosition({0, 5, 0});
+  boxes[1]->SetIsKinematic(true);
+  Tick(kDt);
+  std::vector<std::string> heard;
+  for (const auto& e : groundLog->entries) {
+    const auto box = std::find(boxes.begin(), boxes.end(), e.collision.rigidbody()) - boxes.begin();
+    heard.push_back(e.kind + " " + std::to_string(box));
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"stay 0", "exit 1", "stay 2"}));
+  EXPECT_EQ(logs[1]->Count("exit"), 1);
+  Steps(10);
+  EXPECT_EQ(logs[0]->Count("stay"), 11);
+  EXPECT_EQ(logs[2]->Count("stay"), 11);
+  EXPECT_EQ(logs[1]->entries.size(), 1u) << "silent once gone";
 }
 
 TEST_F(ContactTest, ATriggerReportsEnterStayExitAndDoesNotPush) {
