@@ -6,7 +6,11 @@
 #if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
 #define TARN_LOOPBACK_SERVERS 1
 #include <httplib.h>
+
+#include "tarn_test/LoopbackHttp.h"
 #endif
+
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -51,18 +55,14 @@ class LoopbackServer {
     });
     // One request per connection: an idle kept-alive connection would hold up stop().
     server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    listener_.emplace(server_);
   }
   ~LoopbackServer() {
     Release();
-    server_.stop();
-    thread_.join();
+    listener_.reset();
   }
 
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return listener_->Url(path); }
 
   // Waits until the silent endpoint has `count` requests in hand.
   bool WaitForSilentHits(int count) {
@@ -77,8 +77,7 @@ class LoopbackServer {
 
  private:
   httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  std::optional<test::LoopbackHttpThread> listener_;
   std::mutex mutex_;
   std::condition_variable changed_;
   int silentHits_ = 0;

@@ -3,6 +3,8 @@
 #if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
 #define TARN_LOOPBACK_SERVERS 1
 #include <httplib.h>
+
+#include "tarn_test/LoopbackHttp.h"
 #endif
 
 #include <arpa/inet.h>
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,8 +70,7 @@ class ProbeServer {
       res.status = 204;
     });
     server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    listener_.emplace(server_);
   }
   ~ProbeServer() {
     {
@@ -76,18 +78,16 @@ class ProbeServer {
       release_ = true;
       released_.notify_all();
     }
-    server_.stop();
-    thread_.join();
+    listener_.reset();
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const { return listener_->Url(path); }
 
   std::atomic<int> hits{0};
   std::atomic<int> switchStatus{500};
 
  private:
   httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  std::optional<test::LoopbackHttpThread> listener_;
   std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;

@@ -5,12 +5,15 @@
 #if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
 #define TARN_LOOPBACK_SERVERS 1
 #include <httplib.h>
+
+#include "tarn_test/LoopbackHttp.h"
 #endif
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stop_token>
@@ -164,14 +167,9 @@ class CollectorServer {
       res.status = 204;
     });
     server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    listener_.emplace(server_);
   }
-  ~CollectorServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/collect"; }
+  std::string Url() const { return listener_->Url("/collect"); }
   std::vector<std::string> bodies() const {
     std::lock_guard lock(mutex_);
     return bodies_;
@@ -183,8 +181,7 @@ class CollectorServer {
 
  private:
   httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  std::optional<test::LoopbackHttpThread> listener_;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
   std::vector<std::string> types_;
