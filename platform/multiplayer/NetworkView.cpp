@@ -2,6 +2,7 @@
 
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/multiplayer/ViewStream.h"
 
 namespace tarn::platform::mp {
 
@@ -10,6 +11,25 @@ void NetworkView::Bind(Client& client, int viewId, int ownerActor, bool isMine) 
   viewId_ = viewId;
   ownerActor_ = ownerActor;
   isMine_ = isMine;
+  AttachObserved();
+}
+
+void NetworkView::AttachObserved() {
+  View* v = view();
+  if (v == nullptr || observedId_ >= 0 || ObservedComponents.empty()) return;
+  observedId_ = v->AddObserved([this](ViewStream& stream, const MessageInfo& info) { Serialize(stream, info); });
+}
+
+void NetworkView::Serialize(ViewStream& stream, const MessageInfo& info) {
+  if (stream.IsWriting() && !gameObject()->activeInHierarchy()) return;
+  for (const engine::Ref<engine::Component>& ref : ObservedComponents) {
+    if (auto* observed = dynamic_cast<IObservedComponent*>(ref.Get())) observed->OnPhotonSerializeView(stream, info);
+  }
+}
+
+void NetworkView::OnDestroy() {
+  if (View* v = view(); v != nullptr && observedId_ >= 0) v->RemoveObserved(observedId_);
+  observedId_ = -1;
 }
 
 void NetworkView::Awake() {

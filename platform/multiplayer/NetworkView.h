@@ -1,12 +1,24 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Object.h"
 
 namespace tarn::platform::mp {
 
 class Client;
 class View;
+class ViewStream;
+struct MessageInfo;
 struct Player;
+
+// A component whose state travels in its view's stream: written on the view's
+// controller, read everywhere else, in the order the view lists its observed ones.
+class IObservedComponent {
+ public:
+  virtual ~IObservedComponent() = default;
+  virtual void OnPhotonSerializeView(ViewStream& stream, const MessageInfo& info) = 0;
+};
 
 // The network identity of a scene object: it names one view of the room client.
 // Networked instantiation binds it to the views the client allocated; a scene object
@@ -16,6 +28,9 @@ struct Player;
 class NetworkView : public engine::Component {
  public:
   int sceneViewId = 0;  // 1..999 for a view the room owns; 0 for none
+  // Each must also be an IObservedComponent. A view whose object is inactive writes
+  // nothing, so it sends nothing.
+  std::vector<engine::Ref<engine::Component>> ObservedComponents;
 
   void Bind(Client& client, int viewId, int ownerActor, bool isMine);
 
@@ -34,10 +49,14 @@ class NetworkView : public engine::Component {
   bool IsSceneView() const;
 
   void Awake() override;
+  void OnDestroy() override;
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
   const Player* FindPlayer(int actor) const;
+  void Serialize(ViewStream& stream, const MessageInfo& info);
+  void AttachObserved();
+  int observedId_ = -1;
   Client* client_ = nullptr;
   int viewId_ = 0;
   int ownerActor_ = 0;
