@@ -14,8 +14,5 @@ void LineTrafficManager::OnEnable() {}
 void LineTrafficManager::OnDisable() {}
 void LineTrafficManager::Update() {}
 void LineTrafficManager::LateUpdate() {}
-void LineTrafficManager::OnMasterClientSwitched(const platform::mp::Player&) {}
-void LineTrafficManager::OnPlayerEnteredRoom(const platform::mp::Player&) {}
 
 }  // namespace tarn
-namespace tarn { void LineTrafficManager::OnEvent(const platform::mp::EventData&) {} }

@@ -39,23 +39,23 @@ enum class TrafficEventCode : std::uint8_t {
 class LineTrafficManager : public engine::Component, public platform::mp::CallbackTarget {
  public:
   static constexpr glm::vec3 ParkingPosition{0.0f, -10.0f, 0.0f};
-  static constexpr float InitialSpawnDelay = 0.1f;  // s after the player's car spawns
-  static constexpr float ChunkPause = 0.1f;         // s a world shift holds the traffic
-  static constexpr float SameLaneWidth = 1.0f;      // m along x: one lane
+  static constexpr float InitialSpawnDelay = 0.1f;      // s after the player's car spawns
+  static constexpr float ChunkPause = 0.1f;             // s a world shift holds the traffic
+  static constexpr float SameLaneWidth = 1.0f;          // m along x: one lane
   static constexpr float OtherPlayerClearance = 50.0f;  // m around other player cars
-  static constexpr float FarSweepMargin = 50.0f;    // m beyond the forward window
-  static constexpr float SnapDistance = 5.0f;       // m: a farther stream correction jumps
-  static constexpr float ReactivationGuard = 0.2f;  // s of game time
-  static constexpr int MaxChunkDistance = 1000;     // chunks: a farther stream record is no position
+  static constexpr float FarSweepMargin = 50.0f;        // m beyond the forward window
+  static constexpr float SnapDistance = 5.0f;           // m: a farther stream correction jumps
+  static constexpr float ReactivationGuard = 0.2f;      // s of game time
+  static constexpr int MaxChunkDistance = 1000;         // chunks: a farther stream record is no position
 
   engine::Ref<tarn::TrafficContainer> _trafficContainer;
-  float minSpeed = 14.0f;  // m/s
-  float maxSpeed = 21.0f;  // m/s
-  float spawnForvardDistance = 180.0f;  // m ahead, normal running
-  float spawnBackDistance = 80.0f;      // m behind, normal running
-  float minDistanceBetweenCars = 10.0f;  // m along z within a lane
-  float nearCarsBackDistance = 100.0f;    // m: window behind a car
-  float nearCarsForvardDistance = 300.0f;  // m: window ahead of a car
+  float minSpeed = 14.0f;                     // m/s
+  float maxSpeed = 21.0f;                     // m/s
+  float spawnForvardDistance = 180.0f;        // m ahead, normal running
+  float spawnBackDistance = 80.0f;            // m behind, normal running
+  float minDistanceBetweenCars = 10.0f;       // m along z within a lane
+  float nearCarsBackDistance = 100.0f;        // m: window behind a car
+  float nearCarsForvardDistance = 300.0f;     // m: window ahead of a car
   std::vector<engine::Ref<LinesData>> lines;  // lane markers, left to right
   int maxCountCarNearOnePlayer = 10;
   int maxCountCar = 10;
@@ -71,11 +71,11 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   float _updateConstTime = 0.2f;  // s, period of the pass
   bool isChangeChunk = false;
   std::map<const Tarn_TrafficCar*, float> lastActivationTimes;  // game time of the last activation
-  float sendRate = 0.2f;  // s, period of the stream
+  float sendRate = 0.2f;                                        // s, period of the stream
   float timer = 0.0f;
   bool waitForMasterSync = false;
   float waitTimeAfterMaster = 1.0f;  // s
-  float offsetZ = 50.0f;  // m behind the player beyond which colliders may go off
+  float offsetZ = 50.0f;             // m behind the player beyond which colliders may go off
   platform::mp::RaiseEventOptions _raiseEventOptions;
   TrafficOnPlayer* player = nullptr;  // the entry of the last player car of the initial spawn
   engine::Ref<Tarn_GamePlayHandler> _gameplayHandler;
@@ -134,6 +134,11 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   void SendTrafficState();
   void AnnounceActiveCars();
   void OnTrafficState(const platform::mp::EventData& data);
+  // The room side (events, stream, master hand-over), in LineTrafficManagerSync.cpp.
+  void RaiseEnableTraffic(int index, float carSpeed);
+  void RaiseDisableTraffic(int index);
+  // Master only, every frame: one event 52 every sendRate while any car is active.
+  void UpdateTrafficStream(float dt);
   engine::Task<> InitialSpawnLater();
   engine::Task<> OnResetRoad(glm::vec3 offset);
 

@@ -27,26 +27,26 @@ class Tarn_TrafficCar : public engine::Component {
   engine::Ref<engine::Rigidbody> rigid;
   engine::Ref<engine::BoxCollider> bodyCollider;     // the solid collider
   engine::Ref<engine::BoxCollider> triggerCollider;  // not read by the drive
-  float maximumSpeed = 20.0f;  // m/s aimed for now: lowered behind a slower car
+  float maximumSpeed = 20.0f;                        // m/s aimed for now: lowered behind a slower car
   std::vector<engine::Ref<engine::Transform>> wheelModels;
-  int LineIndex = 0;              // not read by the drive
-  float minDistanceToCar = 10.0f;  // m: following closer than this stops the car
-  float brakingStrength = 5.0f;    // 1/s, rate of the stop
-  std::set<TrafficOnPlayer*> AssignedPlayers;  // the entries that count this car
-  glm::vec3 LastSpawnPosition{0.0f};           // not read by the drive
+  int LineIndex = 0;                               // not read by the drive
+  float minDistanceToCar = 10.0f;                  // m: following closer than this stops the car
+  float brakingStrength = 5.0f;                    // 1/s, rate of the stop
+  std::set<TrafficOnPlayer*> AssignedPlayers;      // the entries that count this car
+  glm::vec3 LastSpawnPosition{0.0f};               // not read by the drive
   const engine::AudioClip* engineSound = nullptr;  // not read by the drive
   engine::Ref<engine::AudioSource> engineSoundSource;
-  int ChunkId = 0;           // chunk of the car's position, written by the manager
-  bool IsResetRoad = false;  // set: the physics step does nothing (world shift)
+  int ChunkId = 0;                                     // chunk of the car's position, written by the manager
+  bool IsResetRoad = false;                            // set: the physics step does nothing (world shift)
   engine::Ref<Tarn_PlayerHandler> tarn_PlayerHandler;  // optional player link
-  float playerSpeed = 0.0f;   // the link's speed as last copied
-  float currentSpeed = 0.0f;  // m/s, smoothing stages of the drive speed
-  float speed = 0.0f;         // m/s
-  float _maximumSpeed = 0.0f;  // m/s, the base speed given by ChangeSpeed
-  float desiredSpeed = 0.0f;   // m/s applied to the body
-  float distance = 0.0f;       // m, smoothed distance to the obstacle ahead
-  float wheelRotation = 0.0f;  // degrees
-  bool brakingOn = false;      // an obstacle is in the box cast
+  float playerSpeed = 0.0f;                            // the link's speed as last copied
+  float currentSpeed = 0.0f;                           // m/s, smoothing stages of the drive speed
+  float speed = 0.0f;                                  // m/s
+  float _maximumSpeed = 0.0f;                          // m/s, the base speed given by ChangeSpeed
+  float desiredSpeed = 0.0f;                           // m/s applied to the body
+  float distance = 0.0f;                               // m, smoothed distance to the obstacle ahead
+  float wheelRotation = 0.0f;                          // degrees
+  bool brakingOn = false;                              // an obstacle is in the box cast
 
   static constexpr float LookAheadDistance = 10.0f;  // m of the box cast
   static constexpr float LookAheadHeight = 1.0f;     // m above the pivot

@@ -17,13 +17,15 @@ void NetworkView::Bind(Client& client, int viewId, int ownerActor, bool isMine) 
 void NetworkView::AttachObserved() {
   View* v = view();
   if (v == nullptr || observedId_ >= 0 || ObservedComponents.empty()) return;
-  observedId_ = v->AddObserved([this](ViewStream& stream, const MessageInfo& info) { Serialize(stream, info); });
+  observedId_ =
+      v->AddObserved([this](ViewStream& stream, const MessageInfo& info) { Serialize(stream, info); });
 }
 
 void NetworkView::Serialize(ViewStream& stream, const MessageInfo& info) {
   if (stream.IsWriting() && !gameObject()->activeInHierarchy()) return;
   for (const engine::Ref<engine::Component>& ref : ObservedComponents) {
-    if (auto* observed = dynamic_cast<IObservedComponent*>(ref.Get())) observed->OnPhotonSerializeView(stream, info);
+    if (auto* observed = dynamic_cast<IObservedComponent*>(ref.Get()))
+      observed->OnPhotonSerializeView(stream, info);
   }
 }
 

@@ -32,7 +32,8 @@ class BotPhotonRigidbodyView : public engine::Component, public platform::mp::IO
   static constexpr float SnapDistance = 15.0f;  // m
 
   void ChangePerSecondTimes(float value);
-  void OnPhotonSerializeView(platform::mp::ViewStream& stream, const platform::mp::MessageInfo& info) override;
+  void OnPhotonSerializeView(platform::mp::ViewStream& stream,
+                             const platform::mp::MessageInfo& info) override;
 
   void Awake() override;
   void Update() override;

@@ -19,8 +19,8 @@ class Tarn_FixFloatingOrigin;
 // place the car at the same road position.
 class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp::IObservedComponent {
  public:
-  bool m_TeleportEnabled = false;  // not read
-  int ChunkId = 0;                 // chunk of the last received state
+  bool m_TeleportEnabled = false;                 // not read
+  int ChunkId = 0;                                // chunk of the last received state
   float m_TeleportIfDistanceGreaterThan = 15.0f;  // m
   engine::Ref<engine::Rigidbody> m_Body;
   glm::vec3 m_NetworkPosition{0.0f};
@@ -36,7 +36,8 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
 
   void ResetNetworkStateAfterReuse(bool resetHasReceivedData);
   void ChangePerSecondTimes(float value);
-  void OnPhotonSerializeView(platform::mp::ViewStream& stream, const platform::mp::MessageInfo& info) override;
+  void OnPhotonSerializeView(platform::mp::ViewStream& stream,
+                             const platform::mp::MessageInfo& info) override;
 
   void Awake() override;
   void OnEnable() override;
