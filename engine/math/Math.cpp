@@ -157,6 +157,32 @@ glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float m
   return current + delta / std::sqrt(sqrDistance) * maxDistanceDelta;
 }
 
+glm::vec3 Slerp(const glm::vec3& a, const glm::vec3& b, float t) {
+  t = Clamp01(t);
+  const float lengthA = Magnitude(a);
+  const float lengthB = Magnitude(b);
+  // A zero end has no direction to turn from or to.
+  if (lengthA < kVectorEpsilon || lengthB < kVectorEpsilon) return LerpUnclamped(a, b, t);
+  const glm::vec3 from = a / lengthA;
+  const glm::vec3 to = b / lengthB;
+  const float length = lengthA + (lengthB - lengthA) * t;
+  const float cosine = Clamp(Dot(from, to), -1.0F, 1.0F);
+  if (cosine > 1.0F - 1e-6F) return Normalize(LerpUnclamped(from, to, t)) * length;
+  glm::vec3 axis;
+  if (cosine < -1.0F + 1e-6F) {
+    // Opposite: every perpendicular axis turns a onto b, so take the one nearest to up.
+    axis = ProjectOnPlane(Vector3Up, from);
+    if (SqrMagnitude(axis) < 1e-6F) axis = ProjectOnPlane(Vector3Right, from);
+  } else {
+    axis = Cross(from, to);
+  }
+  axis = Normalize(axis);
+  const float angle = std::acos(cosine) * t;
+  // The axis is perpendicular to `from`, so Rodrigues' formula loses its third term.
+  const glm::vec3 turned = from * std::cos(angle) + Cross(axis, from) * std::sin(angle);
+  return turned * length;
+}
+
 glm::vec2 MoveTowards(const glm::vec2& current, const glm::vec2& target, float maxDistanceDelta) {
   const glm::vec2 delta = target - current;
   const float sqrDistance = glm::dot(delta, delta);

@@ -146,6 +146,11 @@ glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec
                      float smoothTime, float maxSpeed, float deltaTime);
 glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
                      float smoothTime, float maxSpeed = Infinity);
+// Turns the direction from a towards b by the fraction t of the angle between them while
+// the length moves linearly; t is clamped to [0, 1]. With a (nearly) zero end it is the
+// linear blend. Opposite ends turn about an axis perpendicular to a: up when up is
+// perpendicular to it, else up's part across a, else right's.
+glm::vec3 Slerp(const glm::vec3& a, const glm::vec3& b, float t);
 
 // ---- rotations ----------------------------------------------------------------
 

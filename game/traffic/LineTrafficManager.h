@@ -48,6 +48,9 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   static constexpr float ReactivationGuard = 0.2f;      // s of game time
   static constexpr int MaxChunkDistance = 1000;         // chunks: a farther stream record is no position
 
+  // m from the car, the nearest the initial spawn places a car
+  static constexpr float MinInitialSpawnDistance = 10.0f;
+
   engine::Ref<tarn::TrafficContainer> _trafficContainer;
   float minSpeed = 14.0f;                     // m/s
   float maxSpeed = 21.0f;                     // m/s
@@ -126,6 +129,16 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
 
  private:
   bool IsMasterOrOffline() const;
+  // The registry's controllers, taken again while empty: they may wake after this.
+  Tarn_GamePlayHandler* GameplayHandler();
+  Tarn_FixFloatingOrigin* FloatingOrigin();
+  // Drops every entry and the `player` pointer into them.
+  void ClearEntries();
+  // The candidate position passes the lane, other-player and clearance-box rules.
+  bool IsPlaceFree(const TrafficOnPlayer& entry, const Tarn_TrafficCar& candidate, const glm::vec3& position,
+                   bool initial);
+  // Takes the car out of every entry that counts it.
+  void ForgetEntries(Tarn_TrafficCar& car);
   void TrafficPass();
   void RefreshEntries();
   void ServeEntry(TrafficOnPlayer& entry);
@@ -142,6 +155,8 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   engine::Task<> InitialSpawnLater();
   engine::Task<> OnResetRoad(glm::vec3 offset);
 
+  const std::vector<engine::Ref<Tarn_TrafficCar>> _noCars;  // the car list without a container
+  bool _noLaneLogged = false;
   engine::Subscription _playerSpawned;
   engine::Subscription _resetRoad;
 };

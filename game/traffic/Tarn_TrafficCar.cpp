@@ -1,11 +1,27 @@
 #include "game/traffic/Tarn_TrafficCar.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/scene/Linker.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_PlayerHandler.h"
 
 namespace tarn {
+
+namespace {
+
+// Shared by every traffic car of one application.
+struct TrafficCarShared {
+  int detectorLayers = 0;
+  bool detectorLayersInitialized = false;
+};
+
+}  // namespace
 
 void Tarn_TrafficCar::ChangeSpeed(float newSpeed) {
   currentSpeed = newSpeed;
@@ -38,14 +54,104 @@ void Tarn_TrafficCar::OffSound() {
 
 tarn::Linker* Tarn_TrafficCar::Linker() const { return tarn::Linker::Instance(); }
 
-// The drive.
-int Tarn_TrafficCar::DetectorLayers() { return 0; }
-void Tarn_TrafficCar::Start() {}
+int Tarn_TrafficCar::DetectorLayers() {
+  TrafficCarShared& shared = engine::Statics<TrafficCarShared>();
+  if (!shared.detectorLayersInitialized) {
+    shared.detectorLayers = engine::LayerMask::GetMask({"TrafficCar", "Kestro_Vehicle", "BotCar"});
+    shared.detectorLayersInitialized = true;
+  }
+  return shared.detectorLayers;
+}
+
+// ---- life cycle ----
+
+void Tarn_TrafficCar::Start() { DetectorLayers(); }
 void Tarn_TrafficCar::OnEnable() { OnSound(); }
 void Tarn_TrafficCar::OnDisable() { OffSound(); }
-void Tarn_TrafficCar::Update() {}
-void Tarn_TrafficCar::FixedUpdate() {}
-void Tarn_TrafficCar::LookAhead(float) {}
-void Tarn_TrafficCar::TurnWheels(float) {}
+
+void Tarn_TrafficCar::Update() {
+  if (const Tarn_PlayerHandler* link = tarn_PlayerHandler.Get()) playerSpeed = link->speed;
+  const float dt = engine::Time::deltaTime();
+  LookAhead(dt);
+  TurnWheels(dt);
+}
+
+void Tarn_TrafficCar::LookAhead(float dt) {
+  engine::Transform* self = transform();
+  const glm::vec3 position = self->position();
+  engine::RaycastHit hit;
+  const bool cast =
+      engine::Physics::BoxCast(position + glm::vec3(0.0f, LookAheadHeight, 0.0f), LookAheadHalfExtents,
+                               self->forward(), hit, self->rotation(), LookAheadDistance, DetectorLayers());
+  // Only a body is traffic to follow: a static barrier in the lane is not.
+  engine::Collider* obstacle = cast ? hit.collider() : nullptr;
+  if (obstacle == nullptr || obstacle->attachedRigidbody() == nullptr) {
+    brakingOn = false;
+    maximumSpeed = engine::Lerp(maximumSpeed, _maximumSpeed, 3.0f * dt);
+    return;
+  }
+  brakingOn = true;
+  // Pivot to pivot: the leader's own length is in the number.
+  distance =
+      engine::Lerp(distance, engine::Distance(position, obstacle->transform()->position()), 10.0f * dt);
+  const Tarn_TrafficCar* leader = obstacle->GetComponentInParent<Tarn_TrafficCar>();
+  const float followSpeed = leader != nullptr ? leader->maximumSpeed : _maximumSpeed;
+  maximumSpeed =
+      engine::Lerp(maximumSpeed, followSpeed * engine::Clamp01(distance / minDistanceToCar), 5.0f * dt);
+}
+
+void Tarn_TrafficCar::TurnWheels(float dt) {
+  if (brakingOn) return;
+  if (const engine::Rigidbody* body = rigid.Get())
+    desiredSpeed = engine::Magnitude(body->velocity()) > 1.0f ? WheelSpinSpeed : 0.0f;
+  for (const engine::Ref<engine::Transform>& wheel : wheelModels) {
+    // Kept within a turn: the angle is all that shows, and a growing float loses the step.
+    wheelRotation = engine::Repeat(wheelRotation + desiredSpeed * 20.0f * dt, 360.0f);
+    if (engine::Transform* model = wheel.Get())
+      model->SetLocalRotation(engine::Euler(wheelRotation, 0.0f, 0.0f));
+  }
+}
+
+// ---- the drive ----
+
+void Tarn_TrafficCar::FixedUpdate() {
+  engine::Rigidbody* body = rigid.Get();
+  if (body == nullptr || IsResetRoad) return;
+  const float dt = engine::Time::fixedDeltaTime();
+  const float cap = maximumSpeed + 0.1f * playerSpeed;
+
+  if (brakingOn && distance <= minDistanceToCar) {
+    const float fade = engine::Clamp01(brakingStrength * dt);
+    body->SetVelocity(engine::Lerp(body->velocity(), glm::vec3(0.0f), fade));
+    body->SetAngularVelocity(engine::Lerp(body->angularVelocity(), glm::vec3(0.0f), fade));
+    return;
+  }
+
+  // Following, the gap in metres doubles as the speed in m/s: the closer, the slower.
+  const float target = brakingOn ? engine::Min(distance, cap) : cap;
+  speed += (target - speed) * engine::Clamp01(2.0f * dt);
+  currentSpeed += (speed - currentSpeed) * engine::Clamp01(2.0f * dt);
+  desiredSpeed = engine::Clamp(currentSpeed, 0.0f, cap);
+
+  const glm::quat upright = engine::Slerp(body->rotation(), engine::QuaternionIdentity(), 3.0f * dt);
+  body->SetRotation(upright);
+  const glm::vec3 forward = upright * engine::Vector3Forward;
+  const auto steer = [&] {
+    body->SetVelocity(engine::Slerp(body->velocity(), forward * desiredSpeed, 3.0f * dt));
+    body->SetAngularVelocity(engine::Slerp(body->angularVelocity(), glm::vec3(0.0f), 10.0f * dt));
+  };
+  steer();
+
+  const tarn::Linker* linker = Linker();
+  const Tarn_GamePlayHandler* gameplay = linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
+  if (gameplay != nullptr && gameplay->NeedLinePath) return;
+
+  if (desiredSpeed < 0.1f) {
+    body->SetVelocity(engine::Lerp(body->velocity(), glm::vec3(0.0f), 5.0f * dt));
+    body->SetAngularVelocity(engine::Lerp(body->angularVelocity(), glm::vec3(0.0f), 10.0f * dt));
+  } else {
+    steer();
+  }
+}
 
 }  // namespace tarn

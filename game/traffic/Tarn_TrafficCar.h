@@ -50,6 +50,10 @@ class Tarn_TrafficCar : public engine::Component {
 
   static constexpr float LookAheadDistance = 10.0f;  // m of the box cast
   static constexpr float LookAheadHeight = 1.0f;     // m above the pivot
+  // m, half the cast box's edges
+  static constexpr glm::vec3 LookAheadHalfExtents{0.5f, 0.5f, 0.5f};
+  // The wheels' fixed visual spin rate while rolling, whatever the true speed.
+  static constexpr float WheelSpinSpeed = 20.0f;
 
   void ChangeSpeed(float newSpeed);
   void ResetSettings();

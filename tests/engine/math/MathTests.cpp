@@ -261,5 +261,44 @@ TEST(VectorTest, AnglesProjectionsAndLengths) {
   EXPECT_FLOAT_EQ(Dot(glm::vec3(1, 2, 3), glm::vec3(4, 5, 6)), 32.0F);
 }
 
+TEST(VectorTest, SlerpTurnsTheDirectionByTheAngleAndBlendsTheLength) {
+  const float c45 = std::cos(45.0F * Deg2Rad);
+  const float c225 = std::cos(22.5F * Deg2Rad);
+  const float s225 = std::sin(22.5F * Deg2Rad);
+  struct Case {
+    const char* what;
+    glm::vec3 a, b;
+    float t;
+    glm::vec3 expected;
+  };
+  const std::vector<Case> cases{
+      {"half way: 15 long at 45 degrees", {10, 0, 0}, {0, 0, 20}, 0.5F, {15 * c45, 0, 15 * c45}},
+      {"a quarter: 12.5 long at 22.5 degrees",
+       {10, 0, 0},
+       {0, 0, 20},
+       0.25F,
+       {12.5F * c225, 0, 12.5F * s225}},
+      {"start", {10, 0, 0}, {0, 0, 20}, 0.0F, {10, 0, 0}},
+      {"end", {10, 0, 0}, {0, 0, 20}, 1.0F, {0, 0, 20}},
+      {"t below 0 is the start", {10, 0, 0}, {0, 0, 20}, -1.0F, {10, 0, 0}},
+      {"t above 1 is the end", {10, 0, 0}, {0, 0, 20}, 2.0F, {0, 0, 20}},
+      {"zero start is linear", {0, 0, 0}, {0, 0, 10}, 0.3F, {0, 0, 3}},
+      {"zero end is linear", {4, 0, 0}, {0, 0, 0}, 0.25F, {3, 0, 0}},
+      {"both zero", {0, 0, 0}, {0, 0, 0}, 0.5F, {0, 0, 0}},
+      {"same direction", {1, 0, 0}, {3, 0, 0}, 0.5F, {2, 0, 0}},
+      {"opposite horizontal ends turn about up", {2, 0, 0}, {-4, 0, 0}, 0.5F, {0, 0, -3}},
+      {"opposite vertical ends turn about right", {0, 1, 0}, {0, -1, 0}, 0.5F, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectVec(Slerp(c.a, c.b, c.t), c.expected, 1e-4F);
+  }
+  // Opposite ends still go the whole way round.
+  ExpectVec(Slerp(glm::vec3(0, 0, 5), glm::vec3(0, 0, -5), 1.0F), {0, 0, -5}, 1e-4F);
+  const glm::vec3 tilted = Slerp(glm::vec3(0, 0, 5), glm::vec3(0, 0, -5), 0.5F);
+  EXPECT_NEAR(Magnitude(tilted), 5.0F, 1e-4F);
+  EXPECT_NEAR(tilted.y, 0.0F, 1e-4F) << "a horizontal half turn stays horizontal";
+}
+
 }  // namespace
 }  // namespace tarn::engine
