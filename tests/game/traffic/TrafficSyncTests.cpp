@@ -445,6 +445,22 @@ TEST(TrafficSyncTest, TrafficEventsFromANonMasterChangeNothingAndTheMasterIgnore
   ExpectNear(room.PositionOf(0, 1), {-2.0f, 0.5f, 40.0f});
 }
 
+// The chunk arithmetic behind both placements, at the ends of the int range.
+class ChunkArithmeticTest : public test::AppFixture {};
+
+TEST_F(ChunkArithmeticTest, ChunkDifferencesDoNotWrapAround) {
+  test::BuildTrafficScene({0, false, false});
+  Tarn_FixFloatingOrigin* origin = test::Origin();
+  origin->ChunkId = std::numeric_limits<int>::min();
+  origin->MasterChunkId = std::numeric_limits<int>::max();
+  const double chunks = 2.0 * std::numeric_limits<int>::max() - std::numeric_limits<int>::min();
+  EXPECT_FLOAT_EQ(Tarn_FixFloatingOrigin::DeserializeTrafficPosition(std::numeric_limits<int>::max(), {}).z,
+                  static_cast<float>(500.0 * chunks));
+  EXPECT_FLOAT_EQ(Tarn_FixFloatingOrigin::DeserializePosition(std::numeric_limits<int>::max(), {}).z,
+                  static_cast<float>(
+                      500.0 * (std::numeric_limits<int>::max() - double{std::numeric_limits<int>::min()})));
+}
+
 TEST(TrafficSyncTest, ConvertToFloatTakesNumbersOnly) {
   struct Case {
     const char* name;
