@@ -93,9 +93,9 @@ void BotPhotonRigidbodyView::FixedUpdate() {
                             engine::Lerp(t->rotation(), m_NetworkRotation, step));
 }
 
-bool BotPhotonRigidbodyView::IsMine() {
-  if (!_view) _view = GetComponent<mp::NetworkView>();
-  return _view ? _view->IsMine() : true;
+bool BotPhotonRigidbodyView::IsMine() const {
+  const mp::NetworkView* view = _view ? _view.Get() : GetComponent<mp::NetworkView>();
+  return view != nullptr ? view->IsMine() : true;
 }
 
 void BotPhotonRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {

@@ -41,7 +41,7 @@ class BotPhotonRigidbodyView : public engine::Component, public platform::mp::IO
   void FixedUpdate() override;
 
  private:
-  bool IsMine();
+  bool IsMine() const;
   // Once per view, as the traffic view does.
   void DropState(const platform::mp::MessageInfo& info, const std::string& why);
 

@@ -115,10 +115,10 @@ void PhotonTrafficRigidbodyView::FixedUpdate() {
   }
 }
 
-bool PhotonTrafficRigidbodyView::IsMine() {
-  if (!_view) _view = GetComponent<mp::NetworkView>();
+bool PhotonTrafficRigidbodyView::IsMine() const {
+  const mp::NetworkView* view = _view ? _view.Get() : GetComponent<mp::NetworkView>();
   // Without a view nothing arrives to follow.
-  return _view ? _view->IsMine() : true;
+  return view != nullptr ? view->IsMine() : true;
 }
 
 Tarn_FixFloatingOrigin* PhotonTrafficRigidbodyView::Origin() {

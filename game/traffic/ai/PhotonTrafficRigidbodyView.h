@@ -49,7 +49,7 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
   void FixedUpdate() override;
 
  private:
-  bool IsMine();
+  bool IsMine() const;
   Tarn_FixFloatingOrigin* Origin();
   glm::vec3 BodyPosition() const;
   glm::quat BodyRotation() const;
