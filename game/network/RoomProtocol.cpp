@@ -12,9 +12,17 @@ namespace mp = platform::mp;
 
 namespace {
 
-// A general integer conversion: integers as they are, other numbers rounded to the
-// nearest (ties to even); nothing when out of range or not a number.
-std::optional<int> ToInt(const mp::Value& value) {
+// JSON text holds only valid UTF-8: a nickname cut inside a character would make the
+// writer throw, so such bytes become U+FFFD, the same on every write and compare.
+std::string AsJsonText(const std::string& text) {
+  const std::string quoted =
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+}  // namespace
+
+std::optional<int> ToInt32(const mp::Value& value) {
   if (std::optional<std::int64_t> whole = value.ToInteger()) {
     if (*whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
       return std::nullopt;
@@ -28,21 +36,15 @@ std::optional<int> ToInt(const mp::Value& value) {
   return static_cast<int>(rounded);
 }
 
-// JSON text holds only valid UTF-8: a nickname cut inside a character would make the
-// writer throw, so such bytes become U+FFFD, the same on every write and compare.
-std::string AsJsonText(const std::string& text) {
-  const std::string quoted =
-      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return nlohmann::json::parse(quoted).get<std::string>();
-}
-
-std::optional<float> ToFloat(const mp::Value& value) {
+float ToFloat(const mp::Value& value) {
   if (const float* f = value.As<float>()) return *f;
-  if (const std::optional<double> number = value.ToNumber()) return static_cast<float>(*number);
-  return std::nullopt;
+  const std::optional<double> number = value.ToNumber();
+  if (!number) return std::numeric_limits<float>::quiet_NaN();
+  // Narrowing a double beyond the float range is undefined; say what it means instead.
+  if (std::abs(*number) > static_cast<double>(std::numeric_limits<float>::max()))
+    return *number > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(*number);
 }
-
-}  // namespace
 
 std::vector<std::string> LobbyVisibleRoomKeyList() {
   return std::vector<std::string>(LobbyVisibleRoomKeys.begin(), LobbyVisibleRoomKeys.end());
@@ -85,16 +87,19 @@ TrafficStateRead ReadTrafficState(const mp::Value& content) {
   read.cars.reserve(entries->size() / TrafficStateEntriesPerCar);
   for (std::size_t at = 0; at < entries->size(); at += TrafficStateEntriesPerCar) {
     const mp::Value* e = entries->data() + at;
-    const std::optional<int> index = ToInt(e[0]);
-    const std::optional<int> chunk = ToInt(e[1]);
+    const std::optional<int> index = ToInt32(e[0]);
+    const std::optional<int> chunk = ToInt32(e[1]);
     std::array<float, 7> numbers{};
-    bool numeric = index.has_value() && chunk.has_value();
-    for (std::size_t i = 0; numeric && i < numbers.size(); ++i) {
-      const std::optional<float> f = ToFloat(e[2 + i]);
-      numeric = f.has_value();
-      if (numeric) numbers[i] = *f;
+    bool usable = index.has_value() && chunk.has_value();
+    for (std::size_t i = 0; usable && i < numbers.size(); ++i) {
+      numbers[i] = ToFloat(e[2 + i]);
+      // A NaN or an infinity would put the car nowhere, and stay in its body.
+      usable = std::isfinite(numbers[i]);
     }
-    if (!numeric) continue;
+    if (!usable) {
+      ++read.skipped;
+      continue;
+    }
     TrafficCarState car;
     car.carIndex = *index;
     car.chunk = *chunk;

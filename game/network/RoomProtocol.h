@@ -75,14 +75,25 @@ struct TrafficCarState {
 
 struct TrafficStateRead {
   std::vector<TrafficCarState> cars;
+  // Records left out: an entry that is no number, an index or chunk beyond int32, or
+  // a value that is not finite as a float.
+  std::size_t skipped = 0;
   // Empty when the payload was accepted; otherwise the whole payload is rejected.
   std::string error;
   bool ok() const { return error.empty(); }
 };
 
+// The readers' conversions of a peer's number. An int32: integers as they are, other
+// numbers rounded to the nearest (ties to even); nothing beyond the int32 range or for
+// anything that is no number.
+std::optional<int> ToInt32(const platform::mp::Value& value);
+// A float: a float as it is, any other number converted; beyond the float range it is
+// an infinity of its sign, and anything that is no number (text included) is NaN.
+float ToFloat(const platform::mp::Value& value);
+
 platform::mp::ObjectArray WriteTrafficState(const std::vector<TrafficCarState>& cars);
-// Accepts integers through a general integer conversion and the seven numbers as
-// float, double, int or long. A record with an entry that is no number is skipped.
+// Reads index and chunk with ToInt32 and the seven numbers with ToFloat. A record
+// with an entry that is no number, or a value that is not finite, is skipped alone.
 TrafficStateRead ReadTrafficState(const platform::mp::Value& content);
 
 // ---- "FinishOrder": compare-and-set of the finishing order

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -119,6 +120,11 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   void OnPlayerEnteredRoom(const platform::mp::Player& newPlayer) override;
   // Events 50, 51 and 52; every other code is ignored.
   void OnEvent(const platform::mp::EventData& data) override;
+  // The room side (events, stream, master hand-over), in LineTrafficManagerSync.cpp.
+  void RaiseEnableTraffic(int index, float carSpeed);
+  void RaiseDisableTraffic(int index);
+  // Master only, every frame: one event 52 every sendRate while any car is active.
+  void UpdateTrafficStream(float dt);
 
   void Awake() override;
   void Start() override;
@@ -147,11 +153,6 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   void SendTrafficState();
   void AnnounceActiveCars();
   void OnTrafficState(const platform::mp::EventData& data);
-  // The room side (events, stream, master hand-over), in LineTrafficManagerSync.cpp.
-  void RaiseEnableTraffic(int index, float carSpeed);
-  void RaiseDisableTraffic(int index);
-  // Master only, every frame: one event 52 every sendRate while any car is active.
-  void UpdateTrafficStream(float dt);
   engine::Task<> InitialSpawnLater();
   engine::Task<> OnResetRoad(glm::vec3 offset);
 
@@ -159,6 +160,8 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   bool _noLaneLogged = false;
   engine::Subscription _playerSpawned;
   engine::Subscription _resetRoad;
+  // Cancels the pending end of a hold when the hold starts again.
+  std::stop_source _masterSyncHold;
 };
 
 }  // namespace tarn

@@ -1,12 +1,313 @@
+// The room side of the lane traffic: the master announces the cars it activates and
+// parks (events 50, 51) and streams the pose and velocity of every active car five
+// times a second (event 52); every other client applies them to its copy of the same
+// pool, whose order is the cars' network identity. A new master and a player who
+// joins get the active cars announced again; positions follow with the next stream.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/network/RoomProtocol.h"
+#include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/traffic/LineTrafficManager.h"
+#include "game/traffic/Tarn_TrafficCar.h"
+#include "game/traffic/TrafficContainer.h"
+#include "game/traffic/TrafficOnPlayer.h"
+#include "platform/multiplayer/Network.h"
 
 namespace tarn {
 
-void LineTrafficManager::OnEvent(const platform::mp::EventData&) {}
-void LineTrafficManager::OnMasterClientSwitched(const platform::mp::Player&) {}
-void LineTrafficManager::OnPlayerEnteredRoom(const platform::mp::Player&) {}
-void LineTrafficManager::RaiseEnableTraffic(int, float) {}
-void LineTrafficManager::RaiseDisableTraffic(int) {}
-void LineTrafficManager::UpdateTrafficStream(float) {}
+namespace {
+
+namespace mp = platform::mp;
+
+constexpr const char* kLog = "[LineTrafficManager] ";
+
+const std::vector<engine::Ref<Tarn_TrafficCar>>* PoolOf(const LineTrafficManager& manager) {
+  const tarn::TrafficContainer* container = manager._trafficContainer.Get();
+  return container != nullptr ? &container->AvailableCars() : nullptr;
+}
+
+std::size_t PoolSize(const LineTrafficManager& manager) {
+  const auto* pool = PoolOf(manager);
+  return pool != nullptr ? pool->size() : 0;
+}
+
+// The car at a network index; null outside the pool or for a car that is gone.
+Tarn_TrafficCar* CarAt(const LineTrafficManager& manager, int index) {
+  const auto* pool = PoolOf(manager);
+  if (pool == nullptr || index < 0 || static_cast<std::size_t>(index) >= pool->size()) return nullptr;
+  return (*pool)[static_cast<std::size_t>(index)].Get();
+}
+
+bool IsActive(const Tarn_TrafficCar* car) { return car != nullptr && car->gameObject()->activeSelf(); }
+
+Tarn_FixFloatingOrigin* OriginOf(const LineTrafficManager& manager) {
+  if (Tarn_FixFloatingOrigin* origin = manager._fixFloatingOrigin.Get()) return origin;
+  return Tarn_FixFloatingOrigin::Instance();
+}
+
+// Through the body when there is one, so body and transform move together.
+void Place(Tarn_TrafficCar& car, const glm::vec3& position, const glm::quat& rotation) {
+  if (engine::Rigidbody* body = car.rigid.Get()) {
+    body->SetPosition(position);
+    body->SetRotation(rotation);
+  } else {
+    car.transform()->SetPositionAndRotation(position, rotation);
+  }
+}
+
+engine::Task<> EndMasterSyncHold(engine::Ref<LineTrafficManager> manager, float seconds,
+                                 std::stop_token token) {
+  co_await engine::WaitForSeconds(seconds, std::move(token));
+  if (LineTrafficManager* m = manager.Get()) m->ClearMasterSyncFlag();
+}
+
+std::string IndexOutsidePool(int code, int index, std::size_t poolSize) {
+  return std::string(kLog) + "Event " + std::to_string(code) + " dropped: car " + std::to_string(index) +
+         " is not in the traffic pool of " + std::to_string(poolSize) + " cars";
+}
+
+}  // namespace
+
+float LineTrafficManager::ConvertToFloat(const mp::Value& value) { return RoomProtocol::ToFloat(value); }
+
+void LineTrafficManager::ClearMasterSyncFlag() { waitForMasterSync = false; }
+
+// ---- receiving
+
+void LineTrafficManager::OnEvent(const mp::EventData& data) {
+  switch (data.code) {
+    case static_cast<std::uint8_t>(TrafficEventCode::EnableTraffic):
+    case static_cast<std::uint8_t>(TrafficEventCode::DisableTraffic):
+    case static_cast<std::uint8_t>(TrafficEventCode::UpdateTrafficTransform):
+      break;
+    default:
+      return;
+  }
+  // The master runs the traffic itself: a parking applied here would not lower
+  // currentCarOn, and the cap would fill up for good.
+  if (mp::Network::IsMasterClient()) return;
+
+  switch (static_cast<TrafficEventCode>(data.code)) {
+    case TrafficEventCode::EnableTraffic: {
+      const mp::ObjectArray* content = data.content.As<mp::ObjectArray>();
+      const std::optional<int> index =
+          content != nullptr && content->size() == 2 ? RoomProtocol::ToInt32((*content)[0]) : std::nullopt;
+      if (!index) {
+        engine::Debug::LogWarning(std::string(kLog) + "Event 50 from actor " + std::to_string(data.sender) +
+                                      " dropped: its content is not a car index and a speed",
+                                  this);
+        return;
+      }
+      SyncTrafficCar(*index, ConvertToFloat((*content)[1]));
+      return;
+    }
+    case TrafficEventCode::DisableTraffic: {
+      const std::optional<int> index = RoomProtocol::ToInt32(data.content);
+      if (!index) {
+        engine::Debug::LogWarning(std::string(kLog) + "Event 51 from actor " + std::to_string(data.sender) +
+                                      " dropped: its content is not a car index",
+                                  this);
+        return;
+      }
+      SyncOffTrafficCar(*index);
+      return;
+    }
+    case TrafficEventCode::UpdateTrafficTransform:
+      OnTrafficState(data);
+      return;
+  }
+}
+
+void LineTrafficManager::SyncTrafficCar(int index, float carSpeed) {
+  if (mp::Network::IsMasterClient()) return;
+  Tarn_TrafficCar* car = CarAt(*this, index);
+  if (car == nullptr) {
+    engine::Debug::LogWarning(IndexOutsidePool(50, index, PoolSize(*this)), this);
+    return;
+  }
+  if (!std::isfinite(carSpeed)) {
+    engine::Debug::LogWarning(std::string(kLog) + "Event 50 for car " + std::to_string(index) +
+                                  " dropped: its speed is not a number",
+                              this);
+    return;
+  }
+  // A speed the master drew is never refused; one no car could drive is brought
+  // into range rather than kept from the car.
+  carSpeed = std::clamp(carSpeed, 0.0f, std::max(0.0f, maxSpeed));
+  if (car->gameObject()->activeSelf()) {
+    car->ChangeSpeed(carSpeed);
+    return;
+  }
+  car->ResetSettings();
+  car->ChangeSpeed(carSpeed);
+  car->gameObject()->SetActive(true);
+}
+
+void LineTrafficManager::SyncOffTrafficCar(int index) {
+  if (mp::Network::IsMasterClient()) return;
+  Tarn_TrafficCar* car = CarAt(*this, index);
+  if (car == nullptr) {
+    engine::Debug::LogWarning(IndexOutsidePool(51, index, PoolSize(*this)), this);
+    return;
+  }
+  car->gameObject()->SetActive(false);
+  car->transform()->SetPosition(ParkingPosition);
+}
+
+void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
+  const RoomProtocol::TrafficStateRead read = RoomProtocol::ReadTrafficState(data.content);
+  if (!read.ok()) {
+    engine::Debug::LogError(read.error, this);
+    return;
+  }
+  const Tarn_FixFloatingOrigin* origin = OriginOf(*this);
+  const std::int64_t localChunk = origin != nullptr ? origin->ChunkId : 0;
+  const float dt = engine::Time::deltaTime();
+  const float blend = engine::Clamp01(10.0f * dt);
+  std::size_t notInPool = 0;
+  std::size_t tooFar = 0;
+  for (const RoomProtocol::TrafficCarState& state : read.cars) {
+    Tarn_TrafficCar* car = CarAt(*this, state.carIndex);
+    if (car == nullptr) {
+      ++notInPool;
+      continue;
+    }
+    // Farther than this is no place on this client's road; placing it would lose the
+    // car's precision for good.
+    if (std::llabs(static_cast<std::int64_t>(state.chunk) - localChunk) > MaxChunkDistance) {
+      ++tooFar;
+      continue;
+    }
+    car->ChunkId = state.chunk;
+    const glm::vec3 target =
+        Tarn_FixFloatingOrigin::DeserializeTrafficPosition(state.chunk, state.localPosition);
+    const glm::quat targetRotation = engine::Euler(0.0f, state.heading, 0.0f);
+    const glm::vec3 position = car->transform()->position();
+    if (engine::Distance(position, target) > SnapDistance) {
+      Place(*car, target, targetRotation);
+    } else {
+      Place(*car, engine::Lerp(position, target, blend),
+            engine::Slerp(car->transform()->rotation(), targetRotation, 10.0f * dt));
+    }
+    if (engine::Rigidbody* body = car->rigid.Get()) body->SetVelocity(state.velocity);
+  }
+  const std::size_t skipped = read.skipped + notInPool + tooFar;
+  if (skipped == 0) return;
+  std::string why;
+  auto add = [&why](std::size_t count, const std::string& text) {
+    if (count == 0) return;
+    if (!why.empty()) why += ", ";
+    why += std::to_string(count) + " " + text;
+  };
+  add(read.skipped, "with a value that is no finite number");
+  add(notInPool, "for no car of the pool");
+  add(tooFar, "more than " + std::to_string(MaxChunkDistance) + " chunks away");
+  engine::Debug::LogWarning(std::string(kLog) + "Event 52: " + std::to_string(skipped) + " of " +
+                                std::to_string(read.cars.size() + read.skipped) + " records skipped (" + why +
+                                ")",
+                            this);
+}
+
+// ---- sending
+
+void LineTrafficManager::RaiseEnableTraffic(int index, float carSpeed) {
+  mp::Network::RaiseEvent(
+      static_cast<std::uint8_t>(TrafficEventCode::EnableTraffic),
+      mp::Value(mp::ObjectArray{mp::Value(static_cast<std::int32_t>(index)), mp::Value(carSpeed)}),
+      _raiseEventOptions, mp::SendOptions::Reliable());
+}
+
+void LineTrafficManager::RaiseDisableTraffic(int index) {
+  mp::Network::RaiseEvent(static_cast<std::uint8_t>(TrafficEventCode::DisableTraffic),
+                          mp::Value(static_cast<std::int32_t>(index)), _raiseEventOptions,
+                          mp::SendOptions::Reliable());
+}
+
+void LineTrafficManager::UpdateTrafficStream(float dt) {
+  if (!mp::Network::IsMasterClient()) return;
+  timer += dt;
+  if (timer < sendRate) return;
+  timer = 0.0f;
+  SendTrafficState();
+}
+
+void LineTrafficManager::SendTrafficState() {
+  const auto* pool = PoolOf(*this);
+  if (pool == nullptr) return;
+  const Tarn_FixFloatingOrigin* origin = OriginOf(*this);
+  std::vector<RoomProtocol::TrafficCarState> states;
+  for (std::size_t i = 0; i < pool->size(); ++i) {
+    Tarn_TrafficCar* car = (*pool)[i].Get();
+    if (!IsActive(car)) continue;
+    const glm::vec3 position = car->transform()->position();
+    RoomProtocol::TrafficCarState state;
+    state.carIndex = static_cast<int>(i);
+    state.chunk = origin != nullptr ? origin->GetChunkIdFromWorldPosition(position) : 0;
+    state.localPosition = Tarn_FixFloatingOrigin::ToLocalTrafficPosition(state.chunk, position);
+    state.heading = engine::Repeat(engine::EulerAngles(car->transform()->rotation()).y, 360.0f);
+    if (const engine::Rigidbody* body = car->rigid.Get()) state.velocity = body->velocity();
+    car->ChunkId = state.chunk;
+    states.push_back(state);
+  }
+  if (states.empty()) return;
+  mp::Network::RaiseEvent(static_cast<std::uint8_t>(TrafficEventCode::UpdateTrafficTransform),
+                          mp::Value(RoomProtocol::WriteTrafficState(states)), _raiseEventOptions,
+                          mp::SendOptions::Unreliable());
+}
+
+void LineTrafficManager::AnnounceActiveCars() {
+  const auto* pool = PoolOf(*this);
+  if (pool == nullptr) return;
+  for (std::size_t i = 0; i < pool->size(); ++i) {
+    const Tarn_TrafficCar* car = (*pool)[i].Get();
+    if (IsActive(car)) RaiseEnableTraffic(static_cast<int>(i), car->maximumSpeed);
+  }
+}
+
+// ---- room callbacks
+
+void LineTrafficManager::OnMasterClientSwitched(const mp::Player&) {
+  if (!mp::Network::IsMasterClient()) {
+    // The entries are the master's bookkeeping; `player` named one of them.
+    player = nullptr;
+    PlayerTraffic.clear();
+    return;
+  }
+  lastActivationTimes.clear();
+  RefreshEntries();
+  const auto* pool = PoolOf(*this);
+  currentCarOn = pool != nullptr
+                     ? static_cast<int>(std::count_if(pool->begin(), pool->end(),
+                                                      [](const auto& car) { return IsActive(car.Get()); }))
+                     : 0;
+  updateTime = _updateConstTime;
+  if (Tarn_FixFloatingOrigin* origin = OriginOf(*this)) origin->BroadcastMasterChunkId();
+  // The others take the chunk and the cars before this client spawns or parks any.
+  waitForMasterSync = true;
+  _masterSyncHold.request_stop();
+  _masterSyncHold = std::stop_source();
+  EndMasterSyncHold(engine::Ref<LineTrafficManager>(this), std::max(0.0f, waitTimeAfterMaster),
+                    _masterSyncHold.get_token())
+      .Forget();
+  AnnounceActiveCars();
+}
+
+void LineTrafficManager::OnPlayerEnteredRoom(const mp::Player&) {
+  if (!mp::Network::IsMasterClient()) return;
+  AnnounceActiveCars();
+}
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "platform/multiplayer/NetworkView.h"
@@ -41,6 +42,13 @@ class BotPhotonRigidbodyView : public engine::Component, public platform::mp::IO
 
  private:
   bool IsMine() const;
+  // Once per view, as the traffic view does.
+  void DropState(const platform::mp::MessageInfo& info, const std::string& why);
+
+  engine::Ref<platform::mp::NetworkView> _view;
+  bool _loggedDroppedState = false;
+  // The zeroed network pose is no state: a copy follows nothing until one arrives.
+  bool _hasReceivedState = false;
 };
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "platform/multiplayer/NetworkView.h"
@@ -34,6 +35,9 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
   double lastSendTime = 0.0;  // network time
   engine::Ref<Tarn_FixFloatingOrigin> _fixFloatingOrigin;
 
+  // Chunks: a state farther than this from the local counter is no place on this road.
+  static constexpr int MaxChunkDistance = 1000;
+
   void ResetNetworkStateAfterReuse(bool resetHasReceivedData);
   void ChangePerSecondTimes(float value);
   void OnPhotonSerializeView(platform::mp::ViewStream& stream,
@@ -46,6 +50,15 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
 
  private:
   bool IsMine() const;
+  Tarn_FixFloatingOrigin* Origin();
+  glm::vec3 BodyPosition() const;
+  glm::quat BodyRotation() const;
+  void Put(const glm::vec3& position, const glm::quat& rotation);
+  // Once per view: a stream at ten states a second would otherwise flood the log.
+  void DropState(const platform::mp::MessageInfo& info, const std::string& why);
+
+  engine::Ref<platform::mp::NetworkView> _view;
+  bool _loggedDroppedState = false;
 };
 
 }  // namespace tarn
