@@ -35,8 +35,7 @@ namespace mp = platform::mp;
 constexpr const char* kLog = "[LineTrafficManager] ";
 
 const std::vector<engine::Ref<Tarn_TrafficCar>>* PoolOf(const LineTrafficManager& manager) {
-  const tarn::TrafficContainer* container = manager._trafficContainer.Get();
-  return container != nullptr ? &container->AvailableCars() : nullptr;
+  return &manager.TrafficCars();
 }
 
 std::size_t PoolSize(const LineTrafficManager& manager) {
@@ -281,9 +280,8 @@ void LineTrafficManager::AnnounceActiveCars() {
 
 void LineTrafficManager::OnMasterClientSwitched(const mp::Player&) {
   if (!mp::Network::IsMasterClient()) {
-    // The entries are the master's bookkeeping; `player` named one of them.
-    player = nullptr;
-    PlayerTraffic.clear();
+    // The entries are the master's bookkeeping.
+    ClearEntries();
     return;
   }
   lastActivationTimes.clear();

@@ -2,7 +2,7 @@
 
 // Games on the loopback room server, each with the same traffic pool: the registry,
 // the floating origin, the lane traffic manager with its container, and cars that
-// stand where they are put (bodies without gravity, no ground). The manager's own
+// stand where they are put (bodies without gravity, no ground, the drive off). The manager's own
 // frame (its traffic pass) is kept out: these tests are about its room side, so
 // TrafficFrame does for it what that side relies on, and the tests make the master's
 // cars active themselves.
@@ -82,6 +82,7 @@ inline void BuildTrafficScene(const TrafficSceneOptions& options) {
     body->SetUseGravity(false);
     auto* car = go->AddComponent<Tarn_TrafficCar>();
     car->rigid = body;
+    car->SetEnabled(false);  // its own drive would move it: these cars go where the room puts them
     if (options.trafficViews) {
       auto* view = go->AddComponent<platform::mp::NetworkView>();
       view->sceneViewId = kFirstCarViewId + i;
