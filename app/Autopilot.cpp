@@ -104,8 +104,8 @@ void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneC
   const float speed = car.speed;  // km/h, signed
   const float lookAhead = std::max(kMinLookAhead, std::abs(speed) / 3.6f * kLookAheadTime);
 
-  // What is ahead in the lane is slower when the gap to it shrinks from frame to frame.
-  // Far enough to be in the next lane before reaching it.
+  // What is ahead in the lane is slower when the gap to it shrinks from frame to frame;
+  // spotted far enough ahead to be in the next lane before reaching it.
   const float spot = std::max(kMinLookAhead, std::abs(speed) / 3.6f * kSpotTime);
   const Look ahead = Ray(car, laneCentres[lane_], kNoseOffset, spot);
   const float dt = engine::Time::deltaTime();
