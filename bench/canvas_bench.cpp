@@ -13,17 +13,13 @@
 // changing labels rebuilt, to show that the measured frames really rewrote them.
 
 #include <benchmark/benchmark.h>
-#include <execinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "BenchReport.h"
@@ -46,42 +42,7 @@
 #include "game/vehicle/Kestro_UIManager.h"
 #include "game/vehicle/Kestro_Visual_Dashboard.h"
 #include "game/vehicle/VehicleCanvasBuilder.h"
-
-// ---- allocation counting ------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gAllocations{0};
-// TARN_TRACE_ALLOCATIONS=<n> prints the call stacks of the first n allocations inside
-// measured frames (addresses for addr2line), to find who allocates.
-std::atomic<bool> gMeasuring{false};
-std::atomic<int> gTraceLeft{0};
-
-void TraceAllocation() {
-  if (!gMeasuring.load(std::memory_order_relaxed) || gTraceLeft.fetch_sub(1) <= 0) return;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  const char header[] = "---- allocation in a measured frame\n";
-  (void)!write(2, header, sizeof header - 1);
-  backtrace_symbols_fd(frames, n, 2);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  TraceAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -220,13 +181,10 @@ void StepCanvas(benchmark::State& state) {
   for (int i = 0; i < kWarmSteps; ++i) scene.Step();
   const long long rebuilds = scene.LabelRebuilds();
   scene.ResetRange();
-  gTraceLeft.store(std::getenv("TARN_TRACE_ALLOCATIONS") ? std::atoi(std::getenv("TARN_TRACE_ALLOCATIONS"))
-                                                         : 0);
-  const long long before = gAllocations.load(std::memory_order_relaxed);
-  gMeasuring.store(true);
+  tarn::bench::ArmAllocationTrace();
+  tarn::bench::MeasuredAllocations measured;
   for (auto _ : state) scene.Step();
-  gMeasuring.store(false);
-  const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  const long long allocations = measured.Stop();
   const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["cars"] = 1.0;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;

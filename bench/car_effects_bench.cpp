@@ -11,12 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -47,28 +45,7 @@
 #include "game/vehicle/Kestro_PoliceSiren.h"
 #include "game/vehicle/Kestro_Settings.h"
 #include "game/vehicle/Kestro_Skidmarks.h"
-
-// ---- allocation counting ------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -229,9 +206,9 @@ void StepCars(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   EffectsScene scene(cars, Effects);
   for (int i = 0; i < kWarmSteps; ++i) scene.Step();
-  const long long before = gAllocations.load(std::memory_order_relaxed);
+  tarn::bench::MeasuredAllocations measured;
   for (auto _ : state) scene.Step();
-  const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  const long long allocations = measured.Stop();
   state.counters["cars"] = static_cast<double>(cars);
   state.counters["allocs/frame"] =
       static_cast<double>(allocations) /

@@ -7,7 +7,5 @@ if(TARGET tarn)
   target_compile_definitions(tarn_bench_free_roam PRIVATE TARN_BINARY="$<TARGET_FILE:tarn>")
   # The timed runs start the runner as it is built now.
   add_dependencies(tarn_bench_free_roam tarn)
-  # The replaced operator new/delete pair malloc and free; optimised builds of GCC 12
-  # mistake that for a mismatch.
-  target_compile_options(tarn_bench_free_roam PRIVATE -Wno-mismatched-new-delete)
+  tarn_count_allocations(tarn_bench_free_roam)
 endif()

@@ -2,13 +2,16 @@
 //
 // In process: one 1/60 s frame (`Application::Tick`) of the Sunset highway scene as the
 // game builds it (registry, floating origin, camera rig, vehicle canvas, road, lanes,
-// the run controller and free roam as the mode) with the player's car on the road: the
-// whole car object with its road scorer and floating-origin tracker. The car drives
+// the lane traffic with its pool, the run controller and free roam as the mode) with
+// the player's car on the road: the whole car object with its road scorer and
+// floating-origin tracker, and the map's traffic driving around it. The car drives
 // straight at full throttle through its input stage, held at the cruise speed by its
 // limiter, so the measured frames keep crossing the 500 m chunk boundary and the world
-// keeps re-centring under it. Beside it the bare car object alone on flat ground, at
-// the same speed and frame length, so the scene's share shows. Heap allocations in the
-// measured frames are counted by a replaced operator new.
+// keeps re-centring under it; it does not collide with the traffic (the scorer's side
+// probes still see the cars it passes), so it keeps its lane and speed. Beside it the
+// bare car object alone on flat ground, at the same speed and frame length, so the
+// scene's share shows. Heap allocations in the measured frames are counted by the
+// shared counter (support/AllocationCounter.h).
 //
 // As a player runs it: the built `tarn` runner, `tarn play --mode free` for 315
 // simulated seconds (the boot and the menu take about 15, then some 300 s of driving),
@@ -16,14 +19,12 @@
 // wall-clock second, the whole run and the driving alone.
 
 #include <benchmark/benchmark.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +45,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/GameplaySettings.h"
@@ -55,6 +57,9 @@
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/scene/TraceData.h"
+#include "game/traffic/LineTrafficManager.h"
+#include "game/traffic/Tarn_TrafficCar.h"
+#include "game/traffic/TrafficContainer.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Camera.h"
@@ -64,44 +69,9 @@
 #include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_UIManager.h"
 #include "platform/multiplayer/Network.h"
+#include "support/AllocationCounter.h"
 
 extern char** environ;
-
-// ---- allocation counting ------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gAllocations{0};
-// TARN_TRACE_ALLOCATIONS=<n> prints the call stacks of the first n allocations inside
-// measured frames (addresses for addr2line), to find who allocates.
-std::atomic<bool> gMeasuring{false};
-std::atomic<int> gTraceLeft{0};
-
-void TraceAllocation() {
-  if (!gMeasuring.load(std::memory_order_relaxed) || gTraceLeft.fetch_sub(1) <= 0) return;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  const char header[] = "---- allocation in a measured frame\n";
-  (void)!write(2, header, sizeof header - 1);
-  backtrace_symbols_fd(frames, n, 2);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  TraceAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -213,6 +183,13 @@ class FreeRoamScene {
     if (!handler_->IsGameStarted() || player_ == nullptr || player_->carRoot.Get() == nullptr)
       Fail("free roam did not start a car");
     car_.Take(player_->carRoot->gameObject());
+    // The car holds its lane and speed through the traffic: nothing here steers round it.
+    Physics::IgnoreLayerCollision(LayerMask::NameToLayer("Kestro_Vehicle"),
+                                  LayerMask::NameToLayer("TrafficCar"));
+    traffic_ = linker->LineTrafficManager.Get();
+    if (traffic_ == nullptr || !traffic_->_trafficContainer ||
+        traffic_->_trafficContainer->AvailableCars().empty())
+      Fail("Sunset has no traffic pool");
   }
 
   ~FreeRoamScene() {
@@ -234,6 +211,14 @@ class FreeRoamScene {
     return origin != nullptr ? origin->ChunkId : 0;
   }
   float Km() const { return player_->distance; }
+  int NearMisses() const { return player_->nearMisses; }
+  // Traffic cars driving now.
+  int TrafficCars() const {
+    int active = 0;
+    for (const auto& car : traffic_->_trafficContainer->AvailableCars())
+      if (car && car->gameObject()->activeInHierarchy()) ++active;
+    return active;
+  }
   const DrivenCar& car() const { return car_; }
 
   // Nothing logged an error, the run goes on with the car on the road, and the camera
@@ -261,6 +246,7 @@ class FreeRoamScene {
   ErrorCount errors_;
   Tarn_GamePlayHandler* handler_ = nullptr;
   Tarn_PlayerHandler* player_ = nullptr;
+  LineTrafficManager* traffic_ = nullptr;
   DrivenCar car_;
 };
 
@@ -297,6 +283,8 @@ class BareCarScene {
   }
   int Chunk() const { return 0; }
   float Km() const { return 0.0f; }
+  int NearMisses() const { return 0; }
+  int TrafficCars() const { return 0; }
   const DrivenCar& car() const { return car_; }
 
   void Check(const char* when) const {
@@ -323,12 +311,11 @@ void DriveFrames(benchmark::State& state) {
   const int chunk = scene.Chunk();
   const float km = scene.Km();
   const int shifts = scene.car().shifts();
-  if (const char* trace = std::getenv("TARN_TRACE_ALLOCATIONS")) gTraceLeft = std::atoi(trace);
-  const long long before = gAllocations.load(std::memory_order_relaxed);
-  gMeasuring = true;
+  const int nearMisses = scene.NearMisses();
+  tarn::bench::ArmAllocationTrace();
+  tarn::bench::MeasuredAllocations measured;
   for (auto _ : state) scene.Step();
-  gMeasuring = false;
-  const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  const long long allocations = measured.Stop();
   scene.Check("in the measured frames");
   const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["cars"] = 1.0;
@@ -337,6 +324,8 @@ void DriveFrames(benchmark::State& state) {
   state.counters["km scored"] = scene.Km() - km;
   state.counters["shifts"] = scene.car().shifts() - shifts;
   state.counters["km/h"] = scene.car().kmh();
+  state.counters["traffic cars"] = scene.TrafficCars();
+  state.counters["near misses"] = scene.NearMisses() - nearMisses;
 }
 
 void SceneFrames(benchmark::State& state) {
@@ -466,9 +455,10 @@ ChildRun RunTarn() {
   else if (!loaded)
     run.failure = "tarn never loaded the Sunset scene";
   else if (summary.find("Free roam: Sunset") == std::string::npos ||
-           summary.find("Ended: time up") == std::string::npos)
-    run.failure = "the run did not drive to the end:\n" + summary;
-  else if (run.simulated < kRunSeconds - 0.5)
+           (summary.find("Ended: time up") == std::string::npos &&
+            summary.find("Ended: crashed") == std::string::npos))
+    run.failure = "the run did not drive to the end or to a crash:\n" + summary;
+  else if (summary.find("Ended: time up") != std::string::npos && run.simulated < kRunSeconds - 0.5)
     run.failure = "the run stopped early:\n" + summary;
   else if (run.errors > 0)
     run.failure = std::to_string(run.errors) + " error lines logged";
@@ -500,8 +490,8 @@ constexpr const char* kHeadless = "headless/tarn_play_free";
 class FreeRoamReporter : public tarn::bench::CarsMedianReporter {
  public:
   FreeRoamReporter()
-      : CarsMedianReporter({"allocs/frame", "chunks", "sim s/wall s", "driving sim s/wall s", "boot wall s",
-                            "boot sim s"}) {}
+      : CarsMedianReporter({"allocs/frame", "chunks", "traffic cars", "near misses", "sim s/wall s",
+                            "driving sim s/wall s", "boot wall s", "boot sim s"}) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     const double scene = One(Medians(kScene)), bare = One(Medians(kBareCar));
@@ -516,7 +506,17 @@ class FreeRoamReporter : public tarn::bench::CarsMedianReporter {
       if (scene > 0.0 && bare > 0.0)
         std::printf("  the scene's share: %.2f us per frame (%.0f %% of the frame)\n", scene - bare,
                     100.0 * (scene - bare) / scene);
-      if (scene > 0.0) std::printf("  frame cost alone allows %.0fx real time\n", 1e6 * kFrame / scene);
+      if (scene > 0.0) {
+        const double traffic = One(Counter("traffic cars", kScene));
+        std::printf(
+            "  Sunset with its traffic: %.0f traffic cars driving, %.0f near misses in the measured frames\n",
+            traffic, One(Counter("near misses", kScene)));
+        if (traffic <= 0.0)
+          std::printf("  (no traffic car was driving: the lane traffic does not run in this build)\n");
+        const double times = 1e6 * kFrame / scene;
+        std::printf("  simulated / wall time of the scene's frames: %.0fx; goal >= %.0fx: %s\n", times,
+                    kSpeedGoal, times >= kSpeedGoal ? "met" : "NOT met");
+      }
     }
 
     const double speed = One(Counter("sim s/wall s", kHeadless));

@@ -19,16 +19,12 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <execinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -58,42 +54,7 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
 #include "game/vehicle/VehicleCanvasBuilder.h"
-
-// ---- allocation counting ------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gAllocations{0};
-// TARN_TRACE_ALLOCATIONS=<n> prints the call stacks of the first n allocations inside
-// measured frames (addresses for addr2line), to find who allocates.
-std::atomic<bool> gMeasuring{false};
-std::atomic<int> gTraceLeft{0};
-
-void TraceAllocation() {
-  if (!gMeasuring.load(std::memory_order_relaxed) || gTraceLeft.fetch_sub(1) <= 0) return;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  const char header[] = "---- allocation in a measured frame\n";
-  (void)!write(2, header, sizeof header - 1);
-  backtrace_symbols_fd(frames, n, 2);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  TraceAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -387,11 +348,9 @@ void StepCars(benchmark::State& state) {
   Scene scene(cars);
   for (int i = 0; i < kWarmSteps; ++i) scene.Step();
   scene.Check("while setting up and warming up");
-  const long long before = gAllocations.load(std::memory_order_relaxed);
-  gMeasuring = true;
+  tarn::bench::MeasuredAllocations measured;
   for (auto _ : state) scene.Step();
-  gMeasuring = false;
-  const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  const long long allocations = measured.Stop();
   scene.Check("in the measured frames");
   state.counters["cars"] = static_cast<double>(cars);
   state.counters["allocs/frame"] =
@@ -506,7 +465,7 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* trace = std::getenv("TARN_TRACE_ALLOCATIONS")) gTraceLeft = std::atoi(trace);
+  tarn::bench::ArmAllocationTrace();
   Register(kCarObject, StepCars<CarObjectsWithCanvas>);
   Register(kCarObjectNoCanvas, StepCars<CarObjects>);
   Register(kPhysicsCar, StepCars<PhysicsCars>);

@@ -3,6 +3,4 @@
 # the same road, counting heap allocations per frame (see bench/README.md).
 tarn_benchmark(tarn_bench_full_car full_car_bench.cpp)
 target_link_libraries(tarn_bench_full_car PRIVATE tarn_game)
-# The replaced operator new/delete pair malloc and free; optimised builds of GCC 12
-# mistake that for a mismatch.
-target_compile_options(tarn_bench_full_car PRIVATE -Wno-mismatched-new-delete)
+tarn_count_allocations(tarn_bench_full_car)

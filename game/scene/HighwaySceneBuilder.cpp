@@ -1,6 +1,7 @@
 #include "game/scene/HighwaySceneBuilder.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@
 #include "game/scene/TraceData.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
+#include "game/traffic/TrafficContainer.h"
+#include "game/traffic/TrafficPoolBuilder.h"
 #include "game/vehicle/CameraRigBuilder.h"
 #include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_SceneManager.h"
@@ -54,6 +57,8 @@ const glm::vec3 kSpawnPoint{1.75f, 0.5f, 5.0f};  // a lane centre, just past the
 constexpr float kSilentTime = 0.5f;              // s of silence before the scene's sound fades in
 constexpr float kFadeTime = 1.5f;                // s of the fade
 constexpr const char* kMasterVolume = "MasterVolume";
+static_assert(TrafficPoolBuilder::FirstSceneViewId > HighwaySceneBuilder::GamePlayHandlerViewId,
+              "the traffic's scene views leave the run controller's alone");
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
   GameObject* go = GameObject::Create(name);
@@ -137,6 +142,28 @@ std::vector<engine::Ref<LinesData>> BuildLanes(GameObject* scene) {
   return lanes;
 }
 
+// The lane traffic with its lanes and its pool: the maps with traffic offline or online
+// get the cars their settings ask for, the others an empty pool.
+LineTrafficManager* BuildTraffic(GameObject* scene, TraceName map) {
+  GameObject* holder = Child(scene, "LineTrafficManager");
+  auto* traffic = holder->AddComponent<LineTrafficManager>();
+  traffic->lines = BuildLanes(scene);
+  const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
+  const TraceSettings* trace = traces ? traces->Find(map) : nullptr;
+  const bool wanted = trace != nullptr && (trace->NeedTraffic || trace->NeedTrafficOnline);
+  std::optional<TrafficMapSettings> settings = TrafficSettingsData::Find(map);
+  if (!settings) {
+    if (wanted)
+      engine::Debug::LogWarning("[HighwaySceneBuilder] no traffic settings for " + ToString(map) +
+                                ": the defaults are used");
+    settings.emplace();
+  }
+  traffic->minSpeed = settings->minSpeed;
+  traffic->maxSpeed = settings->maxSpeed;
+  traffic->_trafficContainer = TrafficPoolBuilder::Build(holder, wanted ? settings->poolSize : 0);
+  return traffic;
+}
+
 SoundFader* BuildSoundFader(GameObject* scene) {
   auto* fader = Child(scene, "SoundFader")->AddComponent<SoundFader>();
   SoundFader::MixerAssembler master;
@@ -187,8 +214,6 @@ void HighwaySceneBuilder::Build(TraceName map) {
   RoadPathLinker* piece = BuildRoadPiece(scene);
   auto* pool = Child(scene, "RoadPooling")->AddComponent<Tarn_RoadPooling>();
   pool->roadObjects.roadObject = piece;
-  auto* traffic = Child(scene, "LineTrafficManager")->AddComponent<LineTrafficManager>();
-  traffic->lines = BuildLanes(scene);
 
   auto* game = Child(scene, "GameController")->AddComponent<GameController>();
   game->_traceName = map;
@@ -202,6 +227,10 @@ void HighwaySceneBuilder::Build(TraceName map) {
   run->AddComponent<platform::mp::NetworkView>()->sceneViewId = GamePlayHandlerViewId;
   auto* handler = run->AddComponent<Tarn_GamePlayHandler>();
   handler->spawnLocation = Child(run, "SpawnLocation", kSpawnPoint)->transform();
+
+  // After the registry, the floating origin and the run controller: the traffic takes
+  // the last two from the registry when it is created.
+  BuildTraffic(scene, map);
 
   GameObject* ui = Child(scene, "MainUI");
   auto* mainUi = ui->AddComponent<MainUIController>();

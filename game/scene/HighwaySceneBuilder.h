@@ -9,7 +9,8 @@ namespace tarn {
 
 // The gameplay scenes of the straight maps (Free, Night, Sunset, Miami): one endless
 // highway along +z with four lanes, the road piece with its props, the player camera
-// rig and the vehicle canvas, the run controller and free roam as the scene's mode.
+// rig and the vehicle canvas, the run controller, the lane traffic with its pool of
+// cars and free roam as the scene's mode.
 // The road itself never moves: it spans z -200 to 1000 and looks the same every
 // 500 m, so the floating origin's shifts of the cars and props keep the car on it.
 class HighwaySceneBuilder {

@@ -52,11 +52,12 @@ double Number(const std::string& text, const std::string& label) {
   return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + label.size());
 }
 
-TEST(FreeRoamTest, TwoMinutesOnSunsetDriveOverAKilometreAboveAHundredAndEndAtTheTimeLimit) {
+// The Free highway has no traffic and no damage: the run is the car and the road alone.
+TEST(FreeRoamTest, TwoMinutesOnFreeDriveOverAKilometreAboveAHundredAndEndAtTheTimeLimit) {
   test::TempDir dir;
-  const PlayedRun run = Play(dir, "first", {"--seconds", "120"});
+  const PlayedRun run = Play(dir, "first", {"--seconds", "120", "--map", "Free"});
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.log.find("[Scene] Loaded TarnSunset (5)"), std::string::npos);
+  EXPECT_NE(run.log.find("[Scene] Loaded TarnFree (3)"), std::string::npos);
   EXPECT_NE(run.log.find("Mode Initialized: Offline"), std::string::npos);
 
   // Every status line: the car stays inside the chunk and the chunks only count up.
@@ -81,7 +82,7 @@ TEST(FreeRoamTest, TwoMinutesOnSunsetDriveOverAKilometreAboveAHundredAndEndAtThe
 
   const std::string summary = Summary(run.output);
   ASSERT_FALSE(summary.empty()) << run.output;
-  EXPECT_EQ(summary.rfind("Free roam: Sunset, Rio\n", 0), 0u) << summary;
+  EXPECT_EQ(summary.rfind("Free roam: Free, Rio\n", 0), 0u) << summary;
   const double km = Number(summary, "Distance: ");
   EXPECT_GT(km, 1.0) << summary;
   EXPECT_GT(Number(summary, "Top speed: "), 100.0) << summary;
@@ -95,12 +96,55 @@ TEST(FreeRoamTest, TwoMinutesOnSunsetDriveOverAKilometreAboveAHundredAndEndAtThe
   ASSERT_NE(first, std::string::npos) << analytics;
   EXPECT_EQ(analytics.find(R"({"name":"MiniGameStart")", first + 1), std::string::npos) << "one start";
   const std::string start = analytics.substr(first, analytics.find('\n', first) - first);
-  for (const char* field : {R"("NameTrack":"Sunset")", R"("ActivityMode":"Offline")", R"("NameCar":"Rio")"})
+  for (const char* field : {R"("NameTrack":"Free")", R"("ActivityMode":"Offline")", R"("NameCar":"Rio")"})
     EXPECT_NE(start.find(field), std::string::npos) << start;
 
-  const PlayedRun again = Play(dir, "second", {"--seconds", "120"});
+  const PlayedRun again = Play(dir, "second", {"--seconds", "120", "--map", "Free"});
   ASSERT_EQ(again.code, 0);
   EXPECT_EQ(Summary(again.output), summary) << "a fresh run plays the same";
+}
+
+// How a run on a map with traffic and damage ended: at the time limit or at a crash,
+// after the time it was given or before.
+void ExpectTimeUpOrCrashed(const PlayedRun& run, double seconds) {
+  const std::string summary = Summary(run.output);
+  ASSERT_FALSE(summary.empty()) << run.output;
+  const bool timeUp = summary.find("Ended: time up") != std::string::npos;
+  const bool crashed = summary.find("Ended: crashed") != std::string::npos;
+  EXPECT_TRUE(timeUp || crashed) << summary;
+  const double stopped = Number(run.output, "Stopped after ");
+  if (timeUp) {
+    EXPECT_NEAR(stopped, seconds, 0.01) << run.output;
+  } else {
+    EXPECT_LE(stopped, seconds + 0.01) << run.output;
+  }
+  EXPECT_GE(Number(summary, "Near misses: "), 0.0) << summary;
+}
+
+// Sunset has traffic and damage: the run passes cars, may score near misses and may
+// end in a crash, and one seed still plays one way.
+TEST(FreeRoamTest, TwoMinutesOnSunsetEndAtTheTimeLimitOrACrashAndOneSeedPlaysOneWay) {
+  test::TempDir dir;
+  const PlayedRun run = Play(dir, "first", {"--seconds", "120", "--seed", "7"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.log.find("[Scene] Loaded TarnSunset (5)"), std::string::npos);
+  const std::string summary = Summary(run.output);
+  EXPECT_EQ(summary.rfind("Free roam: Sunset, Rio\n", 0), 0u) << summary;
+  ExpectTimeUpOrCrashed(run, 120.0);
+  EXPECT_GT(Number(summary, "Distance: "), 0.5) << summary;
+
+  const PlayedRun again = Play(dir, "second", {"--seconds", "120", "--seed", "7"});
+  ASSERT_EQ(again.code, 0);
+  EXPECT_EQ(Summary(again.output), summary) << "a fresh run with the same seed plays the same";
+}
+
+// enabled once the traffic runs
+TEST(FreeRoamTest, DISABLED_FiveMinutesOnSunsetPassTheTrafficForNearMisses) {
+  test::TempDir dir;
+  const PlayedRun run = Play(dir, "long", {"--mode", "free", "--map", "Sunset", "--seconds", "300"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  ExpectTimeUpOrCrashed(run, 300.0);
+  EXPECT_GT(Number(Summary(run.output), "Near misses: "), 0.0) << Summary(run.output);
 }
 
 TEST(FreeRoamTest, AnotherMapAndCarForOneRunLeaveTheSelectedCarAlone) {

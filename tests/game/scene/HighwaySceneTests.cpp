@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@
 #include "game/scene/Tarn_UIGameOverPanel.h"
 #include "game/scene/TraceData.h"
 #include "game/traffic/LineTrafficManager.h"
+#include "game/traffic/Tarn_TrafficCar.h"
+#include "game/traffic/TrafficContainer.h"
+#include "game/traffic/TrafficPoolBuilder.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Camera.h"
@@ -165,6 +170,96 @@ TEST_F(HighwaySceneTest, AWreckByTrafficEndsTheRunWithItsSumsAndTheGameOverPanel
   handler->ExitPlayer(player);  // a later exit of the same run
   Frames(5, kDt);
   EXPECT_EQ(panel->displays, 1) << "the mode stopped at the crash";
+}
+
+// Where a scene object stands among the scene's objects: creation order.
+int PlaceOf(const engine::GameObject* object) {
+  const engine::Transform* parent = object->transform()->parent();
+  return parent != nullptr ? object->transform()->GetSiblingIndex() : -1;
+}
+
+TEST_F(HighwaySceneTest, EachStraightMapHoldsOneLaneTrafficAfterItsRunControllerAndItsMapsPool) {
+  const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
+  for (const TraceSettings& trace : traces->Traces) {
+    if (trace.TraceType != TraceType::Straight) continue;
+    SCOPED_TRACE(ToString(trace.TraceName));
+    engine::SceneManager::LoadScene(trace.SceneIndex);
+    Tick(kDt);
+    const std::vector<LineTrafficManager*> managers = engine::FindObjectsOfType<LineTrafficManager>(true);
+    ASSERT_EQ(managers.size(), 1u);
+    LineTrafficManager* traffic = managers[0];
+    EXPECT_EQ(Linker::Instance()->LineTrafficManager.Get(), traffic);
+    const int place = PlaceOf(traffic->gameObject());
+    for (const engine::Component* before : std::initializer_list<const engine::Component*>{
+             Linker::Instance(), Tarn_FixFloatingOrigin::Instance(),
+             Linker::Instance()->Tarn_GamePlayHandler.Get()}) {
+      ASSERT_NE(before, nullptr);
+      EXPECT_LT(PlaceOf(before->gameObject()), place) << before->gameObject()->name() << " comes first";
+    }
+    std::vector<float> lanes;
+    for (const auto& lane : traffic->lines) lanes.push_back(lane->Origin().x);
+    EXPECT_EQ(lanes, (std::vector<float>{-5.25f, -1.75f, 1.75f, 5.25f})) << "left to right";
+
+    const bool wanted = trace.NeedTraffic || trace.NeedTrafficOnline;
+    const auto settings = TrafficSettingsData::Find(trace.TraceName);
+    ASSERT_EQ(settings.has_value(), wanted) << "every map with traffic has its settings";
+    if (settings) {
+      EXPECT_EQ(traffic->minSpeed, settings->minSpeed);
+      EXPECT_EQ(traffic->maxSpeed, settings->maxSpeed);
+    }
+    EXPECT_GT(traffic->minSpeed, 0.0f);
+    EXPECT_LT(traffic->maxSpeed * 3.6f, 80.0f) << "passing any of them at the near-miss speed";
+
+    TrafficContainer* container = traffic->_trafficContainer.Get();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->transform()->parent(), traffic->transform());
+    const auto& cars = container->AvailableCars();
+    if (!wanted) {
+      EXPECT_TRUE(cars.empty());
+      continue;
+    }
+    ASSERT_GE(cars.size(), 20u);
+    EXPECT_EQ(cars.size(), static_cast<std::size_t>(settings->poolSize));
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      const engine::GameObject* car = cars[i]->gameObject();
+      EXPECT_EQ(car->name(), TrafficPoolBuilder::CarName(static_cast<int>(i), static_cast<int>(cars.size())));
+      EXPECT_FALSE(car->activeSelf());
+      EXPECT_EQ(car->transform()->position(), LineTrafficManager::ParkingPosition);
+      const int id = car->GetComponent<platform::mp::NetworkView>()->sceneViewId;
+      EXPECT_EQ(id, TrafficPoolBuilder::SceneViewId(static_cast<int>(i)));
+      EXPECT_NE(id, HighwaySceneBuilder::GamePlayHandlerViewId);
+    }
+  }
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// enabled once the traffic runs
+TEST_F(HighwaySceneTest, DISABLED_OnSunsetTheTrafficDrivesItsLanesAroundThePlayersCar) {
+  AdditionalParamsService::SetItsTrafficMode(true);
+  Tarn_PlayerHandler* player = Enter();
+  ASSERT_NE(player, nullptr);
+  player->canCrash = false;
+  Frames(500, kDt);
+  LineTrafficManager* traffic = Linker::Instance()->LineTrafficManager.Get();
+  ASSERT_NE(traffic, nullptr);
+  const float playerZ = player->transform()->position().z;
+  int active = 0;
+  for (const auto& ref : traffic->_trafficContainer->AvailableCars()) {
+    const Tarn_TrafficCar* car = ref.Get();
+    if (!car->gameObject()->activeInHierarchy()) continue;
+    ++active;
+    const glm::vec3 at = car->transform()->position();
+    SCOPED_TRACE(car->gameObject()->name());
+    bool onALane = false;
+    for (float x : HighwaySceneBuilder::LaneCentres) onALane = onALane || std::abs(at.x - x) < 0.2f;
+    EXPECT_TRUE(onALane) << at.x;
+    EXPECT_LT(std::abs(at.z - playerZ), 400.0f);
+    EXPECT_GT(car->rigid->velocity().z, 0.0f) << "along +z";
+    EXPECT_LE(car->rigid->velocity().z, traffic->maxSpeed + 1.0f);
+  }
+  EXPECT_GT(active, 0);
+  EXPECT_LE(active, traffic->maxCountCar);
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
 
 TEST_F(HighwaySceneTest, WithoutAModeNothingSpawnsAndTheErrorNamesTheMap) {

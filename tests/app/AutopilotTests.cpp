@@ -1,0 +1,184 @@
+// The runner's autopilot on the Free highway (no traffic of its own): it passes a slower
+// car in its lane when the next lane is clear, close enough to score a near miss, and
+// brakes behind it when no lane is. The other cars are kinematic boxes on the traffic
+// layer that the test moves itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Autopilot.h"
+#include "engine/core/Object.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/core/AdditionalParamsService.h"
+#include "game/core/GameplaySettings.h"
+#include "game/network/NetworkSetup.h"
+#include "game/scene/FloatingOriginTracker.h"
+#include "game/scene/HighwaySceneBuilder.h"
+#include "game/scene/Linker.h"
+#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/vehicle/CarRoot.h"
+#include "game/vehicle/CarTemplateBuilder.h"
+#include "game/vehicle/Kestro_CarController.h"
+#include "platform/multiplayer/Network.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn {
+namespace {
+
+namespace mp = platform::mp;
+using engine::GameObject;
+
+constexpr float kDt = 1.0f / 60.0f;  // the runner's frame
+constexpr int kFree = 3;
+constexpr std::uint32_t kSeed = 7;
+constexpr float kSlowSpeed = 15.0f;  // m/s of the car ahead
+
+// A box the size of a saloon on the traffic layer, moved by the test along +z.
+class Box {
+ public:
+  Box(const std::string& name, glm::vec3 at) {
+    object_ = GameObject::Create(name);
+    object_->SetLayer(engine::LayerMask::NameToLayer("TrafficCar"));
+    object_->transform()->SetPosition(at);
+    auto* shape = object_->AddComponent<engine::BoxCollider>();
+    shape->SetCenter({0.0f, 0.725f, 0.0f});
+    shape->SetSize({1.8f, 1.45f, 4.6f});
+    body_ = object_->AddComponent<engine::Rigidbody>();
+    body_->SetIsKinematic(true);
+    // The world re-centres under the car every 500 m; the box moves with it.
+    object_->AddComponent<FloatingOriginTracker>()->Rigidbody = body_;
+  }
+  void MoveTo(glm::vec3 at) {
+    object_->transform()->SetPosition(at);
+    body_->SetPosition(at);
+  }
+  glm::vec3 position() const { return object_->transform()->position(); }
+
+ private:
+  GameObject* object_ = nullptr;
+  engine::Rigidbody* body_ = nullptr;
+};
+
+class AutopilotTest : public test::AppFixture {
+ protected:
+  AutopilotTest() {
+    const auto placements =
+        engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
+    CommonGameplaySettings::Init(*placements);
+    CarTemplateBuilder::RegisterTemplates();
+    HighwaySceneBuilder::Register();
+    NetworkSetup::Apply();
+    mp::Network::SetOfflineMode(true);
+    mp::Network::JoinRandomRoom();
+    Tick(kDt);
+    AdditionalParamsService::SetMode(ModeType::Offline);
+    AdditionalParamsService::SetItsOnline(false);
+    AdditionalParamsService::SetNoDamage(true);  // damage on: a misjudged pass wrecks the car
+    AdditionalParamsService::SetDamageFactor(2.0f);
+    engine::SceneManager::LoadScene(kFree);
+    Tarn_GamePlayHandler* run = Linker::Instance()->Tarn_GamePlayHandler.Get();
+    for (int frame = 0; frame < 300 && !run->IsGameStarted(); ++frame) Tick(kDt);
+    Tick(kDt);
+    player = run->Player();
+  }
+
+  Kestro_CarController& Car() { return *player->carRoot->CarController(); }
+  float Z() { return player->carRoot->transform()->position().z; }
+  float X() { return player->carRoot->transform()->position().x; }
+  float Kmh() { return std::abs(Car().speed); }
+  float LaneX(int lane) { return HighwaySceneBuilder::LaneCentres[static_cast<std::size_t>(lane)]; }
+  // One frame of the game, then the autopilot, as the runner plays.
+  void Frame() {
+    Tick(kDt);
+    driver.Drive(Car(), lanes);
+  }
+  // Settles into its lane at its cruise speed.
+  void Cruise(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) Frame();
+  }
+
+  Tarn_PlayerHandler* player = nullptr;
+  app::Autopilot driver{kSeed};
+  std::vector<float> lanes{HighwaySceneBuilder::LaneCentres.begin(), HighwaySceneBuilder::LaneCentres.end()};
+};
+
+TEST_F(AutopilotTest, ItPassesASlowerCarOnTheClearNextLaneCloseEnoughForANearMiss) {
+  ASSERT_NE(player, nullptr);
+  Cruise(12.0f);
+  ASSERT_GT(Kmh(), 100.0f);
+  const int lane = driver.lane();
+  ASSERT_NEAR(X(), LaneX(lane), 0.3f) << "settled in its lane";
+  Box slow("Slow_01", {LaneX(lane), 0.0f, Z() + 120.0f});
+
+  bool passed = false;
+  int passedLane = -1;
+  float closest = 100.0f;  // m between the two centres sideways while alongside
+  for (int frame = 0; frame < 20 * 60 && !passed; ++frame) {
+    slow.MoveTo(slow.position() + glm::vec3(0.0f, 0.0f, kSlowSpeed * kDt));
+    Frame();
+    ASSERT_FALSE(player->crashed) << "at frame " << frame;
+    if (std::abs(Z() - slow.position().z) < 3.0f) {
+      closest = std::min(closest, std::abs(X() - slow.position().x));
+      passedLane = driver.lane();
+    }
+    passed = Z() > slow.position().z + 30.0f;
+  }
+  ASSERT_TRUE(passed) << "still behind at z " << Z() << ", the slow car at " << slow.position().z;
+  EXPECT_EQ(std::abs(passedLane - lane), 1) << "it passed on a neighbouring lane";
+  EXPECT_GT(Kmh(), 80.0f) << "without slowing below the near-miss speed";
+  EXPECT_LT(closest, 3.5f - app::Autopilot::PassOffset * 0.5f) << "off its lane's centre, towards the car";
+  EXPECT_GT(closest, 2.2f) << "yet clear of it";
+  EXPECT_EQ(player->damage, 0.0f);
+  EXPECT_GE(player->nearMisses, 1) << "the side probe touched it and let go above 80 km/h; closest "
+                                   << closest;
+  EXPECT_EQ(driver.passing(), -1) << "the pass is over";
+}
+
+TEST_F(AutopilotTest, ItBrakesBehindASlowerCarWhenNoNeighbouringLaneIsClear) {
+  ASSERT_NE(player, nullptr);
+  Cruise(12.0f);
+  const int lane = driver.lane();
+  const float cruising = Kmh();
+  ASSERT_GT(cruising, 100.0f);
+  Box slow("Slow_01", {LaneX(lane), 0.0f, Z() + 100.0f});
+  // A car beside it in every other lane, keeping pace.
+  std::vector<Box> beside;
+  for (int other = 0; other < static_cast<int>(lanes.size()); ++other)
+    if (other != lane)
+      beside.emplace_back("Beside_0" + std::to_string(other), glm::vec3(LaneX(other), 0.0f, Z()));
+
+  bool braked = false, brakeAsked = false;
+  float lowest = cruising;
+  for (int frame = 0; frame < 12 * 60; ++frame) {
+    slow.MoveTo(slow.position() + glm::vec3(0.0f, 0.0f, kSlowSpeed * kDt));
+    for (Box& box : beside) box.MoveTo({box.position().x, 0.0f, Z()});
+    Tick(kDt);
+    // What the driver pressed after the last frame is the key held in this one.
+    if (brakeAsked) {
+      EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::S)) << "the brake key, as a player presses it";
+    }
+    driver.Drive(Car(), lanes);
+    brakeAsked = driver.braking();
+    braked = braked || brakeAsked;
+    ASSERT_FALSE(player->crashed) << "at frame " << frame;
+    ASSERT_LT(Z(), slow.position().z - 4.0f) << "it stays behind, at frame " << frame;
+    EXPECT_EQ(driver.lane(), lane) << "at frame " << frame;
+    lowest = std::min(lowest, Kmh());
+  }
+  EXPECT_TRUE(braked);
+  EXPECT_LT(lowest, kSlowSpeed * 3.6f + 10.0f) << "down to about the speed of the car ahead";
+  EXPECT_EQ(player->damage, 0.0f);
+}
+
+}  // namespace
+}  // namespace tarn
