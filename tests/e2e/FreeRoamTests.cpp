@@ -138,8 +138,7 @@ TEST(FreeRoamTest, TwoMinutesOnSunsetEndAtTheTimeLimitOrACrashAndOneSeedPlaysOne
   EXPECT_EQ(Summary(again.output), summary) << "a fresh run with the same seed plays the same";
 }
 
-// enabled once the traffic runs
-TEST(FreeRoamTest, DISABLED_FiveMinutesOnSunsetPassTheTrafficForNearMisses) {
+TEST(FreeRoamTest, FiveMinutesOnSunsetPassTheTrafficForNearMisses) {
   test::TempDir dir;
   const PlayedRun run = Play(dir, "long", {"--mode", "free", "--map", "Sunset", "--seconds", "300"});
   ASSERT_EQ(run.code, 0) << run.output;

@@ -233,8 +233,7 @@ TEST_F(HighwaySceneTest, EachStraightMapHoldsOneLaneTrafficAfterItsRunController
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
 
-// enabled once the traffic runs
-TEST_F(HighwaySceneTest, DISABLED_OnSunsetTheTrafficDrivesItsLanesAroundThePlayersCar) {
+TEST_F(HighwaySceneTest, OnSunsetTheTrafficDrivesItsLanesAroundThePlayersCar) {
   AdditionalParamsService::SetItsTrafficMode(true);
   Tarn_PlayerHandler* player = Enter();
   ASSERT_NE(player, nullptr);

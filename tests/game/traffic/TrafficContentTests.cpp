@@ -208,7 +208,10 @@ TEST_F(TrafficContentTest, ACarGivenItsSpeedSlidesOnTheRoadWithoutLosingIt) {
     SCOPED_TRACE(model.name);
     GameObject* root = DriveableCar("Traffic/" + model.name, {0.0f, 0.0f, -500.0f});
     auto* body = root->GetComponent<engine::Rigidbody>();
+    auto* car = root->GetComponent<Tarn_TrafficCar>();
     Tick(kStep);
+    car->ChangeSpeed(20.0f);
+    car->speed = 20.0f;  // cruising already: no smoothing from a standstill
     body->SetVelocity({0.0f, 0.0f, 20.0f});
     for (int i = 0; i < 100; ++i) Tick(kStep);
     EXPECT_GT(body->velocity().z, 19.5f) << "the road's friction does not brake the drive";
