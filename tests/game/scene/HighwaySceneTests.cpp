@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -258,6 +259,68 @@ TEST_F(HighwaySceneTest, OnSunsetTheTrafficDrivesItsLanesAroundThePlayersCar) {
   }
   EXPECT_GT(active, 0);
   EXPECT_LE(active, traffic->maxCountCar);
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// 0.1 s after the car spawns the first traffic stands on the lanes around it, within
+// the cap of the state the mode chose before the spawn.
+TEST_F(HighwaySceneTest, OnSunsetTheFirstTrafficIsPlacedAroundTheCarWithinTheCapOfItsState) {
+  struct Case {
+    const char* name;
+    std::vector<TrafficSpawnState> calls;
+    int cap;
+  };
+  const std::vector<Case> cases = {
+      {"as the scene has it", {}, 10},
+      {"half", {TrafficSpawnState::Half}, 5},
+      {"half twice", {TrafficSpawnState::Half, TrafficSpawnState::Half}, 2},
+      {"none", {TrafficSpawnState::None}, 0},
+  };
+  AdditionalParamsService::SetItsTrafficMode(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tarn_PlayerHandler* spawned = nullptr;
+    engine::Subscription onSpawn =
+        Tarn_GamePlayHandler::OnPlayerSpawned().Subscribe([&](Tarn_PlayerHandler* car) {
+          spawned = car;
+          for (TrafficSpawnState state : c.calls)
+            Linker::Instance()->LineTrafficManager->SetTrafficSatte(state);
+        });
+    engine::SceneManager::LoadScene(kSunset);
+    for (int frame = 0; frame < 300 && spawned == nullptr; ++frame) Tick(kDt);
+    ASSERT_NE(spawned, nullptr);
+    spawned->canCrash = false;
+    Frames(6, kDt);  // 0.1 s and the frame that runs the spawn
+
+    LineTrafficManager* traffic = Linker::Instance()->LineTrafficManager.Get();
+    const float carZ = spawned->transform()->position().z;
+    std::vector<glm::vec3> active;
+    for (const auto& ref : traffic->_trafficContainer->AvailableCars()) {
+      const Tarn_TrafficCar* car = ref.Get();
+      if (!car->gameObject()->activeSelf()) continue;
+      const glm::vec3 at = car->transform()->position();
+      active.push_back(at);
+      const bool onALane =
+          std::any_of(HighwaySceneBuilder::LaneCentres.begin(), HighwaySceneBuilder::LaneCentres.end(),
+                      [&](float x) { return std::abs(at.x - x) < 0.05f; });
+      EXPECT_TRUE(onALane) << at.x;
+      EXPECT_GT(glm::dot(car->transform()->forward(), glm::vec3(0, 0, 1)), 0.999f) << "facing +z";
+      EXPECT_GE(at.z - carZ, -100.0f);
+      EXPECT_LE(at.z - carZ, 300.0f);
+    }
+    EXPECT_LE(static_cast<int>(active.size()), c.cap);
+    if (c.cap > 0) {
+      EXPECT_GT(active.size(), 0u);
+    }
+    EXPECT_EQ(traffic->currentCarOn, static_cast<int>(active.size()));
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      for (std::size_t j = i + 1; j < active.size(); ++j) {
+        if (std::abs(active[i].x - active[j].x) < 1.0f) {
+          EXPECT_GE(std::abs(active[i].z - active[j].z), 10.0f);
+        }
+      }
+    }
+  }
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
 
