@@ -11,8 +11,6 @@
 
 namespace tarn::engine {
 
-
-
 enum class MeshTopology { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 };
 
 // Where one sub-mesh's indices lie in the mesh's triangle list.
@@ -81,5 +79,8 @@ struct Mesh {
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;
+
+// A box of `size` centred on the origin, outward faces clockwise as the engine draws them.
+MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size);
 
 }  // namespace tarn::engine

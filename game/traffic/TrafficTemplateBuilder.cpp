@@ -51,16 +51,7 @@ GameObject* Child(GameObject* parent, const std::string& name, int layer, glm::v
 engine::MeshPtr BoxMesh(const std::string& name, glm::vec3 size) {
   TrafficTemplatesState& state = engine::Statics<TrafficTemplatesState>();
   if (auto it = state.meshes.find(name); it != state.meshes.end()) return it->second;
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = name;
-  const glm::vec3 h = size * 0.5f;
-  std::vector<glm::vec3> v;
-  for (int i = 0; i < 8; ++i)
-    v.emplace_back((i & 1) != 0 ? h.x : -h.x, (i & 2) != 0 ? h.y : -h.y, (i & 4) != 0 ? h.z : -h.z);
-  mesh->SetVertices(std::move(v));
-  mesh->SetTriangles({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
-                      1, 3, 7, 1, 7, 5, 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4});
-  mesh->RecalculateNormals();
+  engine::MeshPtr mesh = engine::CreateBoxMesh(name, size);
   state.meshes.emplace(name, mesh);
   return mesh;
 }

@@ -58,21 +58,6 @@ GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPo
   return CarTemplateBuilder::AddChild(parent, name, localPosition);
 }
 
-// A box of `size` centred on the origin, outward faces clockwise as the engine draws them.
-engine::MeshPtr BoxMesh(const std::string& name, glm::vec3 size) {
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = name;
-  const glm::vec3 h = size * 0.5f;
-  std::vector<glm::vec3> v;
-  for (int i = 0; i < 8; ++i)
-    v.emplace_back((i & 1) != 0 ? h.x : -h.x, (i & 2) != 0 ? h.y : -h.y, (i & 4) != 0 ? h.z : -h.z);
-  mesh->SetVertices(std::move(v));
-  mesh->SetTriangles({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
-                      1, 3, 7, 1, 7, 5, 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4});
-  mesh->RecalculateNormals();
-  return mesh;
-}
-
 // Materials shared by every car of the application, as material assets are.
 struct CarMaterialsState {
   engine::MaterialPtr lamp, glass, paint, lightBar, interior;
@@ -137,7 +122,7 @@ engine::Color LampColour(LightType type) {
 
 void AddLamps(GameObject* lightsNode, const CarShape& shape) {
   const glm::vec3 half = shape.bodySize * 0.5f;
-  const engine::MeshPtr glassMesh = BoxMesh("LampGlass", {0.18f, 0.08f, 0.02f});
+  const engine::MeshPtr glassMesh = engine::CreateBoxMesh("LampGlass", {0.18f, 0.08f, 0.02f});
   for (const LampPlace& place : kLamps) {
     const glm::vec3 local = shape.bodyCenter + place.position * half;
     GameObject* node = Child(lightsNode, place.name, local);
@@ -248,7 +233,7 @@ void AddPoliceSignal(GameObject* root, const CarShape& shape, const CarEquipment
   const float top = shape.bodyCenter.y + shape.bodySize.y * 0.5f;
   GameObject* bar = Child(root, "LightBar", {0.0f, top + 0.08f, -0.1f});
   bar->AddComponent<engine::MeshFilter>()->SetSharedMesh(
-      BoxMesh("LightBar", {shape.bodySize.x * 0.7f, 0.1f, 0.25f}));
+      engine::CreateBoxMesh("LightBar", {shape.bodySize.x * 0.7f, 0.1f, 0.25f}));
   auto* renderer = bar->AddComponent<engine::MeshRenderer>();
   CarMaterialsState& materials = engine::Statics<CarMaterialsState>();
   // Slot 1 glows; slot 0 is the bar's housing.
@@ -369,13 +354,15 @@ GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& 
   view->SetActive(false);
   CarMaterialsState& materials = engine::Statics<CarMaterialsState>();
   GameObject* body = Child(view, "Body", shape.bodyCenter);
-  body->AddComponent<engine::MeshFilter>()->SetSharedMesh(BoxMesh(key + "Body", shape.bodySize));
+  body->AddComponent<engine::MeshFilter>()->SetSharedMesh(
+      engine::CreateBoxMesh(key + "Body", shape.bodySize));
   body->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
       {SharedMaterial(materials.paint, kLitShader, "Paint"),
        SharedMaterial(materials.glass, kLitShader, "Glass")});
   const float belt = shape.bodyCenter.y + shape.bodySize.y * 0.25f;
   GameObject* wheel = Child(view, "SteeringWheel", {-shape.track * 0.2f, belt, 0.45f});
-  wheel->AddComponent<engine::MeshFilter>()->SetSharedMesh(BoxMesh("SteeringWheel", {0.36f, 0.36f, 0.04f}));
+  wheel->AddComponent<engine::MeshFilter>()->SetSharedMesh(
+      engine::CreateBoxMesh("SteeringWheel", {0.36f, 0.36f, 0.04f}));
   wheel->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
       SharedMaterial(materials.interior, kLitShader, "Interior"));
   GameObject* cluster = Child(view, "Cluster", {-shape.track * 0.2f, belt + 0.05f, 0.65f});

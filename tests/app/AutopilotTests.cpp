@@ -31,6 +31,7 @@
 #include "game/vehicle/Kestro_CarController.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/OfflineHighwayRun.h"
 
 namespace tarn {
 namespace {
@@ -72,19 +73,7 @@ class Box {
 class AutopilotTest : public test::AppFixture {
  protected:
   AutopilotTest() {
-    const auto placements =
-        engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
-    CommonGameplaySettings::Init(*placements);
-    CarTemplateBuilder::RegisterTemplates();
-    HighwaySceneBuilder::Register();
-    NetworkSetup::Apply();
-    mp::Network::SetOfflineMode(true);
-    mp::Network::JoinRandomRoom();
-    Tick(kDt);
-    AdditionalParamsService::SetMode(ModeType::Offline);
-    AdditionalParamsService::SetItsOnline(false);
-    AdditionalParamsService::SetNoDamage(true);  // damage on: a misjudged pass wrecks the car
-    AdditionalParamsService::SetDamageFactor(2.0f);
+    test::PrepareOfflineHighwayRun(app(), kDt);
     engine::SceneManager::LoadScene(kFree);
     Tarn_GamePlayHandler* run = Linker::Instance()->Tarn_GamePlayHandler.Get();
     for (int frame = 0; frame < 300 && !run->IsGameStarted(); ++frame) Tick(kDt);

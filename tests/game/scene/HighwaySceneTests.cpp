@@ -41,6 +41,7 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/OfflineHighwayRun.h"
 
 namespace tarn {
 namespace {
@@ -53,19 +54,7 @@ constexpr int kSunset = 5;
 class HighwaySceneTest : public test::AppFixture {
  protected:
   HighwaySceneTest() {
-    const auto placements =
-        engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
-    CommonGameplaySettings::Init(*placements);
-    CarTemplateBuilder::RegisterTemplates();
-    HighwaySceneBuilder::Register();
-    NetworkSetup::Apply();
-    mp::Network::SetOfflineMode(true);
-    mp::Network::JoinRandomRoom();
-    Tick(kDt);
-    AdditionalParamsService::SetMode(ModeType::Offline);
-    AdditionalParamsService::SetItsOnline(false);
-    AdditionalParamsService::SetNoDamage(true);  // damage on
-    AdditionalParamsService::SetDamageFactor(2.0f);
+    test::PrepareOfflineHighwayRun(app(), kDt);
     died = Tarn_GamePlayHandler::OnPlayerDied().Subscribe(
         [this](Tarn_PlayerHandler*, const RunScores& scores) { deaths.push_back(scores); });
   }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/core/Application.h"
+#include "engine/core/Resources.h"
+#include "game/core/AdditionalParamsService.h"
+#include "game/core/GameplaySettings.h"
+#include "game/network/NetworkSetup.h"
+#include "game/scene/HighwaySceneBuilder.h"
+#include "game/vehicle/CarTemplateBuilder.h"
+#include "platform/multiplayer/Network.h"
+
+namespace tarn::test {
+
+// The game as the menu leaves it before a straight map loads for offline free roam:
+// the spawn placements, the car templates and the maps registered, the offline room
+// joined (one frame of `dt`), and damage on at factor 2.
+inline void PrepareOfflineHighwayRun(engine::Application& app, float dt) {
+  const auto placements = engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
+  CommonGameplaySettings::Init(*placements);
+  CarTemplateBuilder::RegisterTemplates();
+  HighwaySceneBuilder::Register();
+  NetworkSetup::Apply();
+  platform::mp::Network::SetOfflineMode(true);
+  platform::mp::Network::JoinRandomRoom();
+  app.Tick(dt);
+  AdditionalParamsService::SetMode(ModeType::Offline);
+  AdditionalParamsService::SetItsOnline(false);
+  AdditionalParamsService::SetNoDamage(true);  // the flag's name is inverted: damage on
+  AdditionalParamsService::SetDamageFactor(2.0f);
+}
+
+}  // namespace tarn::test
