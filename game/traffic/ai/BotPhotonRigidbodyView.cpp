@@ -99,12 +99,7 @@ bool BotPhotonRigidbodyView::IsMine() const {
 }
 
 void BotPhotonRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {
-  if (_loggedDroppedState) return;
-  _loggedDroppedState = true;
-  engine::Debug::LogWarning("[BotPhotonRigidbodyView] A state of view " + std::to_string(info.viewId) +
-                                " from actor " + std::to_string(info.senderActor) + " dropped: " + why +
-                                " (further ones are dropped silently)",
-                            this);
+  observed_state::LogDroppedState("BotPhotonRigidbodyView", _loggedDroppedState, info, why, this);
 }
 
 }  // namespace tarn

@@ -144,12 +144,7 @@ void PhotonTrafficRigidbodyView::Put(const glm::vec3& position, const glm::quat&
 }
 
 void PhotonTrafficRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {
-  if (_loggedDroppedState) return;
-  _loggedDroppedState = true;
-  engine::Debug::LogWarning("[PhotonTrafficRigidbodyView] A state of view " + std::to_string(info.viewId) +
-                                " from actor " + std::to_string(info.senderActor) + " dropped: " + why +
-                                " (further ones are dropped silently)",
-                            this);
+  observed_state::LogDroppedState("PhotonTrafficRigidbodyView", _loggedDroppedState, info, why, this);
 }
 
 }  // namespace tarn
