@@ -47,8 +47,12 @@ void SortByZ(std::vector<std::unique_ptr<TrafficOnPlayer>>& entries, bool larges
     const float z = CarZ(*entry);
     return largestFirst ? -z : z;
   };
-  std::stable_sort(entries.begin(), entries.end(),
-                   [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+  // Insertion sort: stable, and unlike std::stable_sort it needs no buffer, for the
+  // handful of entries a room has.
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    for (std::size_t j = i; j > 0 && key(entries[j]) < key(entries[j - 1]); --j)
+      std::swap(entries[j], entries[j - 1]);
+  }
 }
 
 }  // namespace
@@ -375,7 +379,8 @@ bool LineTrafficManager::TrySpawnTraffic(TrafficOnPlayer& entry, bool initial) {
   if (isChangeChunk || !mp::Network::IsMasterClient() || currentCarOn >= maxCountCar) return false;
   if (static_cast<int>(entry.PlayerTraffic.size()) >= maxCountCarNearOnePlayer || !entry.Player) return false;
 
-  std::vector<Tarn_TrafficCar*> parked;
+  std::vector<Tarn_TrafficCar*>& parked = _parked;  // kept between attempts: a pass allocates nothing here
+  parked.clear();
   for (const engine::Ref<Tarn_TrafficCar>& ref : TrafficCars()) {
     if (ref && !IsActive(ref.Get())) parked.push_back(ref.Get());
   }

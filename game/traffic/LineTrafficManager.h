@@ -158,6 +158,7 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
 
   const std::vector<engine::Ref<Tarn_TrafficCar>> _noCars;  // the car list without a container
   bool _noLaneLogged = false;
+  std::vector<Tarn_TrafficCar*> _parked;
   engine::Subscription _playerSpawned;
   engine::Subscription _resetRoad;
   // Cancels the pending end of a hold when the hold starts again.
