@@ -1,15 +1,15 @@
 #include "engine/physics/Collider.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -122,8 +122,8 @@ bool RayCapsuleLocal(const glm::dvec3& o, const glm::dvec3& d, int axis, double 
 }
 
 // The part [t0, t1] of the ray inside an AABB.
-bool ClipToAabb(const glm::dvec3& o, const glm::dvec3& d, const btVector3& mn, const btVector3& mx, double& t0,
-                double& t1) {
+bool ClipToAabb(const glm::dvec3& o, const glm::dvec3& d, const btVector3& mn, const btVector3& mx,
+                double& t0, double& t1) {
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0.0) {
       if (o[i] < mn[i] || o[i] > mx[i]) return false;
@@ -159,8 +159,8 @@ void Tag(btCollisionShape& shape, ColliderRecord& r) {
 
 }  // namespace
 
-btScalar ConvexDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
-                        btVector3* pointOnB) {
+btScalar ConvexDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                        const btTransform& tb, btVector3* pointOnB) {
   btVoronoiSimplexSolver simplex;
   btGjkEpaPenetrationDepthSolver epa;
   btGjkPairDetector gjk(&a, &b, &simplex, &epa);
@@ -172,6 +172,21 @@ btScalar ConvexDistance(const btConvexShape& a, const btTransform& ta, const btC
   if (!out.m_hasResult) return BT_LARGE_FLOAT;
   if (pointOnB != nullptr) *pointOnB = out.m_pointInWorld;
   return out.m_distance;
+}
+
+bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                   const btTransform& tb) {
+  // Without a penetration solver GJK stops where the cores overlap, which is all a
+  // yes-or-no question needs: the depth (EPA) is the expensive part.
+  btVoronoiSimplexSolver simplex;
+  btGjkPairDetector gjk(&a, &b, &simplex, nullptr);
+  btGjkPairDetector::ClosestPointInput input;
+  input.m_transformA = ta;
+  input.m_transformB = tb;
+  btPointCollector out;
+  gjk.getClosestPoints(input, out, nullptr);
+  // No result: the cores overlap, where GJK would hand over to the depth solver.
+  return !out.m_hasResult || out.m_distance < 0.0f;
 }
 
 void BuildShape(ColliderRecord& r) {
@@ -232,7 +247,8 @@ void BuildShape(ColliderRecord& r) {
       const int n = static_cast<int>(mesh->vertices.size());
       auto triangles = std::make_unique<btTriangleMesh>(true, false);
       for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
-        if (tri[i] < 0 || tri[i] >= n || tri[i + 1] < 0 || tri[i + 1] >= n || tri[i + 2] < 0 || tri[i + 2] >= n)
+        if (tri[i] < 0 || tri[i] >= n || tri[i + 1] < 0 || tri[i + 1] >= n || tri[i + 2] < 0 ||
+            tri[i + 2] >= n)
           continue;
         triangles->addTriangle(ToBt(mesh->vertices[tri[i]] * scale), ToBt(mesh->vertices[tri[i + 1]] * scale),
                                ToBt(mesh->vertices[tri[i + 2]] * scale), false);
@@ -458,7 +474,8 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& position) const {
     case ShapeKind::Sphere:
     case ShapeKind::Capsule: {
       glm::vec3 axisPoint(0.0f);
-      if (r.kind == ShapeKind::Capsule) axisPoint[r.axis] = std::clamp(local[r.axis], -r.halfHeight, r.halfHeight);
+      if (r.kind == ShapeKind::Capsule)
+        axisPoint[r.axis] = std::clamp(local[r.axis], -r.halfHeight, r.halfHeight);
       const glm::vec3 d = local - axisPoint;
       const float len = glm::length(d);
       if (len > r.radius) nearest = axisPoint + d * (r.radius / len);
@@ -467,8 +484,9 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& position) const {
     case ShapeKind::ConvexMesh: {
       const btSphereShape point(0.0f);
       btVector3 onHull;
-      const btScalar dist = detail::ConvexDistance(point, btTransform(btQuaternion::getIdentity(), detail::ToBt(position)),
-                                                   *static_cast<const btConvexShape*>(r.shape.get()), w, &onHull);
+      const btScalar dist =
+          detail::ConvexDistance(point, btTransform(btQuaternion::getIdentity(), detail::ToBt(position)),
+                                 *static_cast<const btConvexShape*>(r.shape.get()), w, &onHull);
       return dist <= 0.0f ? position : detail::ToGlm(onHull);
     }
     default:
@@ -546,10 +564,10 @@ float TerrainData::GetAlphamap(int column, int row, int layer) const {
   if (column < 0 || row < 0 || layer < 0 || column >= alphamapWidth || row >= alphamapHeight ||
       layer >= alphamapLayers)
     return 0.0f;
-  const std::size_t i =
-      (static_cast<std::size_t>(row) * static_cast<std::size_t>(alphamapWidth) + static_cast<std::size_t>(column)) *
-          static_cast<std::size_t>(alphamapLayers) +
-      static_cast<std::size_t>(layer);
+  const std::size_t i = (static_cast<std::size_t>(row) * static_cast<std::size_t>(alphamapWidth) +
+                         static_cast<std::size_t>(column)) *
+                            static_cast<std::size_t>(alphamapLayers) +
+                        static_cast<std::size_t>(layer);
   return i < alphamaps.size() ? alphamaps[i] : 0.0f;
 }
 
@@ -574,7 +592,8 @@ float TerrainData::GetInterpolatedHeightAt(float localX, float localZ) const {
   const float tx = fx - static_cast<float>(x0);
   const float tz = fz - static_cast<float>(z0);
   auto h = [&](int x, int z) {
-    const std::size_t i = static_cast<std::size_t>(z) * static_cast<std::size_t>(res) + static_cast<std::size_t>(x);
+    const std::size_t i =
+        static_cast<std::size_t>(z) * static_cast<std::size_t>(res) + static_cast<std::size_t>(x);
     return i < heights.size() ? heights[i] : 0.0f;
   };
   const float a = h(x0, z0) + (h(x0 + 1, z0) - h(x0, z0)) * tx;

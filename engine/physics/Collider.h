@@ -5,12 +5,11 @@
 // shape; one without a body is static. A disabled collider, or one on an inactive
 // object, takes part in nothing (no contacts, no queries).
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collision.h"

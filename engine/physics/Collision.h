@@ -4,13 +4,12 @@
 // and contact records. Nothing here knows about Bullet.
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
 
@@ -57,13 +56,19 @@ constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
   return static_cast<RigidbodyConstraints>(~static_cast<std::uint32_t>(a) & 126u);
 }
 constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
-  return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) == static_cast<std::uint32_t>(flag);
+  return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) ==
+         static_cast<std::uint32_t>(flag);
 }
 
 // Stored only: the poses code reads are never interpolated.
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
 // Stored only: every body is stepped with discrete detection.
-enum class CollisionDetectionMode { Discrete = 0, Continuous = 1, ContinuousDynamic = 2, ContinuousSpeculative = 3 };
+enum class CollisionDetectionMode {
+  Discrete = 0,
+  Continuous = 1,
+  ContinuousDynamic = 2,
+  ContinuousSpeculative = 3
+};
 
 // A set of layers as a bit mask (bit i = layer i). Converts to and from int, so
 // `Physics::Raycast(..., LayerMask::GetMask({"TrafficCar"}))` and `mask & (1 << layer)`
@@ -72,7 +77,7 @@ struct LayerMask {
   int value = 0;
 
   constexpr LayerMask() = default;
-  constexpr LayerMask(int v) : value(v) {}  // NOLINT(google-explicit-constructor)
+  constexpr LayerMask(int v) : value(v) {}          // NOLINT(google-explicit-constructor)
   constexpr operator int() const { return value; }  // NOLINT(google-explicit-constructor)
   constexpr bool Contains(int layer) const { return layer >= 0 && layer < 32 && ((value >> layer) & 1) != 0; }
 
@@ -113,9 +118,7 @@ struct Bounds {
     return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
   }
   void Encapsulate(const glm::vec3& p) { SetMinMax(glm::min(min(), p), glm::max(max(), p)); }
-  void Encapsulate(const Bounds& b) {
-    SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));
-  }
+  void Encapsulate(const Bounds& b) { SetMinMax(glm::min(min(), b.min()), glm::max(max(), b.max())); }
   float SqrDistance(const glm::vec3& p) const {
     const glm::vec3 d = ClosestPoint(p) - p;
     return glm::dot(d, d);
@@ -175,7 +178,7 @@ struct Collision {
   glm::vec3 impulse{0.0f};
   std::vector<ContactPoint> contacts;  // empty on exit
 
-  Collider* collider() const { return collider_.Get(); }  // the other collider
+  Collider* collider() const { return collider_.Get(); }     // the other collider
   Rigidbody* rigidbody() const { return rigidbody_.Get(); }  // its body, or null
   GameObject* gameObject() const;                            // its object
   Transform* transform() const;  // the other body's transform, else the collider's

@@ -4,9 +4,8 @@
 // there is none). Only the configurable joint is provided: each of its six motions
 // is locked, limited or free.
 
-#include <limits>
-
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "engine/core/Object.h"
 
@@ -21,8 +20,8 @@ struct JointRecord;
 enum class ConfigurableJointMotion { Locked = 0, Limited = 1, Free = 2 };
 
 struct SoftJointLimit {
-  float limit = 0.0f;         // m for the linear limit, degrees for angular ones
-  float bounciness = 0.0f;    // stored only
+  float limit = 0.0f;            // m for the linear limit, degrees for angular ones
+  float bounciness = 0.0f;       // stored only
   float contactDistance = 0.0f;  // stored only
 };
 

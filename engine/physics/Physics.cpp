@@ -12,8 +12,19 @@ namespace {
 
 // The project's layer table (what the designed-for engine's tag manager holds).
 constexpr std::array<std::string_view, 32> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Kestro_Vehicle", "Kestro_WheelCollider", "TrafficCar", "BotCar", "TrafficCarVolume",
+    "Default",
+    "TransparentFX",
+    "Ignore Raycast",
+    "",
+    "Water",
+    "UI",
+    "",
+    "",
+    "Kestro_Vehicle",
+    "Kestro_WheelCollider",
+    "TrafficCar",
+    "BotCar",
+    "TrafficCarVolume",
 };
 
 PhysicsWorld& W() { return PhysicsWorld::Get(); }
@@ -127,23 +138,26 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
   return W().Raycast(origin, direction, maxDistance, &hit, Filter(layerMask, q));
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
   return W().Raycast(ray.origin, ray.direction, maxDistance, &hit, Filter(layerMask, q));
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                            float maxDistance, int layerMask, QueryTriggerInteraction q) {
   std::vector<RaycastHit> hits;
   W().RaycastAll(origin, direction, maxDistance, hits, Filter(layerMask, q));
   return hits;
 }
 
-int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
-                             float maxDistance, int layerMask, QueryTriggerInteraction q) {
+int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction,
+                             std::span<RaycastHit> results, float maxDistance, int layerMask,
+                             QueryTriggerInteraction q) {
   return CopyHits(RaycastAll(origin, direction, maxDistance, layerMask, q), results);
 }
 
-bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask, QueryTriggerInteraction q) {
+bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask,
+                       QueryTriggerInteraction q) {
   return W().Raycast(start, end - start, glm::length(end - start), nullptr, Filter(layerMask, q));
 }
 
@@ -159,8 +173,9 @@ bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3&
   return W().SphereCast(origin, radius, direction, maxDistance, &hit, Filter(layerMask, q));
 }
 
-std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                               float maxDistance, int layerMask, QueryTriggerInteraction q) {
+std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float radius,
+                                               const glm::vec3& direction, float maxDistance, int layerMask,
+                                               QueryTriggerInteraction q) {
   std::vector<RaycastHit> hits;
   W().SphereCastAll(origin, radius, direction, maxDistance, hits, Filter(layerMask, q));
   return hits;
@@ -179,7 +194,8 @@ bool Physics::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, con
 }
 
 bool Physics::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
-                      const glm::quat& orientation, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+                      const glm::quat& orientation, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
   return W().BoxCast(center, halfExtents, orientation, direction, maxDistance, nullptr, Filter(layerMask, q));
 }
 
@@ -191,10 +207,12 @@ std::vector<RaycastHit> Physics::BoxCastAll(const glm::vec3& center, const glm::
   return hits;
 }
 
-int Physics::BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
-                             std::span<RaycastHit> results, const glm::quat& orientation, float maxDistance,
-                             int layerMask, QueryTriggerInteraction q) {
-  return CopyHits(BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, q), results);
+int Physics::BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents,
+                             const glm::vec3& direction, std::span<RaycastHit> results,
+                             const glm::quat& orientation, float maxDistance, int layerMask,
+                             QueryTriggerInteraction q) {
+  return CopyHits(BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, q),
+                  results);
 }
 
 // ---- overlaps ----
@@ -212,14 +230,16 @@ int Physics::OverlapSphereNonAlloc(const glm::vec3& position, float radius, std:
 }
 
 std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
-                                           const glm::quat& orientation, int layerMask, QueryTriggerInteraction q) {
+                                           const glm::quat& orientation, int layerMask,
+                                           QueryTriggerInteraction q) {
   std::vector<Collider*> out;
   W().OverlapBox(center, halfExtents, orientation, out, Filter(layerMask, q));
   return out;
 }
 
-int Physics::OverlapBoxNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents, std::span<Collider*> results,
-                                const glm::quat& orientation, int layerMask, QueryTriggerInteraction q) {
+int Physics::OverlapBoxNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents,
+                                std::span<Collider*> results, const glm::quat& orientation, int layerMask,
+                                QueryTriggerInteraction q) {
   return CopyColliders(OverlapBox(center, halfExtents, orientation, layerMask, q), results);
 }
 
@@ -246,7 +266,9 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   W().IgnoreLayerCollision(layer1, layer2, ignore);
 }
 
-bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return W().GetIgnoreLayerCollision(layer1, layer2); }
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+  return W().GetIgnoreLayerCollision(layer1, layer2);
+}
 
 // ---- batches ----
 
@@ -279,7 +301,8 @@ void RaycastBatch::Complete() {
       continue;
     }
     world.RaycastAll(c.from, c.direction, c.distance, hits, f);
-    std::copy_n(hits.begin(), std::min(hits.size(), slots), results_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy_n(hits.begin(), std::min(hits.size(), slots),
+                results_.begin() + static_cast<std::ptrdiff_t>(first));
   }
 }
 

@@ -5,12 +5,11 @@
 // asked for, comes right after the direction (or after the extents for box casts).
 
 #include <cstddef>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <span>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -49,11 +48,13 @@ class Physics {
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   // Every hit, nearest first.
   static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                            float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+                                            float maxDistance = kInfinity,
+                                            int layerMask = DefaultRaycastLayers,
                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   // Fills `results` (nearest first) and returns how many were written.
-  static int RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
-                             float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+  static int RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction,
+                             std::span<RaycastHit> results, float maxDistance = kInfinity,
+                             int layerMask = DefaultRaycastLayers,
                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask = DefaultRaycastLayers,
                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
@@ -66,10 +67,9 @@ class Physics {
   static bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
                          float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
                          QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
-  static std::vector<RaycastHit> SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                               float maxDistance = kInfinity,
-                                               int layerMask = DefaultRaycastLayers,
-                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  static std::vector<RaycastHit> SphereCastAll(
+      const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance = kInfinity,
+      int layerMask = DefaultRaycastLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static int SphereCastNonAlloc(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                 std::span<RaycastHit> results, float maxDistance = kInfinity,
                                 int layerMask = DefaultRaycastLayers,
@@ -85,10 +85,12 @@ class Physics {
   static std::vector<RaycastHit> BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents,
                                             const glm::vec3& direction,
                                             const glm::quat& orientation = glm::quat(1, 0, 0, 0),
-                                            float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+                                            float maxDistance = kInfinity,
+                                            int layerMask = DefaultRaycastLayers,
                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
-  static int BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
-                             std::span<RaycastHit> results, const glm::quat& orientation = glm::quat(1, 0, 0, 0),
+  static int BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents,
+                             const glm::vec3& direction, std::span<RaycastHit> results,
+                             const glm::quat& orientation = glm::quat(1, 0, 0, 0),
                              float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
@@ -104,13 +106,15 @@ class Physics {
                                            int layerMask = AllLayers,
                                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static int OverlapBoxNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents,
-                                std::span<Collider*> results, const glm::quat& orientation = glm::quat(1, 0, 0, 0),
+                                std::span<Collider*> results,
+                                const glm::quat& orientation = glm::quat(1, 0, 0, 0),
                                 int layerMask = AllLayers,
                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const glm::vec3& position, float radius, int layerMask = DefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool CheckBox(const glm::vec3& center, const glm::vec3& halfExtents,
-                       const glm::quat& orientation = glm::quat(1, 0, 0, 0), int layerMask = DefaultRaycastLayers,
+                       const glm::quat& orientation = glm::quat(1, 0, 0, 0),
+                       int layerMask = DefaultRaycastLayers,
                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
   // ---- contact filtering ----

@@ -4,14 +4,14 @@
 // bodies and joints, with the Bullet objects they own. No public header includes
 // this file, so the rest of the engine and the game never see a Bullet type.
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -84,8 +84,8 @@ struct ColliderRecord {
   std::unique_ptr<btCollisionObject> object;
 
   bool needsAttach = false;  // its body went away without callbacks: attach again at the next sync
-  int layer = 0;        // the object's layer when last looked at
-  int childIndex = -1;  // position in the body's compound, -1 when not in one
+  int layer = 0;             // the object's layer when last looked at
+  int childIndex = -1;       // position in the body's compound, -1 when not in one
 
   bool solidInBody() const { return body != nullptr && !trigger; }
 };
@@ -164,5 +164,8 @@ bool RayShape(const ColliderRecord& r, const glm::vec3& origin, const glm::vec3&
 // Signed distance between two convex shapes (negative while they overlap).
 btScalar ConvexDistance(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
                         const btTransform& tb, btVector3* pointOnB = nullptr);
+// ConvexDistance(...) < 0, without computing how deep.
+bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                   const btTransform& tb);
 
 }  // namespace tarn::engine::detail

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <limits>
 #include <set>
 #include <utility>
-
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -53,7 +53,8 @@ constexpr float kMaxQueryDistance = 1.0e5f;  // what an infinite query distance 
 
 // Which collider of a collision object a contact point or shape belongs to.
 ColliderRecord* ColliderOf(const btCollisionObject* o, int childIndex) {
-  if (o->getUserIndex() == detail::kObjectIsCollider) return static_cast<ColliderRecord*>(o->getUserPointer());
+  if (o->getUserIndex() == detail::kObjectIsCollider)
+    return static_cast<ColliderRecord*>(o->getUserPointer());
   if (o->getUserIndex() == detail::kObjectIsBody) {
     auto* b = static_cast<BodyRecord*>(o->getUserPointer());
     if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size())) {
@@ -93,8 +94,8 @@ float Combine(float a, float b, PhysicMaterialCombine ma, PhysicMaterialCombine 
   }
 }
 
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                    int, int) {
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
   const ColliderRecord* a = RecordOfWrapper(w0);
   const ColliderRecord* b = RecordOfWrapper(w1);
   if (a == nullptr || b == nullptr) return false;
@@ -103,7 +104,8 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   const PhysicMaterial defaults;
   if (ma == nullptr) ma = &defaults;
   if (mb == nullptr) mb = &defaults;
-  cp.m_combinedFriction = Combine(ma->dynamicFriction, mb->dynamicFriction, ma->frictionCombine, mb->frictionCombine);
+  cp.m_combinedFriction =
+      Combine(ma->dynamicFriction, mb->dynamicFriction, ma->frictionCombine, mb->frictionCombine);
   cp.m_combinedRestitution = Combine(ma->bounciness, mb->bounciness, ma->bounceCombine, mb->bounceCombine);
   return true;
 }
@@ -229,7 +231,8 @@ struct PhysicsWorld::Impl {
     if ((layerIgnore[static_cast<std::size_t>(a.layer & 31)] >> (b.layer & 31)) & 1u) return false;
     if (!ignoredPairs.empty()) {
       const auto key = std::minmax(a.serial, b.serial);
-      if (ignoredPairs.count({static_cast<std::int64_t>(key.first), static_cast<std::int64_t>(key.second)}) > 0)
+      if (ignoredPairs.count({static_cast<std::int64_t>(key.first), static_cast<std::int64_t>(key.second)}) >
+          0)
         return false;
     }
     return true;
@@ -296,7 +299,8 @@ struct PhysicsWorld::Impl {
   int Sweep(const btConvexShape& shape, const btTransform& start, const glm::vec3& dir, float maxDistance,
             const QueryFilter& f, std::vector<RaycastHit>* all, RaycastHit* nearest);
   bool Overlaps(const btCollisionShape& shape, const btTransform& pose, const ColliderRecord& r);
-  int Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& f, std::vector<Collider*>* out);
+  int Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& f,
+              std::vector<Collider*>* out);
 };
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -369,9 +373,11 @@ bool PhysicsWorld::Impl::ObjectsMayTouch(const btCollisionObject* a, const btCol
   };
   const Side sa = describe(a);
   const Side sb = describe(b);
-  if ((sa.body == nullptr && sa.single == nullptr) || (sb.body == nullptr && sb.single == nullptr)) return true;
+  if ((sa.body == nullptr && sa.single == nullptr) || (sb.body == nullptr && sb.single == nullptr))
+    return true;
   if (sa.body != nullptr && sa.body == sb.body) return false;
-  if ((sa.body != nullptr && !sa.body->rb->detectCollisions_) || (sb.body != nullptr && !sb.body->rb->detectCollisions_))
+  if ((sa.body != nullptr && !sa.body->rb->detectCollisions_) ||
+      (sb.body != nullptr && !sb.body->rb->detectCollisions_))
     return false;
   const bool triggerA = sa.single != nullptr && sa.single->trigger;
   const bool triggerB = sb.single != nullptr && sb.single->trigger;
@@ -408,8 +414,8 @@ ColliderRecord* PhysicsWorld::Impl::InsertCollider(Collider& c) {
 
 BodyRecord* PhysicsWorld::Impl::FindBodyFor(const Collider& c, const Rigidbody* exclude) const {
   for (const Transform* t = c.transform(); t != nullptr; t = t->parent()) {
-    if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb != nullptr && rb != exclude &&
-                                                                   rb->record_ != nullptr)
+    if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+        rb != nullptr && rb != exclude && rb->record_ != nullptr)
       return rb->record_;
   }
   return nullptr;
@@ -519,9 +525,10 @@ void PhysicsWorld::Impl::WakeTouching(btCollisionObject* o) {
 }
 
 void PhysicsWorld::Impl::DropContacts(std::int64_t serial) {
-  touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                [serial](const PairState& p) { return p.keyA == serial || p.keyB == serial; }),
-                 touching.end());
+  touching.erase(
+      std::remove_if(touching.begin(), touching.end(),
+                     [serial](const PairState& p) { return p.keyA == serial || p.keyB == serial; }),
+      touching.end());
 }
 
 // The shapes' poses in the body frame from the transforms, the mass properties,
@@ -549,12 +556,13 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
   int index = 0;
   for (ColliderRecord* c : b.solids) {
     if (!c->shape) continue;
-    if (c->kind == ShapeKind::Terrain ||
-        (c->kind == ShapeKind::TriangleMesh && !b.rb->isKinematic_)) {
+    if (c->kind == ShapeKind::Terrain || (c->kind == ShapeKind::TriangleMesh && !b.rb->isKinematic_)) {
       if (!b.warnedConcave) {
-        Debug::LogWarning("A non-convex mesh or terrain collider cannot be part of a simulated rigid body; it is left "
-                          "out of " + b.rb->gameObject()->name() + ".",
-                          b.rb);
+        Debug::LogWarning(
+            "A non-convex mesh or terrain collider cannot be part of a simulated rigid body; it is left "
+            "out of " +
+                b.rb->gameObject()->name() + ".",
+            b.rb);
         b.warnedConcave = true;
       }
       continue;
@@ -648,7 +656,8 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& b) {
   body.setGravity(rb.useGravity_ && !rb.isKinematic_ ? ToBt(owner.gravity()) : btVector3(0, 0, 0));
   const auto c = rb.constraints_;
   auto free = [c](RigidbodyConstraints f) { return HasFlag(c, f) ? 0.0f : 1.0f; };
-  body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+  body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                 free(RigidbodyConstraints::FreezePositionY),
                                  free(RigidbodyConstraints::FreezePositionZ)));
   body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
                                   free(RigidbodyConstraints::FreezeRotationY),
@@ -664,8 +673,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& b) {
 void PhysicsWorld::Impl::AddBodyToWorld(BodyRecord& b) {
   if (b.inWorld) return;
   ApplyBodySettings(b);
-  world.addRigidBody(b.body.get(), b.rb->isKinematic_ ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
-                     btBroadphaseProxy::AllFilter);
+  world.addRigidBody(
+      b.body.get(),
+      b.rb->isKinematic_ ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
+      btBroadphaseProxy::AllFilter);
   if (b.rb->isKinematic_) {
     b.body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
@@ -727,7 +738,8 @@ void PhysicsWorld::Impl::UpdateJoints() {
     BodyRecord* a = own != nullptr ? own->record_ : nullptr;
     Rigidbody* other = joint.connectedBody();
     BodyRecord* b = other != nullptr ? other->record_ : nullptr;
-    const bool valid = a != nullptr && a->inWorld && (other == nullptr || (b != nullptr && b->inWorld)) && a != b;
+    const bool valid =
+        a != nullptr && a->inWorld && (other == nullptr || (b != nullptr && b->inWorld)) && a != b;
     if (!valid) {
       DestroyConstraint(j);
       continue;
@@ -748,7 +760,9 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord* a, BodyRecord* b
   if (x == glm::vec3(0.0f)) x = ta->right();
   glm::vec3 y = ta->TransformDirection(joint.secondaryAxis());
   y = SafeNormal(y - x * glm::dot(x, y));
-  if (y == glm::vec3(0.0f)) y = SafeNormal(glm::abs(x.y) < 0.9f ? glm::cross(glm::vec3(0, 0, 1), x) : glm::cross(x, glm::vec3(1, 0, 0)));
+  if (y == glm::vec3(0.0f))
+    y = SafeNormal(glm::abs(x.y) < 0.9f ? glm::cross(glm::vec3(0, 0, 1), x)
+                                        : glm::cross(x, glm::vec3(1, 0, 0)));
   const glm::vec3 z = glm::cross(x, y);
   const glm::quat axes = glm::quat_cast(glm::mat3(x, y, z));
   const glm::vec3 anchorWorld = ta->TransformPoint(joint.anchor());
@@ -758,7 +772,8 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord* a, BodyRecord* b
     // The connected frame: where the joint is now, unless an anchor was given.
     glm::vec3 anchorB = anchorWorld;
     if (!joint.autoConfigureConnectedAnchor()) {
-      anchorB = b != nullptr ? b->rb->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor();
+      anchorB = b != nullptr ? b->rb->transform()->TransformPoint(joint.connectedAnchor())
+                             : joint.connectedAnchor();
     }
     if (b != nullptr) {
       const glm::quat invB = glm::inverse(b->poseRotation);
@@ -784,7 +799,8 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord* a, BodyRecord* b
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
   if (b != nullptr) {
     frameConnected = b->comFrame.inverse() * frameConnected;
-    c = std::make_unique<btGeneric6DofSpring2Constraint>(*b->body, *a->body, frameConnected, frameOwn, RO_XYZ);
+    c = std::make_unique<btGeneric6DofSpring2Constraint>(*b->body, *a->body, frameConnected, frameOwn,
+                                                         RO_XYZ);
   } else {
     c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, frameOwn, RO_XYZ);
     c->setFrames(frameConnected, frameOwn);
@@ -804,8 +820,8 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord* a, BodyRecord* b
   const float l = std::abs(joint.linearLimit().limit);
   for (int i = 0; i < 3; ++i) limit(joint.motions_[i], -l, l, linLo[i], linHi[i]);
   constexpr float kDeg = 3.14159265f / 180.0f;
-  limit(joint.motions_[3], joint.lowAngularXLimit().limit * kDeg, joint.highAngularXLimit().limit * kDeg, angLo[0],
-        angHi[0]);
+  limit(joint.motions_[3], joint.lowAngularXLimit().limit * kDeg, joint.highAngularXLimit().limit * kDeg,
+        angLo[0], angHi[0]);
   const float ly = std::min(std::abs(joint.angularYLimit().limit), 89.0f) * kDeg;
   const float lz = std::abs(joint.angularZLimit().limit) * kDeg;
   limit(joint.motions_[4], -ly, ly, angLo[1], angHi[1]);
@@ -1227,7 +1243,8 @@ void Expand(const btCollisionObject* o, std::vector<ColliderRecord*>& out) {
 }
 
 void SortBySerial(std::vector<ColliderRecord*>& v) {
-  std::sort(v.begin(), v.end(), [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+  std::sort(v.begin(), v.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
   v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
@@ -1273,7 +1290,8 @@ struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
 };
 }  // namespace
 
-void PhysicsWorld::Impl::Candidates(const btVector3& mn, const btVector3& mx, std::vector<ColliderRecord*>& out) {
+void PhysicsWorld::Impl::Candidates(const btVector3& mn, const btVector3& mx,
+                                    std::vector<ColliderRecord*>& out) {
   scratchObjects.clear();
   AabbCollector cb;
   cb.out = &scratchObjects;
@@ -1284,7 +1302,8 @@ void PhysicsWorld::Impl::Candidates(const btVector3& mn, const btVector3& mx, st
 }
 
 // Unordered: ray results are ranked by distance, ties by creation.
-void PhysicsWorld::Impl::RayCandidates(const glm::vec3& from, const glm::vec3& to, std::vector<ColliderRecord*>& out) {
+void PhysicsWorld::Impl::RayCandidates(const glm::vec3& from, const glm::vec3& to,
+                                       std::vector<ColliderRecord*>& out) {
   scratchObjects.clear();
   RayCollector cb;
   cb.out = &scratchObjects;
@@ -1303,11 +1322,12 @@ void PhysicsWorld::Impl::RayCandidates(const glm::vec3& from, const glm::vec3& t
   for (const btCollisionObject* o : scratchObjects) Expand(o, out);
 }
 
-bool PhysicsWorld::Impl::Overlaps(const btCollisionShape& shape, const btTransform& pose, const ColliderRecord& r) {
+bool PhysicsWorld::Impl::Overlaps(const btCollisionShape& shape, const btTransform& pose,
+                                  const ColliderRecord& r) {
   const btTransform w = detail::ShapeWorldTransform(r);
   if (shape.isConvex() && r.shape->isConvex()) {
-    return detail::ConvexDistance(static_cast<const btConvexShape&>(shape), pose,
-                                  static_cast<const btConvexShape&>(*r.shape), w) < 0.0f;
+    return detail::ConvexOverlap(static_cast<const btConvexShape&>(shape), pose,
+                                 static_cast<const btConvexShape&>(*r.shape), w);
   }
   btCollisionObject probe;
   probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
@@ -1320,9 +1340,9 @@ bool PhysicsWorld::Impl::Overlaps(const btCollisionShape& shape, const btTransfo
   return cb.overlap;
 }
 
-int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& start, const glm::vec3& direction,
-                              float maxDistance, const QueryFilter& f, std::vector<RaycastHit>* all,
-                              RaycastHit* nearest) {
+int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& start,
+                              const glm::vec3& direction, float maxDistance, const QueryFilter& f,
+                              std::vector<RaycastHit>* all, RaycastHit* nearest) {
   EnsureFresh();
   const float len = glm::length(direction);
   if (!(len > 0.0f) || !(maxDistance >= 0.0f)) return 0;
@@ -1345,7 +1365,8 @@ int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& sta
     if (!Passes(*r, f, triggers)) continue;
     if (Overlaps(shape, start, *r)) continue;  // overlapping at the start: not reported
     const btTransform w = detail::ShapeWorldTransform(*r);
-    const btCollisionObjectWrapper wrap(nullptr, r->shape.get(), detail::QueryObject(*r), w, -1, r->childIndex);
+    const btCollisionObjectWrapper wrap(nullptr, r->shape.get(), detail::QueryObject(*r), w, -1,
+                                        r->childIndex);
     SweepCallback cb;
     btCollisionWorld::objectQuerySingleInternal(&shape, start, end, &wrap, cb, 0.0f);
     if (!cb.hit) continue;
@@ -1466,7 +1487,8 @@ namespace {
 Subscription AddCallback(const std::shared_ptr<CallbackList>& list, std::uint64_t& next,
                          std::function<void(float)> fn) {
   const std::uint64_t id = ++next;
-  list->entries.push_back(CallbackList::Entry{id, std::make_unique<std::function<void(float)>>(std::move(fn)), false});
+  list->entries.push_back(
+      CallbackList::Entry{id, std::make_unique<std::function<void(float)>>(std::move(fn)), false});
   return Subscription([weak = std::weak_ptr<CallbackList>(list), id] {
     auto l = weak.lock();
     if (!l) return;
@@ -1548,8 +1570,8 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
 
 // ---- queries ----
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
-                           const QueryFilter& filter) {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           RaycastHit* hit, const QueryFilter& filter) {
   Impl& m = *impl_;
   m.EnsureFresh();
   const float len = glm::length(direction);
@@ -1598,22 +1620,22 @@ int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction
   return static_cast<int>(hits.size());
 }
 
-bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
-                              RaycastHit* hit, const QueryFilter& filter) {
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, RaycastHit* hit, const QueryFilter& filter) {
   const btSphereShape shape(std::max(radius, kDefaultContactOffset));
   RaycastHit best;
-  const int n = impl_->Sweep(shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction, maxDistance,
-                             filter, nullptr, &best);
+  const int n = impl_->Sweep(shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction,
+                             maxDistance, filter, nullptr, &best);
   if (n > 0 && hit != nullptr) *hit = best;
   return n > 0;
 }
 
-int PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
-                                std::vector<RaycastHit>& hits, const QueryFilter& filter) {
+int PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                float maxDistance, std::vector<RaycastHit>& hits, const QueryFilter& filter) {
   hits.clear();
   const btSphereShape shape(std::max(radius, kDefaultContactOffset));
-  return impl_->Sweep(shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction, maxDistance, filter,
-                      &hits, nullptr);
+  return impl_->Sweep(shape, btTransform(btQuaternion::getIdentity(), ToBt(origin)), direction, maxDistance,
+                      filter, &hits, nullptr);
 }
 
 namespace {
@@ -1625,19 +1647,20 @@ std::unique_ptr<btBoxShape> QueryBox(const glm::vec3& halfExtents) {
 }
 }  // namespace
 
-bool PhysicsWorld::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
-                           const glm::vec3& direction, float maxDistance, RaycastHit* hit, const QueryFilter& filter) {
+bool PhysicsWorld::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents,
+                           const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
+                           RaycastHit* hit, const QueryFilter& filter) {
   const auto box = QueryBox(halfExtents);
   RaycastHit best;
-  const int n = impl_->Sweep(*box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter, nullptr,
-                             &best);
+  const int n = impl_->Sweep(*box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter,
+                             nullptr, &best);
   if (n > 0 && hit != nullptr) *hit = best;
   return n > 0;
 }
 
-int PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
-                             const glm::vec3& direction, float maxDistance, std::vector<RaycastHit>& hits,
-                             const QueryFilter& filter) {
+int PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents,
+                             const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
+                             std::vector<RaycastHit>& hits, const QueryFilter& filter) {
   hits.clear();
   const auto box = QueryBox(halfExtents);
   return impl_->Sweep(*box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter, &hits,
@@ -1651,8 +1674,9 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vect
   return impl_->Overlap(shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, &out);
 }
 
-int PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
-                             std::vector<Collider*>& out, const QueryFilter& filter) {
+int PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
+                             const glm::quat& orientation, std::vector<Collider*>& out,
+                             const QueryFilter& filter) {
   out.clear();
   const auto box = QueryBox(halfExtents);
   return impl_->Overlap(*box, ToBt(center, glm::normalize(orientation)), filter, &out);
@@ -1663,8 +1687,8 @@ bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const Quer
   return impl_->Overlap(shape, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, nullptr) > 0;
 }
 
-bool PhysicsWorld::CheckBox(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
-                            const QueryFilter& filter) {
+bool PhysicsWorld::CheckBox(const glm::vec3& center, const glm::vec3& halfExtents,
+                            const glm::quat& orientation, const QueryFilter& filter) {
   const auto box = QueryBox(halfExtents);
   return impl_->Overlap(*box, ToBt(center, glm::normalize(orientation)), filter, nullptr) > 0;
 }
@@ -1688,9 +1712,9 @@ void PhysicsWorld::Remove(Collider& c) {
   m.DropContacts(static_cast<std::int64_t>(r->serial));
   m.Detach(*r);
   c.record_ = nullptr;
-  m.colliders.erase(std::remove_if(m.colliders.begin(), m.colliders.end(),
-                                   [r](const auto& p) { return p.get() == r; }),
-                    m.colliders.end());
+  m.colliders.erase(
+      std::remove_if(m.colliders.begin(), m.colliders.end(), [r](const auto& p) { return p.get() == r; }),
+      m.colliders.end());
 }
 
 void PhysicsWorld::Forget(Collider& c) {
@@ -1715,9 +1739,9 @@ void PhysicsWorld::Forget(Collider& c) {
     }
   }
   c.record_ = nullptr;
-  m.colliders.erase(std::remove_if(m.colliders.begin(), m.colliders.end(),
-                                   [r](const auto& p) { return p.get() == r; }),
-                    m.colliders.end());
+  m.colliders.erase(
+      std::remove_if(m.colliders.begin(), m.colliders.end(), [r](const auto& p) { return p.get() == r; }),
+      m.colliders.end());
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -1781,8 +1805,9 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   b->triggers.clear();
   for (auto& j : m.joints)
     if (j->configuredWith == &rb) j->configured = false;
-  m.bodies.erase(std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
-                 m.bodies.end());
+  m.bodies.erase(
+      std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
+      m.bodies.end());
   // Its colliders join the next body up the hierarchy, or become static.
   std::sort(members.begin(), members.end(),
             [](const ColliderRecord* x, const ColliderRecord* y) { return x->serial < y->serial; });
@@ -1808,8 +1833,9 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
   m.attachPending = m.attachPending || !b->solids.empty() || !b->triggers.empty();
   for (auto& j : m.joints)
     if (j->configuredWith == &rb) j->configured = false;
-  m.bodies.erase(std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
-                 m.bodies.end());
+  m.bodies.erase(
+      std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
+      m.bodies.end());
 }
 
 void PhysicsWorld::Add(ConfigurableJoint& j) {
@@ -1831,7 +1857,8 @@ void PhysicsWorld::Remove(ConfigurableJoint& j) {
   impl_->DestroyConstraint(*r);
   j.record_ = nullptr;
   auto& list = impl_->joints;
-  list.erase(std::remove_if(list.begin(), list.end(), [r](const auto& p) { return p.get() == r; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [r](const auto& p) { return p.get() == r; }),
+             list.end());
 }
 
 void PhysicsWorld::Forget(ConfigurableJoint& j) { Remove(j); }
@@ -1879,7 +1906,8 @@ void PhysicsWorld::BodyChanged(Rigidbody& rb, int what) {
     m.CleanPairs(b->body.get());
     for (ColliderRecord* c : b->triggers) m.CleanPairs(c->object.get());
   }
-  if (b->inWorld && !rb.isKinematic_ && (what & (Change::kSettings | Change::kDetect)) != 0) b->body->activate(true);
+  if (b->inWorld && !rb.isKinematic_ && (what & (Change::kSettings | Change::kDetect)) != 0)
+    b->body->activate(true);
 }
 
 void PhysicsWorld::SetBodyPose(Rigidbody& rb, const glm::vec3& position, const glm::quat& rotation) {

@@ -20,12 +20,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Event.h"
 #include "engine/physics/Collision.h"
@@ -109,7 +108,8 @@ class PhysicsWorld {
   int SphereCastAll(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                     std::vector<RaycastHit>& hits, const QueryFilter& filter = {});
   bool BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
-               const glm::vec3& direction, float maxDistance, RaycastHit* hit, const QueryFilter& filter = {});
+               const glm::vec3& direction, float maxDistance, RaycastHit* hit,
+               const QueryFilter& filter = {});
   int BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& orientation,
                  const glm::vec3& direction, float maxDistance, std::vector<RaycastHit>& hits,
                  const QueryFilter& filter = {});
@@ -133,8 +133,8 @@ class PhysicsWorld {
   void Remove(Rigidbody& b);
   void Add(ConfigurableJoint& j);
   void Remove(ConfigurableJoint& j);
-  void ColliderChanged(Collider& c);      // geometry or trigger flag: rebuilt before the next use
-  void FlushChanges();                    // rebuilds what changed now
+  void ColliderChanged(Collider& c);         // geometry or trigger flag: rebuilt before the next use
+  void FlushChanges();                       // rebuilds what changed now
   void BodyChanged(Rigidbody& b, int what);  // what: Rigidbody::Change bits
   void JointChanged(ConfigurableJoint& j);
   // Rigidbody::SetPosition/SetRotation: moves body and transform at once.

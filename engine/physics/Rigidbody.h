@@ -6,11 +6,10 @@
 // every step; a transform written by code (a teleport) is picked up at the next step
 // with the velocity kept.
 
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collision.h"
@@ -108,7 +107,8 @@ class Rigidbody final : public Component {
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
   // A force at a world point: the force plus the torque (point − centre of mass) × force.
-  void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint,
+                          ForceMode mode = ForceMode::Force);
   // Torque in world axes (Acceleration and VelocityChange change ω directly,
   // ignoring inertia).
   void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -18,8 +18,8 @@ constexpr float kDt = 0.02f;
 
 class QueryTest : public test::AppFixture {
  protected:
-  BoxCollider* Box(const glm::vec3& p, const glm::vec3& size = {1, 1, 1}, const glm::quat& q = glm::quat(1, 0, 0, 0),
-                   int layer = 0) {
+  BoxCollider* Box(const glm::vec3& p, const glm::vec3& size = {1, 1, 1},
+                   const glm::quat& q = glm::quat(1, 0, 0, 0), int layer = 0) {
     GameObject* go = GameObject::Create("box");
     go->SetLayer(layer);
     go->transform()->SetPositionAndRotation(p, q);
@@ -178,6 +178,25 @@ TEST_F(QueryTest, RaysStartingInsideAConvexShapeDoNotHitIt) {
   EXPECT_NEAR(hit.point.y, std::sqrt(0.25f - 0.09f), 1e-4f);  // on the cap centred at x = 10.5
 }
 
+TEST_F(QueryTest, ABoxCastTellsAStartJustOutsideFromOneJustInside) {
+  BoxCollider* wall = Box({0, 1, 5}, {4, 2, 2});  // its near face at z = 4
+  Tick(kDt);
+  struct Case {
+    float startZ;  // the cast box's centre; its front face is 0.5 m ahead
+    bool reported;
+  };
+  for (const Case c : {Case{3.45f, true}, Case{3.55f, false}, Case{5.0f, false}}) {
+    SCOPED_TRACE(c.startZ);
+    RaycastHit hit;
+    const bool found =
+        Physics::BoxCast({0, 1, c.startZ}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, glm::quat(1, 0, 0, 0), 10.0f);
+    EXPECT_EQ(found && hit.collider() == wall, c.reported);
+    if (c.reported) {
+      EXPECT_NEAR(hit.distance, 4.0f - 0.5f - c.startZ, 0.02f);
+    }
+  }
+}
+
 TEST_F(QueryTest, CastsIgnoreCollidersTheyStartIn) {
   // A traffic car's forward box cast starts inside its own body collider.
   GameObject* car = GameObject::Create("car");
@@ -213,7 +232,8 @@ TEST_F(QueryTest, CastsIgnoreCollidersTheyStartIn) {
   EXPECT_EQ(all[1].collider(), ahead);
   EXPECT_LT(all[0].distance, all[1].distance);
   std::array<RaycastHit, 4> buffer;
-  EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, -20}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, buffer, glm::quat(1, 0, 0, 0), 40.0f),
+  EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, -20}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, buffer,
+                                     glm::quat(1, 0, 0, 0), 40.0f),
             2);
 }
 
@@ -228,8 +248,9 @@ TEST_F(QueryTest, OverlapsFindWhatTheShapeTouches) {
   EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 0.1f), (std::vector<Collider*>{a}));
   // Creation order, whatever the distance.
   EXPECT_EQ(Physics::OverlapSphere({1.5f, 0, 1.5f}, 1.7f), (std::vector<Collider*>{a, b, sphere}));
-  EXPECT_EQ(Physics::OverlapSphere({1.5f, 0, 1.5f}, 1.7f, Physics::AllLayers, QueryTriggerInteraction::Ignore),
-            (std::vector<Collider*>{a, b}));
+  EXPECT_EQ(
+      Physics::OverlapSphere({1.5f, 0, 1.5f}, 1.7f, Physics::AllLayers, QueryTriggerInteraction::Ignore),
+      (std::vector<Collider*>{a, b}));
   EXPECT_EQ(Physics::OverlapSphere({1.5f, 0, 1.5f}, 1.6f), (std::vector<Collider*>{a, b}));
   // An axis-aligned box reaching 1 cm into both boxes, then 1 cm short of both.
   EXPECT_EQ(Physics::OverlapBox({1.5f, 0, 0}, {1.01f, 0.2f, 0.2f}), (std::vector<Collider*>{a, b}));
