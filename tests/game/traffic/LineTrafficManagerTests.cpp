@@ -17,6 +17,7 @@
 #include "engine/physics/Collision.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/traffic/TrafficOnPlayer.h"
+#include "platform/multiplayer/Network.h"
 #include "support/TrafficScene.h"
 
 namespace tarn {
@@ -568,6 +569,31 @@ TEST_F(LineTrafficManagerTest, OverAKilometreThePoolIsRecycledFromBehindToAheadA
     const float dz = Position(car).z - player.Z();
     EXPECT_GT(dz, -100.0f - 6.0f);
     EXPECT_LT(dz, 300.0f + 6.0f);
+  }
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// A client that has just become master holds its pass for a second while the others
+// take its chunk and cars: nothing is spawned or parked, however far the cars fall.
+TEST_F(LineTrafficManagerTest, ANewMasterNeitherSpawnsNorParksUntilItsHoldEnds) {
+  Build();
+  const test::TestPlayerCar player = MakePlayer(0.0f);
+  PlayerSpawned();
+  Step(30);
+  const std::vector<Tarn_TrafficCar*> before = ActiveCars();
+  ASSERT_FALSE(before.empty());
+
+  manager->OnMasterClientSwitched(platform::mp::Network::LocalPlayer());
+  EXPECT_TRUE(manager->waitForMasterSync);
+  player.Place(2000.0f);  // every car now far behind: a pass would park them all
+  Step(45);               // 0.9 s
+  EXPECT_EQ(ActiveCars(), before) << "held: no car parked, none spawned";
+
+  Step(25);  // past the second, then the pass's 0.2 s
+  EXPECT_FALSE(manager->waitForMasterSync);
+  for (Tarn_TrafficCar* car : before) {
+    // Parked, or parked and picked again around the car.
+    EXPECT_TRUE(IsParked(car) || Position(car).z > player.Z() - 100.0f) << car->gameObject()->name();
   }
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
