@@ -14,6 +14,7 @@
 #include "game/remote/NextFrameCall.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
+#include "game/ui/GarageStand.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/SafeAreaService.h"
@@ -41,6 +42,7 @@ void InstallGame(engine::Application& app) {
   HighwaySceneBuilder::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
+  GarageStand::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);

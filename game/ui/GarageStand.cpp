@@ -1,0 +1,33 @@
+#include "game/ui/GarageStand.h"
+
+#include <string>
+
+#include "game/core/MenuScene.h"
+#include "game/player/PreloadCar.h"
+#include "game/ui/GarageMenuController.h"
+
+namespace tarn {
+
+void GarageStand::InstallMenuObject() {
+  MenuScene::AddBuilder([] {
+    engine::GameObject* stand = engine::GameObject::Create(std::string(ObjectName));
+    engine::GameObject* point = engine::GameObject::Create(std::string(SpawnPointName));
+    point->transform()->SetParent(stand->transform(), false);
+    auto* spawner = stand->AddComponent<PreloadCar>();
+    spawner->spawnPosition = point->transform();
+    auto* garage = stand->AddComponent<GarageMenuController>();
+    garage->_preloadCar = spawner;
+    auto* starter = stand->AddComponent<GarageStand>();
+    starter->garage = garage;
+    // The menu is built in one batch, so the initializer collects its scripts after this.
+    if (auto* initializer = engine::FindObjectOfType<MenuSceneInitializer>(true))
+      initializer->scripts.emplace_back(starter);
+  });
+}
+
+void GarageStand::ScriptStart() {
+  GarageMenuController* controller = garage.Get();
+  if (controller != nullptr && !controller->IsActivated()) controller->Activate();
+}
+
+}  // namespace tarn
