@@ -14,7 +14,7 @@
 #include "game/remote/NextFrameCall.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
-#include "game/ui/GarageStand.h"
+#include "game/tuning/GarageStand.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/SafeAreaService.h"

@@ -1,4 +1,4 @@
-#include "game/ui/CategoryCarsPanel.h"
+#include "game/tuning/CategoryCarsPanel.h"
 
 #include <algorithm>
 #include <string>

@@ -13,9 +13,9 @@
 #include "game/player/CarSelectedHandlerService.h"
 #include "game/player/CarsOpenController.h"
 #include "game/player/PreloadCar.h"
-#include "game/ui/GarageCarData.h"
-#include "game/ui/GarageMenuController.h"
-#include "game/ui/GarageStand.h"
+#include "game/tuning/GarageCarData.h"
+#include "game/tuning/GarageMenuController.h"
+#include "game/tuning/GarageStand.h"
 #include "game/vehicle/CarRoot.h"
 #include "tarn_test/AppFixture.h"
 

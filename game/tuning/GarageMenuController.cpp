@@ -1,4 +1,4 @@
-#include "game/ui/GarageMenuController.h"
+#include "game/tuning/GarageMenuController.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "game/ui/GarageCarData.h"
+#include "game/tuning/GarageCarData.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/player/CarData.h"
-#include "game/ui/CategoryCarsPanel.h"
+#include "game/tuning/CategoryCarsPanel.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -1,10 +1,10 @@
-#include "game/ui/GarageStand.h"
+#include "game/tuning/GarageStand.h"
 
 #include <string>
 
 #include "game/core/MenuScene.h"
 #include "game/player/PreloadCar.h"
-#include "game/ui/GarageMenuController.h"
+#include "game/tuning/GarageMenuController.h"
 
 namespace tarn {
 
