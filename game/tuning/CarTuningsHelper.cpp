@@ -436,7 +436,13 @@ void CarTuningsHelper::LoadCarProperties(std::string_view carID, PropertyBag& pr
     if (saved == nullptr) continue;
     const PropertyValue value = ToPropertyValue(*saved);
     Property* property = propertyBag.GetProperty(definition->ID(), live);
-    if (property == nullptr || ValueTypeOf(value) != property->ValueType()) continue;
+    if (property == nullptr) continue;
+    if (ValueTypeOf(value) != property->ValueType()) {
+      Logger().Error("Saved car property " + definition->ID() + " of car " + std::string(carID) +
+                         " is not of the property's type; it is left out.",
+                     live);
+      continue;
+    }
     property->SetValue(value, live);
   }
 }
