@@ -14,8 +14,6 @@ namespace tarn {
 // two references are the same item when they hold the same asset.
 class GameItemInfo {
  public:
-  static constexpr std::string_view ResourceFolder = "GameItems/";
-
   const std::string& ID() const { return _id; }
 
   // A new item made at run time, known under no resource path.
