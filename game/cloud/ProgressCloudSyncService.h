@@ -1,16 +1,36 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "game/core/IService.h"
 
 namespace tarn {
 
+// How a synchronised preference is read from and written to the store.
+enum class PreferenceCloudSyncValueType : std::int32_t { String = 0, Int = 1, Float = 2 };
+
+// A registration or mark made while no service runs; an empty chunk is the main one.
+struct PendingKey {
+  PreferenceCloudSyncValueType ValueType = PreferenceCloudSyncValueType::String;
+  std::string Chunk;
+  bool operator==(const PendingKey&) const = default;
+};
+
 // Mirrors the synchronised preference keys into the cloud snapshot.
+//
+// Writers report their keys through the static calls right after each write, at any
+// time: while no service is live the calls wait in two queues by key (a later call
+// replaces the entry but keeps a queued chunk when it names none), for the service
+// to replay when it starts.
 class ProgressCloudSyncService : public IService {
   TARN_SERVICE_TYPE(ProgressCloudSyncService)
 
  public:
+  using PendingKeyMap = std::map<std::string, PendingKey, std::less<>>;
+
   void Prepare() override;
   void Initialize() override;
   void Dispose() override;
@@ -24,9 +44,25 @@ class ProgressCloudSyncService : public IService {
   static void FlushOnBackground();
   // A pass at most every 120 s.
   static void SyncNow();
-  // Records a locally written text or int preference so the next pass commits it.
+
+  // Registers a key for synchronisation in `chunk` (empty: the main chunk). Blank
+  // keys are ignored.
+  static void RegisterKey(std::string_view key, PreferenceCloudSyncValueType valueType,
+                          std::string_view chunk = {});
+  // Registers the key as above and marks it written, so the next pass commits it.
+  static void MarkChanged(std::string_view key, PreferenceCloudSyncValueType valueType,
+                          std::string_view chunk = {});
+  // MarkChanged of a text or int preference in the main chunk.
   static void MarkStringChanged(std::string_view key);
   static void MarkIntChanged(std::string_view key);
+
+  // "car_" and the car key with every character but an ASCII letter or digit as '_'
+  // (one per UTF-16 unit), cut to 52 characters; empty for an empty key.
+  static std::string CarChunk(std::string_view carId);
+
+  // Registrations and marks made while no service was live, by key.
+  static PendingKeyMap& PendingKeys();
+  static PendingKeyMap& PendingChangedKeys();
 
   DebugLogger Logger = IService::Create<ProgressCloudSyncService>();
 

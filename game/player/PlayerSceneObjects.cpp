@@ -8,6 +8,7 @@
 #include "game/player/CarsOpenController.h"
 #include "game/player/GameContext.h"
 #include "game/player/PlayerData.h"
+#include "game/tuning/TuningSceneObjects.h"
 
 namespace tarn {
 
@@ -16,6 +17,8 @@ void PlayerSceneObjects::AddCarDataChecker(GameInitializer& initializer) {
   holder->AddComponent<CarDataChecker>()->Data = CarData::Load();
   holder->AddComponent<DontDestroyElement>();
   initializer.remoteListenerObjects.emplace_back(holder);
+  // The tuning holder reads the catalogue's cars, so it comes right after it.
+  TuningSceneObjects::AddCarTuningsHelper();
 }
 
 void PlayerSceneObjects::InstallMenuObjects() {

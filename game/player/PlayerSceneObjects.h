@@ -10,7 +10,8 @@ class PlayerSceneObjects {
   PlayerSceneObjects() = delete;
 
   // The boot scene's car catalogue holder: kept across scene loads and run once
-  // remote configuration is complete. Call while building the boot scene.
+  // remote configuration is complete; the tuning holder follows it. Call while
+  // building the boot scene.
   static void AddCarDataChecker(GameInitializer& initializer);
   // The main menu's owned-car list and money counter, added to every load of it.
   static void InstallMenuObjects();

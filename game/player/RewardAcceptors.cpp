@@ -8,6 +8,8 @@
 #include "game/player/EnergyService.h"
 #include "game/player/PlayerData.h"
 #include "game/remote/FirebaseAnalytic.h"
+#include "game/tuning/CarTuning.h"
+#include "game/tuning/CarTuningsHelper.h"
 
 namespace tarn {
 
@@ -26,7 +28,8 @@ void EmptyRewardAcceptor::Accept(const IReward* reward) { Expect<EmptyReward>(re
 
 void CurrencyRewardAcceptor::Accept(const IReward* reward) {
   const auto& money = Expect<CurrencyReward>(reward, "CurrencyReward");
-  if (money.currency != CurrencyType::Money) throw std::invalid_argument("Acceptor type mismatch for CurrencyReward");
+  if (money.currency != CurrencyType::Money)
+    throw std::invalid_argument("Acceptor type mismatch for CurrencyReward");
   PlayerData::AddMoney(money.amount);
   FirebaseAnalytic::MoreMoney(moneyType_, money.amount, IsGameplayEarning);
 }
@@ -34,7 +37,8 @@ void CurrencyRewardAcceptor::Accept(const IReward* reward) {
 void CarRewardAcceptor::Accept(const IReward* reward) {
   const auto& car = Expect<CarReward>(reward, "CarReward");
   if (offerForMoney_) {
-    if (CarDataChecker* checker = CarDataChecker::instance()) checker->ChangeCarOpenType(car.car, CarOpenType::Currency);
+    if (CarDataChecker* checker = CarDataChecker::instance())
+      checker->ChangeCarOpenType(car.car, CarOpenType::Currency);
     return;
   }
   CarsOpenController* owned = CarsOpenController::Instance();
@@ -43,7 +47,21 @@ void CarRewardAcceptor::Accept(const IReward* reward) {
   FirebaseAnalytic::OpenContent(car.car, source_);
 }
 
-void CarTuningRewardAcceptor::Accept(const IReward* reward) { Expect<CarTuningReward>(reward, "CarTuningReward"); }
+void CarTuningRewardAcceptor::Accept(const IReward* reward) {
+  const auto& part = Expect<CarTuningReward>(reward, "CarTuningReward");
+  const CarTuningsHelper::GameItemToTuningInfoMap& map = CarTuningsHelper::GetGameItemToTuningInfoMap();
+  const auto records = map.find(part.partID);
+  if (records == map.end()) return;
+  TuningType type = TuningType::combine;
+  if (!CarTuningsHelper::TryGetGameItemType(part.partID, type)) {
+    CarTuning::Logger().Error("Missing tuning type for GameItem reward " + part.partID);
+    return;
+  }
+  // In memory only: the career and the events grant their unlocks again every run.
+  const UnlockType unlock = unlockForCurrency_ ? UnlockType::Currency : UnlockType::Free;
+  for (BaseTuningInfo* record : records->second)
+    if (record != nullptr && !record->IsFree()) record->SetUnlockType(unlock);
+}
 
 void FuelRewardAcceptor::Accept(const IReward* reward) {
   const auto& fuel = Expect<FuelReward>(reward, "FuelReward");
@@ -53,7 +71,8 @@ void FuelRewardAcceptor::Accept(const IReward* reward) {
 RewardService::RewardService() {
   _acceptors.emplace(typeid(EmptyReward), std::make_unique<EmptyRewardAcceptor>());
   _acceptors.emplace(typeid(CurrencyReward), std::make_unique<CurrencyRewardAcceptor>(AddMoneyType::Career));
-  _acceptors.emplace(typeid(CarReward), std::make_unique<CarRewardAcceptor>(false, CarContentAction::EventRevard));
+  _acceptors.emplace(typeid(CarReward),
+                     std::make_unique<CarRewardAcceptor>(false, CarContentAction::EventRevard));
 }
 
 void RewardService::Process(const IReward* reward) {

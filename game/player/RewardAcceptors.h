@@ -29,7 +29,8 @@ class CurrencyRewardAcceptor : public IRewardAcceptor {
 // Grants the car, or with `offerForMoney` makes it buyable for money instead.
 class CarRewardAcceptor : public IRewardAcceptor {
  public:
-  CarRewardAcceptor(bool offerForMoney, CarContentAction source) : offerForMoney_(offerForMoney), source_(source) {}
+  CarRewardAcceptor(bool offerForMoney, CarContentAction source)
+      : offerForMoney_(offerForMoney), source_(source) {}
   void Accept(const IReward* reward) override;
 
  private:
@@ -37,14 +38,15 @@ class CarRewardAcceptor : public IRewardAcceptor {
   CarContentAction source_;
 };
 
-// Unlocks a tuning item in memory; the unlock steps come with the tuning catalogue.
+// Unlocks the catalogue elements of a tuning reward item in memory: Free, or with
+// `unlockForCurrency` buyable for money.
 class CarTuningRewardAcceptor : public IRewardAcceptor {
  public:
   explicit CarTuningRewardAcceptor(bool unlockForCurrency = false) : unlockForCurrency_(unlockForCurrency) {}
   void Accept(const IReward* reward) override;
 
  private:
-  [[maybe_unused]] bool unlockForCurrency_;
+  bool unlockForCurrency_;
 };
 
 // Restores that much energy.
