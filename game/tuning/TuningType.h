@@ -38,4 +38,30 @@ enum class TuningType : std::int32_t {
 // Which surface of a part a skin paints.
 enum class SkinType : std::int32_t { None = 0, Body = 1, Window = 2, BodyWithoutSkin = 3 };
 
+// The categories of the tuning screens. A category meets a TuningType only through a
+// car's catalogue.
+enum class TuningCategory : std::int32_t {
+  None = 0,
+  BodyPaint = 1,
+  RimsPaint = 2,
+  GlassPaint = 3,
+  Rims = 4,
+  Stance = 5,
+  FrontBumper = 6,
+  FrontStyling = 7,
+  Hood = 8,
+  Headlights = 9,
+  SideStyling = 10,
+  Skirt = 11,
+  Mirror = 12,
+  RearBumper = 13,
+  Spoiler = 14,
+  BackStyling = 15,
+  Exhaust = 16,
+  Skin = 17,
+  Roof = 18,
+  InteriorDecor_0 = 19,
+  Neon = 20,
+};
+
 }  // namespace tarn

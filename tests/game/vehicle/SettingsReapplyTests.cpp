@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/player/CarData.h"
+#include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarSettingsData.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Axle.h"
@@ -133,6 +134,27 @@ TEST_P(SettingsReapplyTest, CopyingTheRecordAgainAfterWakingLeavesEveryCatalogue
     EXPECT_NEAR(reapplied.topSpeed, asBuilt.topSpeed, kSpeedTolerance);
     EXPECT_TRUE(reappliedHandling == builtHandling);
   }
+}
+
+// The garage car is the local player's too, and copied into when activated: it keeps
+// standing still, and its gearbox still shares the asset's ratios.
+class MenuCarReapplyTest : public VehicleFixture {};
+
+TEST_F(MenuCarReapplyTest, AMenuCarCopiedIntoStaysKinematicOnTheAssetsRatios) {
+  CarTemplateBuilder::RegisterTemplates();
+  const engine::Template* source = engine::Resources::LoadTemplate(CarObjectBuilder::MenuPath("Rio"));
+  ASSERT_NE(source, nullptr);
+  CarParts car = CarTemplateBuilder::Parts(
+      engine::Instantiate(*source, {0.0f, 2.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
+  Step(5);
+  car.container->SetSettings();
+  Step(50);
+  EXPECT_TRUE(car.body->isKinematic());
+  EXPECT_FLOAT_EQ(car.root->transform()->position().y, 2.0f);
+  const auto asset = CarSettings::CarSettingsData::ForCar("Rio");
+  EXPECT_FALSE(asset->rigidbodySettings.isKinematic) << "the driven car's record is not touched";
+  EXPECT_TRUE(car.gearbox->gearRatios.SharesWith(asset->gearboxSettings.gearRatios));
+  EXPECT_TRUE(log().Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, SettingsReapplyTest, ::testing::Bool(),
