@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/World.h"
 
@@ -83,6 +84,31 @@ ResourceRequestPtr Resources::LoadTemplateAsync(std::string_view path) {
 }
 
 std::int64_t Resources::AsyncLoadsStarted() { return Statics<ResourcesState>().asyncLoadsStarted; }
+
+std::size_t Resources::UnloadUnusedAssets() {
+  ResourcesState& state = Statics<ResourcesState>();
+  ++state.unloadUnusedCalls;
+  std::size_t freed = 0;
+  // Freeing one asset may release the last hold on another: go again until a pass
+  // frees nothing.
+  for (bool again = true; again;) {
+    // Dropped after the pass: an asset's destructor must not see the map mid-erase.
+    std::vector<std::shared_ptr<void>> dropped;
+    for (auto it = state.assets.begin(); it != state.assets.end();) {
+      if (it->second.fromFile && it->second.object.use_count() == 1) {
+        dropped.push_back(std::move(it->second.object));
+        it = state.assets.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    freed += dropped.size();
+    again = !dropped.empty();
+  }
+  return freed;
+}
+
+std::int64_t Resources::UnloadUnusedAssetsCalls() { return Statics<ResourcesState>().unloadUnusedCalls; }
 
 namespace {
 // Cancels the load when the awaiting frame ends before it: on a cancelled token, and

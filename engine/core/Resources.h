@@ -58,11 +58,15 @@ struct ResourcesState {
   struct Asset {
     std::type_index type;
     std::shared_ptr<void> object;
+    // Read from its file by Load, so it can be read again once freed. An asset made
+    // in code may have no file to come back from, and stays.
+    bool fromFile = false;
   };
   std::map<std::string, Asset, std::less<>> assets;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
   std::vector<ResourceRequestPtr> pending;
   std::int64_t asyncLoadsStarted = 0;
+  std::int64_t unloadUnusedCalls = 0;
   Subscription asyncStep;
 };
 
@@ -84,7 +88,7 @@ class Resources {
     if (!text) return nullptr;
     try {
       auto asset = std::make_shared<T>(JsonUtility::FromJson<T>(*text));
-      state.assets.emplace(std::string(path), ResourcesState::Asset{typeid(T), asset});
+      state.assets.emplace(std::string(path), ResourcesState::Asset{typeid(T), asset, true});
       return asset;
     } catch (const std::exception& e) {
       Debug::LogError("[Resources] " + std::string(path) + " could not be read: " + e.what());
@@ -120,6 +124,13 @@ class Resources {
   // OperationCanceledException into the awaiting coroutine), and so does destroying
   // the awaiting frame before the load is done.
   static Task<const Template*> LoadTemplateTask(std::string path, std::stop_token token = {});
+
+  // Frees every record read from its file that nobody holds any more (an asset held
+  // only by another freed asset goes too); the next Load of its path reads the file
+  // again. Assets made in code and templates stay. Returns how many were freed.
+  static std::size_t UnloadUnusedAssets();
+  // How often UnloadUnusedAssets has been asked for in this application.
+  static std::int64_t UnloadUnusedAssetsCalls();
 
   // The whole text of a file below the assets folder; nullopt when absent.
   static std::optional<std::string> ReadAssetFile(const std::filesystem::path& relative);

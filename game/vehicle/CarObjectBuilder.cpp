@@ -23,6 +23,7 @@
 #include "game/scene/FloatingOriginTracker.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
+#include "game/tuning/CarTuningCameraData.h"
 #include "game/tuning/TuningData.h"
 #include "game/vehicle/CarEquipment.h"
 #include "game/vehicle/CarRoot.h"
@@ -261,6 +262,17 @@ void AddPoliceSignal(GameObject* root, const CarShape& shape, const CarEquipment
   }
 }
 
+// The tuning copies the physics record in again when the menu car is activated; the
+// menu car's own copy of it keeps the body kinematic and the asset's gear array.
+void KeepStandingWhenCopiedInto(CarParts& car) {
+  if (car.container == nullptr || !car.container->CarSettingsData) return;
+  const CarSettings::CarSettingsData& asset = *car.container->CarSettingsData;
+  auto standing = std::make_shared<CarSettings::CarSettingsData>(asset);
+  standing->rigidbodySettings.isKinematic = true;
+  standing->gearboxSettings.gearRatios.Share(asset.gearboxSettings.gearRatios);
+  car.container->CarSettingsData = std::move(standing);
+}
+
 }  // namespace
 
 // ---- authored records ----
@@ -335,6 +347,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;
+    KeepStandingWhenCopiedInto(car);
+    if (const auto points = CarTuningCameraPoints::ForCar(key)) CarTuningCameraData::AddTo(root, *points);
   }
   AddEngineSound(car, equipment);
   if (car.audio != nullptr) {

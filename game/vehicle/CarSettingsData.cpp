@@ -97,7 +97,7 @@ void CarSettingsDataContainer::SetSettings() {
   }
   if (Kestro_Gearbox* g = car.Gearbox()) {
     const auto& s = data.gearboxSettings;
-    g->gearRatios = s.gearRatios;
+    g->gearRatios.Share(s.gearRatios);
     g->currentGear = s.currentGear;
     g->gearInput = s.gearInput;
     g->reverseGearEngaged = s.reverseGearEngaged;
@@ -148,6 +148,10 @@ void CarSettingsDataContainer::SetSettings() {
     st->ESPIntensity = s.ESPIntensity;
     st->TCSIntensity = s.TCSIntensity;
   }
+  // A handling preset sets some of these values over the record when the car wakes; a
+  // woken car copied into again gets the preset back, or the copy would change how it
+  // drives.
+  if (car.isActiveAndEnabled()) car.CheckBehavior();
 }
 
 void CarSettingsDataContainer::SetAxle(Kestro_Axle& axle, const CarSettings::AxleSettings& s) {
@@ -192,6 +196,12 @@ void CarSettingsDataContainer::SetAxle(Kestro_Axle& axle, const CarSettings::Axl
     c->sidewaysFriction = engine::WheelFrictionCurve{
         w.sidewaysFrictionExtremumSlip, w.sidewaysFrictionExtremumValue, w.sidewaysFrictionAsymptoteSlip,
         w.sidewaysFrictionAsymptoteValue, w.sidewaysFrictionStiffness};
+    // The wheel hands its own curves to the collider every step: a woken car's tyres
+    // take the record's grip only through them.
+    wheel->SetFrictionCurvesForward(w.forwardFrictionExtremumSlip, w.forwardFrictionExtremumValue,
+                                    w.forwardFrictionAsymptoteSlip, w.forwardFrictionAsymptoteValue);
+    wheel->SetFrictionCurvesSideways(w.sidewaysFrictionExtremumSlip, w.sidewaysFrictionExtremumValue,
+                                     w.sidewaysFrictionAsymptoteSlip, w.sidewaysFrictionAsymptoteValue);
   }
 }
 
@@ -238,7 +248,7 @@ void CarSettingsDataContainer::GetSettingsToData() {
   }
   if (const Kestro_Gearbox* g = car.Gearbox()) {
     auto& s = data.gearboxSettings;
-    s.gearRatios = g->gearRatios;
+    s.gearRatios.Share(g->gearRatios);
     s.currentGear = g->currentGear;
     s.gearInput = g->gearInput;
     s.reverseGearEngaged = g->reverseGearEngaged;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/json/Fields.h"
+#include "game/vehicle/GearRatios.h"
 #include "game/vehicle/Kestro_Differential.h"
 
 namespace tarn::engine {
@@ -59,7 +60,7 @@ struct ClutchSettings {
 };
 
 struct GearboxSettings {
-  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
+  GearRatios gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};  // handed to the gearbox as the same array
   int currentGear = 0;
   float gearInput = 0.0f;
   bool reverseGearEngaged = false;

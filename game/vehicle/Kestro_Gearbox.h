@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Task.h"
+#include "game/vehicle/GearRatios.h"
 #include "game/vehicle/Kestro_Component.h"
 #include "game/vehicle/Kestro_Output.h"
 
@@ -28,17 +29,18 @@ class Kestro_Gearbox : public Kestro_Component {
 
   std::vector<Gear> gears;
   bool overrideGear = false;  // replicas: the network sets the gear, no automatic shifts
-  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};  // index 0 = first gear
+  // Index 0 = first gear; shares the physics asset's array once the asset is copied in.
+  GearRatios gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
   std::vector<float> gearRPMs;
-  int currentGear = 0;        // 0..n−1, also 0 in reverse and neutral
-  float gearInput = 0.0f;     // 0 in neutral, else 1
+  int currentGear = 0;     // 0..n−1, also 0 in reverse and neutral
+  float gearInput = 0.0f;  // 0 in neutral, else 1
   bool reverseGearEngaged = false;
   bool neutralGearEngaged = false;
   std::vector<float> targetSpeeds;  // km/h, drift-mode up-shift speeds; computed once when empty
   float shiftingTime = 0.2f;        // s
   bool shiftingNow = false;
-  bool dontShiftTimer = true;       // false: no hold between automatic shifts
-  float lastTimeShifted = 0.0f;     // s of post-shift hold left
+  bool dontShiftTimer = true;    // false: no hold between automatic shifts
+  float lastTimeShifted = 0.0f;  // s of post-shift hold left
   bool automaticTransmission = true;
   float shiftThreshold = 0.8f;      // share of maximumSpeed for the target speeds
   float shiftUpRPM = 5500.0f;       // rpm

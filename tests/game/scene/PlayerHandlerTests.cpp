@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/scene/Tarn_TarnrunnerProperties.h"
+#include "game/vehicle/CarSettingsData.h"
 #include "support/DrivingScene.h"
 
 namespace tarn {
@@ -415,12 +416,19 @@ TEST_F(PlayerHandlerTest, TheLocalCarGetsItsHornItsWheelForcePointsAndSettlesOnT
 }
 
 TEST_F(PlayerHandlerTest, AnotherPlayersCarOnlyStartsItsEngine) {
+  // The record drives with the handler's force point; one of its own tells them apart.
+  const std::string settingsPath = std::string("Cars/") + kCarKey + "/Settings";
+  auto record = std::make_shared<CarSettings::CarSettingsData>(
+      *engine::Resources::Load<CarSettings::CarSettingsData>(settingsPath));
+  record->axlesFrontSettings.wheelSettings.forceAppPointDistance = 0.2f;
+  record->axlesRearSettings.wheelSettings.forceAppPointDistance = 0.2f;
+  engine::Resources::Register(settingsPath, record);
   CarParts remote = SpawnCar({8.0f, 3.0f, 0.0f}, CarOwner::Remote);
   Tarn_PlayerHandler* theirs = remote.playerHandler;
   Step(120);
   EXPECT_TRUE(remote.engine->engineRunning);
   EXPECT_EQ(theirs->hornSource.Get(), nullptr);
-  EXPECT_NE(remote.colliders[0]->forceAppPointDistance, 0.4f) << "the wheels keep their own setting";
+  EXPECT_EQ(remote.colliders[0]->forceAppPointDistance, 0.2f) << "the wheels keep their own setting";
   EXPECT_FALSE(theirs->_startCheckDist);
 
   HoldSpeed(remote, 150.0f);

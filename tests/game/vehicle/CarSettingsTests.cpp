@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/CarSettingsData.h"
@@ -106,6 +107,33 @@ TEST_F(CarSettingsTest, SetSettingsCopiesTheRecordIntoEveryComponent) {
     EXPECT_FLOAT_EQ(car.colliders[i]->radius, 0.34f);
     EXPECT_FLOAT_EQ(car.colliders[i]->mass, 27.0f);
   }
+}
+
+// The record and the gearbox hold one ratio array: a ratio either replaces, both see.
+TEST_F(CarSettingsTest, TheGearboxAndTheRecordShareOneRatioArray) {
+  const auto record = Distinct();  // 3.3, 2.2, 1.1
+  TestCar car = BuildTestCar(record);
+  ASSERT_TRUE(car.gearbox->gearRatios.SharesWith(record->gearboxSettings.gearRatios));
+  record->gearboxSettings.gearRatios[1] = 1.9f;
+  car.gearbox->currentGear = 1;
+  EXPECT_FLOAT_EQ(car.gearbox->CurrentRatio(), 1.9f);
+  car.gearbox->gearRatios[2] = 0.9f;
+  EXPECT_FLOAT_EQ(record->gearboxSettings.gearRatios[2], 0.9f);
+  EXPECT_NE(engine::JsonUtility::ToJson(record->gearboxSettings).find("\"gearRatios\":[3.3,1.9,0.9]"),
+            std::string::npos);
+
+  // Reading the car back keeps the one array.
+  car.container->GetSettingsToData();
+  EXPECT_TRUE(record->gearboxSettings.gearRatios.SharesWith(car.gearbox->gearRatios));
+  // A whole new list is the gearbox's own, and a copied record has an array of its own.
+  CarSettingsData copy = *record;
+  copy.gearboxSettings.gearRatios[0] = 5.0f;
+  car.gearbox->gearRatios = {4.0f, 3.0f};
+  EXPECT_EQ(record->gearboxSettings.gearRatios, (std::vector<float>{3.3f, 1.9f, 0.9f}));
+  // Copied in again, the gearbox shares the record's array once more.
+  car.container->SetSettings();
+  EXPECT_TRUE(car.gearbox->gearRatios.SharesWith(record->gearboxSettings.gearRatios));
+  EXPECT_EQ(car.gearbox->gearRatios, (std::vector<float>{3.3f, 1.9f, 0.9f}));
 }
 
 TEST_F(CarSettingsTest, AMissingBodyIsReportedAndTheRestIsStillCopied) {

@@ -53,8 +53,8 @@ TEST_F(NosTest, TheBottleRegistersAndIsUsedOnlyWithNitrousThrottleAndARunningEng
     bool inUse;
   };
   const std::vector<Case> cases = {
-      {1.0f, 1.0f, true, 3.0f, true},   {0.5f, 0.5f, true, 3.0f, true},    {0.49f, 1.0f, true, 3.0f, false},
-      {1.0f, 0.49f, true, 3.0f, false}, {1.0f, 1.0f, false, 3.0f, false},  {1.0f, 1.0f, true, 0.1f, false},
+      {1.0f, 1.0f, true, 3.0f, true},   {0.5f, 0.5f, true, 3.0f, true},   {0.49f, 1.0f, true, 3.0f, false},
+      {1.0f, 0.49f, true, 3.0f, false}, {1.0f, 1.0f, false, 3.0f, false}, {1.0f, 1.0f, true, 0.1f, false},
       {1.0f, 1.0f, true, 0.0f, false},  {1.0f, 1.0f, true, 0.12f, true},
   };
   for (const Case& c : cases) {
@@ -63,7 +63,8 @@ TEST_F(NosTest, TheBottleRegistersAndIsUsedOnlyWithNitrousThrottleAndARunningEng
     nos->timer = c.timer;
     nos->regenerateTimer = nos->regenerateTime;  // would refill if unused
     Step();
-    EXPECT_EQ(nos->nosInUse, c.inUse) << "nos " << c.nosInput << " throttle " << c.throttle << " timer " << c.timer;
+    EXPECT_EQ(nos->nosInUse, c.inUse)
+        << "nos " << c.nosInput << " throttle " << c.throttle << " timer " << c.timer;
     // The boost is for the engine's next step only.
     EXPECT_FLOAT_EQ(car.engine->multiplier, c.inUse ? nos->torqueMultiplier : 1.0f);
     if (c.inUse) {
@@ -149,7 +150,10 @@ TEST_F(NosDriveTest, UnderNitrousTheEngineGivesMoreTorqueThanAnIdenticalCarsWith
   Seconds(3.0f, kStep);  // both under way at the same engine speed
   ASSERT_NEAR(boosted.car.controller->speed, plain.car.controller->speed, 0.5f);
   boosted.record->nosInput = 1.0f;
-  Frames(6, kStep);  // the input reaches the bottle, the bottle the engine's next step
+  // The input reaches the bottle, the bottle the engine's next step: compared on that
+  // step, before the extra torque spins the wheels up and the engine's back-drive trims it.
+  for (int i = 0; i < 6 && !boosted.bottle->nosInUse; ++i) Frames(1, kStep);
+  Frames(1, kStep);
   EXPECT_TRUE(boosted.bottle->nosInUse);
   EXPECT_FLOAT_EQ(boosted.car.controller->nosInput_V, 1.0f);
   EXPECT_FALSE(plain.bottle->nosInUse);
@@ -190,8 +194,8 @@ TEST_F(LimiterTest, AboveTheGearsLimitTheEnginesFuelIsCut) {
     bool limiting;
   };
   const std::vector<Case> cases = {
-      {0, 49.0f, false}, {0, 51.0f, true},    {1, 51.0f, false}, {1, -95.0f, true},  // reversing counts too
-      {2, 130.0f, false}, {2, 130.5f, true},  {5, 300.0f, false},
+      {0, 49.0f, false},  {0, 51.0f, true},  {1, 51.0f, false},  {1, -95.0f, true},  // reversing counts too
+      {2, 130.0f, false}, {2, 130.5f, true}, {5, 300.0f, false},
   };
   for (const Case& c : cases) {
     car.engine->fuelInput = 0.8f;
