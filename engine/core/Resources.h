@@ -110,6 +110,25 @@ class Resources {
     return std::static_pointer_cast<T>(it->second.object);
   }
 
+  // The path an asset is held under; empty for none. Records that point at assets
+  // store this path.
+  static std::string PathOf(const void* asset) {
+    if (asset == nullptr) return {};
+    for (const auto& [path, held] : Statics<ResourcesState>().assets) {
+      if (held.object.get() == asset) return path;
+    }
+    return {};
+  }
+  // Writes PathOf(asset), or null for none.
+  static void WriteAssetPath(JsonWriter& w, const void* asset) {
+    const std::string path = PathOf(asset);
+    if (path.empty()) {
+      w.Null();
+    } else {
+      w.String(path);
+    }
+  }
+
   // A text asset: `<assets>/<path>` as it is, else with ".json" or ".txt" appended.
   static std::optional<std::string> LoadText(std::string_view path);
 

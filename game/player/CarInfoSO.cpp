@@ -23,15 +23,7 @@ CarType CarInfo::GetCarType() const {
 namespace tarn::engine {
 
 void JsonFieldTraits<tarn::ScriptableIDPtr>::Write(JsonWriter& w, const tarn::ScriptableIDPtr& v) {
-  if (v) {
-    for (const auto& [path, asset] : Statics<ResourcesState>().assets) {
-      if (asset.object.get() == v.get()) {
-        w.String(path);
-        return;
-      }
-    }
-  }
-  w.Null();
+  Resources::WriteAssetPath(w, v.get());
 }
 
 bool JsonFieldTraits<tarn::ScriptableIDPtr>::Read(const Json& j, tarn::ScriptableIDPtr& v) {

@@ -34,15 +34,7 @@ void GameItemsLibrary::Validate() const {
 namespace tarn::engine {
 
 void JsonFieldTraits<tarn::GameItemInfoPtr>::Write(JsonWriter& w, const tarn::GameItemInfoPtr& v) {
-  if (v) {
-    for (const auto& [path, asset] : Statics<ResourcesState>().assets) {
-      if (asset.object.get() == v.get()) {
-        w.String(path);
-        return;
-      }
-    }
-  }
-  w.Null();
+  Resources::WriteAssetPath(w, v.get());
 }
 
 bool JsonFieldTraits<tarn::GameItemInfoPtr>::Read(const Json& j, tarn::GameItemInfoPtr& v) {

@@ -22,17 +22,7 @@ namespace tarn::engine {
 
 namespace {
 
-void WriteClipPath(JsonWriter& w, const AudioClipPtr& clip) {
-  if (clip) {
-    for (const auto& [path, asset] : Statics<ResourcesState>().assets) {
-      if (asset.object.get() == clip.get()) {
-        w.String(path);
-        return;
-      }
-    }
-  }
-  w.Null();
-}
+void WriteClipPath(JsonWriter& w, const AudioClipPtr& clip) { Resources::WriteAssetPath(w, clip.get()); }
 
 }  // namespace
 
