@@ -40,9 +40,7 @@ float Round(float f) {
 
 int RoundToInt(float f) { return static_cast<int>(Round(f)); }
 
-float Repeat(float t, float length) {
-  return Clamp(t - std::floor(t / length) * length, 0.0F, length);
-}
+float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0F, length); }
 
 float PingPong(float t, float length) {
   t = Repeat(t, length * 2.0F);
@@ -55,9 +53,7 @@ float DeltaAngle(float current, float target) {
   return delta;
 }
 
-float LerpAngle(float a, float b, float t) {
-  return a + DeltaAngle(a, b) * Clamp01(t);
-}
+float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 
 float MoveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
@@ -211,8 +207,8 @@ glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& targetIn, glm::v
   return output;
 }
 
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float maxSpeed) {
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float maxSpeed) {
   return SmoothDamp(current, target, velocity, smoothTime, maxSpeed, Time::deltaTime());
 }
 
@@ -314,8 +310,8 @@ glm::quat SlerpUnclamped(const glm::quat& a, const glm::quat& b, float t) {
   const float sine = std::sin(theta);
   const float wa = std::sin((1.0F - t) * theta) / sine;
   const float wb = std::sin(t * theta) / sine;
-  return Normalize(glm::quat(wa * a.w + wb * end.w, wa * a.x + wb * end.x, wa * a.y + wb * end.y,
-                             wa * a.z + wb * end.z));
+  return Normalize(
+      glm::quat(wa * a.w + wb * end.w, wa * a.x + wb * end.x, wa * a.y + wb * end.y, wa * a.z + wb * end.z));
 }
 
 glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
@@ -323,8 +319,8 @@ glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) { return SlerpU
 glm::quat LerpUnclamped(const glm::quat& a, const glm::quat& b, float t) {
   const float s = Dot(a, b) < 0.0F ? -1.0F : 1.0F;
   const float u = 1.0F - t;
-  return Normalize(glm::quat(u * a.w + s * t * b.w, u * a.x + s * t * b.x, u * a.y + s * t * b.y,
-                             u * a.z + s * t * b.z));
+  return Normalize(
+      glm::quat(u * a.w + s * t * b.w, u * a.x + s * t * b.x, u * a.y + s * t * b.y, u * a.z + s * t * b.z));
 }
 
 glm::quat Lerp(const glm::quat& a, const glm::quat& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }

@@ -6,11 +6,10 @@
 // lacks is here.
 
 #include <cmath>
-#include <limits>
-#include <type_traits>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <type_traits>
 
 #include "engine/core/Time.h"
 
@@ -66,11 +65,17 @@ constexpr T Clamp(T value, std::type_identity_t<T> min, std::type_identity_t<T> 
   return value;
 }
 template <class T>
-constexpr T Min(T a, std::type_identity_t<T> b) { return a < b ? a : b; }
+constexpr T Min(T a, std::type_identity_t<T> b) {
+  return a < b ? a : b;
+}
 template <class T>
-constexpr T Max(T a, std::type_identity_t<T> b) { return a > b ? a : b; }
+constexpr T Max(T a, std::type_identity_t<T> b) {
+  return a > b ? a : b;
+}
 template <class T>
-constexpr T Abs(T v) { return v < T(0) ? -v : v; }
+constexpr T Abs(T v) {
+  return v < T(0) ? -v : v;
+}
 
 constexpr float Clamp01(float v) { return v < 0.0F ? 0.0F : (v > 1.0F ? 1.0F : v); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -107,12 +112,11 @@ float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
 
 // Critically damped spring towards target; `velocity` carries state between calls.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float maxSpeed, float deltaTime);
-float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                 float maxSpeed = Infinity);
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
-                      float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed = Infinity);
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                      float deltaTime);
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
                       float maxSpeed = Infinity);
 
@@ -142,10 +146,10 @@ glm::vec3 Reflect(const glm::vec3& direction, const glm::vec3& normal);
 glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength);
 glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistanceDelta);
 glm::vec2 MoveTowards(const glm::vec2& current, const glm::vec2& target, float maxDistanceDelta);
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float maxSpeed, float deltaTime);
-glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                     float smoothTime, float maxSpeed = Infinity);
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float maxSpeed, float deltaTime);
+glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                     float maxSpeed = Infinity);
 // Turns the direction from a towards b by the fraction t of the angle between them while
 // the length moves linearly; t is clamped to [0, 1]. With a (nearly) zero end it is the
 // linear blend. Opposite ends turn about an axis perpendicular to a: up when up is

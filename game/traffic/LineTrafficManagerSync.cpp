@@ -34,20 +34,13 @@ namespace mp = platform::mp;
 
 constexpr const char* kLog = "[LineTrafficManager] ";
 
-const std::vector<engine::Ref<Tarn_TrafficCar>>* PoolOf(const LineTrafficManager& manager) {
-  return &manager.TrafficCars();
-}
-
-std::size_t PoolSize(const LineTrafficManager& manager) {
-  const auto* pool = PoolOf(manager);
-  return pool != nullptr ? pool->size() : 0;
-}
+std::size_t PoolSize(const LineTrafficManager& manager) { return manager.TrafficCars().size(); }
 
 // The car at a network index; null outside the pool or for a car that is gone.
 Tarn_TrafficCar* CarAt(const LineTrafficManager& manager, int index) {
-  const auto* pool = PoolOf(manager);
-  if (pool == nullptr || index < 0 || static_cast<std::size_t>(index) >= pool->size()) return nullptr;
-  return (*pool)[static_cast<std::size_t>(index)].Get();
+  const auto& pool = manager.TrafficCars();
+  if (index < 0 || static_cast<std::size_t>(index) >= pool.size()) return nullptr;
+  return pool[static_cast<std::size_t>(index)].Get();
 }
 
 bool IsActive(const Tarn_TrafficCar* car) { return car != nullptr && car->gameObject()->activeSelf(); }
@@ -244,12 +237,11 @@ void LineTrafficManager::UpdateTrafficStream(float dt) {
 }
 
 void LineTrafficManager::SendTrafficState() {
-  const auto* pool = PoolOf(*this);
-  if (pool == nullptr) return;
+  const auto& pool = TrafficCars();
   const Tarn_FixFloatingOrigin* origin = OriginOf(*this);
   std::vector<RoomProtocol::TrafficCarState> states;
-  for (std::size_t i = 0; i < pool->size(); ++i) {
-    Tarn_TrafficCar* car = (*pool)[i].Get();
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    Tarn_TrafficCar* car = pool[i].Get();
     if (!IsActive(car)) continue;
     const glm::vec3 position = car->transform()->position();
     RoomProtocol::TrafficCarState state;
@@ -268,10 +260,9 @@ void LineTrafficManager::SendTrafficState() {
 }
 
 void LineTrafficManager::AnnounceActiveCars() {
-  const auto* pool = PoolOf(*this);
-  if (pool == nullptr) return;
-  for (std::size_t i = 0; i < pool->size(); ++i) {
-    const Tarn_TrafficCar* car = (*pool)[i].Get();
+  const auto& pool = TrafficCars();
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    const Tarn_TrafficCar* car = pool[i].Get();
     if (IsActive(car)) RaiseEnableTraffic(static_cast<int>(i), car->maximumSpeed);
   }
 }
@@ -286,11 +277,9 @@ void LineTrafficManager::OnMasterClientSwitched(const mp::Player&) {
   }
   lastActivationTimes.clear();
   RefreshEntries();
-  const auto* pool = PoolOf(*this);
-  currentCarOn = pool != nullptr
-                     ? static_cast<int>(std::count_if(pool->begin(), pool->end(),
-                                                      [](const auto& car) { return IsActive(car.Get()); }))
-                     : 0;
+  const auto& pool = TrafficCars();
+  currentCarOn = static_cast<int>(
+      std::count_if(pool.begin(), pool.end(), [](const auto& car) { return IsActive(car.Get()); }));
   updateTime = _updateConstTime;
   if (Tarn_FixFloatingOrigin* origin = OriginOf(*this)) origin->BroadcastMasterChunkId();
   // The others take the chunk and the cars before this client spawns or parks any.

@@ -1,9 +1,9 @@
-#include <functional>
-#include <thread>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
@@ -76,7 +76,8 @@ TEST_F(LifecycleTest, LateUpdateFollowsEveryUpdate) {
   Make("b");
   journal.Take();
   Tick(0.01f);
-  EXPECT_EQ(journal.Take(), (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+  EXPECT_EQ(journal.Take(),
+            (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivationAndIsStillFound) {
@@ -285,7 +286,8 @@ TEST(ApplicationTest, StartRunsHookStagesAroundTheFirstSceneLoad) {
   SceneManager::RegisterScene(0, "Boot", [&] { order.push_back("scene 0 built"); });
   SceneManager::sceneLoaded().Add([&](Scene sc, LoadSceneMode) { order.push_back("loaded " + sc.name()); });
   app.Start(0);
-  EXPECT_EQ(order, (std::vector<std::string>{"registration", "before", "scene 0 built", "loaded Boot", "after"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"registration", "before", "scene 0 built", "loaded Boot", "after"}));
   EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 0);
 }
 
@@ -309,7 +311,9 @@ TEST(ApplicationTest, MainThreadQueueRunsPostedWorkBeforeUpdate) {
   GameObject::Create("a")->AddComponent<Probe>(journal, "a");
   app.Tick(0.005f);
   journal.Take();
-  std::thread([q = app.mainThread(), &journal] { q->Post([&journal] { journal.calls.push_back("posted"); }); }).join();
+  std::thread([q = app.mainThread(), &journal] {
+    q->Post([&journal] { journal.calls.push_back("posted"); });
+  }).join();
   app.Tick(0.005f);
   EXPECT_EQ(journal.Take(), (Calls{"posted", "a.Update", "a.LateUpdate"}));
 }
@@ -352,7 +356,8 @@ TEST_F(SceneTest, SingleLoadUnloadsEverythingNotKeptAndRaisesEvents) {
   auto a = SceneManager::activeSceneChanged().Subscribe([&](Scene prev, Scene next) {
     events.push_back("changed valid=" + std::to_string(prev.IsValid()) + " next=" + next.name());
   });
-  auto b = SceneManager::sceneLoaded().Subscribe([&](Scene sc, LoadSceneMode) { events.push_back("loaded " + sc.name()); });
+  auto b = SceneManager::sceneLoaded().Subscribe(
+      [&](Scene sc, LoadSceneMode) { events.push_back("loaded " + sc.name()); });
   SceneManager::LoadScene(1);
   EXPECT_EQ(events, (std::vector<std::string>{"changed valid=0 next=Menu", "loaded Menu"}));
   EXPECT_FALSE(boot.IsValid());

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/math/Math.h"
 
@@ -25,9 +25,9 @@ TEST(EulerTest, RotatesZThenXThenYInALeftHandedYUpFrame) {
     glm::vec3 euler, in, out;
   };
   const std::vector<Case> cases{
-      {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // yaw right turns forward to +X
+      {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},  // yaw right turns forward to +X
       {{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
-      {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch looks down
+      {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // positive pitch looks down
       {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
       {{90, 90, 0}, {1, 0, 0}, {0, 0, -1}},  // X leaves +X alone, then Y
       {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},   // Z first: +X to +Y, which Y keeps
@@ -108,8 +108,8 @@ TEST(RotationTest, LookRotationMapsForwardAndKeepsUpUpright) {
 
 TEST(RotationTest, FromToRotationTakesOneDirectionOntoAnother) {
   const std::vector<std::pair<glm::vec3, glm::vec3>> cases{
-      {{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-2, 0.5F, 1}}, {{0, 1, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {-3, 0, 0}},  // opposite: any half turn will do
+      {{0, 0, 1}, {1, 0, 0}},  {{1, 2, 3}, {-2, 0.5F, 1}},
+      {{0, 1, 0}, {0, 1, 0}},  {{1, 0, 0}, {-3, 0, 0}},  // opposite: any half turn will do
       {{0, 2, 0}, {0, -1, 0}},
   };
   for (const auto& [from, to] : cases) {
@@ -124,7 +124,7 @@ TEST(RotationTest, AngleSlerpAndRotateTowards) {
   EXPECT_NEAR(Angle(a, b), 90.0F, 1e-3F);
   EXPECT_EQ(Angle(b, -b), 0.0F);
   ExpectSameRotation(Slerp(a, b, 0.5F), Euler(0, 45, 0));
-  ExpectSameRotation(Slerp(a, b, 2.0F), b);            // clamped
+  ExpectSameRotation(Slerp(a, b, 2.0F), b);  // clamped
   ExpectSameRotation(SlerpUnclamped(a, b, 2.0F), Euler(0, 180, 0));
   ExpectSameRotation(Lerp(a, -b, 0.5F), Euler(0, 45, 0));  // along the shorter arc
   ExpectSameRotation(Slerp(a, -b, 0.5F), Euler(0, 45, 0));
@@ -193,8 +193,8 @@ TEST(MathfTest, SmoothDampArrivesWithoutOvershoot) {
   const std::vector<Case> cases{
       {0, 10, 0.3F, Infinity, 1.0F / 60.0F},
       {5, -5, 0.1F, Infinity, 0.02F},
-      {0, 10, 0.1F, Infinity, 1.0F},   // a step much longer than the smoothing time
-      {0, 100, 0.5F, 20.0F, 0.02F},    // speed-limited
+      {0, 10, 0.1F, Infinity, 1.0F},  // a step much longer than the smoothing time
+      {0, 100, 0.5F, 20.0F, 0.02F},   // speed-limited
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " dt " << c.dt);

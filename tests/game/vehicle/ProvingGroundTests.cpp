@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "support/VehicleFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -35,10 +34,12 @@
 #include "game/vehicle/Kestro_Engine.h"
 #include "game/vehicle/Kestro_Gearbox.h"
 #include "game/vehicle/Kestro_Input.h"
-#include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_Inputs.h"
+#include "game/vehicle/Kestro_Limiter.h"
 #include "game/vehicle/Kestro_Stability.h"
 #include "game/vehicle/Kestro_WheelCollider.h"
+#include "support/Launch.h"
+#include "support/VehicleFixture.h"
 
 namespace tarn {
 namespace {
@@ -46,13 +47,15 @@ namespace {
 using test::VehicleFixture;
 
 constexpr float kStep = 0.02f;
-constexpr float kRoadHalfWidth = 150.0f;  // m
+constexpr float kRoadHalfWidth = 150.0f;     // m
 constexpr float kRoadHalfLength = 10000.0f;  // m: room for a slow climb to top speed
 constexpr float kStartZ = -kRoadHalfLength + 50.0f;
 
 // ---- recorded values ----------------------------------------------------------------
 
-std::string GoldenPath() { return std::string(TARN_SOURCE_DIR) + "/tests/game/vehicle/proving_ground_golden.json"; }
+std::string GoldenPath() {
+  return std::string(TARN_SOURCE_DIR) + "/tests/game/vehicle/proving_ground_golden.json";
+}
 
 bool UpdatingGolden() {
   const char* v = std::getenv("TARN_UPDATE_GOLDEN");
@@ -164,28 +167,10 @@ class ProvingGroundTest : public VehicleFixture {
 
   // Full throttle from rest: the time to 100 km/h, then on until the speed stops
   // growing. Returns false when 100 km/h is not reached in `limit` seconds.
-  struct Launch {
-    float to100 = -1.0f;  // s
-    float topSpeed = 0.0f;  // km/h
-  };
+  using Launch = test::Launch;
   Launch FullThrottle(CarParts& car, float limit = 150.0f) {
-    Launch result;
     Drive({1.0f, 0.0f, 0.0f});
-    float t = 0.0f, lastCheck = 0.0f, speedAtLastCheck = 0.0f;
-    while (t < limit) {
-      Step();
-      t += kStep;
-      const float speed = car.controller->speed;
-      if (result.to100 < 0.0f && speed >= 100.0f) result.to100 = t;
-      result.topSpeed = std::max(result.topSpeed, speed);
-      if (t - lastCheck >= 4.0f) {
-        // Settled: less than 0.5 km/h gained over four seconds.
-        if (result.to100 >= 0.0f && speed - speedAtLastCheck < 0.5f) break;
-        lastCheck = t;
-        speedAtLastCheck = speed;
-      }
-    }
-    return result;
+    return test::MeasureLaunch([this] { Step(); }, [&car] { return car.controller->speed; }, kStep, limit);
   }
 
   void SpeedUpTo(CarParts& car, float kmh) {
@@ -194,8 +179,8 @@ class ProvingGroundTest : public VehicleFixture {
   }
 
   struct Braking {
-    float distance = 0.0f;      // m from the brakes going on to a stop
-    int longestLock = 0;        // steps one wheel stayed locked above 5 km/h
+    float distance = 0.0f;  // m from the brakes going on to a stop
+    int longestLock = 0;    // steps one wheel stayed locked above 5 km/h
   };
   Braking BrakeToStop(CarParts& car) {
     Braking result;
@@ -227,10 +212,12 @@ float ForceBalanceTopSpeed(const CarSettings::CarSettingsData& s) {
   const auto& e = s.engineSettings;
   const float ratio = s.gearboxSettings.gearRatios.back() * s.differentialSettings.finalDriveRatio;
   const float radius = s.axlesRearSettings.wheelSettings.radius;
-  const engine::AnimationCurve curve = Kestro_Engine::DefaultTorqueCurve(e.minEngineRPM, e.maxTorqueAtRPM, e.maxEngineRPM);
-  const float boost = e.turboCharged ? Kestro_Engine::TurboTorqueFactor(e.maxTurboChargePsi, e.maxTurboChargePsi,
-                                                                        e.turboChargerCoEfficient)
-                                     : 1.0f;
+  const engine::AnimationCurve curve =
+      Kestro_Engine::DefaultTorqueCurve(e.minEngineRPM, e.maxTorqueAtRPM, e.maxEngineRPM);
+  const float boost = e.turboCharged
+                          ? Kestro_Engine::TurboTorqueFactor(e.maxTurboChargePsi, e.maxTurboChargePsi,
+                                                             e.turboChargerCoEfficient)
+                          : 1.0f;
   float best = 0.0f;
   for (float kmh = 20.0f; kmh < 400.0f; kmh += 0.5f) {
     const float ms = kmh / 3.6f;
@@ -262,7 +249,8 @@ TEST_P(ProvingGround, SettlesThenLaunchesToItsForceBalanceTopSpeed) {
   EXPECT_LT(std::abs(car.body->position().x), 5.0f) << key << " drifts sideways under full throttle";
   ASSERT_GT(launch.to100, 0.0f) << key << " never reaches 100 km/h; top " << launch.topSpeed;
   const float expectedTop = ForceBalanceTopSpeed(*car.container->CarSettingsData);
-  EXPECT_NEAR(launch.topSpeed, expectedTop, expectedTop * 0.08f) << key << " top speed against the force balance";
+  EXPECT_NEAR(launch.topSpeed, expectedTop, expectedTop * 0.08f)
+      << key << " top speed against the force balance";
   EXPECT_EQ(car.controller->currentGear,
             static_cast<int>(car.container->CarSettingsData->gearboxSettings.gearRatios.size()) - 1)
       << key << " ends in its top gear";
@@ -332,7 +320,8 @@ TEST_P(ProvingGround, HoldsASteadyCircleWithESP) {
   const double m[3][3] = {{sxx, sxz, sx}, {sxz, szz, sz}, {sx, sz, n}};
   const double v[3] = {-sxr, -szr, -sr};
   auto det = [](const double a[3][3]) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   };
   const double d = det(m);
@@ -375,7 +364,9 @@ TEST_P(ProvingGround, AFlippedCarIsPutBackOnItsWheels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AuthoredCars, ProvingGround, ::testing::Values("Rio", "Kitten", "Bison", "Patrol"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // Every authored car has a catalogue template, and what it makes carries the record
 // and the body it was authored with.
@@ -384,11 +375,13 @@ TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecordAndBod
     const engine::Template* source =
         engine::Resources::LoadTemplate(CarTemplateBuilder::TemplatePath(authored.key));
     ASSERT_NE(source, nullptr) << authored.key;
-    CarParts car = CarTemplateBuilder::Parts(engine::Instantiate(*source, {0, 0.3f, 0}, glm::quat(1, 0, 0, 0)));
+    CarParts car =
+        CarTemplateBuilder::Parts(engine::Instantiate(*source, {0, 0.3f, 0}, glm::quat(1, 0, 0, 0)));
     const auto record = CarSettings::CarSettingsData::ForCar(authored.key);
     EXPECT_EQ(car.container->CarSettingsData, record) << authored.key;
     EXPECT_FLOAT_EQ(car.body->mass(), record->rigidbodySettings.mass) << authored.key;
-    EXPECT_FLOAT_EQ(car.colliders[0]->radius, record->axlesFrontSettings.wheelSettings.radius) << authored.key;
+    EXPECT_FLOAT_EQ(car.colliders[0]->radius, record->axlesFrontSettings.wheelSettings.radius)
+        << authored.key;
     EXPECT_TRUE(car.front->isSteer) << authored.key;
     EXPECT_EQ(car.front->isPower, authored.drive != DriveLayout::Rear) << authored.key;
     EXPECT_EQ(car.rear->isPower, authored.drive != DriveLayout::Front) << authored.key;
@@ -406,11 +399,13 @@ TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecordAndBod
     if (car.frontDifferential != nullptr) {
       EXPECT_FLOAT_EQ(car.frontDifferential->finalDriveRatio, record->differentialSettings.finalDriveRatio);
     }
-    EXPECT_FLOAT_EQ(car.controller->Differential()->finalDriveRatio, record->differentialSettings.finalDriveRatio)
+    EXPECT_FLOAT_EQ(car.controller->Differential()->finalDriveRatio,
+                    record->differentialSettings.finalDriveRatio)
         << authored.key;
     EXPECT_NE(car.stability, nullptr) << authored.key;
     EXPECT_NE(car.nos, nullptr) << authored.key;
-    EXPECT_EQ(car.limiter->limitSpeedAtGear.size(), record->gearboxSettings.gearRatios.size()) << authored.key;
+    EXPECT_EQ(car.limiter->limitSpeedAtGear.size(), record->gearboxSettings.gearRatios.size())
+        << authored.key;
     // The wheels keep the authored grip as their own, not the engine collider's defaults.
     EXPECT_FLOAT_EQ(car.wheels[2]->forwardFrictionCurve_Def.extremumSlip,
                     record->axlesRearSettings.wheelSettings.forwardFrictionExtremumSlip)

@@ -25,6 +25,7 @@
 #include "game/vehicle/Kestro_Input.h"
 #include "game/vehicle/Kestro_Inputs.h"
 #include "game/vehicle/Kestro_WheelCollider.h"
+#include "support/Launch.h"
 #include "support/VehicleFixture.h"
 
 namespace tarn {
@@ -36,10 +37,7 @@ constexpr float kStep = 0.02f;
 constexpr float kTimeTolerance = 0.001f;  // s: well under one physics step
 constexpr float kSpeedTolerance = 0.01f;  // km/h
 
-struct Launch {
-  float to100 = -1.0f;    // s from full throttle to 100 km/h
-  float topSpeed = 0.0f;  // km/h, once the speed stops growing
-};
+using test::Launch;
 
 // What the car drives with beyond its launch: the values a handling preset or the
 // road-mode handler sets over the record once the car is awake.
@@ -102,20 +100,8 @@ class SettingsReapplyTest : public VehicleFixture, public ::testing::WithParamIn
     auto inputs = std::make_shared<Kestro_Inputs>();
     car.input->OverrideInputs(inputs);
     inputs->throttleInput = 1.0f;
-    Launch result;
-    float t = 0.0f, lastCheck = 0.0f, speedAtLastCheck = 0.0f;
-    while (t < 150.0f) {
-      Step();
-      t += kStep;
-      const float speed = car.controller->speed;
-      if (result.to100 < 0.0f && speed >= 100.0f) result.to100 = t;
-      result.topSpeed = std::max(result.topSpeed, speed);
-      if (t - lastCheck >= 4.0f) {
-        if (result.to100 >= 0.0f && speed - speedAtLastCheck < 0.5f) break;
-        lastCheck = t;
-        speedAtLastCheck = speed;
-      }
-    }
+    const Launch result =
+        test::MeasureLaunch([this] { Step(); }, [&car] { return car.controller->speed; }, kStep);
     EXPECT_TRUE(log().Errors().empty()) << key;
     return result;
   }
