@@ -148,7 +148,15 @@ TEST_F(CarViewLoaderTest, TheViewIsPlacedUnderTheCarItsPartsHandedOverAndOnTheRo
     }
     EXPECT_NEAR(glm::distance(view.steeringWheel->position(), wheelAt), 0.0f, 1e-4f)
         << "the wheel keeps its place";
-    EXPECT_TRUE(log().Errors().empty());
+    // A bare car in the menu has no tuning holder to build its values from: one line, and
+    // the view stays as authored.
+    const std::vector<std::string> errors = log().Errors();
+    if (scene == kMenuScene) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("No CarTuningsHelper"), std::string::npos) << errors[0];
+    } else {
+      EXPECT_TRUE(errors.empty());
+    }
   }
 }
 
