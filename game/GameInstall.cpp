@@ -15,6 +15,7 @@
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/tuning/GarageStand.h"
+#include "game/tuning/RimsAndNeonTemplates.h"
 #include "game/ui/InputInstall.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/SafeAreaService.h"
@@ -44,6 +45,7 @@ void InstallGame(engine::Application& app) {
   PlayMusic::InstallMenuObject();
   GarageStand::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();
+  RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
 }

@@ -7,7 +7,7 @@ namespace tarn {
 // The brake disc inside a set of rims.
 class BrakeDisk : public engine::Component {
  public:
-  float Radius = 0.0f;  // m, in the disc's own scale
+  float Radius = 0.2f;  // m, before the wheel's scaling nodes stretch it
 
   bool WantsFrameCallbacks() const override { return false; }
 };

@@ -25,6 +25,7 @@
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningCameraData.h"
 #include "game/tuning/TuningData.h"
+#include "game/tuning/TuningTemplateWheels.h"
 #include "game/vehicle/CarEquipment.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarView.h"
@@ -361,6 +362,10 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
   }
   AddCameraMounts(root, shape);
   if (equipment.policeSignal) AddPoliceSignal(root, shape, equipment);
+  // The tuning's wheel models, rims and stance; the tuning lists its components and
+  // parts once every one of them is in place.
+  TuningTemplateWheels::Equip(car);
+  if (CarTuning* tuning = car.carRoot->carTuning.Get()) tuning->CollectFromHierarchy();
 }
 
 GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& shape) {
