@@ -31,7 +31,8 @@ class TuningRewardTest : public test::AppFixture {
     std::map<std::string, UnlockType> types;
     for (const CarTuningSettings& entry : CarTuningsHelper::Instance()->carsTuningSettings)
       for (const TuningDataCategoryInfo& info : entry.TuningData()->AvailableCategories())
-        for (const BaseTuningInfo* element : info.Data()->GetAvailableElements())
+        for (const BaseTuningInfo* element :
+             info.Data() != nullptr ? info.Data()->GetAvailableElements() : std::vector<BaseTuningInfo*>())
           types[entry.CarID()->ID() + "/" + std::to_string(static_cast<int>(info.Category)) + "/" +
                 std::to_string(element->ItemID())] = element->UnlockType();
     return types;

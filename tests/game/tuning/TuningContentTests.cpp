@@ -21,6 +21,10 @@
 namespace tarn {
 namespace {
 
+// The categories whose screens edit bag values rather than pick an element.
+const std::set<TuningCategory> kPropertyCategories = {TuningCategory::BodyPaint, TuningCategory::RimsPaint,
+                                                      TuningCategory::GlassPaint, TuningCategory::Stance};
+
 class TuningContentTest : public test::TuningFixture {
  protected:
   static std::vector<std::string> CatalogueKeys() {
@@ -170,6 +174,16 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     int mounted = 0;
     for (const TuningDataCategoryInfo& info : tuning->AvailableCategories()) {
       categories.insert(info.Category);
+      if (kPropertyCategories.contains(info.Category)) {
+        // Paint and stance edit the bag's values: no element list, and lookups by
+        // kind must keep finding the rims listed before them.
+        EXPECT_EQ(info.Data(), nullptr);
+        EXPECT_EQ(info.TuningType, TuningType::wheel);
+        const TuningDataCategoryInfo* byKind = nullptr;
+        ASSERT_TRUE(tuning->TryGetTuningCategory(TuningType::wheel, byKind));
+        EXPECT_EQ(byKind->Category, TuningCategory::Rims);
+        continue;
+      }
       ASSERT_NE(info.Data(), nullptr);
       const std::vector<BaseTuningInfo*> elements = info.Data()->GetAvailableElements();
       EXPECT_GE(elements.size(), 3U);
@@ -197,6 +211,7 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     }
     EXPECT_TRUE(categories.contains(TuningCategory::Rims));
     EXPECT_TRUE(categories.contains(TuningCategory::Neon));
+    for (TuningCategory category : kPropertyCategories) EXPECT_TRUE(categories.contains(category));
     EXPECT_GE(mounted - 1, 2);  // the neon kit is mounted too
 
     // Diameter steps whose tyres have the true size of the car's wheels.
