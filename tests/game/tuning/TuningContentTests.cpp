@@ -8,12 +8,19 @@
 
 #include "engine/core/Resources.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Renderer.h"
 #include "game/player/CarData.h"
+#include "game/tuning/CarNeonsPart.h"
+#include "game/tuning/CarRims.h"
 #include "game/tuning/CarTuningPhotonSync.h"
 #include "game/tuning/CarTuningsHelper.h"
+#include "game/tuning/DiskMeshHelper.h"
 #include "game/tuning/GameItemByTuningType.h"
 #include "game/tuning/PropertiesLibrary.h"
+#include "game/tuning/RimsAndNeonTemplates.h"
 #include "game/tuning/TuningKeys.h"
+#include "game/tuning/TuningPart.h"
 #include "game/vehicle/CarPropertiesByTuningType.h"
 #include "game/vehicle/CarSettingsData.h"
 #include "support/TuningFixture.h"
@@ -257,6 +264,67 @@ TEST_F(TuningContentTest, ACatalogueWritesAndReadsBackAsAuthored) {
   EXPECT_EQ(copy.wheelData.front().wheelMeshes, rio->wheelData.front().wheelMeshes);
   EXPECT_EQ(copy.DefaultProperties().size(), 3U);
   EXPECT_EQ(engine::JsonUtility::ToJson(TuningData(CarHeights::Middle)), R"({"CarHeightKey":1})");
+}
+
+// Every rims and neon element of every catalogue names a template the car can mount:
+// rims with their disc, painted slots the renderer has and overrides of bag
+// properties; kits with strips that glow and light the ground.
+TEST_F(TuningContentTest, EveryRimsAndNeonElementLoadsAMountableTemplate) {
+  StartTuning();
+  RimsAndNeonTemplates::RegisterTemplates();
+  const std::shared_ptr<PropertyBag> bag = CarTuningsHelper::DefaultCarPropertyBag();
+  std::set<std::string> paths;
+  for (const std::string& key : CatalogueKeys()) {
+    std::shared_ptr<TuningData> tuning;
+    ASSERT_TRUE(CarTuningsHelper::TryGetCarTuningData(key, tuning));
+    for (const TuningDataCategoryInfo& info : tuning->AvailableCategories()) {
+      if (info.Category != TuningCategory::Rims && info.Category != TuningCategory::Neon) continue;
+      for (const BaseTuningInfo* element : info.Data()->GetAvailableElements()) {
+        const auto* loadable = dynamic_cast<const LoadableTuningInfo*>(element);
+        if (loadable != nullptr && !loadable->ElementPath().empty()) paths.insert(loadable->ElementPath());
+      }
+    }
+  }
+  EXPECT_EQ(paths.size(), 6U);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const engine::Template* made = engine::Resources::LoadTemplate(path);
+    ASSERT_NE(made, nullptr);
+    engine::GameObject* root = engine::Instantiate(*made);
+    ASSERT_NE(root, nullptr);
+    auto* part = root->GetComponent<TuningPart>();
+    ASSERT_NE(part, nullptr);
+    if (path.starts_with("Tuning/Rims/")) {
+      auto* rims = root->GetComponent<CarRims>();
+      ASSERT_NE(rims, nullptr);
+      ASSERT_NE(rims->BrakeDisk(), nullptr);
+      EXPECT_GT(rims->BrakeDisk()->Radius, 0.1F);
+      auto* disc = root->GetComponentInChildren<DiskMeshHelper>();
+      ASSERT_NE(disc, nullptr);
+      EXPECT_EQ(disc->_part.Get(), part);
+      ASSERT_NE(disc->_meshRenderer.Get(), nullptr);
+      EXPECT_GE(disc->MaterialsCount(), 1);
+      for (const DiskMeshHelper::DiskMaterialTracker& slot : disc->_availableMaterials) {
+        EXPECT_LT(slot._materialIndex, disc->_meshRenderer->materialCount());
+        EXPECT_EQ(slot._properties.size(), 3U);
+        for (const CarMaterialPropertyOverride& rule : slot._properties)
+          EXPECT_GE(bag->GetPropertyDefinitionIndex(rule.PropertyDefinition().get()), 0);
+      }
+    } else {
+      auto* kit = root->GetComponent<CarNeonsPart>();
+      ASSERT_NE(kit, nullptr);
+      EXPECT_EQ(kit->_tuningPart.Get(), part);
+      EXPECT_GE(kit->_neons.size(), 2U);
+      for (const auto& strip : kit->_neons) {
+        ASSERT_FALSE(strip->_renderers.empty());
+        EXPECT_NE(strip->_renderers.front()->sharedMaterial(), nullptr);
+        ASSERT_NE(strip->_decal.Get(), nullptr);
+        EXPECT_NE(strip->_decal->material(), nullptr);
+      }
+    }
+    engine::DestroyImmediate(root);
+  }
+  EXPECT_TRUE(log().Errors().empty());
 }
 
 }  // namespace
