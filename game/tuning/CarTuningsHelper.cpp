@@ -12,6 +12,7 @@
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/core/DebugLogger.h"
 #include "game/player/CarDataChecker.h"
+#include "game/tuning/CarStanceTuning.h"
 #include "game/tuning/CarTuningPhotonSync.h"
 #include "game/tuning/GameItemByTuningType.h"
 #include "game/tuning/PropertiesLibrary.h"
@@ -22,9 +23,6 @@ namespace tarn {
 
 namespace {
 
-constexpr float kMaxSuspension = 0.2F;      // m
-constexpr float kWheelScaleStep = 0.1F;     // either side of the stock scale
-constexpr float kDefaultWheelScale = 1.0F;  // without a catalogue default
 constexpr float kMigrationTolerance = 0.0001F;
 
 struct HelperStatics {
@@ -235,22 +233,10 @@ float CarTuningsHelper::MigrateWheelValue(std::string_view carID, std::string_vi
                                           const std::string& fullKey, float value) const {
   float migrated = value;
   if (propertyID == "suspensionFront" || propertyID == "suspensionRear") {
-    migrated = std::min(value, kMaxSuspension);
+    migrated = std::min(value, CarStanceTuning::MaxSuspensionDistance);
   } else if (propertyID == "wheelScaleFront" || propertyID == "wheelScaleRear") {
-    float stock = kDefaultWheelScale;
-    if (const TuningData* tuning = FindTuningData(carID)) {
-      for (const PropertyInstance& instance : tuning->DefaultProperties()) {
-        const Property* property = instance.GetProperty();
-        if (instance.Definition() && instance.Definition()->ID() == propertyID && property != nullptr &&
-            property->ValueType() == PropertyValueType::Float) {
-          stock = std::get<float>(property->GetValue());
-          break;
-        }
-      }
-    }
-    const float low = stock - kWheelScaleStep;
-    const float high = stock + kWheelScaleStep;
-    migrated = value < low ? low : (value > high ? high : value);
+    // The stance's own limits, so a stored value loads as the car shows it.
+    migrated = CarStanceTuning::ClampWheelScale(FindTuningData(carID), propertyID, value);
   }
   if (std::fabs(migrated - value) < kMigrationTolerance) return value;
   engine::PlayerPrefs::SetFloat(fullKey, migrated);
