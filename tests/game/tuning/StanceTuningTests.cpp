@@ -74,7 +74,7 @@ TEST_F(StanceTest, TheWheelsStayHiddenUntilTheTuningIsAppliedThenDriveOnTheRecor
 
 // The default tyre of every catalogue car measures what its record drives with, so
 // tuning a car changes nothing of how it drives.
-TEST_F(StanceTest, EveryCatalogueCarsStockTyreMeasuresItsRecordsWheelRadius) {
+TEST_F(StanceTest, EveryCatalogueCarTunedAtItsDefaultsKeepsItsRecordsWheelRadiusAndSuspension) {
   for (const auto& entry : CarData::Load()->AllCars()) {
     const std::string key = entry->Info().CarRootKey();
     SCOPED_TRACE(key);
@@ -84,7 +84,12 @@ TEST_F(StanceTest, EveryCatalogueCarsStockTyreMeasuresItsRecordsWheelRadius) {
     for (int i = 0; i < 4; ++i) {
       const float expected = i < 2 ? record->axlesFrontSettings.wheelSettings.radius
                                    : record->axlesRearSettings.wheelSettings.radius;
-      EXPECT_NEAR(Radius(car, i), expected, kEps) << i;
+      // Exactly: a tuned car must drive bit for bit as its template does.
+      EXPECT_EQ(Radius(car, i), expected) << i;
+      EXPECT_EQ(
+          car.Collider(i)->suspensionDistance,
+          (i < 2 ? record->axlesFrontSettings : record->axlesRearSettings).wheelSettings.suspensionDistance)
+          << i;
     }
     engine::DestroyImmediate(car.parts.root);
   }
