@@ -25,6 +25,7 @@
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningCameraData.h"
 #include "game/tuning/TuningData.h"
+#include "game/tuning/TuningTemplateSlots.h"
 #include "game/vehicle/CarEquipment.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarView.h"
@@ -330,6 +331,7 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     } else {
       engine::Debug::LogError("[CarObjectBuilder] no tuning data for car " + key + "; using the defaults");
     }
+    TuningTemplateSlots::AddTo(root, *tuning, use == Use::Gameplay);
   }
 
   GameObject* viewNode = Child(root, ViewNodeName);
@@ -361,6 +363,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
   }
   AddCameraMounts(root, shape);
   if (equipment.policeSignal) AddPoliceSignal(root, shape, equipment);
+  // Last: the tuning lists every tuning component and part the template now has.
+  if (CarTuning* tuning = car.carRoot->carTuning.Get()) tuning->CollectFromHierarchy();
 }
 
 GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& shape) {
@@ -386,6 +390,7 @@ GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& 
   carView->steeringWheel = wheel->transform();
   carView->speedArrow = speed->transform();
   carView->rpmArrow = rpm->transform();
+  TuningTemplateSlots::AddViewParts(*carView, body);
   view->SetActive(true);
   return view;
 }
