@@ -35,9 +35,11 @@ Bytes BodyOf(const mp::Value& value) {
   return custom->body;
 }
 
-// Ann and Bo in one room; Ann's Rio saved with `saves`, then driven in.
+// Ann and Bo in one room; Ann's Rio saved with `saves`, then driven in, and
+// `spawned` run on it before its first frame.
 struct Pair {
-  explicit Pair(const std::function<void()>& saves, const std::vector<std::string>& names = {"Ann", "Bo"})
+  explicit Pair(const std::function<void()>& saves, const std::vector<std::string>& names = {"Ann", "Bo"},
+                const std::function<void(CarTuning&)>& spawned = nullptr)
       : room(names) {
     EXPECT_TRUE(room.Join(0));
     EXPECT_TRUE(room.Join(1));
@@ -46,6 +48,10 @@ struct Pair {
       return 0;
     });
     room.DriveIn(0, "Rio");
+    room.Do(0, [&] {
+      if (spawned) spawned(*room.TuningOf(0, true));
+      return 0;
+    });
     EXPECT_TRUE(room.StepUntilCopyBuilt(1));
   }
   TuningRoom room;
@@ -117,23 +123,31 @@ TEST(TuningSyncTest, APlayerWhoJoinsLaterBuildsTheCopyFromTheKeptCall) {
   EXPECT_TRUE(room.logs[2]->Errors().empty());
 }
 
-// Nothing saved: a call without arguments; one value: a call of one, which the copy
-// takes as a list of one and shows (here Rio's tall wing on its spoiler slot).
+// Nothing saved: a call without arguments, also when the owner's car shows a value it
+// never saved; one value: a call of one, which the copy takes as a list of one and
+// shows (here Rio's tall wing on its spoiler slot).
 TEST(TuningSyncTest, ACallWithoutValuesOrWithOneStillBuildsTheCopy) {
   struct Case {
     const char* name;
     std::function<void()> saves;
+    std::function<void(CarTuning&)> spawned;
     std::size_t args;
     const char* spoiler;  // the copy's mounted spoiler; null for none
   };
   const Case cases[] = {
-      {"nothing saved", nullptr, 0, nullptr},
-      {"one value", [] { CarTuningsHelper::SaveCarProperty("Rio", "spoilerTuningSelected", 2); }, 1,
+      {"nothing saved", nullptr, nullptr, 0, nullptr},
+      {"changed, not saved", nullptr,
+       [](CarTuning& own) {
+         PropertyBag& bag = *own.PropertyBag();
+         bag.SetPropertyValue<std::int32_t>(2, *bag.GetPropertyDefinition("spoilerTuningSelected"));
+       },
+       0, nullptr},
+      {"one value", [] { CarTuningsHelper::SaveCarProperty("Rio", "spoilerTuningSelected", 2); }, nullptr, 1,
        "Spoiler_2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Pair p(c.saves);
+    Pair p(c.saves, {"Ann", "Bo"}, c.spawned);
     TuningRoom& room = p.room;
     ASSERT_EQ(room.calls[1].size(), 1u);
     EXPECT_EQ(room.calls[1][0].args.size(), c.args);
