@@ -86,7 +86,8 @@ void CarTuningSyncer::Awake() {
     CarTuning::Logger().Error("CarTuningSyncer of car " + CarName() + " has no CarTuning to set up!", this);
     return;
   }
-  // Now, while nothing else has touched the car: its record is copied in again here.
+  // At creation, before anything can set the car's inputs: activating copies its
+  // physics record in again.
   tuning->Activate(true);
   tuning->Initialize();
 }
