@@ -60,6 +60,7 @@
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_Camera.h"
@@ -152,6 +153,7 @@ class FreeRoamScene {
  public:
   FreeRoamScene() : scope_(app_) {
     errors_.Attach(app_, "free-roam scene");
+    TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which the player's car's tuning reads
     const auto placements = Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
     if (!placements) Fail("no gameplay settings at " + std::string(CommonGameplaySettings::ResourcePath));
     CommonGameplaySettings::Init(*placements);
@@ -259,6 +261,7 @@ class BareCarScene {
 
   BareCarScene() : scope_(app_) {
     errors_.Attach(app_, "bare car");
+    TuningSceneObjects::AddCarTuningsHelper();
     CarTemplateBuilder::RegisterTemplates();
     GameObject* ground = GameObject::Create("Ground");
     ground->transform()->SetPosition({0.0f, -1.0f, (kGroundStart + kGroundEnd) * 0.5f});

@@ -56,7 +56,7 @@ void CarTuning::Activate(bool isLocalPlayer) {
   const std::string key = root != nullptr ? root->key() : std::string();
   if (CarTuningsHelper::Instance() == nullptr) {
     // A bare car with no tuning holder keeps its template as authored.
-    Logger().Error("[CarTuning]: No CarTuningsHelper to build the properties of car " + key + "!", this);
+    Logger().Error("No CarTuningsHelper to build the properties of car " + key + "!", this);
     return;
   }
   _propertyBag = CarTuningsHelper::GetCarDefaultProperties(key);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/tuning/CarTuningComponent.h"
 #include "game/tuning/TuningType.h"
 
 namespace tarn::engine {
@@ -29,7 +30,7 @@ using SkinPtr = std::shared_ptr<Skin>;
 
 // The car's skin component: it will load the chosen skin and hand it to the parts
 // that show it. Until then it keeps no elements and never has a skin.
-class CarSkinTuning : public engine::Component {
+class CarSkinTuning : public CarTuningComponent {
  public:
   static constexpr const char* MATRIX_WORLD_TO_CAR_POSITION = "_WorldToCarPositionMatrix";
 
@@ -44,7 +45,8 @@ class CarSkinTuning : public engine::Component {
     return false;
   }
 
-  bool WantsFrameCallbacks() const override { return false; }
+ protected:
+  void Activated() override {}
 };
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #include "game/tuning/TuningPart.h"
 
+#include "game/tuning/AnotherPartTuning.h"
 #include "game/tuning/CarTuning.h"
 
 namespace tarn {
@@ -43,6 +44,10 @@ void TuningPart::Deactivate() {
   const std::shared_ptr<Callbacks> keep = _deactivated;
   RunOnce(*keep);
   _root = nullptr;
+}
+
+void TuningPart::CollectAnotherParts() {
+  for (AnotherPartTuning* surface : GetComponentsInChildren<AnotherPartTuning>(true)) surface->SetPart(this);
 }
 
 }  // namespace tarn

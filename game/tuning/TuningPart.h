@@ -28,6 +28,9 @@ class TuningPart : public engine::Component {
   void Activate(CarTuning* root);
   void Deactivate();
 
+  // Authoring: every skin surface under the part belongs to it.
+  void CollectAnotherParts();
+
   CarTuning* Root() const { return _root.Get(); }
   bool IsAttached() const { return _root.Get() != nullptr; }
 

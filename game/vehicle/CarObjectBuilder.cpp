@@ -25,6 +25,7 @@
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningCameraData.h"
 #include "game/tuning/TuningData.h"
+#include "game/tuning/TuningTemplateSlots.h"
 #include "game/tuning/TuningTemplateWheels.h"
 #include "game/vehicle/CarEquipment.h"
 #include "game/vehicle/CarRoot.h"
@@ -331,6 +332,7 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     } else {
       engine::Debug::LogError("[CarObjectBuilder] no tuning data for car " + key + "; using the defaults");
     }
+    TuningTemplateSlots::AddTo(root, *tuning, use == Use::Gameplay);
   }
 
   GameObject* viewNode = Child(root, ViewNodeName);
@@ -391,6 +393,7 @@ GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& 
   carView->steeringWheel = wheel->transform();
   carView->speedArrow = speed->transform();
   carView->rpmArrow = rpm->transform();
+  TuningTemplateSlots::AddViewParts(*carView, body);
   view->SetActive(true);
   return view;
 }

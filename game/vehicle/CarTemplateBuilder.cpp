@@ -11,6 +11,7 @@
 #include "game/player/CarData.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
+#include "game/tuning/TuningTemplateSlots.h"
 #include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarViewLoader.h"
@@ -321,6 +322,8 @@ void CarTemplateBuilder::RegisterTemplates() {
     if (engine::Resources::LoadTemplate(CarObjectBuilder::MenuPath(key)) == nullptr)
       CarObjectBuilder::RegisterMenuTemplate(CarObjectBuilder::MenuPath(key), key);
   }
+  // The parts the cars' catalogues mount.
+  TuningTemplateSlots::RegisterPartTemplates();
 }
 
 }  // namespace tarn

@@ -11,6 +11,7 @@
 #include "engine/math/Math.h"
 #include "game/tuning/CameraPositionData.h"
 #include "game/tuning/CarTuningCameraData.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "tarn_test/AppFixture.h"
@@ -205,6 +206,7 @@ TEST_F(CameraPointsTest, TheSharedTableHasAViewAtDistanceFiveForEveryCategory) {
 // Rio's garage car carries a spoiler point on its rear edge that sets only the field of
 // view; the driven car carries none.
 TEST_F(CameraPointsTest, RiosMenuCarAimsAtItsSpoilerWithTheSharedOrbit) {
+  TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which the driven car's tuning reads
   CarTemplateBuilder::RegisterTemplates();
   const engine::Template* menu = engine::Resources::LoadTemplate(CarObjectBuilder::MenuPath("Rio"));
   ASSERT_NE(menu, nullptr);

@@ -23,6 +23,7 @@
 #include "game/scene/Linker.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CameraRigBuilder.h"
 #include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarRoot.h"
@@ -90,6 +91,7 @@ class CarObjectTest : public test::VehicleFixture {
  protected:
   CarObjectTest() {
     UseAuthoredCameraPlacements();
+    TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which every car's tuning reads
     engine::SceneManager::RegisterScene(kMenuScene, "Menu", [] {
       engine::GameObject::Create("Linker")->AddComponent<Linker>();
       test::BuildFlatGround();

@@ -10,16 +10,17 @@
 #include <tuple>
 #include <vector>
 
-#include "support/VehicleFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
 #include "game/player/CarData.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarBodyShape.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_Engine.h"
 #include "game/vehicle/Kestro_Input.h"
 #include "game/vehicle/Kestro_Inputs.h"
+#include "support/VehicleFixture.h"
 
 namespace tarn {
 namespace {
@@ -30,6 +31,7 @@ class CatalogueCarsTest : public VehicleFixture {
  protected:
   CatalogueCarsTest() {
     UseNeutralSettings();
+    TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which every car's tuning reads
     CarTemplateBuilder::RegisterTemplates();
   }
 
@@ -70,7 +72,6 @@ TEST_F(CatalogueCarsTest, EveryCatalogueCarIsAuthoredWithADistinctRecordAndABody
     EXPECT_FALSE(record->rigidbodySettings.automaticCenterOfMass);
     characters.emplace(record->rigidbodySettings.mass, record->engineSettings.maximumTorqueAsNM,
                        record->differentialSettings.finalDriveRatio);
-
   }
   EXPECT_EQ(characters.size(), keys.size()) << "two catalogue cars share mass, torque and final drive";
   EXPECT_TRUE(log().Errors().empty());
@@ -119,8 +120,9 @@ TEST_F(CatalogueCarsTest, EveryCatalogueCarReaches100InTimeAndHasAPlausibleTopSp
 // A body record missing or wrong is not fatal: one error, and the car still gets built.
 TEST_F(CatalogueCarsTest, ACarWithoutABodyOrWithAnUnknownLayoutFallsBack) {
   const CarShape fallback = CarTemplateBuilder::ShapeFor("NoSuchCar");
-  EXPECT_EQ(log().Errors(), std::vector<std::string>{
-                                "[CarTemplateBuilder] no body shape for car NoSuchCar; using the default shape"});
+  EXPECT_EQ(log().Errors(),
+            std::vector<std::string>{
+                "[CarTemplateBuilder] no body shape for car NoSuchCar; using the default shape"});
   const CarShape defaults;
   EXPECT_EQ(fallback.bodySize, defaults.bodySize);
   EXPECT_EQ(fallback.wheelBase, defaults.wheelBase);

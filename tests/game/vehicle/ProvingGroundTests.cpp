@@ -26,6 +26,7 @@
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarBodyShape.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_AeroDynamics.h"
@@ -371,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(AuthoredCars, ProvingGround, ::testing::Values("Rio", "
 // Every authored car has a catalogue template, and what it makes carries the record
 // and the body it was authored with.
 TEST_F(ProvingGroundTest, EveryAuthoredCarHasATemplateThatCarriesItsRecordAndBody) {
+  TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which every driven car's tuning reads
   for (const AuthoredCar& authored : CarTemplateBuilder::AuthoredCars()) {
     const engine::Template* source =
         engine::Resources::LoadTemplate(CarTemplateBuilder::TemplatePath(authored.key));

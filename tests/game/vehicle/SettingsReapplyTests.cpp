@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/player/CarData.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarObjectBuilder.h"
 #include "game/vehicle/CarSettingsData.h"
 #include "game/vehicle/CarTemplateBuilder.h"
@@ -70,6 +71,7 @@ class SettingsReapplyTest : public VehicleFixture, public ::testing::WithParamIn
   // A fresh application with a straight long enough for the slowest climb to top speed.
   void FreshWorld() {
     Restart();
+    TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's: the car's tuning copies its record in too
     test::BuildFlatGround(40000.0f);
     if (!AuthoredPreset()) UseNeutralSettings();
     CarTemplateBuilder::RegisterTemplates();

@@ -6,15 +6,18 @@
 #include "game/core/GameplaySettings.h"
 #include "game/network/NetworkSetup.h"
 #include "game/scene/HighwaySceneBuilder.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "platform/multiplayer/Network.h"
 
 namespace tarn::test {
 
 // The game as the menu leaves it before a straight map loads for offline free roam:
-// the spawn placements, the car templates and the maps registered, the offline room
-// joined (one frame of `dt`), and damage on at factor 2.
+// the tuning holder the boot scene keeps, the spawn placements, the car templates and
+// the maps registered, the offline room joined (one frame of `dt`), and damage on at
+// factor 2.
 inline void PrepareOfflineHighwayRun(engine::Application& app, float dt) {
+  TuningSceneObjects::AddCarTuningsHelper();
   const auto placements = engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
   CommonGameplaySettings::Init(*placements);
   CarTemplateBuilder::RegisterTemplates();

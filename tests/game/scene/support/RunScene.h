@@ -31,6 +31,7 @@
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_UIGameOverPanel.h"
 #include "game/scene/UITimeBlocker.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CarTemplateBuilder.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "platform/multiplayer/Network.h"
@@ -88,7 +89,7 @@ inline engine::ui::CanvasGroup* DrivingUI() {
   return engine::FindObjectOfType<engine::ui::CanvasGroup>(true);
 }
 
-// The app-wide part: scenes, scene indexes, ads, the catalogue and the room client's
+// The app-wide part: scenes, scene indexes, ads, the catalogue, the tuning holder and the room client's
 // templates. Lives as long as its application.
 class RunServices {
  public:
@@ -103,6 +104,7 @@ class RunServices {
     kept->AddComponent<ServiceResources>()->LoadingMenuData = menuData;
     kept->AddComponent<CarDataChecker>();
     engine::DontDestroyOnLoad(kept);
+    TuningSceneObjects::AddCarTuningsHelper();  // as the boot scene keeps it, for the cars' tuning
     // The boot loading screen, which releases a networked load's activation.
     engine::GameObject* screen = engine::GameObject::Create("LoadScreen");
     loadingPanel = engine::GameObject::Create("Loading");
