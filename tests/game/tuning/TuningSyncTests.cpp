@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/TuningPart.h"
 #include "game/tuning/TuningPartSlot.h"
+#include "game/vehicle/Kestro_WheelCollider.h"
 #include "platform/multiplayer/CustomTypes.h"
 #include "support/TuningRoom.h"
 
@@ -190,6 +192,16 @@ TEST(TuningSyncTest, AReceivedCamberIsHeldToTheStanceLimits) {
   TuningRoom& room = p.room;
   EXPECT_EQ(room.ValueOf<float>(0, room.TuningOf(0, true), "camberFront"), 45.0f) << "the owner's own car";
   EXPECT_EQ(room.ValueOf<float>(1, room.TuningOf(1, false), "camberFront"), 10.0f);
+  // The copy's wheel colliders: 10 on the front axle, the rear untouched.
+  std::vector<float> cambers = room.Do(1, [&] {
+    std::vector<float> found;
+    for (const Kestro_WheelCollider* wheel :
+         room.TuningOf(1, false)->gameObject()->GetComponentsInChildren<Kestro_WheelCollider>(true))
+      found.push_back(wheel->camber);
+    return found;
+  });
+  std::sort(cambers.begin(), cambers.end());
+  EXPECT_EQ(cambers, (std::vector<float>{0.0f, 0.0f, 10.0f, 10.0f}));
 }
 
 // What no car can show is dropped, entry by entry, and logged; what goes beyond the

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "TuningFixture.h"
+#include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/tuning/CarRimsTuning.h"
 #include "game/tuning/CarStanceTuning.h"
 #include "game/tuning/CarTuning.h"
+#include "game/tuning/CarTuningSyncer.h"
 #include "game/tuning/PropertyBag.h"
 #include "game/tuning/RimsAndNeonTemplates.h"
 #include "game/tuning/TuningPart.h"
@@ -58,7 +61,15 @@ class TunedCarFixture : public TuningFixture {
   // A gameplay car of `key`, untuned as a road car is until its owner's values are known.
   Car BuildCar(const std::string& key = "Rio") {
     Car car;
-    car.parts = CarTemplateBuilder::Parts(CarObjectBuilder::Build(key, CarObjectBuilder::Use::Gameplay));
+    // Without its syncer nothing sets the car up: it waits as another player's car does
+    // until its owner's values arrive.
+    engine::World& world = engine::Application::Require().world();
+    world.BeginConstruction();
+    engine::GameObject* root = CarObjectBuilder::Build(key, CarObjectBuilder::Use::Gameplay);
+    if (root != nullptr)
+      if (auto* syncer = root->GetComponent<CarTuningSyncer>()) engine::DestroyImmediate(syncer);
+    world.EndConstruction();
+    car.parts = CarTemplateBuilder::Parts(root);
     car.tuning = car.parts.carTuning;
     car.rims = car.parts.root->GetComponent<CarRimsTuning>();
     car.stance = car.parts.root->GetComponent<CarStanceTuning>();
