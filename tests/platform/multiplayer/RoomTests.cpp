@@ -212,7 +212,8 @@ TEST_F(TenPlayerRoom, AViewStreamIsAcceptedOnlyFromItsController) {
   h.Step(30);  // half a second at 10 serialisations per second
   EXPECT_GE(written, 4);
   EXPECT_FALSE(got[0].empty());
-  EXPECT_EQ(got[0].back(), written);
+  // The latest record arrives a frame or two after it was written, whatever the beat's phase.
+  EXPECT_TRUE(h.StepUntil([&] { return !got[0].empty() && got[0].back() == written; }, 3));
 
   // Actor 5 forges a stream for actor 3's car straight onto the wire.
   const std::size_t before = got[0].size();
