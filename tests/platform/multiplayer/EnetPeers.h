@@ -32,6 +32,8 @@ class EnetRawPeer {
   void Send(const Message& message) { transport_.Send(EncodeMessage(message), Delivery::Reliable); }
   void SendBytes(const std::vector<std::uint8_t>& frame) { transport_.Send(frame, Delivery::Reliable); }
   void Service() { transport_.Service(); }
+  // Blocks up to `ms` until something arrives.
+  void Wait(int ms) { transport_.Wait(ms); }
   void Hello(const std::string& region = "eu", const std::string& version = "1") {
     Message hello(Op::Hello);
     hello.Set(Param::Version, Value(version)).Set(Param::Region, Value(region));
