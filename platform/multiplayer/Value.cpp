@@ -115,7 +115,8 @@ void Hashtable::AppendDistinct(Value key, Value value) {
 Hashtable Hashtable::Merge(const Hashtable& changes) {
   Hashtable changed;
   changed.Reserve(changes.size());
-  if (keys_.size() * changes.size() <= kScanPairs) {
+  // Each change scans the table as it grows, the keys it adds included.
+  if ((keys_.size() + changes.size()) * changes.size() <= kScanPairs) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
       const Value& key = changes.keys_[i];
       const Value& value = changes.values_[i];

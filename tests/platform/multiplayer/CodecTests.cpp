@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -513,14 +514,15 @@ Hashtable MergedOneByOne(Hashtable into, const Hashtable& changes, Hashtable& ch
 }
 
 TEST(Value, MergeKeepsTheKeyByKeyRulesInTablesOfAnySize) {
-  for (int size : {3, 40, 1000}) {
+  for (int size : {0, 3, 40, 1000}) {
     SCOPED_TRACE(size);
     Hashtable table, changes;
     for (int i = 0; i < size; ++i) table.Set(Value("k" + std::to_string(i)), Value(i));
-    for (int i = 0; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value());      // removed
-    for (int i = 1; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value(-i));    // replaced
-    for (int i = 0; i < size / 2; ++i) changes.Set(Value("new" + std::to_string(i)), Value(i));  // added
-    changes.Set(Value("absent"), Value());                                                       // not there
+    for (int i = 0; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value());    // removed
+    for (int i = 1; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value(-i));  // replaced
+    for (int i = 0; i < std::max(size / 2, 30); ++i)
+      changes.Set(Value("new" + std::to_string(i)), Value(i));  // added
+    changes.Set(Value("absent"), Value());                      // not there
     Hashtable expectedChanged;
     const Hashtable expected = MergedOneByOne(table, changes, expectedChanged);
     Hashtable merged = table;
