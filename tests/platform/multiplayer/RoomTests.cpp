@@ -477,8 +477,8 @@ TEST(Rooms, ClientsOfAnotherGameVersionNeitherSeeNorJoinTheRoom) {
   EXPECT_TRUE(h.rec(1).rooms.empty()) << "no row of another version's room, not even a removed one";
 
   h.Do(1, [](Client& c) { return c.JoinRoom("race"); });
-  ASSERT_TRUE(h.StepUntil(
-      [&] { return h.rec(1).Has("joinFailed:" + std::to_string(ErrorCode::GameDoesNotExist)); }));
+  ASSERT_TRUE(
+      h.StepUntil([&] { return h.rec(1).Has("joinFailed:" + std::to_string(ErrorCode::GameDoesNotExist)); }));
   h.Do(1, [](Client& c) { return c.JoinRandomRoom(); });
   ASSERT_TRUE(h.StepUntil(
       [&] { return h.rec(1).Has("randomFailed:" + std::to_string(ErrorCode::NoRandomMatchFound)); }));
@@ -524,8 +524,9 @@ TEST(Rooms, PropertiesTheServerCouldNotPassOnAreRefusedAndTheRoomGoesOn) {
     return c.CurrentRoom()->SetCustomProperties(props);
   });
   ASSERT_TRUE(h.StepUntil([&] {
-    const Value* map = h.client(1).RoomList().empty() ? nullptr
-                                                      : h.client(1).RoomList().front().customProperties.Find("map");
+    const Value* map = h.client(1).RoomList().empty()
+                           ? nullptr
+                           : h.client(1).RoomList().front().customProperties.Find("map");
     return map && *map == deepest;
   }));
 
@@ -537,7 +538,8 @@ TEST(Rooms, PropertiesTheServerCouldNotPassOnAreRefusedAndTheRoomGoesOn) {
     c.SetLocalPlayerCustomProperties(tooDeep);
     for (int batch = 0; batch < 2; ++batch) {
       Hashtable many;
-      for (int k = 0; k < 600; ++k) many.Set(Value("k" + std::to_string(batch) + "_" + std::to_string(k)), Value(k));
+      for (int k = 0; k < 600; ++k)
+        many.Set(Value("k" + std::to_string(batch) + "_" + std::to_string(k)), Value(k));
       c.CurrentRoom()->SetCustomProperties(many);
     }
     return true;
@@ -568,9 +570,9 @@ TEST(NetworkedObjects, ADestroyedObjectTakesTheBufferedCallsOfAllItsViews) {
       Client* self = &c;
       c.SetInstantiateHook([&, i, self](const InstantiateData& d) -> engine::GameObject* {
         for (int id : d.viewIds) {
-          self->FindView(id)->RegisterRpc("SyncTuningRPC", [&, i](const ObjectArray&, const MessageInfo& info) {
-            calls[i].push_back(info.viewId);
-          });
+          self->FindView(id)->RegisterRpc(
+              "SyncTuningRPC",
+              [&, i](const ObjectArray&, const MessageInfo& info) { calls[i].push_back(info.viewId); });
         }
         return nullptr;
       });
