@@ -54,6 +54,9 @@ struct ServerOptions {
   int timeoutMs = 5000;
   std::size_t maxPeers = 256;
   std::string bestRegion = "eu";
+  std::size_t maxFrameBytes = 64 * 1024;
+  int helloTimeoutMs = 5000;
+  std::size_t maxPeersPerAddress = 16;
 };
 
 // The simulated pings: the best region answers fastest, the rest in a fixed order.
@@ -81,6 +84,8 @@ int Serve(const ServerOptions& o) {
   mp::EnetOptions enet;
   enet.timeoutMs = o.timeoutMs;
   enet.maxPeers = o.maxPeers;
+  enet.maxFrameBytes = o.maxFrameBytes;
+  enet.maxPeersPerAddress = o.maxPeersPerAddress;
   mp::EnetServerTransport transport(enet);
   std::string error;
   const std::string bindHost = o.bind == "0.0.0.0" || o.bind == "*" ? std::string() : o.bind;
@@ -89,7 +94,10 @@ int Serve(const ServerOptions& o) {
     return 1;
   }
 
-  mp::RoomServer server(transport);
+  mp::RoomServerLimits limits;
+  limits.maxFrameBytes = o.maxFrameBytes;
+  limits.helloTimeoutSeconds = o.helloTimeoutMs / 1000.0;
+  mp::RoomServer server(transport, limits);
   server.SetRegionPings(RegionPings(o.bestRegion));
   server.SetLogSink(PrintLine);
 
@@ -100,7 +108,12 @@ int Serve(const ServerOptions& o) {
   while (g_stopRequested == 0) {
     transport.Wait(kServiceWaitMs);
     const std::chrono::duration<double> now = std::chrono::steady_clock::now() - started;
-    server.Service(now.count());
+    try {
+      server.Service(now.count());
+    } catch (const std::exception& e) {
+      // The server keeps every peer's failure to itself; this is the last guard, not the plan.
+      PrintLine(std::string("tarn-server: a service failed: ") + e.what());
+    }
   }
   PrintLine("tarn-server stopped");
   return 0;
@@ -123,6 +136,17 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--best-region", o.bestRegion, "The region that answers fastest to region pings")
       ->check(CLI::IsMember({"eu", "us", "ru", "asia", "in", "jp"}))
+      ->capture_default_str();
+  cli.add_option("--max-frame-bytes", o.maxFrameBytes,
+                 "Largest frame a client may send; a larger one is refused and its client disconnected")
+      ->check(CLI::Range(std::size_t{mp::kMaxHelloBytes}, std::size_t{64} * 1024 * 1024))
+      ->capture_default_str();
+  cli.add_option("--hello-timeout-ms", o.helloTimeoutMs,
+                 "Drop a connection that has not said hello for this long")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  cli.add_option("--max-peers-per-address", o.maxPeersPerAddress, "Connections accepted from one address")
+      ->check(CLI::Range(1, 4095))
       ->capture_default_str();
 
   try {

@@ -1,6 +1,7 @@
 #include "platform/multiplayer/Client.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -389,6 +390,8 @@ void Client::Service() {
     }
     if (room_ && !sceneLoading_ && queueRunning_) SerializeViews();
   }
+  // What this frame wrote leaves in this frame, not at the next frame's service.
+  if (ClientTransport* transport = transport_.get()) transport->Flush();
   retired_.clear();
 }
 
@@ -959,8 +962,12 @@ void Client::InvokeRpc(int viewId, const std::string& method, const ObjectArray&
 
 void Client::SerializeViews() {
   const double now = Now();
-  if (now - lastSerialize_ < 1.0 / serializationRate_ - 1e-9) return;
-  lastSerialize_ = now;
+  const double period = 1.0 / serializationRate_;
+  if (now < nextSerialize_ - 1e-9) return;
+  // The beat keeps its period whatever the frames' lengths: the next slot follows
+  // this one, and slots a late frame missed are skipped rather than sent in a burst.
+  const double behind = std::max(0.0, now - nextSerialize_);
+  nextSerialize_ += period * (std::floor(behind / period + 1e-9) + 1.0);
   std::vector<int> mine;
   for (const auto& [id, view] : views_) {
     if (view->IsMine() && !view->observed_.empty() && view->synchronization != ViewSynchronization::Off) {

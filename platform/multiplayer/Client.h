@@ -86,6 +86,11 @@ struct ErrorCode {
   static constexpr short NoRandomMatchFound = 32760;
   static constexpr short GameDoesNotExist = 32758;
   static constexpr short PasswordMismatch = 32750;  // our own: the room's password did not match
+  // Our own, for requests that would pass the room server's caps (RoomServer.h):
+  // a property set, or a room's creation, beyond the property limits; a cached
+  // event, buffered call or networked object beyond what the room cache holds.
+  static constexpr short PropertiesTooLarge = 32749;
+  static constexpr short CacheFull = 32748;
 };
 
 enum class ReceiverGroup : std::uint8_t { Others = 0, All = 1, MasterClient = 2 };
@@ -481,7 +486,7 @@ class Client {
   std::vector<CallbackTarget*> targets_;
   double serverTimeOffset_ = 0.0;
   double lastTimeSync_ = -1e9;
-  double lastSerialize_ = -1e9;
+  double nextSerialize_ = -1e9;  // when the views are next due; far past: at once
   bool joinFromLobby_ = false;
 };
 

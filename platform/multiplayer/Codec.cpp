@@ -5,12 +5,30 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_set>
 
 namespace tarn::platform::mp {
 
 namespace {
 
 constexpr std::uint8_t TagByte(Tag tag) { return static_cast<std::uint8_t>(tag); }
+
+bool IsKeyTag(std::uint8_t tag) {
+  switch (static_cast<Tag>(tag)) {
+    case Tag::Bool:
+    case Tag::Byte:
+    case Tag::Int32:
+    case Tag::Int64:
+    case Tag::String:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Up to this many keys a table is checked for repeats by comparing values; above
+// it, by hashing the keys' bytes.
+constexpr std::uint32_t kScannedKeys = 16;
 
 std::uint32_t FloatBits(float v) { return std::bit_cast<std::uint32_t>(v); }
 std::uint64_t DoubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -19,15 +37,28 @@ std::uint64_t DoubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 std::string_view ToString(DecodeErrorKind kind) {
   switch (kind) {
-    case DecodeErrorKind::None: return "no error";
-    case DecodeErrorKind::Truncated: return "truncated";
-    case DecodeErrorKind::UnknownTag: return "unknown tag";
-    case DecodeErrorKind::InvalidBool: return "invalid bool";
-    case DecodeErrorKind::CountTooLarge: return "count too large";
-    case DecodeErrorKind::TooDeep: return "nested too deeply";
-    case DecodeErrorKind::DuplicateKey: return "duplicate key";
-    case DecodeErrorKind::InvalidUtf8: return "invalid UTF-8";
-    case DecodeErrorKind::TrailingBytes: return "trailing bytes";
+    case DecodeErrorKind::None:
+      return "no error";
+    case DecodeErrorKind::Truncated:
+      return "truncated";
+    case DecodeErrorKind::UnknownTag:
+      return "unknown tag";
+    case DecodeErrorKind::InvalidBool:
+      return "invalid bool";
+    case DecodeErrorKind::CountTooLarge:
+      return "count too large";
+    case DecodeErrorKind::TooDeep:
+      return "nested too deeply";
+    case DecodeErrorKind::DuplicateKey:
+      return "duplicate key";
+    case DecodeErrorKind::InvalidUtf8:
+      return "invalid UTF-8";
+    case DecodeErrorKind::TrailingBytes:
+      return "trailing bytes";
+    case DecodeErrorKind::InvalidKey:
+      return "invalid key";
+    case DecodeErrorKind::TooLarge:
+      return "decoded size too large";
   }
   return "unknown error";
 }
@@ -84,7 +115,9 @@ void Writer::PutU64(std::uint64_t v) {
   for (int shift = 56; shift >= 0; shift -= 8) buffer_.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void Writer::PutRaw(std::span<const std::uint8_t> bytes) { buffer_.insert(buffer_.end(), bytes.begin(), bytes.end()); }
+void Writer::PutRaw(std::span<const std::uint8_t> bytes) {
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
 
 void Writer::PutCount(std::size_t count) {
   if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("value too large to encode");
@@ -208,6 +241,8 @@ void Writer::WriteAt(const Value& value, int depth) {
             PutU8(TagByte(Tag::Hashtable));
             PutCount(v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
+              if (!IsKeyKind(v.keys()[i]))
+                throw std::invalid_argument("table key of a kind the protocol does not carry");
               WriteAt(v.keys()[i], depth + 1);
               WriteAt(v.values()[i], depth + 1);
             }
@@ -279,12 +314,18 @@ bool Reader::ReadCount(std::size_t minBytesPerItem, std::uint32_t& out) {
   return true;
 }
 
+bool Reader::Charge(std::size_t bytes, std::size_t at) {
+  if (bytes > budget_) return Fail(DecodeErrorKind::TooLarge, at);
+  budget_ -= bytes;
+  return true;
+}
+
 DecodeResult Reader::Next() {
   DecodeResult result;
   if (!failed()) {
     if (AtEnd()) {
       Fail(DecodeErrorKind::Truncated, pos_);
-    } else {
+    } else if (Charge(sizeof(Value), pos_)) {
       ReadValue(result.value, 0);
     }
   }
@@ -343,7 +384,7 @@ bool Reader::ReadValue(Value& out, int depth) {
       if (!ReadCount(1, n)) return false;
       const std::size_t textAt = pos_;
       std::span<const std::uint8_t> raw;
-      if (!TakeRaw(n, raw)) return false;
+      if (!Charge(n, at) || !TakeRaw(n, raw)) return false;
       std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
       if (!IsValidUtf8(text)) return Fail(DecodeErrorKind::InvalidUtf8, textAt);
       out = Value(std::string(text));
@@ -366,7 +407,7 @@ bool Reader::ReadValue(Value& out, int depth) {
       std::uint32_t n = 0;
       if (!ReadCount(1, n)) return false;
       std::span<const std::uint8_t> raw;
-      if (!TakeRaw(n, raw)) return false;
+      if (!Charge(n, at) || !TakeRaw(n, raw)) return false;
       out = Value(ByteArray(raw.begin(), raw.end()));
       return true;
     }
@@ -375,7 +416,7 @@ bool Reader::ReadValue(Value& out, int depth) {
       std::uint32_t n = 0;
       if (!TakeU8(code) || !ReadCount(1, n)) return false;
       std::span<const std::uint8_t> raw;
-      if (!TakeRaw(n, raw)) return false;
+      if (!Charge(n, at) || !TakeRaw(n, raw)) return false;
       out = Value(CustomValue{code, ByteArray(raw.begin(), raw.end())});
       return true;
     }
@@ -383,37 +424,96 @@ bool Reader::ReadValue(Value& out, int depth) {
       if (depth + 1 > MaxDepth) return Fail(DecodeErrorKind::TooDeep, at);
       std::uint32_t n = 0;
       if (!ReadCount(1, n)) return false;
-      ObjectArray items;
       // Checked counts still multiply through nesting (each level could claim
-      // what is left); growing with what actually decodes keeps memory linear.
-      items.reserve(std::min<std::uint32_t>(n, 64));
+      // what is left): the budget is charged for every claimed item before it is
+      // reserved, so what a claim takes is bounded whether or not it decodes.
+      if (!Charge(static_cast<std::size_t>(n) * sizeof(Value), at)) return false;
+      ObjectArray items;
+      items.reserve(n);
       for (std::uint32_t i = 0; i < n; ++i) {
         if (!ReadValue(items.emplace_back(), depth + 1)) return false;
       }
       out = Value(std::move(items));
       return true;
     }
-    case Tag::Hashtable: {
-      if (depth + 1 > MaxDepth) return Fail(DecodeErrorKind::TooDeep, at);
-      const std::size_t countAt = pos_;
-      std::uint32_t n = 0;
-      if (!ReadCount(2, n)) return false;
-      if (n > MaxTableEntries) return Fail(DecodeErrorKind::CountTooLarge, countAt);
-      Hashtable table;
-      for (std::uint32_t i = 0; i < n; ++i) {
-        const std::size_t keyAt = pos_;
-        Value key, value;
-        if (!ReadValue(key, depth + 1)) return false;
-        // Refused rather than merged, so what is accepted re-encodes to the same bytes.
-        if (table.Find(key) != nullptr) return Fail(DecodeErrorKind::DuplicateKey, keyAt);
-        if (!ReadValue(value, depth + 1)) return false;
-        table.Set(std::move(key), std::move(value));
-      }
-      out = Value(std::move(table));
-      return true;
-    }
+    case Tag::Hashtable:
+      return ReadTable(out, depth, at);
   }
   return Fail(DecodeErrorKind::UnknownTag, at);
+}
+
+bool Reader::ReadTable(Value& out, int depth, std::size_t at) {
+  if (depth + 1 > MaxDepth) return Fail(DecodeErrorKind::TooDeep, at);
+  const std::size_t countAt = pos_;
+  std::uint32_t n = 0;
+  if (!ReadCount(2, n)) return false;
+  if (n > MaxTableEntries) return Fail(DecodeErrorKind::CountTooLarge, countAt);
+  if (!Charge(2 * static_cast<std::size_t>(n) * sizeof(Value), at)) return false;
+  Hashtable table;
+  table.Reserve(n);
+  // Keys are scalars whose encoding is canonical, so equal keys have equal bytes.
+  std::unordered_set<std::string_view> seen;
+  if (n > kScannedKeys) seen.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::size_t keyAt = pos_;
+    if (!Need(1)) return false;
+    if (!IsKeyTag(input_[pos_])) return Fail(DecodeErrorKind::InvalidKey, keyAt);
+    Value key, value;
+    if (!ReadValue(key, depth + 1)) return false;
+    // Refused rather than merged, so what is accepted re-encodes to the same bytes.
+    bool repeated = false;
+    if (n <= kScannedKeys) {
+      repeated = table.Find(key) != nullptr;
+    } else {
+      const std::string_view bytes(reinterpret_cast<const char*>(input_.data() + keyAt), pos_ - keyAt);
+      repeated = !seen.insert(bytes).second;
+    }
+    if (repeated) return Fail(DecodeErrorKind::DuplicateKey, keyAt);
+    if (!ReadValue(value, depth + 1)) return false;
+    table.AppendDistinct(std::move(key), std::move(value));
+  }
+  out = Value(std::move(table));
+  return true;
+}
+
+bool IsKeyKind(const Value& value) {
+  return value.Is<bool>() || value.Is<std::uint8_t>() || value.Is<std::int32_t>() ||
+         value.Is<std::int64_t>() || value.Is<std::string>();
+}
+
+std::size_t EncodedSize(const Value& value) {
+  return std::visit(
+      [](const auto& v) -> std::size_t {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return 1;
+        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t>) {
+          return 2;
+        } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float>) {
+          return 5;
+        } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+          return 9;
+        } else if constexpr (std::is_same_v<T, glm::vec3>) {
+          return 13;
+        } else if constexpr (std::is_same_v<T, glm::quat>) {
+          return 17;
+        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, ByteArray>) {
+          return 5 + v.size();
+        } else if constexpr (std::is_same_v<T, CustomValue>) {
+          return 6 + v.body.size();
+        } else if constexpr (std::is_same_v<T, ObjectArray>) {
+          std::size_t total = 5;
+          for (const Value& item : v) total += EncodedSize(item);
+          return total;
+        } else {
+          static_assert(std::is_same_v<T, Hashtable>);
+          std::size_t total = 5;
+          for (std::size_t i = 0; i < v.size(); ++i)
+            total += EncodedSize(v.keys()[i]) + EncodedSize(v.values()[i]);
+          return total;
+        }
+      },
+      value.storage());
 }
 
 ByteArray Encode(const Value& value) {

@@ -22,14 +22,21 @@
 //   0x0C  property table u32 count, key then value per entry, in insertion order
 //   0x0D  custom        code byte, u32 body length, body
 //
+// Table keys are the kinds the protocol uses: bool, byte, int32, int64 and string.
+//
 // Decoding refuses, with the offset where it stopped: input that ends early, an
 // unknown tag, a bool byte other than 0/1, a count larger than the bytes left
 // could hold, containers nested deeper than MaxDepth, a table larger than
-// MaxTableEntries or with a repeated key, and a string that is not valid UTF-8
-// (text from a peer ends up in keys, names and logs, so malformed text is
-// refused rather than passed on as bytes; binary data travels as a byte array).
-// Nothing is reserved for a claimed count before it is checked against the bytes
-// left. Every accepted input re-encodes to exactly the same bytes.
+// MaxTableEntries, with a repeated key or a key of another kind, a string that is
+// not valid UTF-8 (text from a peer ends up in keys, names and logs, so malformed
+// text is refused rather than passed on as bytes; binary data travels as a byte
+// array), and content whose decoded size would pass kDecodedBytesPerInputByte
+// times the input's size. Nothing is reserved for a claimed count before it is
+// checked against the bytes left and that budget. Every accepted input re-encodes
+// to exactly the same bytes.
+//
+// Decoding costs time linear in the input, whatever its shape: a key's encoding
+// is canonical, so repeated keys are found by hashing their bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,12 +68,17 @@ enum class Tag : std::uint8_t {
 // Containers (arrays, tables) nested more deeply than this are refused; the
 // top-level container is depth 1.
 inline constexpr int MaxDepth = 32;
-// Property tables are small; the cap keeps the duplicate-key check bounded.
+// Property tables are small; the cap keeps what one table costs its readers bounded.
 inline constexpr std::uint32_t MaxTableEntries = 1024;
+// What a decoded value may take in memory per byte of its input. Each value is
+// sizeof(Value) (56 bytes) however short its encoding, so a one-byte null in an
+// array is the densest well-formed content; the budget admits every well-formed
+// input and stops counts claimed at every level of a nesting from multiplying.
+inline constexpr std::size_t kDecodedBytesPerInputByte = 64;
 
 enum class DecodeErrorKind : std::uint8_t {
   None,
-  Truncated,      // the input ends inside a value
+  Truncated,  // the input ends inside a value
   UnknownTag,
   InvalidBool,    // a bool byte other than 0 or 1
   CountTooLarge,  // a count or length the remaining bytes cannot hold
@@ -74,11 +86,13 @@ enum class DecodeErrorKind : std::uint8_t {
   DuplicateKey,   // a property table names one key twice
   InvalidUtf8,
   TrailingBytes,  // Decode: bytes left after the one value
+  InvalidKey,     // a table key that is not a bool, byte, int32, int64 or string
+  TooLarge,       // the decoded content would pass kDecodedBytesPerInputByte per input byte
 };
 
 struct DecodeError {
   DecodeErrorKind kind = DecodeErrorKind::None;
-  std::size_t offset = 0;  // where in the input the fault was found
+  std::size_t offset = 0;        // where in the input the fault was found
   std::string Describe() const;  // e.g. "truncated at byte 7"
   bool operator==(const DecodeError&) const = default;
 };
@@ -103,7 +117,7 @@ class Writer {
 
   // Throws std::length_error when a string, array or table holds more than
   // 2^32-1 items, and std::invalid_argument beyond MaxDepth or MaxTableEntries
-  // (the peer would refuse it).
+  // or for a table key of a kind the protocol does not use (the peer would refuse it).
   void Write(const Value& value);
 
   // Tagged values without boxing them first.
@@ -142,7 +156,8 @@ class Writer {
 // reader stays failed: every further Next() returns the same error.
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> input) : input_(input) {}
+  explicit Reader(std::span<const std::uint8_t> input)
+      : input_(input), budget_(input.size() * kDecodedBytesPerInputByte) {}
 
   // The next value; asking past the end fails as truncated, so test AtEnd()
   // first when reading a record of several values.
@@ -167,13 +182,21 @@ class Reader {
   bool Fail(DecodeErrorKind kind, std::size_t at);
   bool Need(std::size_t bytes);
   bool ReadCount(std::size_t minBytesPerItem, std::uint32_t& out);
+  // Counts `bytes` of decoded memory against the budget before they are taken.
+  bool Charge(std::size_t bytes, std::size_t at);
+  bool ReadTable(Value& out, int depth, std::size_t at);
 
   std::span<const std::uint8_t> input_;
   std::size_t pos_ = 0;
+  std::size_t budget_ = 0;
   DecodeError error_;
 };
 
 ByteArray Encode(const Value& value);
+// How many bytes Encode would write, without writing them (and without its checks).
+std::size_t EncodedSize(const Value& value);
+// Whether the protocol carries a table key of this value's kind.
+bool IsKeyKind(const Value& value);
 // Exactly one value filling the whole input.
 DecodeResult Decode(std::span<const std::uint8_t> input);
 

@@ -2,12 +2,17 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
+
+#include "engine/core/Debug.h"
 
 namespace tarn::platform::mp {
 
@@ -39,6 +44,9 @@ void ApplyTimeout(ENetPeer* peer, const EnetOptions& options) {
   // Minimum and maximum alike: the peer goes once its oldest unacknowledged
   // reliable command is this old, however its round trip has looked.
   enet_peer_timeout(peer, 0, ms, ms);
+  // A silent peer's clock starts with the first ping it leaves unanswered, so the
+  // ping interval is what a drop may come late by (besides ENet's resend steps).
+  enet_peer_ping_interval(peer, std::max<enet_uint32>(1, std::min<enet_uint32>(100, ms / 4)));
 }
 
 ENetPacket* MakePacket(std::span<const std::uint8_t> frame, Delivery delivery, enet_uint8* channel) {
@@ -51,13 +59,28 @@ ENetPacket* MakePacket(std::span<const std::uint8_t> frame, Delivery delivery, e
   return enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
 }
 
-void SendOn(ENetPeer* peer, std::span<const std::uint8_t> frame, Delivery delivery) {
+// False when ENet refused it (too large for the host's cap, or the peer not connected).
+bool SendOn(ENetPeer* peer, std::span<const std::uint8_t> frame, Delivery delivery) {
   enet_uint8 channel = 0;
   ENetPacket* packet = MakePacket(frame, delivery, &channel);
-  if (packet == nullptr) return;
+  if (packet == nullptr) return false;
   // ENet owns a packet it accepted; one it refused is ours to free.
-  if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+  if (enet_peer_send(peer, channel, packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
 }
+
+std::size_t FrameCap(const EnetOptions& options) {
+  return options.maxFrameBytes > 0 ? options.maxFrameBytes
+                                   : std::size_t{ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE};
+}
+
+// What a peer may have waiting in ENet's queues at once, reassembly included.
+std::size_t WaitingCap(const EnetOptions& options) { return FrameCap(options) * kServerFrameAllowance; }
+
+std::uint16_t BigEndian16(const enet_uint8* at) { return static_cast<std::uint16_t>((at[0] << 8) | at[1]); }
 
 void WaitOn(ENetHost* host, int timeoutMs) {
   if (host == nullptr || timeoutMs <= 0) return;
@@ -126,6 +149,9 @@ void EnetClientTransport::Connect(Handlers handlers) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": no local socket";
     return;
   }
+  // The server's frames may be larger than what it accepts from us.
+  d.enetHost->maximumPacketSize = FrameCap(d.options) * kServerFrameAllowance;
+  d.enetHost->maximumWaitingData = WaitingCap(d.options) * 2;
   d.peer = enet_host_connect(d.enetHost, &address, kChannels, 0);
   if (d.peer == nullptr) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": no peer available";
@@ -138,7 +164,17 @@ void EnetClientTransport::Connect(Handlers handlers) {
 
 void EnetClientTransport::Send(std::span<const std::uint8_t> frame, Delivery delivery) {
   if (!impl_->connected || impl_->peer == nullptr) return;
+  if (frame.size() > FrameCap(impl_->options)) {
+    // The server would refuse it and hang up; the connection is worth more than the frame.
+    engine::Debug::LogWarning("[EnetTransport] dropped a frame of " + std::to_string(frame.size()) +
+                              " bytes, more than the limit of " + std::to_string(FrameCap(impl_->options)));
+    return;
+  }
   SendOn(impl_->peer, frame, delivery);
+}
+
+void EnetClientTransport::Flush() {
+  if (impl_->enetHost != nullptr && impl_->peer != nullptr) enet_host_flush(impl_->enetHost);
 }
 
 void EnetClientTransport::Disconnect() {
@@ -200,17 +236,108 @@ void EnetClientTransport::Wait(int timeoutMs) { WaitOn(impl_->enetHost, timeoutM
 // --- server
 
 struct EnetServerTransport::Impl {
+  // What a connected ENet peer's data points at; the raw-datagram check reaches
+  // the transport through it, as ENet's intercept callback carries no context.
+  struct Tag {
+    PeerId id = 0;
+    Impl* owner = nullptr;
+    bool oversized = false;  // reported once
+  };
+  struct Connection {
+    ENetPeer* peer = nullptr;
+    Tag tag;
+  };
+
   EnetOptions options;
   Handlers handlers;
   ENetHost* enetHost = nullptr;
-  std::map<PeerId, ENetPeer*> peers;
+  std::map<PeerId, Connection> peers;                     // map nodes stay put, so tags do too
+  std::vector<std::pair<PeerId, std::size_t>> oversized;  // found by the check, not yet reported
   PeerId nextPeer = 1;
 
+  static Tag* TagOf(const ENetPeer* peer) { return static_cast<Tag*>(peer->data); }
   static PeerId IdOf(const ENetPeer* peer) {
-    return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+    const Tag* tag = TagOf(peer);
+    return tag != nullptr ? tag->id : 0;
   }
-  static void Tag(ENetPeer* peer, PeerId id) {
-    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+
+  void Forget(PeerId id) {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    it->second.peer->data = nullptr;
+    peers.erase(it);
+  }
+
+  void ReportOversized() {
+    const auto found = std::exchange(oversized, {});
+    for (const auto& [id, bytes] : found) {
+      auto it = peers.find(id);
+      if (it == peers.end()) continue;
+      if (handlers.oversized) {
+        handlers.oversized(id, bytes);
+      } else {
+        ENetPeer* peer = it->second.peer;
+        Forget(id);
+        enet_peer_disconnect_later(peer, kGoodbye);
+      }
+    }
+  }
+
+  // Runs on every datagram before ENet reads it. ENet refuses a frame above the
+  // host's cap by itself, silently; this finds whose it was, so the server can say
+  // so and hang up. It reads only the commands' fixed headers and lets ENet go on.
+  static int ENET_CALLBACK CheckDatagram(ENetHost* host, ENetEvent*) {
+    const enet_uint8* data = host->receivedData;
+    const std::size_t length = host->receivedDataLength;
+    if (data == nullptr || length < 2) return 0;
+    const std::uint16_t field = BigEndian16(data);
+    const std::uint16_t flags = field & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) return 0;  // ENet drops these: no compressor
+    const std::size_t peerIndex =
+        field & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerIndex >= host->peerCount) return 0;
+    ENetPeer* peer = &host->peers[peerIndex];
+    Tag* tag = TagOf(peer);
+    if (tag == nullptr || tag->oversized || peer->address.host != host->receivedAddress.host ||
+        peer->address.port != host->receivedAddress.port) {
+      return 0;
+    }
+    std::size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : 2;
+    if (host->checksum != nullptr) at += sizeof(enet_uint32);
+    while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+      const enet_uint8 command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+      if (command >= ENET_PROTOCOL_COMMAND_COUNT) break;
+      const std::size_t size = enet_protocol_command_size(data[at]);
+      if (size == 0 || at + size > length) break;
+      ENetProtocol c;
+      std::memcpy(&c, data + at, size);
+      std::size_t payload = 0, claimed = 0;
+      switch (command) {
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+          payload = claimed = ENET_NET_TO_HOST_16(c.sendReliable.dataLength);
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+          payload = claimed = ENET_NET_TO_HOST_16(c.sendUnreliable.dataLength);
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+          payload = claimed = ENET_NET_TO_HOST_16(c.sendUnsequenced.dataLength);
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+          payload = ENET_NET_TO_HOST_16(c.sendFragment.dataLength);
+          claimed = ENET_NET_TO_HOST_32(c.sendFragment.totalLength);
+          break;
+        default:
+          break;
+      }
+      if (claimed > host->maximumPacketSize) {
+        tag->oversized = true;
+        tag->owner->oversized.emplace_back(tag->id, claimed);
+        return 0;
+      }
+      at += size + payload;
+    }
+    return 0;
   }
 };
 
@@ -222,7 +349,10 @@ EnetServerTransport::EnetServerTransport(EnetOptions options) : impl_(std::make_
 EnetServerTransport::~EnetServerTransport() {
   Impl& d = *impl_;
   if (d.enetHost == nullptr) return;
-  for (auto& [id, peer] : d.peers) enet_peer_disconnect_now(peer, kGoodbye);
+  for (auto& [id, connection] : d.peers) {
+    connection.peer->data = nullptr;
+    enet_peer_disconnect_now(connection.peer, kGoodbye);
+  }
   enet_host_flush(d.enetHost);
   enet_host_destroy(d.enetHost);
 }
@@ -244,6 +374,11 @@ bool EnetServerTransport::Listen(const std::string& host, std::uint16_t port, st
     if (error) *error = "cannot bind UDP port " + std::to_string(port);
     return false;
   }
+  // The cap holds for what arrives; Send lifts it for the server's own frames.
+  d.enetHost->maximumPacketSize = FrameCap(d.options);
+  d.enetHost->maximumWaitingData = WaitingCap(d.options);
+  d.enetHost->duplicatePeers = d.options.maxPeersPerAddress > 0 ? d.options.maxPeersPerAddress : 1;
+  d.enetHost->intercept = &Impl::CheckDatagram;
   return true;
 }
 
@@ -258,18 +393,30 @@ std::size_t EnetServerTransport::PeerCount() const { return impl_->peers.size();
 void EnetServerTransport::SetHandlers(Handlers handlers) { impl_->handlers = std::move(handlers); }
 
 void EnetServerTransport::Send(PeerId peer, std::span<const std::uint8_t> frame, Delivery delivery) {
-  auto it = impl_->peers.find(peer);
-  if (it == impl_->peers.end()) return;
-  SendOn(it->second, frame, delivery);
+  Impl& d = *impl_;
+  auto it = d.peers.find(peer);
+  if (it == d.peers.end()) return;
+  // ENet checks the cap only as a packet is queued (and split), so lifting it for
+  // that moment leaves what arrives capped.
+  const std::size_t received = d.enetHost->maximumPacketSize;
+  d.enetHost->maximumPacketSize = received * kServerFrameAllowance;
+  const bool sent = SendOn(it->second.peer, frame, delivery);
+  d.enetHost->maximumPacketSize = received;
+  if (!sent && frame.size() > received * kServerFrameAllowance) {
+    engine::Debug::LogWarning("[EnetTransport] dropped a frame of " + std::to_string(frame.size()) +
+                              " bytes to peer " + std::to_string(peer) + ", more than the limit of " +
+                              std::to_string(received * kServerFrameAllowance));
+  }
 }
 
 void EnetServerTransport::DisconnectPeer(PeerId peer) {
-  auto it = impl_->peers.find(peer);
-  if (it == impl_->peers.end()) return;
+  Impl& d = *impl_;
+  auto it = d.peers.find(peer);
+  if (it == d.peers.end()) return;
+  ENetPeer* enetPeer = it->second.peer;
   // Untagged, so its disconnect event later on is not reported back to the server.
-  Impl::Tag(it->second, 0);
-  enet_peer_disconnect_later(it->second, kGoodbye);
-  impl_->peers.erase(it);
+  d.Forget(peer);
+  enet_peer_disconnect_later(enetPeer, kGoodbye);
 }
 
 void EnetServerTransport::Service() {
@@ -277,19 +424,22 @@ void EnetServerTransport::Service() {
   if (d.enetHost == nullptr) return;
   ENetEvent event;
   while (enet_host_service(d.enetHost, &event, 0) > 0) {
+    d.ReportOversized();
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         const PeerId id = d.nextPeer++;
-        Impl::Tag(event.peer, id);
+        Impl::Connection& connection = d.peers[id];
+        connection.peer = event.peer;
+        connection.tag = Impl::Tag{id, &d, false};
+        event.peer->data = &connection.tag;
         ApplyTimeout(event.peer, d.options);
-        d.peers[id] = event.peer;
         if (d.handlers.connected) d.handlers.connected(id);
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         ENetPacket* packet = event.packet;
         const PeerId id = Impl::IdOf(event.peer);
-        if (id != 0 && d.peers.count(id) != 0 && d.handlers.received) {
+        if (id != 0 && d.handlers.received) {
           d.handlers.received(id, std::span<const std::uint8_t>(packet->data, packet->dataLength));
         }
         enet_packet_destroy(packet);
@@ -297,7 +447,7 @@ void EnetServerTransport::Service() {
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
         const PeerId id = Impl::IdOf(event.peer);
-        Impl::Tag(event.peer, 0);
+        event.peer->data = nullptr;
         if (id != 0 && d.peers.erase(id) > 0 && d.handlers.disconnected) d.handlers.disconnected(id);
         break;
       }
@@ -305,6 +455,7 @@ void EnetServerTransport::Service() {
         break;
     }
   }
+  d.ReportOversized();
   enet_host_flush(d.enetHost);
 }
 

@@ -6,6 +6,13 @@
 // delivered is dropped). A peer that stops acknowledging for the time-out is
 // dropped and reported as disconnected on both ends.
 //
+// Frames are capped: a server end refuses a client's frame above maxFrameBytes
+// before ENet keeps any of it and reports it (Handlers::oversized); a client end
+// does not send one. The server's own frames may be up to kServerFrameAllowance
+// times larger (a join carries the room's whole state), and a client end accepts
+// that much. A server end takes at most maxPeersPerAddress connections from one
+// address; ENet leaves the next unanswered, so it fails as unreachable.
+//
 // Nothing runs in the background: traffic moves and handlers run only inside
 // Service(), which never blocks. Wait() blocks until traffic arrives, for loops
 // that have nothing else to do.
@@ -21,12 +28,19 @@
 
 namespace tarn::platform::mp {
 
+// How many times a client's frame cap the server's own frames may be.
+inline constexpr std::size_t kServerFrameAllowance = 16;
+
 struct EnetOptions {
-  // A peer with reliable traffic unacknowledged this long is dropped (ENet pings
-  // idle peers twice a second, so a silent peer is noticed within time-out + 0.5 s).
+  // A peer that has not answered for this long is dropped, within half a second
+  // after (ENet checks on its resend schedule).
   int timeoutMs = 5000;
   // How many clients a server end accepts at once.
   std::size_t maxPeers = 256;
+  // The largest frame a client end sends and a server end accepts.
+  std::size_t maxFrameBytes = 64 * 1024;
+  // How many connections a server end accepts from one address.
+  std::size_t maxPeersPerAddress = 16;
 };
 
 // What a connection's end was: the other side said goodbye, stopped answering, or
@@ -43,11 +57,13 @@ class EnetClientTransport final : public ClientTransport {
   ~EnetClientTransport() override;
 
   void Connect(Handlers handlers) override;
-  // Dropped while not connected, as the server could not hear it.
+  // Dropped while not connected, as the server could not hear it, and when larger
+  // than the frame cap (logged).
   void Send(std::span<const std::uint8_t> frame, Delivery delivery) override;
   // Says goodbye at once and raises nothing.
   void Disconnect() override;
   void Service() override;
+  void Flush() override;
   int RoundTripMs() const override;
 
   bool IsConnected() const;

@@ -1,6 +1,8 @@
 #include "platform/multiplayer/RoomServer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Debug.h"
@@ -12,15 +14,28 @@ namespace tarn::platform::mp {
 namespace {
 
 constexpr const char* kLogPrefix = "[RoomServer] ";
+// Below this many pairs of keys to compare, a scan is cheaper than an index.
+constexpr std::size_t kScanPairs = 256;
 
 bool InRegionList(const std::string& region) {
   return std::any_of(std::begin(kRegions), std::end(kRegions), [&](const char* r) { return region == r; });
 }
 
+bool KnownOpByte(int op) { return (op >= 1 && op <= 17) || (op >= 64 && op <= 77); }
+
+std::string OpName(int op) {
+  if (op < 0) return "empty frame";
+  if (KnownOpByte(op)) return ToString(static_cast<Op>(op));
+  return "operation " + std::to_string(op);
+}
+
 bool ExpectationsHold(const Hashtable& current, const Hashtable* expected) {
   if (!expected) return true;
+  std::optional<KeyIndex> index;
+  if (expected->size() * current.size() > kScanPairs) index.emplace(current);
   for (std::size_t i = 0; i < expected->size(); ++i) {
-    const Value* now = current.Find(expected->keys()[i]);
+    const Value& key = expected->keys()[i];
+    const Value* now = index ? index->Find(key) : current.Find(key);
     const Value& want = expected->values()[i];
     if (want.IsNull()) {
       if (now && !now->IsNull()) return false;
@@ -29,22 +44,6 @@ bool ExpectationsHold(const Hashtable& current, const Hashtable* expected) {
     }
   }
   return true;
-}
-
-// Merges key by key; a null value removes its key. Returns what changed.
-Hashtable Merge(Hashtable& into, const Hashtable& props) {
-  Hashtable changed;
-  for (std::size_t i = 0; i < props.size(); ++i) {
-    const Value& key = props.keys()[i];
-    const Value& value = props.values()[i];
-    if (value.IsNull()) {
-      if (into.Remove(key)) changed.Set(key, Value());
-    } else {
-      into.Set(key, value);
-      changed.Set(key, value);
-    }
-  }
-  return changed;
 }
 
 // How deeply a value's containers nest (0 for a plain value).
@@ -66,13 +65,37 @@ int Nesting(const Value& value) {
 // Properties travel again inside room-list and player rows, four containers below
 // a frame's top, and a table may hold only so many keys: what could not be sent on
 // from there is refused when it comes in, so a peer cannot make the room unsendable.
-bool PropertiesFit(const Hashtable& merged, const Hashtable& incoming) {
-  if (merged.size() > MaxTableEntries) return false;
+// Empty when they fit, else what does not.
+std::string PropertiesMisfit(const Hashtable& merged, const Hashtable& incoming) {
+  if (merged.size() > MaxTableEntries) return std::to_string(merged.size()) + " keys";
   for (std::size_t i = 0; i < incoming.size(); ++i) {
-    if (Nesting(incoming.keys()[i]) > MaxDepth - 4 || Nesting(incoming.values()[i]) > MaxDepth - 4)
-      return false;
+    const int depth = std::max(Nesting(incoming.keys()[i]), Nesting(incoming.values()[i]));
+    if (depth > MaxDepth - 4) return "nested " + std::to_string(depth) + " deep";
   }
-  return true;
+  return {};
+}
+
+// What a value carries without its tag and length: a string's text, a number's bytes.
+std::size_t PayloadBytes(const Value& value) {
+  const std::size_t encoded = EncodedSize(value);
+  if (value.Is<std::string>() || value.Is<ByteArray>() || value.Is<ObjectArray>() || value.Is<Hashtable>())
+    return encoded - 5;
+  if (value.Is<CustomValue>()) return encoded - 6;
+  return encoded - 1;
+}
+
+// The reason a log line gives, for counting its repeats: its text without its numbers.
+std::string ReasonKey(std::string_view line) {
+  std::string key;
+  key.reserve(line.size());
+  bool inNumber = false;
+  for (char c : line) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (digit && !inNumber) key.push_back('#');
+    if (!digit) key.push_back(c);
+    inNumber = digit;
+  }
+  return key;
 }
 
 // A player's view id carries its owner's actor number; scene views (below 1000) have none.
@@ -80,12 +103,14 @@ int ViewOwner(int viewId) { return viewId >= kViewIdsPerActor ? viewId / kViewId
 
 }  // namespace
 
-RoomServer::RoomServer(ServerTransport& transport) : transport_(transport) {
+RoomServer::RoomServer(ServerTransport& transport, RoomServerLimits limits)
+    : transport_(transport), limits_(limits) {
   pings_ = {{"eu", 30}, {"us", 90}, {"ru", 60}, {"asia", 180}, {"in", 150}, {"jp", 200}};
   ServerTransport::Handlers handlers;
   handlers.connected = [this](PeerId peer) { OnConnected(peer); };
   handlers.disconnected = [this](PeerId peer) { OnDisconnected(peer); };
   handlers.received = [this](PeerId peer, std::span<const std::uint8_t> frame) { OnFrame(peer, frame); };
+  handlers.oversized = [this](PeerId peer, std::size_t bytes) { OnOversized(peer, bytes); };
   transport_.SetHandlers(std::move(handlers));
 }
 
@@ -94,6 +119,8 @@ RoomServer::~RoomServer() { transport_.SetHandlers({}); }
 void RoomServer::Service(double nowSeconds) {
   now_ = nowSeconds;
   transport_.Service();
+  DropSilentConnections();
+  CloseLogWindows(false);
 }
 
 const RoomServer::Room* RoomServer::FindRoom(const std::string& region, const std::string& name,
@@ -110,7 +137,9 @@ std::vector<int> RoomServer::RoomActors(const std::string& region, const std::st
   std::vector<int> out;
   const Room* room = FindRoom(region, name, version);
   if (!room) return out;
-  for (PeerId id : room->members) out.push_back(peers_.at(id).actor);
+  for (PeerId id : room->members) {
+    if (const Peer* peer = FindPeer(id)) out.push_back(peer->actor);
+  }
   return out;
 }
 
@@ -118,6 +147,33 @@ int RoomServer::RoomMaster(const std::string& region, const std::string& name,
                            const std::string& version) const {
   const Room* room = FindRoom(region, name, version);
   return room ? room->master : 0;
+}
+
+std::string RoomServer::BrokenInvariant() const {
+  for (const auto& [key, room] : rooms_) {
+    const std::string name = "room '" + room.name + "'";
+    if (room.members.empty()) return name + " has no members";
+    int masters = 0;
+    int lastActor = 0;
+    for (PeerId id : room.members) {
+      const Peer* peer = FindPeer(id);
+      if (!peer) return name + " holds peer " + std::to_string(id) + ", which the server does not know";
+      if (peer->room != key) return name + " holds peer " + std::to_string(id) + ", which is not in it";
+      if (peer->actor <= lastActor) return name + "'s members are not in actor order";
+      lastActor = peer->actor;
+      if (peer->actor == room.master) ++masters;
+    }
+    if (masters != 1) return name + "'s master " + std::to_string(room.master) + " is not among its members";
+  }
+  for (const auto& [id, peer] : peers_) {
+    if (peer.room.empty()) continue;
+    auto it = rooms_.find(peer.room);
+    if (it == rooms_.end() ||
+        std::find(it->second.members.begin(), it->second.members.end(), id) == it->second.members.end()) {
+      return "peer " + std::to_string(id) + " is in a room that does not hold it";
+    }
+  }
+  return {};
 }
 
 void RoomServer::Log(const std::string& line) {
@@ -128,26 +184,168 @@ void RoomServer::Log(const std::string& line) {
   }
 }
 
-void RoomServer::OnConnected(PeerId peer) { peers_[peer].id = peer; }
+void RoomServer::LogRefusal(PeerId peer, int op, const std::string& line) {
+  auto [it, fresh] = logWindows_.try_emplace(LogKey{peer, op, ReasonKey(line)});
+  LogWindow& window = it->second;
+  if (!fresh && now_ - window.opened < kLogWindowSeconds) {
+    ++window.suppressed;
+    return;
+  }
+  if (window.suppressed > 0) {
+    Log(std::to_string(window.suppressed) + " more like the last from peer " + std::to_string(peer) +
+        " were not logged");
+  }
+  window = LogWindow{now_, 0};
+  Log(line);
+}
+
+void RoomServer::CloseLogWindows(bool all) {
+  for (auto it = logWindows_.begin(); it != logWindows_.end();) {
+    const auto& [key, window] = *it;
+    if (!all && now_ - window.opened < kLogWindowSeconds) {
+      ++it;
+      continue;
+    }
+    if (window.suppressed > 0) {
+      Log(std::to_string(window.suppressed) + " more like \"" + std::get<2>(key) + "\" from peer " +
+          std::to_string(std::get<0>(key)) + " in " + std::to_string(static_cast<int>(kLogWindowSeconds)) +
+          " s were not logged");
+    }
+    it = logWindows_.erase(it);
+  }
+}
+
+// --- transport events, each inside its own error boundary
+
+void RoomServer::OnConnected(PeerId id) {
+  try {
+    Peer& peer = peers_[id];
+    peer.id = id;
+    peer.connectedAt = now_;
+  } catch (const std::exception& e) {
+    Log("peer " + std::to_string(id) + " could not be taken on: " + e.what());
+    transport_.DisconnectPeer(id);
+    peers_.erase(id);
+  }
+}
 
 void RoomServer::OnDisconnected(PeerId id) {
-  Peer* peer = FindPeer(id);
-  if (!peer) return;
-  if (!peer->room.empty()) LeaveRoom(*peer, false);
+  try {
+    Peer* peer = FindPeer(id);
+    if (!peer) return;
+    if (!peer->room.empty()) LeaveRoom(*peer, false);
+  } catch (const std::exception& e) {
+    Log("the leave of peer " + std::to_string(id) + " failed: " + e.what());
+    peers_.erase(id);
+    return RepairRooms();
+  }
   peers_.erase(id);
 }
 
 void RoomServer::OnFrame(PeerId id, std::span<const std::uint8_t> frame) {
   Peer* peer = FindPeer(id);
   if (!peer) return;
+  const int op = frame.empty() ? -1 : frame[0];
+  currentOp_ = op;
+  std::string failure;
+  try {
+    HandleFrame(*peer, frame);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "an unknown error";
+  }
+  currentOp_ = -1;
+  if (failure.empty()) return;
+  // What the handler changed before it stopped may not fit together: the frame is
+  // lost, the peer goes, and the rooms are put right.
+  ++refused_;
+  LogRefusal(
+      id, op,
+      OpName(op) + " of peer " + std::to_string(id) + " failed: " + failure + "; the peer is disconnected");
+  try {
+    DropPeer(id);
+  } catch (const std::exception&) {
+    transport_.DisconnectPeer(id);
+    peers_.erase(id);
+  }
+  RepairRooms();
+}
+
+void RoomServer::OnOversized(PeerId id, std::size_t bytes) {
+  if (!FindPeer(id)) return transport_.DisconnectPeer(id);
+  ++refused_;
+  Log("refused a frame of " + std::to_string(bytes) + " bytes from peer " + std::to_string(id) +
+      ", more than the limit of " + std::to_string(limits_.maxFrameBytes) + "; the peer is disconnected");
+  DropPeer(id);
+}
+
+void RoomServer::DropPeer(PeerId id) {
+  Peer* peer = FindPeer(id);
+  if (peer && !peer->room.empty()) LeaveRoom(*peer, false);
+  transport_.DisconnectPeer(id);
+  peers_.erase(id);
+}
+
+void RoomServer::RepairRooms() {
+  try {
+    for (auto it = rooms_.begin(); it != rooms_.end();) {
+      Room& room = it->second;
+      const std::string& key = it->first;
+      std::erase_if(room.members, [&](PeerId id) {
+        const Peer* peer = FindPeer(id);
+        return !peer || peer->room != key;
+      });
+      if (room.members.empty()) {
+        it = rooms_.erase(it);
+        continue;
+      }
+      if (!ActorPeer(room, room.master)) SwitchMaster(room, FindPeer(room.members.front())->actor);
+      ++it;
+    }
+    for (auto& [id, peer] : peers_) {
+      if (!peer.room.empty() && !RoomOf(peer)) {
+        peer.room.clear();
+        peer.actor = 0;
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(std::string("the rooms could not be put right: ") + e.what());
+  }
+}
+
+void RoomServer::DropSilentConnections() {
+  std::vector<PeerId> silent;
+  for (const auto& [id, peer] : peers_) {
+    if (!peer.hello && now_ - peer.connectedAt >= limits_.helloTimeoutSeconds) silent.push_back(id);
+  }
+  if (silent.empty()) return;
+  for (PeerId id : silent) DropPeer(id);
+  // One line for the lot: a flood of bare connections must not flood the log too.
+  Log("dropped " + std::to_string(silent.size()) + " connection" + (silent.size() == 1 ? "" : "s") +
+      " that said no hello within " + std::to_string(std::lround(limits_.helloTimeoutSeconds * 1000.0)) +
+      " ms");
+}
+
+// --- frames
+
+void RoomServer::HandleFrame(Peer& peer, std::span<const std::uint8_t> frame) {
+  if (frame.size() > limits_.maxFrameBytes) return OnOversized(peer.id, frame.size());
+  const int op = frame.empty() ? -1 : frame[0];
+  // Before Hello nothing but a small Hello is worth decoding.
+  if (op == static_cast<int>(Op::Hello) && frame.size() > kMaxHelloBytes) {
+    return Refuse(peer, "a hello of " + std::to_string(frame.size()) + " bytes, more than " +
+                            std::to_string(kMaxHelloBytes));
+  }
+  if (!peer.hello && op != static_cast<int>(Op::Hello)) return Refuse(peer, OpName(op) + " before hello");
   std::string error;
   std::optional<Message> message = DecodeMessage(frame, &error);
   if (!message) {
     ++refused_;
-    Log("dropped a malformed frame from peer " + std::to_string(id) + ": " + error);
+    LogRefusal(peer.id, op, "dropped a malformed frame from peer " + std::to_string(peer.id) + ": " + error);
     return;
   }
-  Handle(*peer, *message);
+  Handle(peer, *message);
 }
 
 void RoomServer::Handle(Peer& peer, const Message& m) {
@@ -238,13 +436,12 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
       }
     }
   } else if (!InRegionList(chosen)) {
-    const PeerId id = peer.id;
     Refuse(peer, "unknown region", Op::Hello);
-    transport_.DisconnectPeer(id);
-    peers_.erase(id);  // `peer` dies here
-    return;
+    return DropPeer(peer.id);  // `peer` is gone after this
   }
+  // A second hello starts over: out of the room (the others see a leave) and the lobby.
   if (!peer.room.empty()) LeaveRoom(peer, true);
+  peer.inLobby = false;
   peer.hello = true;
   peer.version = *version;
   peer.nickName = nick ? *nick : std::string();
@@ -264,11 +461,38 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
   Send(peer.id, welcome);
 }
 
+std::string RoomServer::RoomPropertiesCap(const Room& room, const Hashtable& properties) const {
+  const std::size_t total = EncodedSize(Value(properties));
+  if (total > kMaxPropertyBytes) {
+    return "room properties of " + std::to_string(total) + " bytes, more than " +
+           std::to_string(kMaxPropertyBytes);
+  }
+  for (const std::string& key : room.lobbyKeys) {
+    const Value* value = properties.Find(key);
+    if (!value) continue;
+    if (const std::size_t bytes = PayloadBytes(*value); bytes > kMaxLobbyValueBytes) {
+      return "lobby-visible property '" + key + "' of " + std::to_string(bytes) + " bytes, more than " +
+             std::to_string(kMaxLobbyValueBytes);
+    }
+  }
+  return {};
+}
+
 void RoomServer::HandleCreate(Peer& peer, const Message& m) {
   if (!peer.room.empty())
     return Fail(peer, Op::CreateRoom, ErrorCode::OperationNotAllowedInCurrentState, "Already in a room");
+  auto tooLarge = [&](const std::string& why, const std::string& answer) {
+    ++refused_;
+    LogRefusal(peer.id, currentOp_, "refused a room of peer " + std::to_string(peer.id) + ": " + why);
+    Fail(peer, Op::CreateRoom, ErrorCode::PropertiesTooLarge, answer);
+  };
   std::string name = m.String(Param::RoomName) ? *m.String(Param::RoomName) : std::string();
   if (name.empty()) name = "room-" + std::to_string(++roomCounter_);
+  if (name.size() > kMaxRoomNameBytes) {
+    return tooLarge(
+        "a name of " + std::to_string(name.size()) + " bytes, more than " + std::to_string(kMaxRoomNameBytes),
+        "Room name too long");
+  }
   const std::string key = RoomKey(peer.version, peer.region, name);
   if (rooms_.count(key))
     return Fail(peer, Op::CreateRoom, ErrorCode::GameIdAlreadyExists, "A room with that name already exists");
@@ -282,8 +506,15 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
   room.isVisible = m.Bool(Param::IsVisible).value_or(true);
   if (const Hashtable* props = m.Table(Param::Properties)) room.properties = *props;
   if (const ObjectArray* keys = m.Array(Param::LobbyKeys)) {
+    std::set<std::string> distinct;
     for (const Value& k : *keys) {
-      if (const std::string* s = k.As<std::string>()) room.lobbyKeys.push_back(*s);
+      const std::string* s = k.As<std::string>();
+      if (!s || !distinct.insert(*s).second) continue;
+      if (room.lobbyKeys.size() == kMaxLobbyKeys) {
+        const std::string more = "more than " + std::to_string(kMaxLobbyKeys) + " lobby-visible properties";
+        return tooLarge(more, "Too many lobby-visible properties");
+      }
+      room.lobbyKeys.push_back(*s);
     }
   }
   if (const std::string* password = m.String(Param::Password)) room.password = *password;
@@ -295,8 +526,10 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
     room.password = *shown->As<std::string>();
     room.properties.Set(Value("password"), Value(kPasswordMarker));
   }
-  if (!PropertiesFit(room.properties, room.properties))
+  if (!PropertiesMisfit(room.properties, room.properties).empty())
     return Fail(peer, Op::CreateRoom, ErrorCode::InvalidOperation, "Room properties too large or too deep");
+  if (const std::string cap = RoomPropertiesCap(room, room.properties); !cap.empty())
+    return tooLarge(cap, "Room properties too large");
   Room& stored = rooms_.emplace(key, std::move(room)).first->second;
   EnterRoom(peer, stored, true);
 }
@@ -323,12 +556,34 @@ void RoomServer::HandleJoin(Peer& peer, const Message& m, Op kind) {
     if (!room->isOpen) return Fail(peer, kind, ErrorCode::GameClosed, "Game closed");
     if (static_cast<int>(room->members.size()) >= room->maxPlayers)
       return Fail(peer, kind, ErrorCode::GameFull, "Game full");
-    const std::string* typed = m.String(Param::Password);
-    if (!room->password.empty() && (!typed || *typed != room->password)) {
-      return Fail(peer, kind, ErrorCode::PasswordMismatch, "Wrong password");
-    }
+    if (PasswordRefused(peer, *room, m, kind)) return;
   }
   EnterRoom(peer, *room, false);
+}
+
+// Wrong passwords are answered as such and never logged; a peer that guesses too
+// often is answered the same way, unchecked, until its lock-out ends.
+bool RoomServer::PasswordRefused(Peer& peer, const Room& room, const Message& m, Op kind) {
+  if (room.password.empty()) return false;
+  if (now_ < peer.passwordLockedUntil) {
+    Fail(peer, kind, ErrorCode::PasswordMismatch, "Wrong password");
+    return true;
+  }
+  const std::string* typed = m.String(Param::Password);
+  if (typed && *typed == room.password) return false;
+  while (!peer.wrongPasswords.empty() && now_ - peer.wrongPasswords.front() >= kPasswordGuessWindowSeconds)
+    peer.wrongPasswords.pop_front();
+  peer.wrongPasswords.push_back(now_);
+  if (static_cast<int>(peer.wrongPasswords.size()) >= kPasswordGuesses) {
+    peer.wrongPasswords.clear();
+    peer.passwordLockedUntil = now_ + kPasswordLockoutSeconds;
+    Log("peer " + std::to_string(peer.id) + " gave " + std::to_string(kPasswordGuesses) +
+        " wrong passwords within " + std::to_string(static_cast<int>(kPasswordGuessWindowSeconds)) +
+        " s; its joins of rooms with a password are refused unchecked for " +
+        std::to_string(static_cast<int>(kPasswordLockoutSeconds)) + " s");
+  }
+  Fail(peer, kind, ErrorCode::PasswordMismatch, "Wrong password");
+  return true;
 }
 
 void RoomServer::EnterRoom(Peer& peer, Room& room, bool created) {
@@ -340,7 +595,9 @@ void RoomServer::EnterRoom(Peer& peer, Room& room, bool created) {
   if (room.master == 0) room.master = peer.actor;
 
   ObjectArray players;
-  for (PeerId id : room.members) players.emplace_back(PlayerRow(peers_.at(id)));
+  for (PeerId id : room.members) {
+    if (const Peer* member = FindPeer(id)) players.emplace_back(PlayerRow(*member));
+  }
   ObjectArray lobbyKeys;
   for (const std::string& k : room.lobbyKeys) lobbyKeys.emplace_back(k);
   Message joined(Op::Joined);
@@ -374,6 +631,8 @@ void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
   if (!room) return;
   std::erase(room->members, peer.id);
   std::erase_if(room->cache, [actor](const CacheEntry& e) { return e.sender == actor; });
+  room->cacheBytes = 0;
+  for (const CacheEntry& e : room->cache) room->cacheBytes += e.bytes;
   if (room->members.empty()) {
     ListRoomChange(*room, true);
     rooms_.erase(RoomKey(room->version, room->region, room->name));
@@ -384,14 +643,19 @@ void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
   SendToRoom(*room, left, Delivery::Reliable);
   if (room->master == actor) {
     // The next actor after the leaver in the room's order, wrapping to the first.
-    int next = peers_.at(room->members.front()).actor;
+    int next = 0;
+    int first = 0;
     for (PeerId id : room->members) {
-      if (peers_.at(id).actor > actor) {
-        next = peers_.at(id).actor;
+      const Peer* member = FindPeer(id);
+      if (!member) continue;
+      if (first == 0) first = member->actor;
+      if (member->actor > actor) {
+        next = member->actor;
         break;
       }
     }
-    SwitchMaster(*room, next);
+    if (next == 0) next = first;
+    if (next != 0) SwitchMaster(*room, next);
   }
   ListRoomChange(*room, false);
 }
@@ -401,6 +665,11 @@ void RoomServer::SwitchMaster(Room& room, int actor) {
   Message switched(Op::MasterChanged);
   switched.Set(Param::Actor, Value(static_cast<std::int32_t>(actor)));
   SendToRoom(room, switched, Delivery::Reliable);
+}
+
+bool RoomServer::LobbyVisibleChange(const Room& room, const Hashtable& changed) const {
+  return std::any_of(room.lobbyKeys.begin(), room.lobbyKeys.end(),
+                     [&](const std::string& key) { return changed.Find(key) != nullptr; });
 }
 
 void RoomServer::HandleRoomProperties(Peer& peer, Room& room, const Message& m) {
@@ -421,22 +690,31 @@ void RoomServer::HandleRoomProperties(Peer& peer, Room& room, const Message& m) 
     if (!room.password.empty() && incoming.Find("password"))
       incoming.Set(Value("password"), Value(kPasswordMarker));
     Hashtable merged = room.properties;
-    changed = Merge(merged, incoming);
-    if (!PropertiesFit(merged, incoming)) return Refuse(peer, "room properties too large or too deep");
+    changed = merged.Merge(incoming);
+    if (const std::string misfit = PropertiesMisfit(merged, incoming); !misfit.empty()) {
+      return Refuse(peer, "room properties too large or too deep: " + misfit, m.op,
+                    ErrorCode::PropertiesTooLarge);
+    }
+    if (const std::string cap = RoomPropertiesCap(room, merged); !cap.empty())
+      return Refuse(peer, cap, m.op, ErrorCode::PropertiesTooLarge);
     room.properties = std::move(merged);
   }
   Message update(Op::RoomPropertiesChanged);
+  bool listed = LobbyVisibleChange(room, changed);
   update.Set(Param::Properties, Value(std::move(changed)));
   if (auto open = m.Bool(Param::IsOpen)) {
+    listed = listed || room.isOpen != *open;
     room.isOpen = *open;
     update.Set(Param::IsOpen, Value(*open));
   }
   if (auto visible = m.Bool(Param::IsVisible)) {
+    listed = listed || room.isVisible != *visible;
     room.isVisible = *visible;
     update.Set(Param::IsVisible, Value(*visible));
   }
   SendToRoom(room, update, Delivery::Reliable);
-  ListRoomChange(room, false);
+  // The lobby hears of what its rows show, and of nothing else.
+  if (listed) ListRoomChange(room, false);
 }
 
 void RoomServer::HandlePlayerProperties(Peer& peer, Room& room, const Message& m) {
@@ -451,13 +729,31 @@ void RoomServer::HandlePlayerProperties(Peer& peer, Room& room, const Message& m
     return Send(peer.id, refused);
   }
   Hashtable merged = target->properties;
-  Hashtable changed = Merge(merged, *props);
-  if (!PropertiesFit(merged, *props)) return Refuse(peer, "player properties too large or too deep");
+  Hashtable changed = merged.Merge(*props);
+  if (const std::string misfit = PropertiesMisfit(merged, *props); !misfit.empty()) {
+    return Refuse(peer, "player properties too large or too deep: " + misfit, m.op,
+                  ErrorCode::PropertiesTooLarge);
+  }
+  if (const std::size_t total = EncodedSize(Value(merged)); total > kMaxPropertyBytes) {
+    return Refuse(peer,
+                  "player properties of " + std::to_string(total) + " bytes, more than " +
+                      std::to_string(kMaxPropertyBytes),
+                  m.op, ErrorCode::PropertiesTooLarge);
+  }
   target->properties = std::move(merged);
   Message update(Op::PlayerPropertiesChanged);
   update.Set(Param::Actor, Value(static_cast<std::int32_t>(actor)));
   update.Set(Param::Properties, Value(std::move(changed)));
   SendToRoom(room, update, Delivery::Reliable);
+}
+
+bool RoomServer::CacheFits(Peer& peer, const Room& room, Op kind, std::size_t bytes) {
+  if (room.cache.size() < kMaxCacheEntries && room.cacheBytes + bytes <= kMaxCacheBytes) return true;
+  Refuse(peer,
+         "the room cache is full (" + std::to_string(room.cache.size()) + " entries, " +
+             std::to_string(room.cacheBytes) + " bytes)",
+         kind, ErrorCode::CacheFull);
+  return false;
 }
 
 void RoomServer::HandleEvent(Peer& peer, Room& room, const Message& m) {
@@ -469,6 +765,11 @@ void RoomServer::HandleEvent(Peer& peer, Room& room, const Message& m) {
   if (const Value* content = m.Get(Param::Content)) out.Set(Param::Content, *content);
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
   out.Set(Param::ServerTime, Value(now_));
+  const std::optional<ByteArray> frame = Encode(out);
+  if (!frame) return;
+  // A cached event the room cannot keep is refused whole, not sent uncached.
+  const bool cached = m.Int(Param::Caching).value_or(0) == static_cast<int>(EventCaching::AddToRoomCache);
+  if (cached && !CacheFits(peer, room, m.op, frame->size())) return;
   const Delivery delivery = reliable ? Delivery::Reliable : Delivery::Unreliable;
   if (const ObjectArray* targets = m.Array(Param::Targets); targets && !targets->empty()) {
     std::set<int> named;  // an actor named twice still gets it once
@@ -476,23 +777,24 @@ void RoomServer::HandleEvent(Peer& peer, Room& room, const Message& m) {
       if (const auto actor = IntOf(t)) named.insert(*actor);
     }
     for (int actor : named) {
-      if (Peer* to = ActorPeer(room, actor)) Send(to->id, out, delivery);
+      if (Peer* to = ActorPeer(room, actor)) SendFrame(to->id, *frame, delivery);
     }
   } else {
     switch (static_cast<ReceiverGroup>(m.Int(Param::Receivers).value_or(0))) {
       case ReceiverGroup::All:
-        SendToRoom(room, out, delivery);
+        SendFrameToRoom(room, *frame, delivery);
         break;
       case ReceiverGroup::MasterClient:
-        if (Peer* master = ActorPeer(room, room.master)) Send(master->id, out, delivery);
+        if (Peer* master = ActorPeer(room, room.master)) SendFrame(master->id, *frame, delivery);
         break;
       default:
-        SendToRoom(room, out, delivery, peer.id);
+        SendFrameToRoom(room, *frame, delivery, peer.id);
         break;
     }
   }
-  if (m.Int(Param::Caching).value_or(0) == static_cast<int>(EventCaching::AddToRoomCache)) {
-    room.cache.push_back({peer.actor, 0, false, out});
+  if (cached) {
+    room.cache.push_back({peer.actor, 0, false, std::move(out), frame->size()});
+    room.cacheBytes += frame->size();
   }
 }
 
@@ -512,21 +814,26 @@ void RoomServer::HandleRpc(Peer& peer, Room& room, const Message& m) {
   out.Set(Param::Args, m.Array(Param::Args) ? Value(*m.Array(Param::Args)) : Value(ObjectArray{}));
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
   out.Set(Param::ServerTime, Value(now_));
-  switch (static_cast<RpcTarget>(*target)) {
+  const std::optional<ByteArray> frame = Encode(out);
+  if (!frame) return;
+  const auto t = static_cast<RpcTarget>(*target);
+  const bool buffered = t == RpcTarget::AllBuffered || t == RpcTarget::OthersBuffered;
+  if (buffered && !CacheFits(peer, room, m.op, frame->size())) return;
+  switch (t) {
     case RpcTarget::All:
     case RpcTarget::AllBuffered:
-      SendToRoom(room, out, Delivery::Reliable);
+      SendFrameToRoom(room, *frame, Delivery::Reliable);
       break;
     case RpcTarget::MasterClient:
-      if (Peer* master = ActorPeer(room, room.master)) Send(master->id, out);
+      if (Peer* master = ActorPeer(room, room.master)) SendFrame(master->id, *frame);
       break;
     default:
-      SendToRoom(room, out, Delivery::Reliable, peer.id);
+      SendFrameToRoom(room, *frame, Delivery::Reliable, peer.id);
       break;
   }
-  const auto t = static_cast<RpcTarget>(*target);
-  if (t == RpcTarget::AllBuffered || t == RpcTarget::OthersBuffered) {
-    room.cache.push_back({peer.actor, *viewId, false, out});
+  if (buffered) {
+    room.cache.push_back({peer.actor, *viewId, false, std::move(out), frame->size()});
+    room.cacheBytes += frame->size();
   }
 }
 
@@ -536,16 +843,22 @@ void RoomServer::HandleInstantiate(Peer& peer, Room& room, const Message& m) {
   if (!path || !ids || ids->empty() || !m.Vector(Param::Position) || !m.Quaternion(Param::Rotation)) {
     return Refuse(peer, "malformed instantiation");
   }
+  std::set<int> distinct;
   for (const Value& id : *ids) {
     const auto v = IntOf(id);
     if (!v || ViewOwner(*v) != peer.actor)
       return Refuse(peer, "instantiation with a view id outside the sender's range");
+    if (!distinct.insert(*v).second)
+      return Refuse(peer, "instantiation that names view id " + std::to_string(*v) + " twice");
   }
   Message out = m;
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
   out.Set(Param::ServerTime, Value(now_));
-  SendToRoom(room, out, Delivery::Reliable, peer.id);
-  room.cache.push_back({peer.actor, *IntOf(ids->front()), true, out});
+  const std::optional<ByteArray> frame = Encode(out);
+  if (!frame || !CacheFits(peer, room, m.op, frame->size())) return;
+  SendFrameToRoom(room, *frame, Delivery::Reliable, peer.id);
+  room.cache.push_back({peer.actor, *IntOf(ids->front()), true, std::move(out), frame->size()});
+  room.cacheBytes += frame->size();
 }
 
 void RoomServer::HandleDestroy(Peer& peer, Room& room, const Message& m) {
@@ -565,6 +878,8 @@ void RoomServer::HandleDestroy(Peer& peer, Room& room, const Message& m) {
   }
   room.cache.erase(it);
   std::erase_if(room.cache, [&](const CacheEntry& e) { return !e.instantiation && views.count(e.viewId); });
+  room.cacheBytes = 0;
+  for (const CacheEntry& e : room.cache) room.cacheBytes += e.bytes;
   Message out(Op::Destroy);
   out.Set(Param::ViewId, Value(static_cast<std::int32_t>(*viewId)));
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
@@ -578,8 +893,9 @@ void RoomServer::HandleViewData(Peer& peer, Room& room, const Message& m) {
   const int controller = ViewOwner(*viewId) != 0 ? ViewOwner(*viewId) : room.master;
   if (controller != peer.actor) {
     ++refused_;
-    Log("refused view " + std::to_string(*viewId) + " from actor " + std::to_string(peer.actor) +
-        ", not its controller");
+    LogRefusal(peer.id, currentOp_,
+               "refused view " + std::to_string(*viewId) + " from actor " + std::to_string(peer.actor) +
+                   ", not its controller");
     return;
   }
   Message out(Op::ViewData);
@@ -599,12 +915,13 @@ void RoomServer::Fail(Peer& peer, Op kind, short code, const std::string& messag
   Send(peer.id, failed);
 }
 
-void RoomServer::Refuse(Peer& peer, const std::string& why, Op kind) {
+void RoomServer::Refuse(Peer& peer, const std::string& why, Op kind, short code) {
   ++refused_;
-  Log("refused a request of peer " + std::to_string(peer.id) + ": " + why);
+  LogRefusal(peer.id, currentOp_, "refused a request of peer " + std::to_string(peer.id) + ": " + why);
   Message refused(Op::Refused);
   refused.Set(Param::Kind, Value(static_cast<std::uint8_t>(kind)));
   refused.Set(Param::Message, Value(why));
+  if (code != 0) refused.Set(Param::ReturnCode, Value(static_cast<std::int32_t>(code)));
   Send(peer.id, refused);
 }
 
@@ -613,7 +930,9 @@ std::optional<ByteArray> RoomServer::Encode(const Message& message) {
     return EncodeMessage(message);
   } catch (const std::exception& e) {
     // What a peer sent must never stop the server; the message is lost, the room goes on.
-    Log(std::string("dropped an outgoing ") + ToString(message.op) + " that cannot be encoded: " + e.what());
+    LogRefusal(
+        0, static_cast<int>(message.op),
+        std::string("dropped an outgoing ") + ToString(message.op) + " that cannot be encoded: " + e.what());
     return std::nullopt;
   }
 }
@@ -622,10 +941,15 @@ void RoomServer::Send(PeerId peer, const Message& message, Delivery delivery) {
   if (const std::optional<ByteArray> frame = Encode(message)) transport_.Send(peer, *frame, delivery);
 }
 
+void RoomServer::SendFrame(PeerId peer, const ByteArray& frame, Delivery delivery) {
+  transport_.Send(peer, frame, delivery);
+}
+
 void RoomServer::SendToRoom(const Room& room, const Message& message, Delivery delivery, PeerId except) {
-  const std::optional<ByteArray> encoded = Encode(message);
-  if (!encoded) return;
-  const ByteArray& frame = *encoded;
+  if (const std::optional<ByteArray> frame = Encode(message)) SendFrameToRoom(room, *frame, delivery, except);
+}
+
+void RoomServer::SendFrameToRoom(const Room& room, const ByteArray& frame, Delivery delivery, PeerId except) {
   for (PeerId id : room.members) {
     if (id != except) transport_.Send(id, frame, delivery);
   }
@@ -685,10 +1009,15 @@ RoomServer::Peer* RoomServer::FindPeer(PeerId id) {
   return it == peers_.end() ? nullptr : &it->second;
 }
 
+const RoomServer::Peer* RoomServer::FindPeer(PeerId id) const {
+  auto it = peers_.find(id);
+  return it == peers_.end() ? nullptr : &it->second;
+}
+
 RoomServer::Peer* RoomServer::ActorPeer(const Room& room, int actor) {
   for (PeerId id : room.members) {
-    Peer& p = peers_.at(id);
-    if (p.actor == actor) return &p;
+    Peer* p = FindPeer(id);
+    if (p && p->actor == actor) return p;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 // moves them. Reliable frames arrive once and in order per connection;
 // unreliable frames may be lost, duplicated never, reordered possibly.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -32,8 +33,10 @@ class ClientTransport {
   virtual void Connect(Handlers handlers) = 0;
   virtual void Send(std::span<const std::uint8_t> frame, Delivery delivery) = 0;
   virtual void Disconnect() = 0;
-  // Delivers what has arrived, on the calling (main) thread.
+  // Delivers what has arrived, on the calling (main) thread, and sends what is queued.
   virtual void Service() = 0;
+  // Sends what was queued since the last service now rather than at the next one.
+  virtual void Flush() {}
   // Round-trip time in milliseconds as the transport measures it.
   virtual int RoundTripMs() const = 0;
 };
@@ -47,6 +50,10 @@ class ServerTransport {
     std::function<void(PeerId)> connected;
     std::function<void(PeerId)> disconnected;  // left, or timed out
     std::function<void(PeerId, std::span<const std::uint8_t> frame)> received;
+    // A frame larger than the transport accepts was refused unread (`bytes` is
+    // what its sender claimed). The peer stays connected for the handler to
+    // disconnect; without a handler the transport disconnects it.
+    std::function<void(PeerId, std::size_t bytes)> oversized;
   };
   virtual ~ServerTransport() = default;
   virtual void SetHandlers(Handlers handlers) = 0;

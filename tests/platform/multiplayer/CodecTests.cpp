@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -160,8 +161,8 @@ TEST(Codec, MalformedInputIsRefusedWithItsKindAndOffset) {
       // two entries need at least four bytes
       {"table count over bytes", Bytes({0x0C, 0, 0, 0, 2, 0, 0, 0}), DecodeErrorKind::CountTooLarge, 1},
       {"huge custom body", Bytes({0x0D, 68, 0xFF, 0xFF, 0xFF, 0xFF, 1}), DecodeErrorKind::CountTooLarge, 2},
-      {"duplicate key",
-       Bytes({0x0C, 0, 0, 0, 2, 0x02, 1, 0x00, 0x02, 1, 0x00}), DecodeErrorKind::DuplicateKey, 8},
+      {"duplicate key", Bytes({0x0C, 0, 0, 0, 2, 0x02, 1, 0x00, 0x02, 1, 0x00}),
+       DecodeErrorKind::DuplicateKey, 8},
       {"overlong utf-8", Bytes({0x07, 0, 0, 0, 2, 0xC0, 0x80}), DecodeErrorKind::InvalidUtf8, 5},
       {"trailing", Bytes({0x00, 0x00}), DecodeErrorKind::TrailingBytes, 1},
   };
@@ -234,25 +235,133 @@ TEST(Codec, DeepUnterminatedNestingIsRefusedQuickly) {
   EXPECT_EQ(Decode(bytes).error.kind, DecodeErrorKind::TooDeep);
 }
 
+TEST(Codec, TableKeysAreTheKindsTheProtocolUses) {
+  const struct {
+    const char* what;
+    Value key;
+    bool carried;
+  } cases[] = {
+      {"bool", Value(true), true},
+      {"byte", Value(std::uint8_t{3}), true},
+      {"int32", Value(std::int32_t{-3}), true},
+      {"int64", Value(std::int64_t{3}), true},
+      {"string", Value("k"), true},
+      {"null", Value(), false},
+      {"float", Value(-0.0f), false},
+      {"double", Value(0.5), false},
+      {"vector", Value(glm::vec3(1, 2, 3)), false},
+      {"quaternion", Value(glm::quat(1, 0, 0, 0)), false},
+      {"byte array", Value(ByteArray{1}), false},
+      {"object array", Value(ObjectArray{}), false},
+      {"table", Value(Hashtable{}), false},
+      {"custom", Value(CustomValue{68, {}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ByteArray bytes = Bytes({0x0C, 0, 0, 0, 1});
+    Writer key;
+    key.Write(c.key);
+    bytes.insert(bytes.end(), key.bytes().begin(), key.bytes().end());
+    bytes.push_back(0x00);
+    const DecodeResult decoded = Decode(bytes);
+    if (c.carried) {
+      EXPECT_TRUE(decoded.ok()) << decoded.error.Describe();
+    } else {
+      EXPECT_EQ(decoded.error, (DecodeError{DecodeErrorKind::InvalidKey, 5}));
+    }
+    Hashtable table;
+    table.Set(c.key, Value(1));
+    Writer out;
+    out.WriteInt32(9);
+    if (c.carried) {
+      EXPECT_NO_THROW(out.Write(Value(table)));
+    } else {
+      EXPECT_THROW(out.Write(Value(table)), std::invalid_argument);
+      EXPECT_EQ(out.size(), 5u) << "nothing half-written";
+    }
+  }
+}
+
+TEST(Codec, RepeatedKeysAreFoundInTablesOfAnySize) {
+  for (std::uint32_t size : {2u, 16u, 17u, 1000u}) {
+    SCOPED_TRACE(size);
+    Writer w;
+    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+    w.PutU32(size);
+    for (std::uint32_t i = 0; i + 1 < size; ++i) {
+      w.WriteString("key" + std::to_string(i));
+      w.WriteNull();
+    }
+    const std::size_t lastAt = w.size();
+    w.WriteString("key0");  // the first key again, as far from it as the table allows
+    w.WriteNull();
+    EXPECT_EQ(Decode(w.bytes()).error, (DecodeError{DecodeErrorKind::DuplicateKey, lastAt}));
+  }
+  // Equal numbers of different kinds are different keys.
+  Hashtable kinds;
+  for (int i = 0; i < 20; ++i) kinds.Set(Value("s" + std::to_string(i)), Value());
+  kinds.Set(Value(std::uint8_t{5}), Value(1));
+  kinds.Set(Value(std::int32_t{5}), Value(2));
+  kinds.Set(Value(std::int64_t{5}), Value(3));
+  kinds.Set(Value("5"), Value(4));
+  const DecodeResult decoded = Decode(Encode(Value(kinds)));
+  ASSERT_TRUE(decoded.ok()) << decoded.error.Describe();
+  EXPECT_EQ(decoded.value, Value(kinds));
+}
+
+TEST(Codec, ContentPastTheDecodedSizeBudgetIsRefused) {
+  // Each level claims every byte left as its count: a claim charged up front at every
+  // level multiplies; one at a time it would not.
+  ByteArray claims;
+  for (int level = 0; level < 8; ++level) {
+    claims.push_back(0x0B);
+    const std::uint32_t left = 4096 - static_cast<std::uint32_t>(claims.size()) - 4;
+    for (int shift = 24; shift >= 0; shift -= 8) claims.push_back(static_cast<std::uint8_t>(left >> shift));
+  }
+  claims.resize(4096, 0x00);
+  const DecodeResult refused = Decode(claims);
+  EXPECT_EQ(refused.error.kind, DecodeErrorKind::TooLarge) << refused.error.Describe();
+  EXPECT_EQ(refused.error.offset, 5u) << "the second claim is the one past the budget";
+
+  // The densest well-formed content still fits.
+  Hashtable flags;
+  flags.Set(Value(true), Value());
+  flags.Set(Value(false), Value());
+  for (const Value& dense : {Value(ObjectArray(50000, Value())),
+                             Value(ObjectArray(20000, Value(ObjectArray{}))), Value(flags), Value()}) {
+    const DecodeResult decoded = Decode(Encode(dense));
+    EXPECT_TRUE(decoded.ok()) << decoded.error.Describe();
+  }
+}
+
+TEST(Codec, EncodedSizeIsWhatEncodeWrites) {
+  Hashtable nested;
+  nested.Set(Value("rich"), RichValue());
+  for (const Value& value :
+       {RichValue(), Value(nested), Value(std::string(300, 'x')), Value(), Value(ObjectArray{})}) {
+    EXPECT_EQ(EncodedSize(value), Encode(value).size());
+  }
+}
+
 TEST(Codec, Utf8Validation) {
   const struct {
     const char* text;
     bool valid;
   } cases[] = {
       {"plain", true},
-      {"\xC3\xA9", true},                // é
-      {"\xE2\x82\xAC", true},            // €
-      {"\xF0\x9D\x84\x9E", true},        // U+1D11E
-      {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
-      {"\x80", false},                   // lone continuation
-      {"\xC3", false},                   // cut short
-      {"\xE2\x82", false},               // cut short
-      {"\xC1\xBF", false},               // overlong
-      {"\xE0\x80\xAF", false},           // overlong
-      {"\xED\xA0\x80", false},           // surrogate
-      {"\xF4\x90\x80\x80", false},       // above U+10FFFF
-      {"\xF8\x88\x80\x80\x80", false},   // five-byte form
-      {"\xC3\x28", false},               // bad continuation
+      {"\xC3\xA9", true},               // é
+      {"\xE2\x82\xAC", true},           // €
+      {"\xF0\x9D\x84\x9E", true},       // U+1D11E
+      {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
+      {"\x80", false},                  // lone continuation
+      {"\xC3", false},                  // cut short
+      {"\xE2\x82", false},              // cut short
+      {"\xC1\xBF", false},              // overlong
+      {"\xE0\x80\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},          // surrogate
+      {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false},  // five-byte form
+      {"\xC3\x28", false},              // bad continuation
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
@@ -337,7 +446,8 @@ TEST(Value, LenientNumberReaders) {
       {Value(std::uint8_t{200}), 200, 200.0},
       {Value(std::int32_t{-7}), -7, -7.0},
       {Value(std::int64_t{1} << 53), std::int64_t{1} << 53, 9007199254740992.0},
-      {Value(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<std::int64_t>::min(), -9.2233720368547758e18},
+      {Value(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<std::int64_t>::min(),
+       -9.2233720368547758e18},
       {Value(3.0f), 3, 3.0},
       {Value(2.5f), std::nullopt, 2.5},
       {Value(-4.0), -4, -4.0},
@@ -388,6 +498,54 @@ TEST(Value, HashtableSetFindRemove) {
   EXPECT_EQ(t, same);
   same.Set("b", 3);
   EXPECT_FALSE(t == same);
+}
+
+// The key-by-key rules, one Set or Remove at a time, to check Merge against.
+Hashtable MergedOneByOne(Hashtable into, const Hashtable& changes, Hashtable& changed) {
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (changes.values()[i].IsNull()) {
+      if (into.Remove(changes.keys()[i])) changed.Set(changes.keys()[i], Value());
+    } else {
+      into.Set(changes.keys()[i], changes.values()[i]);
+      changed.Set(changes.keys()[i], changes.values()[i]);
+    }
+  }
+  return into;
+}
+
+TEST(Value, MergeKeepsTheKeyByKeyRulesInTablesOfAnySize) {
+  for (int size : {0, 3, 40, 1000}) {
+    SCOPED_TRACE(size);
+    Hashtable table, changes;
+    for (int i = 0; i < size; ++i) table.Set(Value("k" + std::to_string(i)), Value(i));
+    for (int i = 0; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value());    // removed
+    for (int i = 1; i < size; i += 3) changes.Set(Value("k" + std::to_string(i)), Value(-i));  // replaced
+    for (int i = 0; i < std::max(size / 2, 30); ++i)
+      changes.Set(Value("new" + std::to_string(i)), Value(i));  // added
+    changes.Set(Value("absent"), Value());                      // not there
+    Hashtable expectedChanged;
+    const Hashtable expected = MergedOneByOne(table, changes, expectedChanged);
+    Hashtable merged = table;
+    const Hashtable changed = merged.Merge(changes);
+    // The same entries in the same order.
+    EXPECT_TRUE(merged.keys() == expected.keys() && merged.values() == expected.values());
+    EXPECT_TRUE(changed.keys() == expectedChanged.keys() && changed.values() == expectedChanged.values());
+  }
+}
+
+TEST(Value, LargeTablesCompareWithoutRegardToOrder) {
+  Hashtable a, b;
+  for (int i = 0; i < 200; ++i) a.Set(Value(std::int32_t{i}), Value(i * 2));
+  for (int i = 199; i >= 0; --i) b.Set(Value(std::int32_t{i}), Value(i * 2));
+  EXPECT_EQ(a, b);
+  b.Set(Value(std::int32_t{150}), Value(0));
+  EXPECT_FALSE(a == b);
+  Hashtable c = a;
+  c.Remove(Value(std::int32_t{7}));
+  c.Set(Value(std::int64_t{7}), Value(14));  // the same number, another kind of key
+  EXPECT_FALSE(a == c);
+  // Zeroes of either sign are one key to ==, so they hash alike.
+  EXPECT_EQ(HashOf(Value(0.0f)), HashOf(Value(-0.0f)));
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ class RoomHarness {
  public:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  explicit RoomHarness(std::uint32_t seed = 7) : hub(seed), server(hub.server()) {
+  explicit RoomHarness(std::uint32_t seed = 7, RoomServerLimits limits = {})
+      : hub(seed), server(hub.server(), limits) {
     server.SetLogSink([this](std::string_view line) { serverLog.emplace_back(line); });
   }
   ~RoomHarness() {

@@ -212,7 +212,8 @@ TEST_F(TenPlayerRoom, AViewStreamIsAcceptedOnlyFromItsController) {
   h.Step(30);  // half a second at 10 serialisations per second
   EXPECT_GE(written, 4);
   EXPECT_FALSE(got[0].empty());
-  EXPECT_EQ(got[0].back(), written);
+  // The latest record arrives a frame or two after it was written, whatever the beat's phase.
+  EXPECT_TRUE(h.StepUntil([&] { return !got[0].empty() && got[0].back() == written; }, 3));
 
   // Actor 5 forges a stream for actor 3's car straight onto the wire.
   const std::size_t before = got[0].size();
@@ -476,8 +477,8 @@ TEST(Rooms, ClientsOfAnotherGameVersionNeitherSeeNorJoinTheRoom) {
   EXPECT_TRUE(h.rec(1).rooms.empty()) << "no row of another version's room, not even a removed one";
 
   h.Do(1, [](Client& c) { return c.JoinRoom("race"); });
-  ASSERT_TRUE(h.StepUntil(
-      [&] { return h.rec(1).Has("joinFailed:" + std::to_string(ErrorCode::GameDoesNotExist)); }));
+  ASSERT_TRUE(
+      h.StepUntil([&] { return h.rec(1).Has("joinFailed:" + std::to_string(ErrorCode::GameDoesNotExist)); }));
   h.Do(1, [](Client& c) { return c.JoinRandomRoom(); });
   ASSERT_TRUE(h.StepUntil(
       [&] { return h.rec(1).Has("randomFailed:" + std::to_string(ErrorCode::NoRandomMatchFound)); }));
@@ -523,8 +524,9 @@ TEST(Rooms, PropertiesTheServerCouldNotPassOnAreRefusedAndTheRoomGoesOn) {
     return c.CurrentRoom()->SetCustomProperties(props);
   });
   ASSERT_TRUE(h.StepUntil([&] {
-    const Value* map = h.client(1).RoomList().empty() ? nullptr
-                                                      : h.client(1).RoomList().front().customProperties.Find("map");
+    const Value* map = h.client(1).RoomList().empty()
+                           ? nullptr
+                           : h.client(1).RoomList().front().customProperties.Find("map");
     return map && *map == deepest;
   }));
 
@@ -536,7 +538,8 @@ TEST(Rooms, PropertiesTheServerCouldNotPassOnAreRefusedAndTheRoomGoesOn) {
     c.SetLocalPlayerCustomProperties(tooDeep);
     for (int batch = 0; batch < 2; ++batch) {
       Hashtable many;
-      for (int k = 0; k < 600; ++k) many.Set(Value("k" + std::to_string(batch) + "_" + std::to_string(k)), Value(k));
+      for (int k = 0; k < 600; ++k)
+        many.Set(Value("k" + std::to_string(batch) + "_" + std::to_string(k)), Value(k));
       c.CurrentRoom()->SetCustomProperties(many);
     }
     return true;
@@ -567,9 +570,9 @@ TEST(NetworkedObjects, ADestroyedObjectTakesTheBufferedCallsOfAllItsViews) {
       Client* self = &c;
       c.SetInstantiateHook([&, i, self](const InstantiateData& d) -> engine::GameObject* {
         for (int id : d.viewIds) {
-          self->FindView(id)->RegisterRpc("SyncTuningRPC", [&, i](const ObjectArray&, const MessageInfo& info) {
-            calls[i].push_back(info.viewId);
-          });
+          self->FindView(id)->RegisterRpc(
+              "SyncTuningRPC",
+              [&, i](const ObjectArray&, const MessageInfo& info) { calls[i].push_back(info.viewId); });
         }
         return nullptr;
       });

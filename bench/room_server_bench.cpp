@@ -1,0 +1,220 @@
+// What a hostile frame and an ordinary room cost the room server: decoding frames
+// of the costliest shapes the decoder accepts (and one it refuses), 64 KiB and
+// 500 kB; and the server's work per relayed message with 100 clients in 10 rooms
+// each sending its car's record 20 times a second. See bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/LoopbackTransport.h"
+#include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/RoomServer.h"
+#include "platform/multiplayer/ViewStream.h"
+
+namespace {
+
+using namespace tarn::platform::mp;
+
+// A RaiseEvent frame around `content`, written by hand so that any shape fits.
+template <class F>
+ByteArray EventFrame(F&& content) {
+  Writer w;
+  w.PutU8(static_cast<std::uint8_t>(Op::RaiseEvent));
+  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+  w.PutU32(2);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Code));
+  w.WriteByte(7);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Content));
+  content(w);
+  return w.Take();
+}
+
+// Tables of tables of many keys: `outer` int keys, each holding a table of string
+// keys, as many as make the frame about `bytes` long.
+ByteArray TablesOfTables(std::size_t bytes, std::uint32_t outer) {
+  const std::size_t perInner = bytes / outer - 11;  // less the outer key and the inner table's header
+  std::uint32_t inner = 0;
+  for (std::size_t used = 0; inner < MaxTableEntries;) {
+    const std::size_t entry = 5 + std::to_string(inner).size() + 1 + 1;  // "k<i>", then a null
+    if (used + entry > perInner) break;
+    used += entry;
+    ++inner;
+  }
+  return EventFrame([&](Writer& w) {
+    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+    w.PutU32(outer);
+    for (std::uint32_t o = 0; o < outer; ++o) {
+      w.WriteInt32(static_cast<std::int32_t>(o));
+      w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+      w.PutU32(inner);
+      for (std::uint32_t i = 0; i < inner; ++i) {
+        w.WriteString("k" + std::to_string(i));
+        w.WriteNull();
+      }
+    }
+  });
+}
+
+// Tables keyed by tables: refused at the first such key.
+ByteArray TablesKeyedByTables(std::size_t bytes) {
+  const std::uint32_t keysPerKey = 48;
+  const std::uint32_t entries =
+      std::min<std::uint32_t>(MaxTableEntries, static_cast<std::uint32_t>(bytes / (6 + keysPerKey * 10)));
+  return EventFrame([&](Writer& w) {
+    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+    w.PutU32(entries);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+      w.PutU32(keysPerKey);
+      for (std::uint32_t k = 0; k < keysPerKey; ++k) {
+        w.WriteInt32(static_cast<std::int32_t>(k));
+        w.WriteInt32(static_cast<std::int32_t>(e));
+      }
+      w.WriteNull();
+    }
+  });
+}
+
+// Nulls in one array: the most decoded memory per byte.
+ByteArray Nulls(std::size_t bytes) {
+  return EventFrame([&](Writer& w) {
+    w.PutU8(static_cast<std::uint8_t>(Tag::ObjectArray));
+    w.PutU32(static_cast<std::uint32_t>(bytes));
+    for (std::size_t i = 0; i < bytes; ++i) w.WriteNull();
+  });
+}
+
+void Decoding(benchmark::State& state, const ByteArray& frame, bool accepted) {
+  for (auto _ : state) {
+    std::optional<Message> m = DecodeMessage(frame);
+    if (m.has_value() != accepted) state.SkipWithError("the frame was not handled as expected");
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+  state.counters["frame_bytes"] = static_cast<double>(frame.size());
+}
+
+constexpr std::size_t k64KiB = 64 * 1024;
+constexpr std::size_t k500kB = 500 * 1000;
+
+void BM_Decode64KiBTablesOfTables(benchmark::State& state) {
+  Decoding(state, TablesOfTables(k64KiB, 8), true);
+}
+void BM_Decode64KiBTableOfSmallTables(benchmark::State& state) {
+  Decoding(state, TablesOfTables(k64KiB, 1000), true);
+}
+void BM_Decode64KiBNulls(benchmark::State& state) { Decoding(state, Nulls(k64KiB - 32), true); }
+void BM_Decode500kBTablesOfTables(benchmark::State& state) {
+  Decoding(state, TablesOfTables(k500kB, 51), true);
+}
+void BM_Decode500kBTablesKeyedByTables(benchmark::State& state) {
+  Decoding(state, TablesKeyedByTables(k500kB), false);
+}
+BENCHMARK(BM_Decode64KiBTablesOfTables)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Decode64KiBTableOfSmallTables)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Decode64KiBNulls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Decode500kBTablesOfTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode500kBTablesKeyedByTables)->Unit(benchmark::kMillisecond);
+
+// --- an ordinary full server
+
+// A client end of its own, drained by the benchmark so that queues stay short.
+struct Seat {
+  std::unique_ptr<ClientTransport> end;
+  std::size_t received = 0;
+};
+
+ByteArray CarRecordFrame(int viewId) {
+  ViewStream s;
+  s.SendNext(std::int32_t{3});
+  s.SendNext(glm::vec3(12.5f, 0.42f, 640.0f));
+  s.SendNext(glm::quat(0.9914f, 0.0f, 0.1305f, 0.0f));
+  s.SendNext(glm::vec3(1.2f, -0.05f, 30.0f));
+  for (int i = 0; i < 5; ++i) s.SendNext(std::uint8_t{100});
+  s.SendNext(-0.12f);
+  s.SendNext(5230.0f);
+  s.SendNext(std::int32_t{4});
+  s.SendNext(std::int32_t{1});
+  s.SendNext(0.51f);
+  s.SendNext(0.49f);
+  s.SendNext(std::uint8_t{12});
+  Message m(Op::ViewData);
+  m.Set(Param::ViewId, Value(static_cast<std::int32_t>(viewId))).Set(Param::Data, Value(s.TakeBytes()));
+  return EncodeMessage(m);
+}
+
+// One tick of the benchmark is 1/20 s of play: every client's record once.
+void BM_ServerRelay(benchmark::State& state) {
+  const int rooms = static_cast<int>(state.range(0));
+  const int perRoom = 10;
+  LoopbackHub hub;
+  RoomServer server(hub.server());
+  server.SetLogSink([](std::string_view) {});
+  std::vector<Seat> seats(static_cast<std::size_t>(rooms * perRoom));
+  for (Seat& seat : seats) {
+    seat.end = hub.CreateClient();
+    ClientTransport::Handlers handlers;
+    handlers.received = [&seat](std::span<const std::uint8_t>) { ++seat.received; };
+    seat.end->Connect(std::move(handlers));
+    seat.end->Service();
+  }
+  double now = 0.0;
+  auto tick = [&] {
+    now += 0.05;
+    server.Service(now);
+    for (Seat& seat : seats) seat.end->Service();
+  };
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    Message hello(Op::Hello);
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
+    seats[i].end->Send(EncodeMessage(hello), Delivery::Reliable);
+    Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
+    enter.Set(Param::RoomName, Value("room" + std::to_string(i / perRoom)));
+    seats[i].end->Send(EncodeMessage(enter), Delivery::Reliable);
+    if (i % perRoom == 0) tick();  // the room exists before the others ask for it
+  }
+  for (int i = 0; i < 3; ++i) tick();
+  if (server.RoomCount() != static_cast<std::size_t>(rooms)) state.SkipWithError("the rooms did not fill");
+  std::vector<ByteArray> records;
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    const int actor = static_cast<int>(i % perRoom) + 1;
+    records.push_back(CarRecordFrame(actor * 1000 + 1));
+  }
+  std::size_t before = 0;
+  for (const Seat& seat : seats) before += seat.received;
+  std::chrono::nanoseconds serving{0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < seats.size(); ++i) seats[i].end->Send(records[i], Delivery::Unreliable);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    now += 0.05;
+    server.Service(now);  // reads every record and relays it to the room's nine others
+    serving += std::chrono::steady_clock::now() - start;
+    state.PauseTiming();
+    for (Seat& seat : seats) seat.end->Service();
+    state.ResumeTiming();
+  }
+  std::size_t after = 0;
+  for (const Seat& seat : seats) after += seat.received;
+  const double ticks = static_cast<double>(state.iterations());
+  const double perTick = static_cast<double>(seats.size()) * (perRoom - 1);
+  if (static_cast<double>(after - before) < perTick * ticks) state.SkipWithError("records were lost");
+  const double nsPerTick = static_cast<double>(serving.count()) / ticks;
+  state.counters["clients"] = static_cast<double>(seats.size());
+  state.counters["ns_per_relayed"] = nsPerTick / perTick;
+  // Twenty ticks a second, as a share of one core.
+  state.counters["core_percent_at_20Hz"] = nsPerTick * 20.0 / 1e9 * 100.0;
+}
+BENCHMARK(BM_ServerRelay)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

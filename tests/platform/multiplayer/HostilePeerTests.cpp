@@ -1,0 +1,476 @@
+// The room server against peers that send what they like: repeated hellos, frames
+// built to be costly, oversized frames, floods of refusals, guesses and silence.
+// The game's clients share the rooms and must not notice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RawPeer.h"
+#include "RoomHarness.h"
+#include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/Protocol.h"
+
+namespace tarn::platform::mp::test {
+namespace {
+
+// The game's clients in a harness plus raw peers, stepped together.
+struct Hostile {
+  explicit Hostile(RoomServerLimits limits = {}) : h(7, limits) {}
+
+  RawPeer& Raw() {
+    raws.push_back(std::make_unique<RawPeer>(h.hub));
+    // The game's clients say their version this way; raw peers meet them in their rooms.
+    if (!h.members.empty())
+      raws.back()->version = h.client(0).settings().appVersion + "_" + h.client(0).GameVersion();
+    return *raws.back();
+  }
+  // A raw peer that said hello and is in `room` (made when `create`).
+  RawPeer& RawInRoom(const std::string& room, bool create) {
+    RawPeer& p = Raw();
+    p.Hello();
+    create ? p.Create(room) : p.Join(room);
+    Step(3);
+    EXPECT_NE(p.Actor(), 0) << "not in " << room;
+    return p;
+  }
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      for (auto& raw : raws) raw->Service();
+      h.Step();
+    }
+  }
+  std::size_t Logged(const std::string& text) const {
+    return static_cast<std::size_t>(
+        std::count_if(h.serverLog.begin(), h.serverLog.end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  }
+
+  RoomHarness h;
+  std::vector<std::unique_ptr<RawPeer>> raws;
+};
+
+Message Event(int code, Value content = Value(), bool cached = false) {
+  Message m(Op::RaiseEvent);
+  m.Set(Param::Code, Value(static_cast<std::int32_t>(code))).Set(Param::Content, std::move(content));
+  if (cached) m.Set(Param::Caching, Value(static_cast<std::uint8_t>(EventCaching::AddToRoomCache)));
+  return m;
+}
+
+Message RoomProps(Hashtable props) {
+  Message m(Op::SetRoomProperties);
+  m.Set(Param::Properties, Value(std::move(props)));
+  return m;
+}
+
+Hashtable One(const std::string& key, Value value) {
+  Hashtable t;
+  t.Set(Value(key), std::move(value));
+  return t;
+}
+
+// The process's resident memory, from the kernel.
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A RaiseEvent of `entries` tables, each keyed by a table of `keysPerKey` ints: as a
+// table key compares without regard to order, checking such keys for repeats pair
+// by pair costs the square of both counts.
+ByteArray EventOfTablesKeyedByTables(std::uint32_t entries, std::uint32_t keysPerKey) {
+  Writer w;
+  w.PutU8(static_cast<std::uint8_t>(Op::RaiseEvent));
+  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+  w.PutU32(2);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Code));
+  w.WriteByte(7);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Content));
+  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+  w.PutU32(entries);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+    w.PutU32(keysPerKey);
+    for (std::uint32_t k = 0; k < keysPerKey; ++k) {
+      w.WriteInt32(static_cast<std::int32_t>(k));
+      w.WriteInt32(static_cast<std::int32_t>(e));
+    }
+    w.WriteNull();
+  }
+  return w.Take();
+}
+
+// A RaiseEvent whose content is an array of `count` nulls.
+ByteArray EventOfNulls(std::uint32_t count) {
+  Writer w;
+  w.PutU8(static_cast<std::uint8_t>(Op::RaiseEvent));
+  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
+  w.PutU32(2);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Code));
+  w.WriteByte(5);
+  w.WriteByte(static_cast<std::uint8_t>(Param::Content));
+  w.PutU8(static_cast<std::uint8_t>(Tag::ObjectArray));
+  w.PutU32(count);
+  for (std::uint32_t i = 0; i < count; ++i) w.WriteNull();
+  return w.Take();
+}
+
+// --- a peer that says hello again
+
+TEST(HostilePeers, ASecondHelloLeavesTheRoomFirstAndTheRoomGoesOnWithAMaster) {
+  struct Case {
+    const char* region;
+    bool culpritIsMaster;
+  };
+  for (const Case c : {Case{"zz", true}, Case{"zz", false}, Case{"eu", true}, Case{"eu", false}}) {
+    SCOPED_TRACE(std::string(c.region) + (c.culpritIsMaster ? ", master" : ", not master"));
+    RoomHarness h;
+    for (const char* n : {"A", "B", "C"}) h.Add(n);
+    h.CreateRoom(0, "r");
+    h.JoinRoom(1, "r");
+    const std::size_t culprit = c.culpritIsMaster ? 0 : 1;
+    const std::size_t other = 1 - culprit;
+    Message hello(Op::Hello);
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value(c.region));
+    h.hub.InjectToServer(h.hub.Peers().at(culprit), EncodeMessage(hello));
+    h.Step(3);
+
+    // A join lists every member, the event looks the master up, the set its player.
+    h.JoinRoom(2, "r");
+    h.Do(2, [](Client& cl) { return cl.RaiseEvent(9, Value(1), {ReceiverGroup::MasterClient}); });
+    h.Do(2, [](Client& cl) { return cl.SetLocalPlayerCustomProperties(One("car", Value(3))); });
+    h.Step(5);
+    EXPECT_EQ(h.server.BrokenInvariant(), "");
+    const int otherActor = static_cast<int>(other) + 1;
+    EXPECT_EQ(h.server.RoomActors("eu", "r"), (std::vector<int>{otherActor, 3}));
+    EXPECT_EQ(h.server.RoomMaster("eu", "r"), c.culpritIsMaster ? 2 : 1);
+    EXPECT_EQ(h.client(2).MasterClient()->actorNumber, h.server.RoomMaster("eu", "r"));
+    EXPECT_TRUE(h.rec(other).Has("left:" + std::to_string(culprit + 1)));
+    const std::size_t master = c.culpritIsMaster ? 1 : 0;
+    EXPECT_TRUE(h.rec(master).Has("event:9:3"));
+    EXPECT_TRUE(h.rec(master).Has("playerProps:3"));
+    // An unknown region ends the connection; a known one starts the session over.
+    EXPECT_EQ(h.server.PeerCount(), std::string(c.region) == "zz" ? 2u : 3u);
+
+    // The room goes on to its last member.
+    h.Do(other, [](Client& cl) { return cl.LeaveRoom(); });
+    h.Step(3);
+    EXPECT_EQ(h.server.RoomActors("eu", "r"), (std::vector<int>{3}));
+    EXPECT_EQ(h.server.RoomMaster("eu", "r"), 3);
+    EXPECT_EQ(h.server.BrokenInvariant(), "");
+  }
+}
+
+// --- frames built to cost
+
+TEST(HostilePeers, TablesKeyedByTablesAreRefusedUnreadBeforeHelloAndAsMalformedAfter) {
+  RoomServerLimits roomy;
+  roomy.maxFrameBytes = 1024 * 1024;  // so that size is not what refuses them
+  Hostile s(roomy);
+  s.h.Add("A");
+  s.h.Add("B");
+  s.h.CreateRoom(0, "other");
+  s.h.JoinRoom(1, "other");
+  RawPeer& bare = s.Raw();
+  RawPeer& member = s.RawInRoom("r", true);
+
+  const ByteArray frame = EventOfTablesKeyedByTables(1024, 48);
+  ASSERT_GT(frame.size(), 490000u);
+  bare.SendBytes(frame);
+  member.SendBytes(frame);
+  ByteArray bigHello = EncodeMessage(Message(Op::Hello).Set(Param::Version, Value(std::string(5000, 'v'))));
+  bare.SendBytes(bigHello);
+  for (int n = 0; n < 10; ++n) {
+    s.h.Do(0, [n](Client& c) { return c.RaiseEvent(3, Value(n)); });
+    s.Step();
+  }
+  s.Step(2);
+  EXPECT_EQ(s.Logged("RaiseEvent before hello"), 1u);
+  EXPECT_EQ(s.Logged("a hello of " + std::to_string(bigHello.size()) + " bytes, more than 4096"), 1u);
+  EXPECT_EQ(s.Logged("dropped a malformed frame from peer " + std::to_string(member.id) + ": invalid key"),
+            1u);
+  EXPECT_EQ(s.h.server.refusedFrames(), 3u);
+  EXPECT_EQ(std::count(s.h.rec(1).lines.begin(), s.h.rec(1).lines.end(), "event:3:1"), 10);
+  EXPECT_EQ(bare.Count(Op::Refused), 2u) << "each refused frame is answered";
+  EXPECT_FALSE(member.disconnected);
+}
+
+TEST(HostilePeers, AFrameOverTheCapIsRefusedUnreadAndItsPeerDisconnected) {
+  Hostile s;
+  s.h.Add("A");
+  s.h.CreateRoom(0, "r");
+  RawPeer& big = s.RawInRoom("r", false);
+  // Eight megabytes of nulls: one byte each on the wire, a value each once decoded.
+  ByteArray frame = EventOfNulls(8 * 1024 * 1024);
+  const std::size_t before = ResidentBytes();
+  big.SendBytes(frame);
+  big.SendBytes(frame);
+  s.Step(4);
+  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), 50u * 1024 * 1024);
+  EXPECT_EQ(s.Logged("refused a frame of " + std::to_string(frame.size()) + " bytes from peer " +
+                     std::to_string(big.id) + ", more than the limit of 65536; the peer is disconnected"),
+            1u);
+  EXPECT_TRUE(big.disconnected);
+  EXPECT_TRUE(s.h.rec(0).Has("left:2"));
+  EXPECT_EQ(s.h.server.PeerCount(), 1u);
+  EXPECT_EQ(s.h.server.BrokenInvariant(), "");
+}
+
+// --- what a member may make the room hold and send
+
+TEST(HostilePeers, PropertySetsBeyondTheRoomsCapsAreRefusedWithTheirCode) {
+  RoomServerLimits roomy;
+  roomy.maxFrameBytes = 256 * 1024;  // so that one set can pass the room's total
+  Hostile s(roomy);
+  RawPeer& host = s.Raw();
+  host.Hello();
+  host.Create("r", One("map", Value(1)), {"map"});
+  RawPeer& creator = s.Raw();
+  creator.Hello();
+  s.Step(3);
+  ASSERT_NE(host.Actor(), 0);
+
+  auto lobbyKeys = [](int n) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back("k" + std::to_string(i));
+    return keys;
+  };
+  Message heavyPlayer(Op::SetPlayerProperties);
+  heavyPlayer.Set(Param::Properties, Value(One("skin", Value(ByteArray(70000, 1)))));
+  struct Case {
+    const char* what;
+    RawPeer& sender;
+    std::function<void()> within;  // just inside the cap: accepted
+    std::function<void()> beyond;
+  };
+  const std::vector<Case> cases = {
+      {"a lobby-visible value of 257 bytes", host,
+       [&] { host.Send(RoomProps(One("map", Value(std::string(256, 'm'))))); },
+       [&] { host.Send(RoomProps(One("map", Value(std::string(257, 'm'))))); }},
+      {"a 33rd lobby-visible key", creator, [&] { creator.Create("r32", {}, lobbyKeys(32)); },
+       [&] { creator.Create("r33", {}, lobbyKeys(33)); }},
+      {"room properties past 64 KiB in all", host,
+       [&] { host.Send(RoomProps(One("blob", Value(std::string(40000, 'x'))))); },
+       [&] { host.Send(RoomProps(One("blob2", Value(std::string(30000, 'y'))))); }},
+      {"player properties past 64 KiB in all", host, [] {}, [&] { host.Send(heavyPlayer); }},
+      {"a room name of 257 bytes", creator, [&] { creator.Create(std::string(256, 'n')); },
+       [&] { creator.Create(std::string(257, 'n')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.within();
+    s.Step(3);
+    EXPECT_TRUE(c.sender.Codes().empty()) << "refused within the cap";
+    if (creator.Actor() != 0) creator.Send(Message(Op::LeaveRoom));
+    s.Step(2);
+    c.sender.received.clear();
+    c.beyond();
+    s.Step(3);
+    EXPECT_EQ(c.sender.Codes(), (std::vector<int>{ErrorCode::PropertiesTooLarge}));
+    EXPECT_FALSE(c.sender.disconnected);
+    c.sender.received.clear();
+  }
+  // What was refused changed nothing.
+  RawPeer& browser = s.Raw();
+  browser.Hello();
+  browser.Send(Message(Op::JoinLobby));
+  s.Step(3);
+  const Message* list = browser.Last(Op::RoomList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Array(Param::Rooms)->size(), 1u);
+  const Hashtable* row = list->Array(Param::Rooms)->front().As<Hashtable>();
+  const Value* shown =
+      row->Find(Value(static_cast<std::uint8_t>(Param::Properties)))->As<Hashtable>()->Find("map");
+  EXPECT_EQ(*shown, Value(std::string(256, 'm')));
+  EXPECT_EQ(s.h.server.BrokenInvariant(), "");
+}
+
+TEST(HostilePeers, TheLobbyHearsOnlyOfWhatItsRowsShow) {
+  Hostile s;
+  RawPeer& host = s.Raw();
+  host.Hello();
+  host.Create("r", One("map", Value(1)), {"map"});
+  RawPeer& browser = s.Raw();
+  browser.Hello();
+  browser.Send(Message(Op::JoinLobby));
+  s.Step(3);
+  const std::size_t lists = browser.Count(Op::RoomList);
+  for (int i = 0; i < 50; ++i) host.Send(RoomProps(One("lap", Value(i))));
+  s.Step(3);
+  EXPECT_EQ(browser.Count(Op::RoomList), lists) << "no row changed";
+  host.Send(RoomProps(One("map", Value(2))));
+  s.Step(3);
+  EXPECT_EQ(browser.Count(Op::RoomList), lists + 1);
+}
+
+TEST(HostilePeers, TheRoomCacheKeepsAThousandEntriesAndAMegabyte) {
+  Hostile s;
+  RawPeer& host = s.RawInRoom("r", true);
+  RawPeer& other = s.RawInRoom("r", false);
+  for (int i = 0; i < 20000; ++i) host.Send(Event(1, Value(i), true));
+  s.Step(3);
+  const std::vector<int> codes = host.Codes();
+  ASSERT_EQ(codes.size(), 19000u);
+  EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int c) { return c == ErrorCode::CacheFull; }));
+  EXPECT_EQ(other.Count(Op::RaiseEvent), 1000u) << "a refused cached event is not sent uncached either";
+  RawPeer& late = s.RawInRoom("r", false);
+  EXPECT_EQ(late.Count(Op::RaiseEvent), 1000u);
+  // The last event the cache took is the thousandth.
+  EXPECT_EQ(*late.Last(Op::RaiseEvent)->Get(Param::Content), Value(999));
+
+  // Buffered calls and objects share the cap; leaving frees the leaver's share.
+  Message rpc(Op::Rpc);
+  rpc.Set(Param::ViewId, Value(7))
+      .Set(Param::Method, Value("m"))
+      .Set(Param::RpcTarget, Value(static_cast<std::uint8_t>(RpcTarget::AllBuffered)));
+  other.Send(rpc);
+  s.Step(3);
+  EXPECT_EQ(other.Codes(), (std::vector<int>{ErrorCode::CacheFull}));
+  host.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  other.Send(rpc);
+  s.Step(3);
+  EXPECT_EQ(other.Codes().size(), 1u) << "the cache has room again";
+
+  // By size: four-kilobyte events fill the megabyte before the count.
+  RawPeer& heavy = s.RawInRoom("heavy", true);
+  for (int i = 0; i < 400; ++i) heavy.Send(Event(2, Value(ByteArray(4096, 1)), true));
+  s.Step(3);
+  const std::size_t frameBytes = EncodeMessage(Event(2, Value(ByteArray(4096, 1)))).size();
+  const std::size_t kept = 400 - heavy.Codes().size();
+  EXPECT_GT(kept * (frameBytes + 20), kMaxCacheBytes - 2 * frameBytes);
+  EXPECT_LE(kept * frameBytes, kMaxCacheBytes);
+  EXPECT_EQ(s.h.server.BrokenInvariant(), "");
+}
+
+TEST(HostilePeers, AnInstantiationNamesEachViewIdOnce) {
+  Hostile s;
+  RawPeer& host = s.RawInRoom("r", true);
+  RawPeer& other = s.RawInRoom("r", false);
+  auto instantiate = [](ObjectArray ids) {
+    Message m(Op::Instantiate);
+    m.Set(Param::Path, Value("Cars/Car1"))
+        .Set(Param::Position, Value(glm::vec3(0)))
+        .Set(Param::Rotation, Value(glm::quat(1, 0, 0, 0)))
+        .Set(Param::ViewIds, Value(std::move(ids)));
+    return m;
+  };
+  ObjectArray repeated(10000, Value(1001));
+  host.Send(instantiate(repeated));
+  host.Send(instantiate({Value(1001), Value(1002), Value(1001)}));
+  host.Send(instantiate({Value(1001), Value(1002)}));
+  s.Step(3);
+  EXPECT_EQ(host.Count(Op::Refused), 2u);
+  EXPECT_EQ(other.Count(Op::Instantiate), 1u);
+  EXPECT_EQ(s.Logged("names view id 1001 twice"), 1u) << "the second is the same refusal, counted";
+}
+
+// --- connections that hold slots, guesses, floods
+
+TEST(HostilePeers, AConnectionThatSaysNoHelloIsDroppedAtTheHelloTimeOut) {
+  RoomServerLimits quick;
+  quick.helloTimeoutSeconds = 1.0;
+  Hostile s(quick);
+  RawPeer& a = s.Raw();
+  RawPeer& b = s.Raw();
+  RawPeer& talker = s.Raw();
+  RawPeer& late = s.Raw();
+  talker.Hello();
+  s.Step(55);  // 0.92 s
+  RawPeer& later = s.Raw();
+  late.Hello();
+  s.Step(1);
+  EXPECT_EQ(s.h.server.PeerCount(), 5u);
+  s.Step(10);
+  EXPECT_TRUE(a.disconnected);
+  EXPECT_TRUE(b.disconnected);
+  EXPECT_FALSE(talker.disconnected);
+  EXPECT_FALSE(late.disconnected) << "it said hello in time";
+  EXPECT_FALSE(later.disconnected) << "its own time-out has not passed";
+  EXPECT_EQ(s.h.server.PeerCount(), 3u);
+  EXPECT_EQ(s.Logged("dropped 2 connections that said no hello within 1000 ms"), 1u);
+  s.Step(60);
+  EXPECT_TRUE(later.disconnected);
+  EXPECT_EQ(s.h.server.PeerCount(), 2u);
+}
+
+TEST(HostilePeers, PasswordGuessesAreRefusedUncheckedAfterTheFifthForHalfAMinute) {
+  Hostile s;
+  RawPeer& host = s.Raw();
+  host.Hello();
+  host.Create("locked", {}, {}, "secret");
+  RawPeer& guesser = s.Raw();
+  guesser.Hello();
+  s.Step(3);
+  for (int i = 0; i < 1000; ++i) guesser.Join("locked", "guess" + std::to_string(i));
+  guesser.Join("locked", "secret");  // right, but after the fifth wrong one
+  s.Step(3);
+  const std::vector<int> codes = guesser.Codes();
+  ASSERT_EQ(codes.size(), 1001u);
+  EXPECT_TRUE(
+      std::all_of(codes.begin(), codes.end(), [](int c) { return c == ErrorCode::PasswordMismatch; }));
+  EXPECT_EQ(guesser.Actor(), 0);
+  EXPECT_EQ(s.Logged("gave 5 wrong passwords within 60 s"), 1u);
+  for (const std::string& line : s.h.serverLog) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+
+  RawPeer& friendly = s.Raw();
+  friendly.Hello();
+  friendly.Join("locked", "secret");
+  s.Step(3);
+  EXPECT_NE(friendly.Actor(), 0) << "another peer is not slowed";
+
+  // The lock-out ends after half a minute; the right password then joins.
+  s.Step(static_cast<int>(kPasswordLockoutSeconds * 60));
+  guesser.Join("locked", "secret");
+  s.Step(3);
+  EXPECT_NE(guesser.Actor(), 0);
+}
+
+TEST(HostilePeers, TenThousandMalformedFramesLeaveAFewLogLinesAndACount) {
+  Hostile s;
+  s.h.Add("A");
+  s.h.CreateRoom(0, "r");
+  RawPeer& noisy = s.RawInRoom("r", false);
+  const std::size_t before = s.h.serverLog.size();
+  for (int i = 0; i < 10000; ++i) {
+    switch (i % 4) {
+      case 0:
+        noisy.SendBytes({11, 0x0C, 0, 0, 0, 5});  // a table that ends early
+        break;
+      case 1:
+        noisy.SendBytes({0xEE});  // no such operation
+        break;
+      case 2:
+        noisy.Send(Message(Op::RaiseEvent));  // no code
+        break;
+      default: {
+        Message view(Op::ViewData);  // someone else's view, a different one each time
+        view.Set(Param::ViewId, Value(static_cast<std::int32_t>(5000 + i)))
+            .Set(Param::Data, Value(ByteArray{}));
+        noisy.Send(view);
+      }
+    }
+  }
+  s.Step(3);
+  const std::size_t lines = s.h.serverLog.size() - before;
+  EXPECT_LT(lines, 100u);
+  EXPECT_GE(lines, 4u) << "each reason once";
+  EXPECT_EQ(s.h.server.refusedFrames(), 10000u);
+  // When the window closes, what was left out is counted.
+  s.Step(static_cast<int>(kLogWindowSeconds * 60) + 2);
+  EXPECT_EQ(s.Logged("2499 more like"), 4u);
+  // The room was never disturbed.
+  s.h.Do(0, [](Client& c) { return c.RaiseEvent(4, Value(1)); });
+  s.Step(3);
+  EXPECT_EQ(noisy.Count(Op::RaiseEvent), 1u);
+}
+
+}  // namespace
+}  // namespace tarn::platform::mp::test
