@@ -10,14 +10,11 @@ namespace {
 constexpr std::string_view kSalt = "rovenhale.cloud.user/1:";
 }  // namespace
 
-std::string CloudUserDigest(std::string_view userId) {
-  if (userId.empty()) return {};
-  std::string input(kSalt);
-  input.append(userId);
+std::string Sha256Hex(std::string_view input) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 of the cloud user id failed");
+    throw std::runtime_error("SHA-256 failed");
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(length * 2);
@@ -26,6 +23,13 @@ std::string CloudUserDigest(std::string_view userId) {
     hex += kHex[digest[i] & 0x0F];
   }
   return hex;
+}
+
+std::string CloudUserDigest(std::string_view userId) {
+  if (userId.empty()) return {};
+  std::string input(kSalt);
+  input.append(userId);
+  return Sha256Hex(input);
 }
 
 }  // namespace tarn::authcloudsave

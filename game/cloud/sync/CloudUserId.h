@@ -10,4 +10,7 @@ namespace tarn::authcloudsave {
 // empty. Stored ids are compared in this form.
 std::string CloudUserDigest(std::string_view userId);
 
+// The lowercase hex SHA-256 of `input`.
+std::string Sha256Hex(std::string_view input);
+
 }  // namespace tarn::authcloudsave

@@ -4,6 +4,7 @@
 #include <any>
 #include <charconv>
 #include <limits>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -60,6 +61,21 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t IntegerOf(std::string_view text) { return ParseInt64(text).value_or(0); }
+
+// The engine's GUIDs repeat from one run of a seed to the next, and installations
+// start from the same seed, so two of them would draw the same ids: the writer id
+// takes this machine's entropy once (it is kept in the state) and every operation id
+// mixes in the writer id, so the ids of two installations never meet.
+std::string NewWriterId() {
+  std::random_device entropy;
+  std::string seed = engine::Guid::NewGuid();
+  for (int i = 0; i < 4; ++i) seed += ":" + std::to_string(entropy());
+  return Sha256Hex(seed).substr(0, 32);
+}
+
+std::string NewOperationId(const std::string& writerId) {
+  return Sha256Hex(writerId + ":" + engine::Guid::NewGuid()).substr(0, 32);
+}
 
 }  // namespace
 
@@ -155,7 +171,7 @@ void PreferenceCloudSyncService::LoadState() {
     state_->chunkRevs.clear();
   }
   if (state_->writer.empty()) {
-    state_->writer = engine::Guid::NewGuid();
+    state_->writer = NewWriterId();
     SaveState();
   }
 }
@@ -223,7 +239,7 @@ void PreferenceCloudSyncService::ResetSyncState() {
   ++syncVersion_;  // a pass in flight is ignored when it returns
   dirtyVersions_.clear();
   state_ = FreshState();
-  state_->writer = engine::Guid::NewGuid();
+  state_->writer = NewWriterId();
   DeletePendingFile();
   SaveState();
 }
@@ -366,7 +382,7 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
   }
   const std::shared_ptr<LocalSnapshot> local = context->Pending ? nullptr : CaptureLocal(*context);
   const std::map<std::string, int> dirtyAtStart = dirtyVersions_;
-  const std::string operationId = engine::Guid::NewGuid();
+  const std::string operationId = NewOperationId(state_->writer);
 
   auto request = std::make_shared<CloudSyncRequest>();
   request->KnownRevision = state_->rev;

@@ -26,6 +26,7 @@ TEST_F(CloudMarksTest, CarChunksFollowTheKeyRule) {
       {"Rio 2.0", "car_Rio_2_0"},
       {"", ""},
       {longId, "car_" + std::string(48, 'a')},
+      {std::string(49, 'c'), "car_" + std::string(48, 'c')},
       // Each UTF-16 unit counts: "é" is one unit, a character beyond the basic plane two.
       {"Caf\xC3\xA9", "car_Caf_"},
       {"X\xF0\x9F\x9A\x97Y", "car_X__Y"},

@@ -10,6 +10,7 @@
 #include "../support/CloudBytes.h"
 #include "../support/CloudDevice.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Guid.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/sync/CloudUserId.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"
@@ -141,6 +142,26 @@ TEST_F(PreferenceCloudSyncTest, TwoDevicesEarningAtOnceKeepBothGainsAndTheLaterN
   EXPECT_EQ(second.String("Nickname"), "Late");
   EXPECT_TRUE(device->errors.empty());
   EXPECT_TRUE(second.errors.empty());
+}
+
+TEST_F(PreferenceCloudSyncTest, TwoInstallationsOfOneSeedNeverShareTheirIds) {
+  // Same seed, same engine GUIDs: had the ids come from them alone, the second
+  // device's commit would have looked like the first one's.
+  test::OtherApplication sameSeed(1);
+  CloudDevice second(cloud, sameSeed.app);
+  device->GameKeys().Start();
+  second.GameKeys().Start();
+  EXPECT_NE(device->sync.State()->writer, second.sync.State()->writer);
+  EXPECT_EQ(device->sync.State()->writer.size(), 32U);
+  device->SetString("Nickname", "A");
+  ASSERT_TRUE(device->Sync());
+  const std::string first = *cloud.Snapshot()->LastOperationId();
+  second.SetString("Nickname", "B");
+  ASSERT_TRUE(second.Sync());
+  const std::string next = *cloud.Snapshot()->LastOperationId();
+  EXPECT_NE(first, next);
+  EXPECT_TRUE(engine::Guid::IsWellFormed(next));
+  EXPECT_EQ(cloud.Snapshot()->Operations.size(), 2U);
 }
 
 TEST_F(PreferenceCloudSyncTest, AKeyThisDeviceDoesNotKnowIsAskedForAndDownloaded) {
