@@ -42,8 +42,14 @@ CloudSaveLifecycleDispatcher& CloudSaveLifecycleDispatcher::Ensure() {
 }
 
 void CloudSaveLifecycleDispatcher::RequestPreferenceSave() {
+  engine::Application* app = engine::Application::Current();
   // Outside a running application there is no store to save.
-  if (engine::Application::Current() == nullptr) return;
+  if (app == nullptr) return;
+  // While quitting no frame follows: save now rather than make a dispatcher.
+  if (app->isQuitting() && Instance() == nullptr) {
+    engine::PlayerPrefs::Save();
+    return;
+  }
   Ensure().saveRequested_ = true;
 }
 
