@@ -1,11 +1,16 @@
 #include "game/cloud/ProgressCloudSyncService.h"
 
+#include <utility>
+
 #include "engine/core/Application.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Utf8.h"
 
 namespace tarn {
 
 namespace {
+
+using authcloudsave::IsBlank;
 
 struct CloudSyncInstance {
   ProgressCloudSyncService* instance = nullptr;
@@ -18,8 +23,6 @@ struct CloudSyncQueues {
 
 constexpr std::string_view kCarChunkPrefix = "car_";
 constexpr std::size_t kMaxCarChunkLength = 52;
-
-bool IsBlank(std::string_view key) { return key.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
 
 bool IsAsciiLetterOrDigit(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
@@ -42,7 +45,15 @@ ProgressCloudSyncService* ProgressCloudSyncService::Instance() {
   return engine::Statics<CloudSyncInstance>().instance;
 }
 
-void ProgressCloudSyncService::Prepare() { engine::Statics<CloudSyncInstance>().instance = this; }
+void ProgressCloudSyncService::Prepare() {
+  engine::Statics<CloudSyncInstance>().instance = this;
+  // The queues are taken whole first: with a live service no call queues again.
+  const PendingKeyMap registered = std::exchange(PendingKeys(), {});
+  const PendingKeyMap changed = std::exchange(PendingChangedKeys(), {});
+  for (const auto& [key, pending] : registered)
+    RegisterKeyInternal(key, pending.ValueType, ConflictResolution::LatestWins, {}, pending.Chunk);
+  for (const auto& [key, pending] : changed) MarkChangedInternal(key, pending.ValueType, pending.Chunk);
+}
 
 void ProgressCloudSyncService::Initialize() {}
 
@@ -71,17 +82,23 @@ ProgressCloudSyncService::PendingKeyMap& ProgressCloudSyncService::PendingChange
   return engine::Statics<CloudSyncQueues>().changed;
 }
 
-// The live service keeps no snapshot yet; until it does, only the queues of a run
-// without it hold anything.
 void ProgressCloudSyncService::RegisterKey(std::string_view key, PreferenceCloudSyncValueType valueType,
                                            std::string_view chunk) {
-  if (IsBlank(key) || Instance() != nullptr) return;
+  if (IsBlank(key)) return;
+  if (auto* live = Instance()) {
+    live->RegisterKeyInternal(key, valueType, ConflictResolution::LatestWins, {}, chunk);
+    return;
+  }
   Queue(PendingKeys(), key, valueType, chunk);
 }
 
 void ProgressCloudSyncService::MarkChanged(std::string_view key, PreferenceCloudSyncValueType valueType,
                                            std::string_view chunk) {
-  if (IsBlank(key) || Instance() != nullptr) return;
+  if (IsBlank(key)) return;
+  if (auto* live = Instance()) {
+    live->MarkChangedInternal(key, valueType, chunk);
+    return;
+  }
   Queue(PendingChangedKeys(), key, valueType, chunk);
 }
 
@@ -91,6 +108,19 @@ void ProgressCloudSyncService::MarkStringChanged(std::string_view key) {
 
 void ProgressCloudSyncService::MarkIntChanged(std::string_view key) {
   MarkChanged(key, PreferenceCloudSyncValueType::Int);
+}
+
+void ProgressCloudSyncService::MarkFloatChanged(std::string_view key) {
+  MarkChanged(key, PreferenceCloudSyncValueType::Float);
+}
+
+// A live service has no sign-in or reconcile to wait for until a cloud save is
+// attached to it, so it answers as no service does.
+bool ProgressCloudSyncService::IsUserChecked() { return true; }
+bool ProgressCloudSyncService::IsInitialReconcileDone() { return true; }
+
+bool ProgressCloudSyncService::HasLocalProgress() {
+  return engine::PlayerPrefs::GetInt(HasLocalProgressKey) == 1;
 }
 
 std::string ProgressCloudSyncService::CarChunk(std::string_view carId) {
@@ -112,5 +142,11 @@ std::string ProgressCloudSyncService::CarChunk(std::string_view carId) {
 }
 
 void ProgressCloudSyncService::RequestPass(PassRequest) {}
+
+void ProgressCloudSyncService::RegisterKeyInternal(std::string_view, PreferenceCloudSyncValueType,
+                                                   ConflictResolution, std::string_view, std::string_view) {}
+
+void ProgressCloudSyncService::MarkChangedInternal(std::string_view, PreferenceCloudSyncValueType,
+                                                   std::string_view) {}
 
 }  // namespace tarn

@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/io/DurableFile.h"
 
 namespace tarn {
 
@@ -82,14 +83,13 @@ void JsonData::WriteTextFile(const std::string& fullpath, const std::string& tex
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder);
   }
-  std::ofstream out(fullpath, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("JsonData: cannot write " + fullpath);
-  out << text;
-  out.flush();
-  if (!out) throw std::runtime_error("JsonData: write failed for " + fullpath);
+  // Through a temporary beside the file: a crash mid-write keeps the previous file.
+  if (const std::optional<std::string> error = engine::ReplaceFileDurably(fullpath, text))
+    throw std::runtime_error("JsonData: cannot write " + fullpath + ": " + *error);
 }
 
 std::optional<std::string> JsonData::ReadTextFile(const std::string& fullpath) {
+  engine::RemoveStaleTemporaries(fullpath);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fullpath, ec)) return std::nullopt;
   std::ifstream in(fullpath, std::ios::binary);

@@ -181,9 +181,10 @@ class JsonData {
     return engine::JsonUtility::FromJson<T>(text);
   }
 
-  // Replaces the file's content with the indented JSON of the object, making its
-  // folder first; ".json" is appended when the path holds no ".json" anywhere. A null
-  // object writes nothing.
+  // Replaces the file with the indented JSON of the object, making its folder first;
+  // ".json" is appended when the path holds no ".json" anywhere. The text goes through
+  // a temporary beside the file, so a write that fails (it throws) or is cut short
+  // leaves the previous file whole. A null object writes nothing.
   template <engine::SerializableRecord T>
   static void SaveToFile(std::string_view fullpath, const T* objectToSave) {
     if (objectToSave == nullptr) return;
@@ -205,7 +206,8 @@ class JsonData {
   }
 
   // The record in `path`/`fileName` (".json" appended as SaveToFile does); a missing
-  // file logs "Cannot load game data! <path>" and gives a default T.
+  // file logs "Cannot load game data! <path>" and gives a default T. Temporaries that
+  // dead writers left beside the file are removed first.
   template <engine::SerializableRecord T>
   static T LoadFile(const std::filesystem::path& path, std::string_view fileName) {
     const std::string fullPath = Join(path, WithJsonExtension(fileName));

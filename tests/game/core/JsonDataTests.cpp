@@ -11,6 +11,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/JsonData.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/FileSizeLimit.h"
 
 namespace tarn {
 namespace {
@@ -238,6 +239,33 @@ TEST_F(JsonDataTests, LoadFile) {
   log().Clear();
   EXPECT_EQ(JsonData::LoadFileAtPath<QuestParam>((root / "missing").string()).Amount, 0);
   EXPECT_TRUE(log().lines().empty());
+}
+
+TEST_F(JsonDataTests, SaveToFileReplacesTheFileWholeOrNotAtAll) {
+  const auto folder = dataPath() / "saves";
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().ends_with(".tmp")) found.push_back(entry.path().filename().string());
+    return found;
+  };
+  JsonData::SaveToFile((folder / "slot").string(), QuestParam{1, "small"});
+  const std::string previous = ReadFile(folder / "slot.json");
+  EXPECT_TRUE(temporaries().empty());
+
+  // The disk fills up mid-write: the save throws and the previous file stays whole.
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_THROW(JsonData::SaveToFile((folder / "slot").string(), QuestParam{2, std::string(50'000, 'n')}),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(ReadFile(folder / "slot.json"), previous);
+  EXPECT_TRUE(temporaries().empty());
+
+  // A temporary left by a writer that died goes when the file is next read.
+  std::ofstream(folder / "slot.json.999999999.00000000000000ff.tmp") << "{";
+  EXPECT_EQ(JsonData::LoadFileAtPath<QuestParam>((folder / "slot").string()).Amount, 1);
+  EXPECT_TRUE(temporaries().empty());
 }
 
 }  // namespace

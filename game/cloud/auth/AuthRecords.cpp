@@ -1,0 +1,124 @@
+#include "game/cloud/auth/AuthRecords.h"
+
+#include <utility>
+
+namespace tarn::authcloudsave {
+
+std::string_view ToString(AuthStatus status) {
+  switch (status) {
+    case AuthStatus::NotInitialized:
+      return "NotInitialized";
+    case AuthStatus::Initialized:
+      return "Initialized";
+    case AuthStatus::SignedIn:
+      return "SignedIn";
+    case AuthStatus::SignedOut:
+      return "SignedOut";
+    case AuthStatus::Canceled:
+      return "Canceled";
+    case AuthStatus::Failed:
+      return "Failed";
+  }
+  return "Failed";
+}
+
+std::string_view ToString(AuthErrorCode code) {
+  switch (code) {
+    case AuthErrorCode::None:
+      return "None";
+    case AuthErrorCode::NotInitialized:
+      return "NotInitialized";
+    case AuthErrorCode::FirebaseUnavailable:
+      return "FirebaseUnavailable";
+    case AuthErrorCode::GooglePlayUnavailable:
+      return "GooglePlayUnavailable";
+    case AuthErrorCode::GooglePlaySignInFailed:
+      return "GooglePlaySignInFailed";
+    case AuthErrorCode::ServerAuthCodeMissing:
+      return "ServerAuthCodeMissing";
+    case AuthErrorCode::FirebaseCredentialFailed:
+      return "FirebaseCredentialFailed";
+    case AuthErrorCode::FirebaseSignInFailed:
+      return "FirebaseSignInFailed";
+    case AuthErrorCode::SignInCanceled:
+      return "SignInCanceled";
+    case AuthErrorCode::SignOutFailed:
+      return "SignOutFailed";
+    case AuthErrorCode::OperationCanceled:
+      return "OperationCanceled";
+    case AuthErrorCode::Unknown:
+      return "Unknown";
+  }
+  return "Unknown";
+}
+
+AuthError::AuthError(AuthErrorCode code, std::string_view message, std::optional<std::string> rawMessage,
+                     std::exception_ptr exception)
+    : code_(code),
+      message_(message.empty() ? std::string(ToString(code)) : std::string(message)),
+      rawMessage_(std::move(rawMessage)),
+      exception_(std::move(exception)) {}
+
+AuthError AuthError::None() { return AuthError(AuthErrorCode::None); }
+
+AuthResult AuthResult::SignedIn(std::optional<std::string> userId, std::optional<std::string> displayName,
+                                std::optional<std::string> email, std::optional<std::string> providerId,
+                                std::optional<std::string> message) {
+  AuthResult result;
+  result.Status = AuthStatus::SignedIn;
+  result.UserId = std::move(userId);
+  result.DisplayName = std::move(displayName);
+  result.Email = std::move(email);
+  result.ProviderId = std::move(providerId);
+  result.Message = std::move(message);
+  return result;
+}
+
+AuthResult AuthResult::CanceledResult(std::optional<std::string> message) {
+  AuthResult result;
+  result.Status = AuthStatus::Canceled;
+  result.Message = message.value_or("Authorization was canceled.");
+  result.Error = AuthError(AuthErrorCode::SignInCanceled, *result.Message);
+  return result;
+}
+
+AuthResult AuthResult::Failed(const std::optional<AuthError>& error) {
+  AuthResult result;
+  result.Status = AuthStatus::Failed;
+  result.Error = error.value_or(AuthError(AuthErrorCode::Unknown, "Unknown authorization error."));
+  result.Message = result.Error.Message();
+  return result;
+}
+
+AuthInitializeResult AuthInitializeResult::Initialized(std::optional<std::string> message) {
+  AuthInitializeResult result;
+  result.Status = AuthStatus::Initialized;
+  result.Message = std::move(message);
+  return result;
+}
+
+AuthInitializeResult AuthInitializeResult::SignedIn(std::optional<std::string> userId,
+                                                    std::optional<std::string> displayName,
+                                                    std::optional<std::string> email,
+                                                    std::optional<std::string> providerId,
+                                                    std::optional<std::string> message) {
+  AuthInitializeResult result;
+  result.Status = AuthStatus::SignedIn;
+  result.UserId = std::move(userId);
+  result.DisplayName = std::move(displayName);
+  result.Email = std::move(email);
+  result.ProviderId = std::move(providerId);
+  result.Message = std::move(message);
+  return result;
+}
+
+AuthInitializeResult AuthInitializeResult::Failed(const std::optional<AuthError>& error) {
+  AuthInitializeResult result;
+  result.Status = AuthStatus::Failed;
+  result.Error =
+      error.value_or(AuthError(AuthErrorCode::Unknown, "Unknown authorization initialization error."));
+  result.Message = result.Error.Message();
+  return result;
+}
+
+}  // namespace tarn::authcloudsave

@@ -1,0 +1,70 @@
+#pragma once
+
+// Which preference keys the per-key sync mirrors and by which rules, and the names of
+// its bookkeeping keys in the store.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/cloud/snapshot/PreferenceCloudSyncRecord.h"
+
+namespace tarn::authcloudsave {
+
+enum class ConflictResolution : std::int32_t { LatestWins = 0, Merge = 1 };
+
+struct PreferenceCloudSyncKey {
+  std::string key;
+  PreferenceCloudSyncValueType valueType = PreferenceCloudSyncValueType::String;
+  bool uploadLocalIfMissingInCloud = true;
+  bool downloadCloudIfMissingLocally = true;
+  ConflictResolution resolution = ConflictResolution::LatestWins;
+  std::string mergeStrategyId;  // empty: none
+  std::string chunk;            // empty: "main"
+};
+
+class PreferenceCloudSyncConfig {
+ public:
+  static constexpr std::string_view DefaultCloudSaveKey = "_ormi_player_prefs_sync";
+  static constexpr std::string_view DefaultLocalMetadataPrefix = "_ormi_stellan_sync_modified_at_";
+
+  std::string cloudSaveKey;         // blank reads as DefaultCloudSaveKey
+  std::string localMetadataPrefix;  // blank reads as DefaultLocalMetadataPrefix
+  bool assumeExistingLocalValuesAreModifiedOnFirstSync = true;
+  bool forceSaveAfterSync = true;
+  std::vector<PreferenceCloudSyncKey> keys;
+
+  std::string CloudSaveKey() const;
+  // The cloud save key, followed by "." and `key` for a non-blank key.
+  std::string GetCloudSaveKey(std::string_view key = {}) const;
+  std::string LocalMetadataPrefix() const;
+
+  // Replaces each text that is not blank and each flag that has a value.
+  void SetRuntimeOptions(std::string_view cloudSaveKeyValue, std::string_view localMetadataPrefixValue,
+                         std::optional<bool> assumeExistingLocalValuesAreModified = std::nullopt,
+                         std::optional<bool> forceSave = std::nullopt);
+  // False for a blank key. A key already configured only gains `chunk` when it has
+  // none, and gives false; a new one is appended and gives true.
+  bool TryAddRuntimeKey(std::string_view key, PreferenceCloudSyncValueType valueType,
+                        bool uploadLocalIfMissingInCloud, bool downloadCloudIfMissingLocally,
+                        ConflictResolution resolution, std::string_view mergeStrategyId,
+                        std::string_view chunk);
+  // The configured key; null for an empty or unknown key. Valid until `keys` changes.
+  const PreferenceCloudSyncKey* TryGetKey(std::string_view key) const;
+  // The key's chunk, or "main" for a key without one or not configured.
+  std::string GetChunk(std::string_view key) const;
+
+ private:
+  void IndexIfStale() const;
+  mutable std::map<std::string, std::size_t, std::less<>> keyIndex_;
+  mutable std::ptrdiff_t indexedKeyCount_ = -1;
+};
+
+// True for a text of white space only (or none).
+bool IsBlank(std::string_view text);
+
+}  // namespace tarn::authcloudsave
