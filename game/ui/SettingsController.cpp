@@ -178,6 +178,9 @@ int SettingsController::ReadIndex(std::string_view key, int defaultValue, std::s
   const int stored = PlayerPrefs::GetInt(key, defaultValue);
   // A negative index is as far outside the group as one beyond it.
   if (stored >= 0 && stored < static_cast<int>(count)) return stored;
+  engine::Debug::LogWarning("[Settings] " + std::string(key) + " " + std::to_string(stored) +
+                            " is not one of its " + std::to_string(count) +
+                            " choices: " + std::to_string(fallback) + " is used");
   if (storeFallback) PlayerPrefs::SetInt(key, fallback);
   return fallback;
 }

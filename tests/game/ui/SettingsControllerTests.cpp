@@ -251,6 +251,16 @@ TEST_F(SettingsTest, StoredChoicesOutsideTheirRowsFallBackAndTheFallbackIsStored
     PlayerPrefs::SetInt(c.key, c.stored);
     Open(kRoad);
     EXPECT_EQ(PlayerPrefs::GetInt(c.key), c.kept);
+    const bool replaced = c.stored != c.kept && std::string(c.key) != "Language";
+    const auto warnings = log().Warnings();
+    EXPECT_EQ(warnings.size(), replaced ? 1U : 0U);
+    if (replaced && !warnings.empty()) {
+      EXPECT_EQ(warnings[0], "[Settings] " + std::string(c.key) + " " + std::to_string(c.stored) +
+                                 " is not one of its " +
+                                 std::to_string(std::string(c.key) == "FpsStatus" ? 3 : 4) +
+                                 " choices: " + std::to_string(c.kept) + " is used");
+    }
+    log().Clear();
   }
   EXPECT_EQ(engine::Localization::CurrentLanguage(), "Turkish");
   PlayerPrefs::SetInt("Language", 20);
