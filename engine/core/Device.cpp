@@ -66,7 +66,8 @@ void Screen::Set(ScreenData data) { Data() = std::move(data); }
 void Screen::SetResolution(int width, int height, bool fullScreen) {
   ScreenData& d = Data();
   const Rect whole{0.0F, 0.0F, static_cast<float>(d.width), static_cast<float>(d.height)};
-  if (d.safeArea == whole) d.safeArea = Rect{0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height)};
+  if (d.safeArea == whole)
+    d.safeArea = Rect{0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height)};
   d.width = width;
   d.height = height;
   d.fullScreen = fullScreen;
@@ -84,11 +85,21 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
   s.levelChanged.Invoke(previous, index);
 }
 
-Event<int, int>& QualitySettings::activeQualityLevelChanged() { return Statics<QualityStatics>().levelChanged; }
+std::shared_ptr<RenderPipelineAsset> QualitySettings::renderPipeline() {
+  const QualityData& d = Data();
+  if (d.level < 0 || d.level >= static_cast<int>(d.renderPipelines.size())) return nullptr;
+  return d.renderPipelines[static_cast<std::size_t>(d.level)];
+}
+
+Event<int, int>& QualitySettings::activeQualityLevelChanged() {
+  return Statics<QualityStatics>().levelChanged;
+}
 
 NetworkReachability Network::internetReachability() { return Statics<NetworkStatics>().reachability; }
 
-void Network::SetInternetReachability(NetworkReachability value) { Statics<NetworkStatics>().reachability = value; }
+void Network::SetInternetReachability(NetworkReachability value) {
+  Statics<NetworkStatics>().reachability = value;
+}
 
 PackageInfoData& PackageInfo::Data() { return Statics<PackageInfoData>(); }
 

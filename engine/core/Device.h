@@ -5,6 +5,7 @@
 // static facade the game reads. Defaults describe a headless desktop.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,12 +15,61 @@
 
 namespace tarn::engine {
 
+struct RenderPipelineAsset;
+
 // ---- system -------------------------------------------------------------------
 
 enum class DeviceType { Unknown = 0, Handheld = 1, Console = 2, Desktop = 3 };
 
+// The language the operating system is set to.
+enum class SystemLanguage {
+  Unknown = 0,
+  Afrikaans,
+  Arabic,
+  Basque,
+  Belarusian,
+  Bulgarian,
+  Catalan,
+  Chinese,
+  ChineseSimplified,
+  ChineseTraditional,
+  Czech,
+  Danish,
+  Dutch,
+  English,
+  Estonian,
+  Faroese,
+  Finnish,
+  French,
+  German,
+  Greek,
+  Hebrew,
+  Hungarian,
+  Icelandic,
+  Indonesian,
+  Italian,
+  Japanese,
+  Korean,
+  Latvian,
+  Lithuanian,
+  Norwegian,
+  Polish,
+  Portuguese,
+  Romanian,
+  Russian,
+  SerboCroatian,
+  Slovak,
+  Slovenian,
+  Spanish,
+  Swedish,
+  Thai,
+  Turkish,
+  Ukrainian,
+  Vietnamese,
+};
+
 struct SystemInfoData {
-  int systemMemorySize = 8192;    // MB
+  int systemMemorySize = 8192;  // MB
   std::string processorType = "x86_64";
   int processorCount = 8;
   int processorFrequency = 3000;  // MHz
@@ -32,6 +82,7 @@ struct SystemInfoData {
   std::string deviceUniqueIdentifier;
   std::string operatingSystem = "Linux (headless)";
   DeviceType deviceType = DeviceType::Desktop;
+  SystemLanguage systemLanguage = SystemLanguage::English;
 };
 
 class SystemInfo {
@@ -54,6 +105,7 @@ class SystemInfo {
   static const std::string& deviceUniqueIdentifier() { return Data().deviceUniqueIdentifier; }
   static const std::string& operatingSystem() { return Data().operatingSystem; }
   static DeviceType deviceType() { return Data().deviceType; }
+  static SystemLanguage systemLanguage() { return Data().systemLanguage; }
 };
 
 // ---- screen -------------------------------------------------------------------
@@ -81,7 +133,7 @@ struct ScreenData {
   int sleepTimeout = -2;  // Screen::SystemSetting
   bool fullScreen = true;
   ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
-  Rect safeArea{0.0F, 0.0F, 1920.0F, 1080.0F};  // pixels, origin bottom left
+  Rect safeArea{0.0F, 0.0F, 1920.0F, 1080.0F};   // pixels, origin bottom left
   Resolution currentResolution{1920, 1080, 60};  // the display's own mode
   std::vector<Resolution> resolutions{{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}};
 };
@@ -121,6 +173,9 @@ struct QualityData {
   int vSyncCount = 1;
   // What the last SetQualityLevel asked for, so tests can see it.
   bool lastApplyExpensiveChanges = true;
+  // The render pipeline of each level, by index; a level without one (or an empty
+  // entry) draws with the default pipeline.
+  std::vector<std::shared_ptr<RenderPipelineAsset>> renderPipelines;
 };
 
 class QualitySettings {
@@ -132,6 +187,8 @@ class QualitySettings {
   static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
   static const std::vector<std::string>& names() { return Data().names; }
   static int count() { return static_cast<int>(Data().names.size()); }
+  // The current level's own pipeline; null when it has none.
+  static std::shared_ptr<RenderPipelineAsset> renderPipeline();
   static int globalTextureMipmapLimit() { return Data().globalTextureMipmapLimit; }
   static void SetGlobalTextureMipmapLimit(int value) { Data().globalTextureMipmapLimit = value; }
   static float shadowDistance() { return Data().shadowDistance; }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderPipeline.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Device.h"
 
 namespace tarn::engine {
 
@@ -16,6 +17,11 @@ RenderPipelineAssetPtr GraphicsSettings::defaultRenderPipeline() {
 
 void GraphicsSettings::SetDefaultRenderPipeline(RenderPipelineAssetPtr asset) {
   Statics<GraphicsSettingsState>().pipeline = std::move(asset);
+}
+
+RenderPipelineAssetPtr GraphicsSettings::currentRenderPipeline() {
+  if (RenderPipelineAssetPtr level = QualitySettings::renderPipeline()) return level;
+  return defaultRenderPipeline();
 }
 
 }  // namespace tarn::engine

@@ -24,12 +24,13 @@ struct RenderPipelineAsset {
 
 using RenderPipelineAssetPtr = std::shared_ptr<RenderPipelineAsset>;
 
-// The pipeline in use, per application: the default asset unless one is set.
+// The pipeline in use, per application: the current quality level's own asset when
+// it has one, else the default asset.
 class GraphicsSettings {
  public:
   static RenderPipelineAssetPtr defaultRenderPipeline();
   static void SetDefaultRenderPipeline(RenderPipelineAssetPtr asset);
-  static RenderPipelineAssetPtr currentRenderPipeline() { return defaultRenderPipeline(); }
+  static RenderPipelineAssetPtr currentRenderPipeline();
 };
 
 // A post-processing volume; headless its effects are only its switch and weight.

@@ -1,19 +1,30 @@
 #include "game/core/BootScene.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "game/core/DontDestroyElement.h"
 #include "engine/localization/Localization.h"
+#include "engine/render/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LocalizedLabel.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/DontDestroyElement.h"
 #include "game/core/GameInitializer.h"
-#include "game/player/PlayerSceneObjects.h"
+#include "game/core/InternetTriggerConnectionHandler.h"
 #include "game/core/LoadScreen.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceResources.h"
+#include "game/player/PlayerSceneObjects.h"
 #include "game/remote/FirstSessionLogger.h"
 #include "game/remote/RemoteItem.h"
+#include "game/ui/SettingsSceneObjects.h"
+#include "game/ui/UiBuilder.h"
 
 namespace tarn {
 
@@ -21,26 +32,68 @@ namespace {
 
 // The start-up panel stays at least this long unless everything is ready sooner.
 constexpr float kPreloadSeconds = 3.0F;
+// The loading screen draws over everything, the connection-failed panel included.
+constexpr int kLoadScreenCanvasOrder = 100;
+constexpr glm::vec2 kTipPictureSize{1920.0F, 1080.0F};
+constexpr std::array<const char*, 3> kTipKeys{"loading_tip_1", "loading_tip_2", "loading_tip_3"};
 
 void BuildLoadScreen() {
+  using engine::ui::RectTransform;
   // The panels are children of the screen's object, so they survive scene loads with it.
-  engine::GameObject* root = engine::GameObject::Create("LoadScreen");
-  auto child = [root](const char* name) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->transform()->SetParent(root->transform(), false);
-    go->SetActive(false);
-    return go;
-  };
-  engine::GameObject* startup = child("LoadingInit");
-  engine::GameObject* dots = child("LoadingText");
-  dots->transform()->SetParent(startup->transform(), false);
-  engine::GameObject* panel = child("Loading");
+  engine::GameObject* root = engine::ui::CreateUIObject("LoadScreen");
+  UiBuilder::AddCanvas(root, kLoadScreenCanvasOrder);
+  auto* rootRect = root->GetComponent<RectTransform>();
+
+  RectTransform* startup = UiBuilder::Stretched(rootRect, "LoadingInit");
+  auto* startupBack = startup->gameObject()->AddComponent<engine::ui::Image>();
+  auto* animator = startup->gameObject()->AddComponent<engine::Animator>();
+  animator->SetEnabled(false);
+  engine::ui::TextMeshProUGUI* dots =
+      UiBuilder::AddLabel(startup, "LoadingText", "", "", {0.0F, -420.0F}, {400.0F, 80.0F}, 64.0F);
+  dots->gameObject()->SetActive(false);
+  startup->gameObject()->SetActive(false);
+
+  RectTransform* panel = UiBuilder::Stretched(rootRect, "Loading");
+  auto* fade = panel->gameObject()->AddComponent<engine::ui::CanvasGroup>();
+  fade->SetAlpha(0.0F);
+  auto* picture = UiBuilder::Stretched(panel, "Background")->gameObject()->AddComponent<engine::ui::Image>();
+  engine::ui::TextMeshProUGUI* tip =
+      UiBuilder::AddLabel(panel, "Tip", "", "", {0.0F, -300.0F}, {1400.0F, 120.0F}, 40.0F);
+  auto* tipKey = tip->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
+  RectTransform* barRect =
+      UiBuilder::Child(panel, "Bar", UiBuilder::Center, {0.0F, -420.0F}, {1200.0F, 40.0F});
+  engine::ui::Image* bar = UiBuilder::AddImage(barRect, UiBuilder::Sprite("LoadingBar", {1200.0F, 40.0F}));
+  bar->SetType(engine::ui::Image::Type::Filled);
+  bar->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
+  bar->SetRaycastTarget(false);
+  engine::ui::TextMeshProUGUI* percent =
+      UiBuilder::AddLabel(panel, "Percent", "", "", {0.0F, -370.0F}, {300.0F, 60.0F});
+  panel->gameObject()->SetActive(false);
+
   auto* screen = root->AddComponent<LoadScreen>();
-  screen->loadingInitObject = startup;
-  screen->loadingText = dots;
-  screen->loadingObject = panel;
   screen->screenData = std::make_shared<LoadScreenData>();
-  screen->screenData->screens.push_back(LoadingSettings{nullptr, "loading_tip_1"});
+  for (std::size_t i = 0; i < kTipKeys.size(); ++i)
+    screen->screenData->screens.push_back(LoadingSettings{
+        UiBuilder::Sprite("LoadingTip" + std::to_string(i + 1), kTipPictureSize), kTipKeys[i]});
+  screen->localizationText = tipKey;
+  screen->backgroundImage = picture;
+  screen->fadeCanvas = fade;
+  screen->loadingImage = bar;
+  screen->loadingProscentText = percent;
+  screen->loadingObject = panel->gameObject();
+  screen->mainBackImage = startupBack;
+  screen->animator = animator;
+  screen->loadingInitObject = startup->gameObject();
+  screen->loadingText = dots->gameObject();
+  screen->textMeshPro = dots;
+}
+
+// The interface's event hub for every scene: scenes bring none of their own.
+void BuildEventSystem() {
+  engine::GameObject* events = engine::GameObject::Create("EventSystem");
+  events->AddComponent<engine::ui::EventSystem>();
+  events->AddComponent<engine::ui::StandaloneInputModule>();
+  events->AddComponent<DontDestroyElement>();
 }
 
 }  // namespace
@@ -64,6 +117,15 @@ void BootScene::Register() {
 }
 
 void BootScene::Build() {
+  // The level the initializer restores must exist already.
+  SettingsSceneObjects::InstallGraphicsLevels();
+  BuildEventSystem();
+  // Listening before any service starts, so the remote trigger list is never missed;
+  // kept across loads, as remote configuration may complete in a later scene.
+  engine::GameObject* triggers = engine::GameObject::Create("FakeInternetConnectionHandler");
+  triggers->AddComponent<FakeInternetConnectionHandler>();
+  triggers->AddComponent<DontDestroyElement>();
+
   // Both objects outlive the boot scene: services read the resources at any time and
   // live exactly as long as the initializer.
   engine::GameObject* initializer = engine::GameObject::Create("GameInitializer");
@@ -84,6 +146,5 @@ void BootScene::Build() {
   engine::GameObject* preload = engine::GameObject::Create("InitPreload");
   preload->AddComponent<InitPreload>()->_loadTime = kPreloadSeconds;
 }
-
 
 }  // namespace tarn

@@ -1,11 +1,14 @@
 #include "game/core/ConnectionFailPanel.h"
 
 #include "engine/core/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/AdsManagerService.h"
 #include "game/core/InternetConnectionCheckerService.h"
 #include "game/core/ServiceContext.h"
 #include "game/remote/AnalyticsEnums.h"
 #include "game/remote/FirebaseAnalytic.h"
+#include "game/ui/UiBuilder.h"
 
 namespace tarn {
 
@@ -25,10 +28,38 @@ bool IsRewardedAdReady() {
 
 void ConnectionFailPanel::RegisterTemplate() {
   engine::Resources::RegisterTemplate(TemplatePath, [] {
-    engine::GameObject* root = engine::GameObject::Create("ConnectionFailPanel");
-    engine::GameObject* body = engine::GameObject::Create("Panel");
-    body->transform()->SetParent(root->transform(), false);
-    root->AddComponent<ConnectionFailPanel>()->panel = body;
+    using engine::ui::RectTransform;
+    engine::GameObject* root = engine::ui::CreateUIObject("ConnectionFailPanel");
+    UiBuilder::AddCanvas(root, CanvasSortingOrder);
+    auto* rootRect = root->GetComponent<RectTransform>();
+    RectTransform* body = UiBuilder::Stretched(rootRect, "Panel");
+    // The shade catches every tap outside the window while the panel shows.
+    UiBuilder::AddImage(UiBuilder::Stretched(body, "Blocker"),
+                        UiBuilder::Sprite("ConnectionFailShade", UiBuilder::ReferenceResolution));
+    RectTransform* window =
+        UiBuilder::Child(body, "Window", UiBuilder::Center, {0.0F, 0.0F}, {900.0F, 500.0F});
+    UiBuilder::AddImage(window, UiBuilder::Sprite("ConnectionFailWindow", {900.0F, 500.0F}));
+    UiBuilder::AddLabel(window, "ConnectionFailed", "No internet connection", "ConnectionFailed",
+                        {0.0F, 100.0F}, {800.0F, 120.0F}, 44.0F);
+    engine::ui::Button* retry = UiBuilder::AddButton(window, "RetryBtn", "Retry", "Retry", UiBuilder::Center,
+                                                     {-200.0F, -140.0F}, {320.0F, 100.0F});
+    engine::ui::Button* close = UiBuilder::AddButton(window, "CloseBtn", "Close", "Close", UiBuilder::Center,
+                                                     {200.0F, -140.0F}, {320.0F, 100.0F});
+
+    auto* panel = root->AddComponent<ConnectionFailPanel>();
+    panel->panel = body->gameObject();
+    engine::Ref<ConnectionFailPanel> self(panel);
+    // Retry asks the checker to probe again at once, then lets the player go on.
+    retry->onClick.AddPersistentListener(panel, "ForceCheck", [] {
+      if (InternetConnectionCheckerService* checker = ServiceContext::InternetConnectionCheckerService())
+        checker->ForceCheck();
+    });
+    retry->onClick.AddPersistentListener(panel, "Hide", [self] {
+      if (ConnectionFailPanel* p = self.Get()) p->Hide();
+    });
+    close->onClick.AddPersistentListener(panel, "Hide", [self] {
+      if (ConnectionFailPanel* p = self.Get()) p->Hide();
+    });
     return root;
   });
 }

@@ -9,7 +9,10 @@ namespace tarn {
 class ConnectionFailPanel : public engine::Component {
  public:
   static constexpr const char* TemplatePath = "[ConnectionFailPanel]";
-  // Registers the panel's template (a root holding the panel and its hidden body).
+  // Under the loading screen's canvas, over every scene's own.
+  static constexpr int CanvasSortingOrder = 90;
+  // Registers the panel's template: a canvas holding the panel (a "Blocker" shade, the
+  // notice, "Retry" and "Close"), hidden until shown.
   static void RegisterTemplate();
 
   engine::Event<> OnHide;

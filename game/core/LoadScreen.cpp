@@ -67,7 +67,8 @@ void LoadScreen::OnDestroy() {
 bool LoadScreen::IsVisible() const { return loadingObject && loadingObject->activeInHierarchy(); }
 
 bool LoadScreen::IsMainMenuReady() const {
-  return preloadedMainMenu != nullptr && preloadedMainMenu->progress() >= engine::AsyncOperation::kLoadedProgress;
+  return preloadedMainMenu != nullptr &&
+         preloadedMainMenu->progress() >= engine::AsyncOperation::kLoadedProgress;
 }
 
 RemoteConfigService* LoadScreen::RemoteConfigScript() { return ServiceContext::RemoteConfigService(); }
@@ -132,7 +133,8 @@ bool LoadScreen::FinishRemotesWhenReady(bool timedOut) {
     // The first cloud restore may bring the player's values: worth waiting for.
     if (remote != nullptr && remote->IsWaitingForInitialRestore()) return false;
     engine::Debug::LogError("[LoadScreen] Remote config is not ready in " +
-                            std::to_string(static_cast<int>(RemoteWaitTimeoutSeconds)) + "s, forcing startup");
+                            std::to_string(static_cast<int>(RemoteWaitTimeoutSeconds)) +
+                            "s, forcing startup");
     if (remote != nullptr) remote->CompleteStartup();
   }
   switchRoutine = Routine::None;
@@ -204,7 +206,8 @@ void LoadScreen::ShowAnimation() {
   if (fadeCanvas) fadeCanvas->SetAlpha(1.0F);
   const int start = engine::Random::Range(5, 20);
   if (loadingImage) loadingImage->SetFillAmount(static_cast<float>(start) / 100.0F);
-  if (loadingProscentText) loadingProscentText->SetText(std::to_string(start));
+  // The start reads as every later step does ("12 %"), not as a bare number.
+  if (loadingProscentText) loadingProscentText->SetText(std::to_string(start) + " %");
   if (loadingObject) loadingObject->SetActive(true);
   procentRoutine = true;
   _progressTimer = 0.0F;
@@ -217,7 +220,8 @@ void LoadScreen::StepProgress(float dt) {
   _progressTimer += dt;
   while (_progressTimer >= kProgressStepSeconds && loadingImage->fillAmount() < 1.0F) {
     _progressTimer -= kProgressStepSeconds;
-    loadingImage->SetFillAmount(std::min(1.0F, loadingImage->fillAmount() + engine::Random::Range(0.01F, 0.1F)));
+    loadingImage->SetFillAmount(
+        std::min(1.0F, loadingImage->fillAmount() + engine::Random::Range(0.01F, 0.1F)));
     SetProgressLabel();
   }
 }
@@ -306,7 +310,8 @@ void LoadScreen::Update() {
   const float unscaledDt = engine::Time::unscaledDeltaTime();
   // Routines started this frame take their first step on the next one.
   if (_routineFrame != engine::Time::frameCount()) {
-    if (switchRoutine == Routine::Boot) StepBoot(std::min(unscaledDt, kMaxBootFrameSeconds));
+    if (switchRoutine == Routine::Boot)
+      StepBoot(std::min(unscaledDt, kMaxBootFrameSeconds));
     else if (switchRoutine == Routine::Release)
       StepRelease(dt, unscaledDt, engine::Application::Require().isFocused());
   }

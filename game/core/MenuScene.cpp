@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/scene/Linker.h"
+#include "game/ui/SettingsSceneObjects.h"
 
 namespace tarn {
 
@@ -22,6 +23,7 @@ void MenuScene::Build() {
   engine::GameObject::Create("Linker")->AddComponent<Linker>();
   engine::GameObject* initializer = engine::GameObject::Create("MenuSceneInitializer");
   initializer->AddComponent<MenuSceneInitializer>();
+  SettingsSceneObjects::AddTo(nullptr);
   // A copy: a builder may register further builders for the next load.
   const auto builders = engine::Statics<State>().builders;
   for (const auto& build : builders)

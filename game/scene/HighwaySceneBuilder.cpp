@@ -40,6 +40,7 @@
 #include "game/traffic/Tarn_RoadPooling.h"
 #include "game/traffic/TrafficContainer.h"
 #include "game/traffic/TrafficPoolBuilder.h"
+#include "game/ui/SettingsSceneObjects.h"
 #include "game/vehicle/CameraRigBuilder.h"
 #include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_SceneManager.h"
@@ -238,6 +239,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   mainUi->_onlineRaceLeaderboard = Child(ui, "PlayersPanel")->AddComponent<PlayersPanel>();
   Child(ui, "GameplayPanel")->AddComponent<Tarn_UIGamePlayPanel>();
   Child(ui, "GameOverPanel")->AddComponent<Tarn_UIGameOverPanel>();
+  SettingsSceneObjects::AddHidden(ui->transform());
 
   // Last: the mode starter reads the registry when it is created.
   GameObject* modes = Child(scene, "Modes");

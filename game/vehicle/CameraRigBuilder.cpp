@@ -6,6 +6,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderPipeline.h"
+#include "game/ui/CameraDist.h"
 #include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 
@@ -38,6 +39,7 @@ Kestro_Camera* CameraRigBuilder::Build() {
   view->AddComponent<engine::Camera>();
   view->AddComponent<engine::UniversalAdditionalCameraData>();
   view->AddComponent<engine::AudioListener>();
+  view->AddComponent<CameraDist>();
 
   auto* camera = rig->AddComponent<Kestro_Camera>();
   camera->occlusionLayerMask = OcclusionMask();

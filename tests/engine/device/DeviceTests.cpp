@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Application.h"
 #include "engine/core/Device.h"
+#include "engine/render/RenderPipeline.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {
@@ -20,6 +21,7 @@ TEST_F(DeviceTest, DefaultsDescribeAHeadlessDesktop) {
   EXPECT_EQ(SystemInfo::graphicsDeviceName(), "Headless");
   EXPECT_EQ(SystemInfo::deviceModel(), "Tarn Headless");
   EXPECT_EQ(SystemInfo::deviceType(), DeviceType::Desktop);
+  EXPECT_EQ(SystemInfo::systemLanguage(), SystemLanguage::English);
   EXPECT_EQ(Screen::width(), 1920);
   EXPECT_EQ(Screen::height(), 1080);
   EXPECT_EQ(Screen::sleepTimeout(), Screen::SystemSetting);
@@ -90,6 +92,23 @@ TEST_F(DeviceTest, QualityLevelChangesAreCheckedAndReported) {
   EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
   QualitySettings::SetGlobalTextureMipmapLimit(2);
   EXPECT_EQ(QualitySettings::globalTextureMipmapLimit(), 2);
+}
+
+TEST_F(DeviceTest, TheCurrentPipelineFollowsTheQualityLevelsOwnAssets) {
+  const RenderPipelineAssetPtr fallback = GraphicsSettings::defaultRenderPipeline();
+  EXPECT_EQ(GraphicsSettings::currentRenderPipeline(), fallback);  // no level has its own
+
+  QualitySettings::Data().names = {"Low", "Medium", "High", "Ultra"};
+  auto low = std::make_shared<RenderPipelineAsset>();
+  auto high = std::make_shared<RenderPipelineAsset>();
+  // Level 1 has an empty entry and level 3 none at all: both draw with the default.
+  QualitySettings::Data().renderPipelines = {low, nullptr, high};
+  const std::vector<std::pair<int, RenderPipelineAssetPtr>> cases{
+      {0, low}, {1, fallback}, {2, high}, {3, fallback}};
+  for (const auto& [level, expected] : cases) {
+    QualitySettings::SetQualityLevel(level);
+    EXPECT_EQ(GraphicsSettings::currentRenderPipeline(), expected) << "level " << level;
+  }
 }
 
 TEST_F(DeviceTest, ScreenSettings) {
