@@ -400,6 +400,7 @@ ClientTask<std::string> LocalAnalyticsClient::GetAnalyticsInstanceIdAsync(std::s
       instanceId_ = engine::Guid::NewGuid();
       // Replaced whole: a crash mid-write must not cost the installation its id.
       if (!file.empty()) {
+        engine::RemoveStaleTemporaries(file);
         if (const auto error = engine::ReplaceFileDurably(file, *instanceId_ + "\n"))
           engine::Debug::LogWarning("Analytics instance id could not be saved: " + *error);
       }
