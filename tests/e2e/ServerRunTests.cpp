@@ -94,7 +94,11 @@ TEST_F(ServerRunTest, AThreeSecondRunAtRealPaceTakesAboutThreeSecondsOfWallTime)
   ASSERT_EQ(Tarn(args, "real"), 0) << Output("real");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 2.5);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LE(seconds, 12.0) << "the sanitizers slow the boot and the shutdown several times over";
+#else
   EXPECT_LE(seconds, 6.0);
+#endif
   EXPECT_NE(Log("real").find("[Runner] pace real"), std::string::npos);
 }
 

@@ -86,6 +86,7 @@ class LoopbackServer {
   static constexpr std::size_t kHugeBytes = 50'000'000;
   static constexpr std::size_t kLimitBytes = 4 * 1024 * 1024;
   std::size_t fed() const { return fed_; }
+  void ResetFed() { fed_ = 0; }
 
   // Waits until the silent endpoint has `count` requests in hand.
   bool WaitForSilentHits(int count) {
@@ -275,6 +276,7 @@ TEST_F(WebRequestTest, ABodyLimitCutsTheAnswerOffWhateverItDeclares) {
   const Case cases[] = {{"/endless", true}, {"/declared", true}, {"/exact", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
+    server.ResetFed();
     WebRequest request = WebRequest::Get(server.Url(c.path));
     request.SetMaxResponseBytes(LoopbackServer::kLimitBytes);
     request.SendWebRequest();
@@ -289,9 +291,9 @@ TEST_F(WebRequestTest, ABodyLimitCutsTheAnswerOffWhateverItDeclares) {
       EXPECT_EQ(request.result(), WebRequestResult::Success);
       EXPECT_EQ(request.downloadedBytes(), LoopbackServer::kLimitBytes);
     }
+    // The client stopped reading near the limit: the server never got most of it out.
+    EXPECT_LT(server.fed(), LoopbackServer::kHugeBytes / 2);
   }
-  // The client stopped reading near the limit: the server never got most of it out.
-  EXPECT_LT(server.fed(), LoopbackServer::kHugeBytes / 2);
 
   Task<WebResponse> task = [&]() {
     WebRequest request = WebRequest::Get(server.Url("/endless"));
