@@ -1,4 +1,5 @@
-// The `tarn` command: boots the game headless and plays it on simulated time.
+// The `tarn` command: boots the game headless and plays it on simulated time, kept on
+// the wall clock when the run talks to a real server.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "FreeRoamRun.h"
+#include "HttpUrl.h"
+#include "Pacer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
@@ -59,6 +62,7 @@ struct PlayOptions {
   std::string map = "Sunset";
   std::string car;        // empty: the selected car
   std::string startTime;  // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
+  std::string pace;       // fast or real; empty: after the servers the run talks to
 };
 
 // "2025-06-01T12:00:00Z" exactly, and a date that exists.
@@ -254,6 +258,8 @@ int Play(const PlayOptions& o) {
   sink.Attach(*app);
 
   const std::int64_t frames = FrameCount(o);
+  const tarn::app::Pace pace =
+      tarn::app::DefaultPace(tarn::app::ParsePace(o.pace), o.remoteConfig, o.analyticsUrl);
   {
     Application::Scope scope(*app);
     tarn::engine::Clock::SetStartUtc(*start);
@@ -273,6 +279,8 @@ int Play(const PlayOptions& o) {
     tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", start " + start->ToIso8601() + ", data " +
                              data.string());
+    if (pace == tarn::app::Pace::Real)
+      tarn::engine::Debug::Log("[Runner] pace real: every frame waits for its time on the wall clock");
   }
   std::cout << "Booting Tarn Racing" << std::endl;
   tarn::InstallGame(*app);
@@ -288,7 +296,13 @@ int Play(const PlayOptions& o) {
   const auto dt = static_cast<float>(o.dt);
   std::int64_t played = 0;
   tarn::engine::ui::ScreenViewWatcher screen;
+  tarn::app::SteadyPaceClock wallClock;
+  tarn::app::Pacer pacer(pace, wallClock);
   for (; played < frames && !app->quitRequested(); ++played) {
+    if (const auto behind = pacer.BeforeFrame(static_cast<double>(played) * o.dt)) {
+      Application::Scope scope(*app);
+      tarn::engine::Debug::LogWarning("[Runner] " + *behind);
+    }
     app->Tick(dt);
     if (run) {
       Application::Scope scope(*app);
@@ -356,7 +370,21 @@ int main(int argc, char** argv) {
                    "Remote configuration: a JSON file or an http:// URL of parameter names and their texts "
                    "(default: no server, cached or built-in values)");
   play->add_option("--analytics-url", o.analyticsUrl,
-                   "Post analytics events to this http:// URL instead of appending them to analytics.jsonl");
+                   "Post analytics events to this http:// or https:// URL instead of appending them to "
+                   "analytics.jsonl; those not yet taken wait in analytics-pending.jsonl")
+      ->check(CLI::Validator(
+          [](const std::string& url) {
+            return tarn::app::IsAbsoluteHttpUrl(url) ? std::string()
+                                                     : std::string(
+                                                           "not an absolute http:// or https:// URL "
+                                                           "with a host");
+          },
+          "URL"));
+  play->add_option("--pace", o.pace,
+                   "How simulated time runs: fast plays frames back to back, real keeps it on the wall clock "
+                   "(default: real when the run talks to a server, --remote-config with an http:// source or "
+                   "--analytics-url, else fast)")
+      ->check(CLI::IsMember({"fast", "real"}));
   play->add_option("--probe-urls", o.probeUrls,
                    "Connectivity probes: URL,URL,URL (two answering 204, then one answering 200 with text), "
                    "or none for a device without network (default: public check endpoints)");

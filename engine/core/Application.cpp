@@ -39,7 +39,8 @@ Application::Scope::~Scope() { g_current = previous_; }
 Application::Application(ApplicationOptions options)
     : options_(std::move(options)), mainThread_(std::make_shared<MainThreadQueue>()) {
   Scope scope(*this);
-  assetsPath_ = options_.assetsPath.empty() ? std::filesystem::path(TARN_DEFAULT_ASSETS_DIR) : options_.assetsPath;
+  assetsPath_ =
+      options_.assetsPath.empty() ? std::filesystem::path(TARN_DEFAULT_ASSETS_DIR) : options_.assetsPath;
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneSystem>(*this);
   world_ = std::make_unique<World>(*this);
@@ -127,7 +128,8 @@ void Application::Tick(float unscaledDt) {
 
 Subscription Application::AddStep(StepList& steps, std::function<void()> step) {
   const std::uint64_t id = ++nextStepId_;
-  steps.entries.push_back(StepList::Entry{id, std::make_unique<std::function<void()>>(std::move(step)), false});
+  steps.entries.push_back(
+      StepList::Entry{id, std::make_unique<std::function<void()>>(std::move(step)), false});
   return Subscription([&steps, id] {
     for (auto it = steps.entries.begin(); it != steps.entries.end(); ++it) {
       if (it->id != id || it->removed) continue;
@@ -142,8 +144,12 @@ Subscription Application::AddStep(StepList& steps, std::function<void()> step) {
   });
 }
 
-Subscription Application::AddFrameStep(std::function<void()> step) { return AddStep(frameSteps_, std::move(step)); }
-Subscription Application::AddFixedStep(std::function<void()> step) { return AddStep(fixedSteps_, std::move(step)); }
+Subscription Application::AddFrameStep(std::function<void()> step) {
+  return AddStep(frameSteps_, std::move(step));
+}
+Subscription Application::AddFixedStep(std::function<void()> step) {
+  return AddStep(fixedSteps_, std::move(step));
+}
 Subscription Application::AddEndOfFrameStep(std::function<void()> step) {
   return AddStep(endSteps_, std::move(step));
 }
@@ -188,6 +194,7 @@ void Application::Shutdown() {
   quitting_ = true;
   world_->ForEachActive([](Component& c) { c.OnApplicationQuit(); });
   world_->DestroyAll();
+  GuardedStep([this] { quitting.Invoke(); });
   prefs().Save();
   shutDown_ = true;
 }

@@ -140,6 +140,10 @@ class Application {
   // Every log line of this application; sinks subscribe here.
   Event<LogType, const std::string&, const Object*> logMessageReceived;
   Event<bool> focusChanged;
+  // Raised by Shutdown once every component has had OnApplicationQuit and every object
+  // is destroyed, before the store is saved: services that hold work for a server
+  // hand it over here, as no frame will run again.
+  Event<> quitting;
 
  private:
   void RunStage(StartupStage stage);

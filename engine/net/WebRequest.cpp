@@ -32,9 +32,11 @@ struct Transfer {
   std::string method;
   std::string body;
   std::vector<std::string> headerLines;
-  long backstopMs = 0;  // 0: none
+  long backstopMs = 0;         // 0: none
+  std::uint64_t maxBytes = 0;  // 0: none
 
   std::atomic<bool> abort{false};
+  bool tooLarge = false;  // worker thread until published
 
   std::mutex mutex;
   std::condition_variable finishedChanged;
@@ -130,8 +132,14 @@ class HttpWorker {
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->response.append(data, size * count);
-    return size * count;
+    const std::size_t n = size * count;
+    if (t->maxBytes > 0 && t->response.size() + n > t->maxBytes) {
+      // Refusing the piece ends the transfer before another byte is kept.
+      t->tooLarge = true;
+      return 0;
+    }
+    t->response.append(data, n);
+    return n;
   }
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -175,6 +183,10 @@ class HttpWorker {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     if (t.backstopMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.backstopMs);
+    // A declared length beyond the limit fails before the body; the write callback
+    // catches answers that declare none or lie.
+    if (t.maxBytes > 0)
+      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
     if (t.method == "POST") {
       curl_easy_setopt(easy, CURLOPT_POST, 1L);
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
@@ -240,8 +252,10 @@ struct WebRequestCore {
   std::string body;
   std::vector<std::pair<std::string, std::string>> requestHeaders;
   int timeout = 0;
+  std::uint64_t maxBytes = 0;
 
   bool sent = false;
+  bool tooLarge = false;
   bool done = false;
   double deadline = 0.0;  // unscaled application time; 0: none
   WebRequestResult result = WebRequestResult::InProgress;
@@ -271,6 +285,7 @@ struct WebRequestCore {
       status = t->status;
       download.data_ = std::move(t->response);
       responseHeaders = std::move(t->headers);
+      tooLarge = t->tooLarge || t->code == CURLE_FILESIZE_EXCEEDED;
       Classify(t->code, t->statusLine);
     }
     transfer.reset();
@@ -278,6 +293,11 @@ struct WebRequestCore {
   }
 
   void Classify(CURLcode code, const std::string& statusLine) {
+    if (tooLarge) {
+      Finish(WebRequestResult::DataProcessingError,
+             "Data processing error: the answer is larger than " + std::to_string(maxBytes) + " bytes");
+      return;
+    }
     switch (code) {
       case CURLE_OK:
         if (status >= 400) {
@@ -404,6 +424,11 @@ void WebRequest::SetTimeout(int seconds) {
   if (core_) core_->timeout = std::max(0, seconds);
 }
 
+void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
+  if (core_) core_->maxBytes = bytes;
+}
+std::uint64_t WebRequest::maxResponseBytes() const { return core_ ? core_->maxBytes : 0; }
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
   if (!core_) return;
   for (auto& [n, v] : core_->requestHeaders) {
@@ -433,6 +458,7 @@ WebRequestAsyncOperation WebRequest::SendWebRequest() {
   transfer->url = core_->url;
   transfer->method = core_->method;
   transfer->body = core_->body;
+  transfer->maxBytes = core_->maxBytes;
   for (const auto& [n, v] : core_->requestHeaders) {
     std::string line = n;
     line.append(": ").append(v);
@@ -469,6 +495,7 @@ bool WebRequest::isDone() const { return core_ && core_->done; }
 WebRequestResult WebRequest::result() const { return core_ ? core_->result : WebRequestResult::InProgress; }
 long WebRequest::responseCode() const { return core_ ? core_->status : 0; }
 const std::string& WebRequest::error() const { return core_ ? core_->error : kEmpty; }
+bool WebRequest::responseTooLarge() const { return core_ && core_->tooLarge; }
 const DownloadHandler& WebRequest::downloadHandler() const { return core_ ? core_->download : kNoDownload; }
 
 std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
@@ -490,6 +517,14 @@ bool WebRequest::WaitForTransfer(std::chrono::milliseconds limit) const {
   if (!t) return true;
   std::unique_lock lock(t->mutex);
   return t->finishedChanged.wait_for(lock, limit, [&] { return t->finished; });
+}
+
+bool WebRequest::CompleteNow(std::chrono::milliseconds limit) {
+  if (!core_ || !core_->sent) return false;
+  if (core_->done) return true;
+  if (!WaitForTransfer(limit) || !core_->transfer) return core_->done;
+  // The frame step's watch list drops the request at its next poll: it is done.
+  return core_->Collect();
 }
 
 bool WebRequest::WaitForIdle(std::chrono::milliseconds limit) {
@@ -518,6 +553,7 @@ Task<WebResponse> SendAsync(WebRequest request, std::stop_token token) {
   response.text = local.downloadHandler().text();
   response.error = local.error();
   response.headers = local.GetResponseHeaders();
+  response.tooLarge = local.responseTooLarge();
   co_return response;
 }
 

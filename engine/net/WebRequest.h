@@ -4,8 +4,10 @@
 // worker thread; the frame loop sees the outcome at a frame boundary, so a
 // request is polled per frame (`isDone`) and never blocks it. The time-out is
 // measured on the application's unscaled clock: a fast headless run times out
-// after the same number of simulated seconds as a real one. libcurl's own
-// time-out is only a generous backstop.
+// after the same number of simulated seconds as a real one (the runner keeps
+// simulated time on the wall clock when it talks to real servers). libcurl's own
+// time-out is only a generous backstop. A body limit ends an answer the moment it
+// passes the limit, so outside input never costs more memory than that.
 
 #include <chrono>
 #include <cstdint>
@@ -88,6 +90,10 @@ class WebRequest {
   int timeout() const;
   void SetTimeout(int seconds);
   void SetRequestHeader(std::string name, std::string value);
+  // Answers whose body would pass `bytes` end at once, whatever length they declare,
+  // with DataProcessingError and responseTooLarge(); 0 (the default) sets no limit.
+  void SetMaxResponseBytes(std::uint64_t bytes);
+  std::uint64_t maxResponseBytes() const;
   std::optional<std::string> GetRequestHeader(std::string_view name) const;
 
   // Starts the transfer (once; a second call throws std::logic_error). Needs a
@@ -106,6 +112,8 @@ class WebRequest {
   // Empty on success; otherwise what went wrong ("Request timeout",
   // "Cannot connect to destination host", "HTTP/1.1 500 Internal Server Error").
   const std::string& error() const;
+  // The answer passed the body limit: the transfer was cut off there.
+  bool responseTooLarge() const;
   const DownloadHandler& downloadHandler() const;
   std::optional<std::string> GetResponseHeader(std::string_view name) const;
   const HttpHeaders& GetResponseHeaders() const;
@@ -116,6 +124,10 @@ class WebRequest {
   // tools and tests, which must not race the network against simulated time; the
   // game polls.
   bool WaitForTransfer(std::chrono::milliseconds limit) const;
+  // For quitting, when no frame will come to publish it: blocks until the transfer
+  // has finished or `limit` of wall-clock time passes, and takes a finished outcome
+  // at once. Whether the request is done; one still running keeps running.
+  bool CompleteNow(std::chrono::milliseconds limit);
   // Blocks until the current application's worker has no transfer in flight.
   static bool WaitForIdle(std::chrono::milliseconds limit);
   // Transfers the current application's worker still runs (aborted ones count
@@ -133,6 +145,7 @@ struct WebResponse {
   std::string text;
   std::string error;
   HttpHeaders headers;
+  bool tooLarge = false;  // cut off at the body limit
   bool succeeded() const { return result == WebRequestResult::Success; }
 };
 

@@ -1,12 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -14,6 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/io/DurableFile.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/json/JsonWriter.h"
 
@@ -23,17 +19,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "prefs.json";
-constexpr const char* kTempName = "prefs.json.tmp";
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   out.append(text);
   out += '"';
   return out;
-}
-
-std::string ErrnoText(const std::string& what, const fs::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
 // Floats compare by bits so that NaN equals itself and -0 differs from 0: a store
@@ -43,59 +34,6 @@ bool SameValue(const PreferenceStore::Value& a, const PreferenceStore::Value& b)
   if (const float* fa = std::get_if<float>(&a))
     return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
   return a == b;
-}
-
-// Writes all of `text` to `fd`; false with errno set on failure.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Replaces `file` with `text` so that a crash at any moment leaves either the old or
-// the new complete file: write a sibling temporary file, flush it, rename it over the
-// file, flush the folder so the rename itself survives a power cut.
-std::optional<std::string> ReplaceFileDurably(const fs::path& folder, const fs::path& file,
-                                              std::string_view text) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
-
-  const fs::path temp = folder / kTempName;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return ErrnoText("cannot open", temp);
-  const auto fail = [&](const std::string& what) {
-    std::string message = ErrnoText(what, temp);
-    ::unlink(temp.c_str());
-    return message;
-  };
-  if (!WriteAll(fd, text)) {
-    std::string message = fail("cannot write");
-    ::close(fd);
-    return message;
-  }
-  if (::fsync(fd) != 0) {
-    std::string message = fail("cannot flush");
-    ::close(fd);
-    return message;
-  }
-  if (::close(fd) != 0) return fail("cannot close");
-  if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot rename over " + file.string() + " from");
-
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return ErrnoText("saved, but cannot open folder", folder);
-  // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
-  const bool flushed = ::fsync(dirFd) == 0 || errno == EINVAL;
-  std::optional<std::string> error;
-  if (!flushed) error = ErrnoText("saved, but cannot flush folder", folder);
-  ::close(dirFd);
-  return error;
 }
 
 std::optional<PreferenceStore::Value> ParseMember(const Json& member, std::string& problem) {
@@ -209,9 +147,9 @@ std::optional<PreferenceStore::Values> PreferenceStore::ParseFile(std::string_vi
 
 void PreferenceStore::Load() {
   std::error_code ec;
-  // A temporary file is only ever a save that did not finish; the real file is intact.
-  const fs::path temp = folder_ / kTempName;
-  if (fs::is_regular_file(fs::symlink_status(temp, ec))) fs::remove(temp, ec);
+  // A temporary whose writer is gone is only ever a save that did not finish; the real
+  // file is intact. Another store's save in progress keeps its own.
+  RemoveStaleTemporaries(file_);
 
   const auto status = fs::status(file_, ec);
   if (!fs::exists(status)) return;
@@ -334,7 +272,7 @@ bool PreferenceStore::Save() {
   }
   std::error_code ec;
   if (!dirty_ && fs::exists(file_, ec)) return true;
-  if (auto error = ReplaceFileDurably(folder_, file_, Serialize(values_))) {
+  if (auto error = ReplaceFileDurably(file_, Serialize(values_))) {
     Debug::LogError("PlayerPrefs: could not save: " + *error);
     return false;
   }

@@ -11,14 +11,17 @@
 namespace tarn::engine {
 
 // The key-value preference store of one application: values live in memory; Save
-// writes the whole store to `prefs.json` in the data folder (temporary file, flush,
-// rename, folder flush), so a crash mid-write never loses what was saved before.
+// writes the whole store to `prefs.json` in the data folder through the engine's durable
+// replace (ReplaceFileDurably: a temporary of its own, flush, rename, folder flush), so a
+// crash mid-write never loses what was saved before, and two stores on one folder never
+// write into each other's temporary.
 class PreferenceStore {
  public:
   using Value = std::variant<int, float, std::string>;
   using Values = std::map<std::string, Value, std::less<>>;
 
-  // An empty folder keeps the store in memory only. An existing file is read now: one
+  // An empty folder keeps the store in memory only. Temporaries of prefs.json whose
+  // writer is gone are removed. An existing file is read now: one
   // that does not parse is renamed to prefs.json.corrupt-<n> (an error line) and the
   // store starts empty; a malformed member is dropped (a warning naming its key).
   explicit PreferenceStore(std::filesystem::path folder = {});

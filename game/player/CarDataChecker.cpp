@@ -57,6 +57,12 @@ void CarDataChecker::ChangeCarPrices(const CarPrices& carPrices) {
   for (const CarPrice& price : list) {
     CarInfo* info = nullptr;
     if (!RuntimeData->TryGetCarInfoByKey(price.CarId, info)) continue;
+    // Buying subtracts the price: a negative one would pay the buyer. Free (0) is fine.
+    if (price.Price < 0) {
+      engine::Debug::LogError(engine::FormatString("CarPrices {0}: the price {1} is below 0, {2} stays",
+                                                   price.CarId, price.Price, info->price));
+      continue;
+    }
     engine::Debug::Log(engine::FormatString("CarPrices {0} -> {1}", info->price, price.Price));
     info->price = price.Price;
     RuntimeData->ChangeInfo(*info);
@@ -81,7 +87,8 @@ void CarDataChecker::RemoveTLECars() {
   CarsOpenController* owned = CarsOpenController::Instance();
   std::vector<ScriptableIDPtr> notOwned;
   for (const auto& entry : GetTLECars())
-    if (owned == nullptr || !owned->IsCarContains(entry->Info().CarRootKey())) notOwned.push_back(entry->Info().ID());
+    if (owned == nullptr || !owned->IsCarContains(entry->Info().CarRootKey()))
+      notOwned.push_back(entry->Info().ID());
   RuntimeData->RemoveCarsByIds(notOwned);
 }
 

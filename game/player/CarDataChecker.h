@@ -32,6 +32,7 @@ class CarDataChecker : public engine::Component, public IRemoteCompleteListener 
   bool WantsFrameCallbacks() const override { return false; }
 
   void RemoteComplete() override;
+  // A price below 0 is refused with an error naming the car; the catalogue's stands.
   void ChangeCarPrices(const CarPrices& carPrices);
   void RemoveBlockedCars();
   std::vector<std::shared_ptr<CarInfoSO>> GetTLECars() const;

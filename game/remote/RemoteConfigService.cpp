@@ -329,8 +329,11 @@ engine::Task<> RemoteConfigService::AfterFirebaseCheck(bool isSuccess) {
   if (RestoreGate gate = InitialRestoreGate()) {
     try {
       co_await gate();
-    } catch (const engine::OperationCanceledException&) {
-      throw;
+    } catch (const engine::OperationCanceledException& e) {
+      // A cancelled gate is a failing one: completion must not wait on it for ever. A
+      // disposed service completes nothing.
+      if (!*_alive) co_return;
+      Logger.Error(std::string("Initial restore gate failed: ") + e.what());
     } catch (const std::exception& e) {
       Logger.Error(std::string("Initial restore gate failed: ") + e.what());
     }

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/text/Format.h"
 #include "game/remote/sections/CareerSections.h"
 #include "game/remote/sections/GameSections.h"
@@ -125,6 +126,9 @@ std::shared_ptr<IBaseItem> RemoteItem::TryParse(std::string_view text, const Sec
   if (text.empty()) return nullptr;
   const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return nullptr;
+  // Outside text: refused before the readers below walk it recursively, and before it
+  // can reach the cache and the log.
+  if (engine::JsonDeeperThan(parsed, MaxTextDepth)) return nullptr;
   if (!NamesAField(parsed, type.fieldNames(), JsonSerializationHelper::UsesLibraryJson(*type.type)))
     return nullptr;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,9 @@ class RemotesHelper {
 // its section kind, the section's built-in default JSON, and the section parsed last.
 class RemoteItem {
  public:
+  // A text nesting deeper than this fails the validity rule.
+  static constexpr std::size_t MaxTextDepth = 64;
+
   RemoteItem() = default;
   RemoteItem(std::string param, ConfigItemType itemType, std::string jsonDefault)
       : _param(std::move(param)), _itemType(itemType), _jsonDefault(std::move(jsonDefault)) {}
@@ -100,7 +104,8 @@ class RemoteItem {
   // place, so a reader keeping an older section keeps reading what it had.
   std::shared_ptr<IBaseItem> CurrentClass;
 
-  // Whether `text` may become the section.
+  // Whether `text` may become the section: the rule of the section kinds, and no
+  // deeper nesting than MaxTextDepth.
   bool IsValidValue(std::string_view text) const;
   // Makes the section from `text`, or from the default JSON when `text` is empty or
   // fails the validity rule.

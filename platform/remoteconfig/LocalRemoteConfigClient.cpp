@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/net/WebRequest.h"
 #include "platform/remoteconfig/RemoteDocumentSource.h"
@@ -22,6 +24,8 @@ struct LocalRemoteConfigClient::Shared {
   bool fetchedPending = false;  // fetched and not yet activated
   ConfigInfo info;
   ConfigSettings settings;
+  std::string source;                // redacted, for the log
+  std::set<DocumentProblem> warned;  // kinds of failure the log has had a warning for
 };
 
 namespace {
@@ -38,7 +42,9 @@ std::runtime_error LocalRemoteConfigClient::FetchError(std::string_view reason) 
 LocalRemoteConfigClient::LocalRemoteConfigClient(std::string source)
     : source_(std::move(source)),
       shared_(std::make_shared<Shared>()),
-      mainThread_(engine::Application::Require().mainThread()) {}
+      mainThread_(engine::Application::Require().mainThread()) {
+  shared_->source = Redacted(source_);
+}
 
 LocalRemoteConfigClient::~LocalRemoteConfigClient() = default;
 
@@ -62,21 +68,27 @@ std::string LocalRemoteConfigClient::Redacted(std::string_view source) {
 }
 
 std::optional<std::map<std::string, std::string>> LocalRemoteConfigClient::ParseDocument(
-    std::string_view text, std::string* error) {
-  const auto fail = [error](std::string reason) -> std::optional<std::map<std::string, std::string>> {
+    std::string_view text, std::string* error, DocumentProblem* problem) {
+  const auto fail = [error, problem](
+                        DocumentProblem kind,
+                        std::string reason) -> std::optional<std::map<std::string, std::string>> {
     if (error != nullptr) *error = std::move(reason);
+    if (problem != nullptr) *problem = kind;
     return std::nullopt;
   };
-  if (text.size() > MaxDocumentBytes) return fail("the configuration document is larger than 4 MiB");
+  if (text.size() > MaxDocumentBytes)
+    return fail(DocumentProblem::TooLarge, "the configuration document is larger than 4 MiB");
   Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (document.is_discarded()) return fail("the configuration document is not valid JSON");
-  if (!document.is_object()) return fail("the configuration document is not a JSON object");
+  if (document.is_discarded())
+    return fail(DocumentProblem::NotJson, "the configuration document is not valid JSON");
+  if (!document.is_object())
+    return fail(DocumentProblem::NotAnObject, "the configuration document is not a JSON object");
   std::map<std::string, std::string> values;
   for (auto it = document.begin(); it != document.end(); ++it) {
     if (it.value().is_string()) {
       values[it.key()] = it.value().get<std::string>();
     } else if (engine::JsonDeeperThan(it.value(), kMaxValueDepth)) {
-      return fail("the value of " + it.key() + " is nested too deeply");
+      return fail(DocumentProblem::NestedTooDeeply, "the value of " + it.key() + " is nested too deeply");
     } else {
       values[it.key()] = it.value().dump();
     }
@@ -115,9 +127,12 @@ ClientTask<> LocalRemoteConfigClient::FetchAsync(engine::TimeSpan cacheExpiratio
 }
 
 void LocalRemoteConfigClient::Apply(Shared& shared, std::optional<std::map<std::string, std::string>> values,
-                                    const std::string& error, ClientTaskSource<> completion) {
+                                    const std::string& error, DocumentProblem problem,
+                                    ClientTaskSource<> completion) {
+  bool warn = false;
   {
     std::lock_guard lock(shared.mutex);
+    if (!values) warn = shared.warned.insert(problem).second;
     if (values) {
       shared.fetched = std::move(*values);
       shared.fetchedPending = true;
@@ -128,6 +143,7 @@ void LocalRemoteConfigClient::Apply(Shared& shared, std::optional<std::map<std::
       shared.info.LastFetchFailureReason = FetchFailureReason::Error;
     }
   }
+  if (warn) engine::Debug::LogWarning("Remote config from " + shared.source + " cannot be used: " + error);
   if (values)
     completion.TrySetResult();
   else
@@ -138,21 +154,25 @@ void LocalRemoteConfigClient::ReadFile(const std::shared_ptr<Shared>& shared,
                                        const std::shared_ptr<engine::MainThreadQueue>& mainThread,
                                        const std::string& path, ClientTaskSource<> completion) {
   std::string error;
+  DocumentProblem problem = DocumentProblem::Unreadable;
   std::optional<std::map<std::string, std::string>> values;
   try {
     const RemoteDocument document = ReadRemoteDocument(path, MaxDocumentBytes);
-    if (document.ok)
-      values = ParseDocument(document.text, &error);
-    else
+    if (document.ok) {
+      values = ParseDocument(document.text, &error, &problem);
+    } else {
       error = document.error;
+      if (document.tooLarge) problem = DocumentProblem::TooLarge;
+    }
   } catch (const std::exception& e) {
     error = e.what();
   }
   // A local file answers at the next frame, whatever the machine's speed, so a run on
   // simulated time sees the same answer at the same moment every time.
-  mainThread->Post([shared, values = std::move(values), error = std::move(error), completion]() mutable {
-    Apply(*shared, std::move(values), error, std::move(completion));
-  });
+  mainThread->Post(
+      [shared, values = std::move(values), error = std::move(error), problem, completion]() mutable {
+        Apply(*shared, std::move(values), error, problem, std::move(completion));
+      });
 }
 
 engine::Task<> LocalRemoteConfigClient::FetchOverHttp(std::shared_ptr<Shared> shared, std::string url,
@@ -161,18 +181,25 @@ engine::Task<> LocalRemoteConfigClient::FetchOverHttp(std::shared_ptr<Shared> sh
   engine::WebRequest request = engine::WebRequest::Get(url);
   request.SetTimeout(static_cast<int>(std::min<std::uint64_t>((timeoutMs + 999) / 1000, 3600)));
   request.SetRequestHeader("Accept", "application/json");
+  // Cut off at the limit: a larger answer would only be refused after costing its size.
+  request.SetMaxResponseBytes(MaxDocumentBytes);
   std::string error;
+  DocumentProblem problem = DocumentProblem::Unreadable;
   std::optional<std::map<std::string, std::string>> values;
   try {
     const engine::WebResponse response = co_await engine::SendAsync(std::move(request));
-    if (response.succeeded())
-      values = ParseDocument(response.text, &error);
-    else
+    if (response.succeeded()) {
+      values = ParseDocument(response.text, &error, &problem);
+    } else if (response.tooLarge) {
+      problem = DocumentProblem::TooLarge;
+      error = Redacted(url) + " is larger than the largest configuration document";
+    } else {
       error = response.error.empty() ? "the configuration server did not answer" : response.error;
+    }
   } catch (const std::exception& e) {
     error = e.what();
   }
-  Apply(*shared, std::move(values), error, std::move(completion));
+  Apply(*shared, std::move(values), error, problem, std::move(completion));
 }
 
 ClientTask<bool> LocalRemoteConfigClient::ActivateAsync() {

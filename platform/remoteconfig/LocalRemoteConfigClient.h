@@ -20,8 +20,12 @@ namespace tarn::platform {
 // http:// URL with the engine's HTTP request (the fetch time-out of the settings is its
 // time-out), which travels on the engine's HTTP thread. Either way the result is
 // applied on the main thread of the application that made the client, where the
-// fetch's task ends: a file's at the next frame, a request's when it is done. With no
-// source every fetch fails as an unreachable server does.
+// fetch's task ends: a file's at the next frame, a request's when it is done. An http://
+// answer is cut off the moment it passes the document limit. With no source every fetch
+// fails as an unreachable server does. The first failure of each kind (unreadable, too
+// large, not JSON, not an object) gets a warning naming the source (without credentials
+// or query) and why, so an operator sees that the option did nothing; the fetch runner
+// reports every failure as information besides.
 class LocalRemoteConfigClient : public IRemoteConfigClient {
  public:
   // Larger documents are refused: the text is outside input.
@@ -45,17 +49,21 @@ class LocalRemoteConfigClient : public IRemoteConfigClient {
   static std::string Redacted(std::string_view source);
   static bool IsHttpSource(std::string_view source);
 
-  // Reads a document into parameters; nullopt (with the reason in *error) when it is
-  // not a JSON object. Public for the tests and the fuzzer.
+  // Why a source could not be used.
+  enum class DocumentProblem { Unreadable, TooLarge, NotJson, NotAnObject, NestedTooDeeply };
+
+  // Reads a document into parameters; nullopt (with the reason in *error and its kind in
+  // *problem) when it is not a JSON object. Public for the tests and the fuzzer.
   static std::optional<std::map<std::string, std::string>> ParseDocument(std::string_view text,
-                                                                         std::string* error);
+                                                                         std::string* error,
+                                                                         DocumentProblem* problem = nullptr);
 
   struct Shared;
 
  private:
   static std::runtime_error FetchError(std::string_view reason);
   static void Apply(Shared& shared, std::optional<std::map<std::string, std::string>> values,
-                    const std::string& error, ClientTaskSource<> completion);
+                    const std::string& error, DocumentProblem problem, ClientTaskSource<> completion);
   static void ReadFile(const std::shared_ptr<Shared>& shared,
                        const std::shared_ptr<engine::MainThreadQueue>& mainThread, const std::string& path,
                        ClientTaskSource<> completion);

@@ -19,7 +19,11 @@ RemoteDocument ReadFile(const std::string& path, std::size_t maxBytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return Failed("cannot read " + path + ": " + ec.message());
-  if (size > maxBytes) return Failed(path + " is larger than the largest configuration document");
+  if (size > maxBytes) {
+    RemoteDocument refused = Failed(path + " is larger than the largest configuration document");
+    refused.tooLarge = true;
+    return refused;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return Failed("cannot open " + path);
   RemoteDocument document;

@@ -10,6 +10,7 @@ struct RemoteDocument {
   bool ok = false;
   std::string text;
   std::string error;
+  bool tooLarge = false;  // refused for its size, unread
 };
 
 // Reads the configuration file at `path`, refusing one larger than `maxBytes`.

@@ -10,6 +10,8 @@
 #include "tarn_test/LoopbackHttp.h"
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "engine/core/Application.h"
@@ -53,6 +55,23 @@ class LoopbackServer {
       changed_.wait(lock, [this] { return released_; });
       res.status = 204;
     });
+    // 50 MB of JSON text, with no declared length or declaring all of it; how much the
+    // server got out before the client went away is counted.
+    server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         return Feed(offset, kHugeBytes - offset, sink);
+                                       });
+    });
+    server_.Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kHugeBytes, "application/json",
+                               [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return Feed(offset, length, sink);
+                               });
+    });
+    server_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(kLimitBytes, ' '), "application/json");
+    });
     // One request per connection: an idle kept-alive connection would hold up stop().
     server_.set_keep_alive_max_count(1);
     listener_.emplace(server_);
@@ -63,6 +82,11 @@ class LoopbackServer {
   }
 
   std::string Url(const std::string& path) const { return listener_->Url(path); }
+
+  static constexpr std::size_t kHugeBytes = 50'000'000;
+  static constexpr std::size_t kLimitBytes = 4 * 1024 * 1024;
+  std::size_t fed() const { return fed_; }
+  void ResetFed() { fed_ = 0; }
 
   // Waits until the silent endpoint has `count` requests in hand.
   bool WaitForSilentHits(int count) {
@@ -82,6 +106,18 @@ class LoopbackServer {
   std::condition_variable changed_;
   int silentHits_ = 0;
   bool released_ = false;
+  std::atomic<std::size_t> fed_{0};
+
+  bool Feed(std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    if (offset >= kHugeBytes) {
+      sink.done();
+      return true;
+    }
+    const std::string piece(std::min<std::size_t>(length, 64 * 1024), '[');
+    if (!sink.write(piece.data(), piece.size())) return false;
+    fed_ += piece.size();
+    return true;
+  }
 };
 
 // A loopback port that refuses connections: bound, never listening, held open.
@@ -230,6 +266,68 @@ TEST_F(WebRequestTest, SendAsyncCompletesWithTheResponseOrCancelsTheTransfer) {
   Tick();
   EXPECT_TRUE(silent.IsCanceled());
   EXPECT_TRUE(WebRequest::WaitForIdle(kNetworkLimit));
+}
+
+TEST_F(WebRequestTest, ABodyLimitCutsTheAnswerOffWhateverItDeclares) {
+  struct Case {
+    const char* path;
+    bool tooLarge;
+  };
+  const Case cases[] = {{"/endless", true}, {"/declared", true}, {"/exact", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.ResetFed();
+    WebRequest request = WebRequest::Get(server.Url(c.path));
+    request.SetMaxResponseBytes(LoopbackServer::kLimitBytes);
+    request.SendWebRequest();
+    ASSERT_TRUE(request.WaitForTransfer(kNetworkLimit));
+    Tick();
+    EXPECT_EQ(request.responseTooLarge(), c.tooLarge);
+    EXPECT_LE(request.downloadedBytes(), LoopbackServer::kLimitBytes);
+    if (c.tooLarge) {
+      EXPECT_EQ(request.result(), WebRequestResult::DataProcessingError);
+      EXPECT_EQ(request.error(), "Data processing error: the answer is larger than 4194304 bytes");
+    } else {
+      EXPECT_EQ(request.result(), WebRequestResult::Success);
+      EXPECT_EQ(request.downloadedBytes(), LoopbackServer::kLimitBytes);
+    }
+    // The client stopped reading near the limit: the server never got most of it out.
+    EXPECT_LT(server.fed(), LoopbackServer::kHugeBytes / 2);
+  }
+
+  Task<WebResponse> task = [&]() {
+    WebRequest request = WebRequest::Get(server.Url("/endless"));
+    request.SetMaxResponseBytes(1000);
+    return SendAsync(std::move(request));
+  }();
+  ASSERT_TRUE(WebRequest::WaitForIdle(kNetworkLimit));
+  for (int i = 0; i < 3 && !task.IsCompleted(); ++i) Tick();
+  ASSERT_TRUE(task.IsCompleted());
+  EXPECT_TRUE(task.Result().tooLarge);
+  EXPECT_FALSE(task.Result().succeeded());
+}
+
+// At quit no frame comes to publish an answer: CompleteNow takes it at once.
+TEST_F(WebRequestTest, CompleteNowTakesTheOutcomeWithoutAFrame) {
+  WebRequest answered = WebRequest::Get(server.Url("/text"));
+  EXPECT_FALSE(answered.CompleteNow(0ms)) << "not sent";
+  answered.SendWebRequest();
+  ASSERT_TRUE(answered.CompleteNow(kNetworkLimit));
+  EXPECT_TRUE(answered.isDone());
+  EXPECT_EQ(answered.result(), WebRequestResult::Success);
+  EXPECT_EQ(answered.downloadHandler().text(), "Success");
+
+  WebRequest held = WebRequest::Get(server.Url("/silent"));
+  held.SendWebRequest();
+  ASSERT_TRUE(server.WaitForSilentHits(1));
+  EXPECT_FALSE(held.CompleteNow(0ms));
+  EXPECT_FALSE(held.isDone());
+  server.Release();
+  ASSERT_TRUE(held.CompleteNow(kNetworkLimit));
+  EXPECT_EQ(held.responseCode(), 204);
+  Tick();  // the frame's poll finds nothing left to publish
+  EXPECT_EQ(held.result(), WebRequestResult::Success);
+  EXPECT_EQ(answered.downloadHandler().text(), "Success");
 }
 
 TEST_F(WebRequestTest, NoThreadOutlivesItsApplication) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -168,20 +170,30 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsThePreviousFileAndRetriesLater) {
   ASSERT_TRUE(store.Save());
   const std::string before = ReadText(file());
 
-  // A directory where the temporary file goes makes the write fail, even as root.
-  fs::create_directory(folder() / "prefs.json.tmp");
+  // No file descriptor left for the temporary makes the write fail, even as root.
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit none = limits;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
   store.SetInt("gen", 2);
-  EXPECT_FALSE(store.Save());
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const bool saved = store.Save();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadText(file()), before);
   EXPECT_TRUE(store.dirty());
   ASSERT_EQ(log_.Errors().size(), 1u);
-  EXPECT_TRUE(Contains(log_.Errors(), "prefs.json.tmp")) << log_.Errors()[0];
+  EXPECT_TRUE(Contains(log_.Errors(), folder().string() + "/prefs.json.")) << log_.Errors()[0];
+  EXPECT_TRUE(Contains(log_.Errors(), ".tmp")) << log_.Errors()[0];
   EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 1);
 
-  fs::remove(folder() / "prefs.json.tmp");
   EXPECT_TRUE(store.Save());
   EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 2);
-  EXPECT_FALSE(fs::exists(folder() / "prefs.json.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1)
+      << "only prefs.json is left";
 }
 
 TEST_F(PreferenceStoreTest, FolderThatCannotBeCreatedFailsTheSave) {
@@ -303,6 +315,24 @@ TEST_F(PreferenceStoreTest, LeftoverTemporaryFileIsRemovedAndIgnored) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+// A save that stopped half-way in a process that has since ended is removed at load; the
+// temporary of a save that may be running now, in this process or another, is left to it.
+TEST_F(PreferenceStoreTest, AStaleTemporaryIsRemovedAtLoadAndALiveOneKept) {
+  WriteText(file(), R"({"gen":{"i":1}})");
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const fs::path stale = folder() / ("prefs.json." + std::to_string(ended) + ".0123456789abcdef.tmp");
+  const fs::path live = folder() / ("prefs.json." + std::to_string(::getpid()) + ".fedcba9876543210.tmp");
+  WriteText(stale, R"({"gen":{"i":2)");
+  WriteText(live, R"({"gen":{"i":3)");
+  PreferenceStore store(folder());
+  EXPECT_EQ(store.GetInt("gen"), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(log_.lines().empty());
+}
+
 TEST_F(PreferenceStoreTest, InMemoryStoreNeverTouchesTheDisk) {
   const fs::path cwd = fs::current_path();
   fs::current_path(dir_.path());
@@ -371,6 +401,50 @@ TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
     EXPECT_EQ(broken, 0) << why;
     EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
   }
+}
+
+// Two processes keep saving their own store on one folder at the same time (as two
+// launches of the game on one data folder would): each save has a temporary of its own,
+// so whenever the file is looked at it is one whole save of one of them.
+TEST_F(PreferenceStoreTest, TwoStoresSavingOnOneFolderNeverMixTheirFiles) {
+  fs::create_directories(folder());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t savers[2];
+  for (int parity = 0; parity < 2; ++parity) {
+    savers[parity] = ::fork();
+    ASSERT_GE(savers[parity], 0);
+    if (savers[parity] == 0) {
+      ::close(ready[0]);
+      PreferenceStore store(folder());
+      for (int gen = parity;; gen += 2) {
+        store.SetInt("gen", gen);
+        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        if (!store.Save()) ::_exit(2);
+        if (gen % 10 == parity && ::write(ready[1], "x", 1) != 1) ::_exit(3);
+      }
+    }
+  }
+  ::close(ready[1]);
+  char bytes[2];
+  ASSERT_EQ(::read(ready[0], &bytes[0], 1), 1);
+  ASSERT_EQ(::read(ready[0], &bytes[1], 1), 1);
+  int broken = 0;
+  std::string why;
+  for (int look = 0; look < 400; ++look)
+    if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+  for (const pid_t saver : savers) {
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "a saver stopped on its own: its save failed";
+  }
+  ::close(ready[0]);
+  EXPECT_EQ(broken, 0) << why;
+  EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
+  // Both savers have ended: their last temporaries go at the next load.
+  PreferenceStore after(folder());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
 }
 
 class PlayerPrefsTest : public test::AppFixture {};

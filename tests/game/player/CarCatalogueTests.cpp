@@ -7,11 +7,14 @@
 
 #include "engine/core/Resources.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/core/AdditionalParamsService.h"
 #include "game/core/ServiceLocator.h"
 #include "game/core/ServiceResources.h"
 #include "game/player/CarData.h"
 #include "game/player/CarDataChecker.h"
 #include "game/player/CarsOpenController.h"
+#include "game/player/CurrencyService.h"
+#include "game/player/PlayerData.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
 #include "platform/analytics/FakeAnalyticsClient.h"
@@ -80,11 +83,16 @@ TEST_F(CarCatalogueTest, TheAuthoredCatalogueStartsWithRioAndCoversEveryWayOfOpe
 
 TEST_F(CarCatalogueTest, CarTypeFollowsTheOpenType) {
   const std::pair<CarOpenType, CarType> cases[] = {
-      {CarOpenType::Currency, CarType::Stock},       {CarOpenType::Premium, CarType::Premium},
-      {CarOpenType::Ad, CarType::Stock},             {CarOpenType::SevenDaysReward, CarType::Stock},
-      {CarOpenType::Career, CarType::Career},        {CarOpenType::Police, CarType::Premium},
-      {CarOpenType::PuzzleCurrency, CarType::Stock}, {CarOpenType::TLE, CarType::Stock},
-      {CarOpenType::Blocked, CarType::Stock},        {CarOpenType::PlayReward, CarType::Stock},
+      {CarOpenType::Currency, CarType::Stock},
+      {CarOpenType::Premium, CarType::Premium},
+      {CarOpenType::Ad, CarType::Stock},
+      {CarOpenType::SevenDaysReward, CarType::Stock},
+      {CarOpenType::Career, CarType::Career},
+      {CarOpenType::Police, CarType::Premium},
+      {CarOpenType::PuzzleCurrency, CarType::Stock},
+      {CarOpenType::TLE, CarType::Stock},
+      {CarOpenType::Blocked, CarType::Stock},
+      {CarOpenType::PlayReward, CarType::Stock},
   };
   for (const auto& [open, type] : cases) {
     CarInfo info;
@@ -133,6 +141,48 @@ TEST_F(CarCatalogueTest, RemoteCompletionAppliesPricesAndDropsBlockedCars) {
   EXPECT_TRUE(log().Contains("CarPrices 4"));
   EXPECT_TRUE(log().Contains("CarPrices 40000 -> 7"));
   EXPECT_TRUE(log().Contains("CarPrices 7 -> 9"));
+}
+
+// A remote price below 0 would make buying the car pay the buyer: it is refused with an
+// error naming the car and the catalogue's price stands; 0 makes the car free.
+TEST_F(CarCatalogueTest, ANegativeRemotePriceIsRefusedAndBuyingCostsTheCataloguePrice) {
+  struct Case {
+    int remote;
+    int price;       // what the car costs afterwards
+    int moneyAfter;  // after buying it with 20000
+    bool refused;
+  };
+  const int authored = CarData::Load()->GetInfo("Kitten").price;
+  ASSERT_EQ(authored, 15000);
+  const Case cases[] = {
+      {-5000, authored, 5000, true},
+      {-1, authored, 5000, true},
+      {0, 0, 20000, false},
+      {1234, 1234, 18766, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote);
+    Restart();
+    StartRemote(R"({"carPrices_cfg":[{"CarId":"Kitten","Price":)" + std::to_string(c.remote) + "}]}");
+    engine::PlayerPrefs::SetInt("Money", 20000);
+    AdditionalParamsService::ReloadFromPrefs();
+    CurrencyService money;
+    ServiceLocator::Register<CurrencyService>(&money);
+    CarDataChecker* checker = MakeChecker();
+    checker->RemoteComplete();
+    const int price = checker->RuntimeData->GetInfo("Kitten").price;
+    EXPECT_EQ(price, c.price);
+    EXPECT_TRUE(PlayerData::TrySpendMoney(price));
+    EXPECT_EQ(money.GetCurrencyAmount(CurrencyType::Money), c.moneyAfter);
+    const std::string refusal =
+        "CarPrices Kitten: the price " + std::to_string(c.remote) + " is below 0, 15000 stays";
+    EXPECT_EQ(log().Contains(refusal), c.refused);
+    EXPECT_EQ(log().Errors().size(), c.refused ? 1u : 0u);
+    EXPECT_EQ(log().Contains("CarPrices 15000 -> " + std::to_string(c.remote)), !c.refused);
+    ServiceLocator::Unregister<CurrencyService>();
+    remote->Dispose();
+    remote.reset();
+  }
 }
 
 TEST_F(CarCatalogueTest, WithoutTheSectionPricesStayAndBlockedCarsStillGo) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,11 @@ TEST_F(RemoteConfigServiceTest, UnusableServerValuesLeaveTheCacheAsItWas) {
        {{"CarPricesSettings", R"({"carPrices_cfg":null})"}, {"MapsSettings", kMaps}},
        true},
       {"nothing usable at all", {{"CarPricesSettings", "[1,2]"}}, false},
+      {"a text nested 10,000 deep beside a usable value",
+       {{"CarPricesSettings",
+         R"({"carPrices_cfg":[)" + std::string(10000, '[') + std::string(10000, ']') + "]}"},
+        {"MapsSettings", kMaps}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +271,8 @@ TEST_F(RemoteConfigServiceTest, UnusableServerValuesLeaveTheCacheAsItWas) {
     RunTo(2.0);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(engine::PlayerPrefs::GetString("CarPricesSettings"), kCheapRio);
+    EXPECT_TRUE(LogHas("Failed to Parse.Type: CarPricesSettings use default Params: "));
+    for (const auto& line : log().lines()) EXPECT_LT(line.text.size(), 20000u) << "no hostile text is logged";
     if (c.completesFromServer) {
       EXPECT_EQ(RemoteConfigService::StartupSource(), RemoteValuesSource::Server);
       EXPECT_EQ(PriceOfRio(), "none") << "the default for this session";
@@ -350,6 +359,24 @@ TEST_F(RemoteConfigServiceTest, AFailingGateOrHandlerDoesNotStopCompletion) {
   RunTo(20.0);
   EXPECT_EQ(late, 0) << "a handler added after completion never runs";
   EXPECT_FALSE(log().Contains(kTag + "Startup forced to complete with cached or default values"));
+}
+
+// A gate whose wait is cancelled (its owner went away) fails as a throwing one does.
+TEST_F(RemoteConfigServiceTest, ACancelledGateIsLoggedAndCompletionGoesOn) {
+  std::stop_source cloud;
+  RemoteConfigService::InitialRestoreGate() = [&cloud]() -> engine::Task<> {
+    co_await engine::WaitUntil([] { return false; }, cloud.get_token());
+  };
+  client->SetServerValues({{"CarPricesSettings", kRio}});
+  StartService();
+  RunTo(3.0);
+  EXPECT_TRUE(service->IsWaitingForInitialRestore());
+  cloud.request_stop();
+  RunTo(3.5);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(log().Contains(kTag + "Initial restore gate failed: The operation was canceled."));
+  EXPECT_EQ(RemoteConfigService::StartupSource(), RemoteValuesSource::Server);
+  EXPECT_FALSE(service->IsWaitingForInitialRestore());
 }
 
 TEST_F(RemoteConfigServiceTest, AForcedCompletionUsesCachedOrDefaultValues) {

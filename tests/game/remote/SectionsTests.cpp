@@ -80,6 +80,15 @@ TEST_F(SectionsTest, TheValidityRule) {
     SCOPED_TRACE(ToString(c.kind) + " " + c.text);
     EXPECT_EQ(Authored(c.kind).IsValidValue(c.text), c.valid);
   }
+  // A text otherwise valid that nests deeper than 64 levels anywhere, even in a member
+  // no field reads, is refused.
+  const auto nested = [](std::size_t depth) {
+    return R"({"carPrices_cfg":[],"x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  for (const auto& [depth, valid] : {std::pair{64u, true}, std::pair{65u, false}, std::pair{10000u, false}}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(Authored(ConfigItemType::CarPricesSettings).IsValidValue(nested(depth)), valid);
+  }
 }
 
 TEST_F(SectionsTest, AnInvalidTextFallsBackToTheDefaultWithAnError) {

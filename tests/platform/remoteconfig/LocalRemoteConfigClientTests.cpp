@@ -1,10 +1,21 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+// The streaming server needs the cpp-httplib library linked in, with the switches it
+// was built with (its pkg-config package gives both).
+#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && __has_include(<httplib.h>)
+#define TARN_LOOPBACK_SERVERS 1
+#include <httplib.h>
+
+#include "tarn_test/LoopbackHttp.h"
+#endif
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -171,6 +182,93 @@ TEST_F(LocalRemoteConfigClientTest, AnHttpErrorFailsTheFetch) {
   ASSERT_TRUE(fetch.IsFaulted());
   EXPECT_EQ(client.Info().LastFetchStatus, LastFetchStatus::Failure);
 }
+
+// An operator's --remote-config that does nothing must say so once, naming why; the
+// same failure again is the fetch runner's information line only.
+TEST_F(LocalRemoteConfigClientTest, AnUnusableSourceGetsOneWarningPerKindOfFailure) {
+  const std::string path = (dataPath() / "rc.json").string();
+  struct Step {
+    const char* text;     // null: no file
+    const char* warning;  // null: no new warning
+  };
+  const Step steps[] = {
+      {nullptr, "cannot read"},
+      {nullptr, nullptr},
+      {"{not json", "is not valid JSON"},
+      {"[1, 2]", "is not a JSON object"},
+      {"[3]", nullptr},
+      {"{\"A\": \"1\"}", nullptr},
+      {"{broken", nullptr},
+  };
+  LocalRemoteConfigClient client(path);
+  std::size_t warnings = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text != nullptr ? step.text : "no file");
+    std::filesystem::remove(path);
+    if (step.text != nullptr) WriteFile("rc.json", step.text);
+    const ClientTask<> fetch = client.FetchAsync(engine::TimeSpan::Zero());
+    FinishFileFetch();
+    EXPECT_EQ(fetch.IsCompletedSuccessfully(),
+              std::string_view(step.text ? step.text : "") == "{\"A\": \"1\"}");
+    if (step.warning != nullptr) ++warnings;
+    ASSERT_EQ(log().Warnings().size(), warnings);
+    if (step.warning != nullptr) {
+      const std::string line = log().Warnings().back();
+      EXPECT_EQ(line.rfind("Remote config from " + path + " cannot be used: ", 0), 0u) << line;
+      EXPECT_NE(line.find(step.warning), std::string::npos) << line;
+    }
+  }
+}
+
+#ifdef TARN_LOOPBACK_SERVERS
+
+// A 50 MB answer, declared or not, is cut off at the document limit: the client stops
+// reading, so the server gets only a little more than that out.
+TEST_F(LocalRemoteConfigClientTest, AnHttpAnswerPastTheLimitIsCutOffThere) {
+  constexpr std::size_t kHuge = 50'000'000;
+  std::atomic<std::size_t> fed{0};
+  httplib::Server server;
+  const auto feed = [&fed](std::size_t offset, httplib::DataSink& sink) {
+    if (offset >= kHuge) {
+      sink.done();
+      return true;
+    }
+    const std::string piece(64 * 1024, ' ');
+    if (!sink.write(piece.data(), piece.size())) return false;
+    fed += piece.size();
+    return true;
+  };
+  server.Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider(
+        "application/json", [&](std::size_t offset, httplib::DataSink& sink) { return feed(offset, sink); });
+  });
+  server.Get("/declared", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(
+        kHuge, "application/json",
+        [&](std::size_t offset, std::size_t, httplib::DataSink& sink) { return feed(offset, sink); });
+  });
+  server.set_keep_alive_max_count(1);
+  test::LoopbackHttpThread listener(server);
+
+  for (const char* path : {"/chunked", "/declared"}) {
+    SCOPED_TRACE(path);
+    fed = 0;
+    LocalRemoteConfigClient client(listener.Url(std::string(path) + "?key=secret"));
+    const ClientTask<> fetch = client.FetchAsync(engine::TimeSpan::Zero());
+    for (int frame = 0; frame < 600 && !fetch.IsCompleted(); ++frame) {
+      ASSERT_TRUE(engine::WebRequest::WaitForIdle(kNetworkLimit));
+      Tick();
+    }
+    ASSERT_TRUE(fetch.IsFaulted());
+    EXPECT_EQ(InnermostMessage(fetch.Exception()), "Failed to fetch remote config: " + listener.Url(path) +
+                                                       " is larger than the largest configuration document");
+    EXPECT_LT(fed.load(), kHuge / 2);
+    ASSERT_FALSE(log().Warnings().empty());
+    EXPECT_EQ(log().Warnings().back().find("secret"), std::string::npos);
+  }
+}
+
+#endif  // TARN_LOOPBACK_SERVERS
 
 TEST(LocalRemoteConfigDocumentTest, ParsesParameterTexts) {
   struct Case {
