@@ -6,6 +6,8 @@
 #include "engine/core/SceneManager.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/scene/Linker.h"
+#include "game/ui/menu/MainMenuObjects.h"
+#include "game/ui/menu/MenuController.h"
 
 namespace tarn {
 
@@ -21,11 +23,14 @@ void MenuScene::Build() {
   // The registry comes first: the menu's components register into it as they are made.
   engine::GameObject::Create("Linker")->AddComponent<Linker>();
   engine::GameObject* initializer = engine::GameObject::Create("MenuSceneInitializer");
-  initializer->AddComponent<MenuSceneInitializer>();
+  auto* scripts = initializer->AddComponent<MenuSceneInitializer>();
   // A copy: a builder may register further builders for the next load.
   const auto builders = engine::Statics<State>().builders;
   for (const auto& build : builders)
     if (build) build();
+  // The hub drives the garage stand and the player's objects, so it comes after them.
+  const MainMenuObjects::Built menu = MainMenuObjects::Build(*scripts);
+  menu.hub->settingsPanel = MainMenuObjects::AddSettingsPanel(menu.canvas, *menu.hub);
 }
 
 }  // namespace tarn
