@@ -441,6 +441,25 @@ TEST_F(MenuControllerTest, TheSocialChannelPaysItsBonusOnceAndOtherLinksNothing)
   EXPECT_EQ(Money(), 11000);
 }
 
+TEST_F(MenuControllerTest, OnePreviewWaitRunsAtATimeAndEndsAfterItsSeconds) {
+  StartMenu();
+  ShowCar("PoliceCarPremium");
+  Press("Preview");
+  const engine::Coroutine first = hub->_previewRoutine;
+  EXPECT_TRUE(first);
+  hub->Preview(2.0F);  // replaces the running wait
+  EXPECT_TRUE(hub->_previewRoutine);
+  EXPECT_FALSE(hub->_previewRoutine == first);
+  Seconds(2.1F);
+  EXPECT_FALSE(hub->_previewRoutine) << "over";
+  hub->Preview(15.0F);
+  hub->SkipPopUp();
+  EXPECT_FALSE(hub->_previewRoutine);
+  hub->Preview(15.0F);
+  hub->OffPreview();
+  EXPECT_FALSE(hub->_previewRoutine);
+}
+
 TEST_F(MenuControllerTest, SettingsOpenOverTheMenuAndCloseWithTheirBackButton) {
   StartMenu();
   Press("Settings");
