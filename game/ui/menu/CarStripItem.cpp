@@ -20,7 +20,8 @@ engine::ui::RectTransform* CarStripItem::Rect() const {
 }
 
 void CarStripItem::Awake() {
-  if (engine::ui::Button* button = _button.Get()) _listener = button->onClick.AddListener([this] { OnClick(); });
+  if (engine::ui::Button* button = _button.Get())
+    _listener = button->onClick.AddListener([this] { OnClick(); });
 }
 
 void CarStripItem::OnDestroy() {
@@ -89,6 +90,8 @@ void CarStripItem::ApplySelected() {
 
 // A tile with a badge image but no badge for its open type shows no overlay: an empty
 // frame would say nothing about how to get the car.
-void CarStripItem::ApplyLocked() { SetActive(_lockedState, !_isOwned && (!_badge || _badgeSprite != nullptr)); }
+void CarStripItem::ApplyLocked() {
+  SetActive(_lockedState, !_isOwned && (!_badge || _badgeSprite != nullptr));
+}
 
 }  // namespace tarn

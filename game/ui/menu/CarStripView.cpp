@@ -29,7 +29,8 @@ constexpr float kFitTolerance = 0.5F;    // parent units an offset may be off be
 engine::ui::RectTransform* FindSibling(const engine::Transform* parent, const std::string& name) {
   if (parent == nullptr || name.empty()) return nullptr;
   for (const engine::Transform* child : parent->children())
-    if (child->gameObject()->name() == name) return child->gameObject()->GetComponent<engine::ui::RectTransform>();
+    if (child->gameObject()->name() == name)
+      return child->gameObject()->GetComponent<engine::ui::RectTransform>();
   return nullptr;
 }
 }  // namespace
@@ -76,7 +77,9 @@ void CarStripView::OnDisable() {
   _isCentering = false;
 }
 
-bool CarStripView::ValidIndex(int index) const { return index >= 0 && index < static_cast<int>(_items.size()); }
+bool CarStripView::ValidIndex(int index) const {
+  return index >= 0 && index < static_cast<int>(_items.size());
+}
 
 void CarStripView::Rebuild() {
   for (const auto& ref : _items) {
@@ -149,7 +152,8 @@ void CarStripView::Rebuild() {
 void CarStripView::RefreshOwned() {
   const CarsOpenController* owned = CarsOpenController::Instance();
   for (const auto& ref : _items)
-    if (CarStripItem* item = ref.Get()) item->SetOwned(owned != nullptr && owned->IsCarContains(item->CarKey()));
+    if (CarStripItem* item = ref.Get())
+      item->SetOwned(owned != nullptr && owned->IsCarContains(item->CarKey()));
 }
 
 void CarStripView::SelectCurrent(bool instant) {
@@ -192,7 +196,8 @@ float CarStripView::GetCenteredPosition(const CarStripItem& item) const {
 void CarStripView::Update() {
   if (!_isCentering) return;
   engine::ui::ScrollRect* scroll = _scroll.Get();
-  CarStripItem* item = ValidIndex(_selectedIndex) ? _items[static_cast<std::size_t>(_selectedIndex)].Get() : nullptr;
+  CarStripItem* item =
+      ValidIndex(_selectedIndex) ? _items[static_cast<std::size_t>(_selectedIndex)].Get() : nullptr;
   if (scroll == nullptr || item == nullptr) {
     _isCentering = false;
     return;
@@ -234,7 +239,8 @@ void CarStripView::FitBetweenNeighbours() {
   const float wantedRight = rightEdge - _neighbourGap - parentRect.xMax();
   const glm::vec2 offsetMin = self->offsetMin();
   const glm::vec2 offsetMax = self->offsetMax();
-  if (std::abs(offsetMin.x - wantedLeft) < kFitTolerance && std::abs(offsetMax.x - wantedRight) < kFitTolerance)
+  if (std::abs(offsetMin.x - wantedLeft) < kFitTolerance &&
+      std::abs(offsetMax.x - wantedRight) < kFitTolerance)
     return;
   self->SetOffsetMin({wantedLeft, offsetMin.y});
   self->SetOffsetMax({wantedRight, offsetMax.y});

@@ -48,8 +48,8 @@ class CarStripView : public engine::Component, public engine::ui::IBeginDragHand
   bool _useTiers = true;
   std::string _leftNeighbourName;
   std::string _rightNeighbourName = "PlayBtn";
-  float _neighbourGap = 20.0F;  // in the parent's units
-  float _minWidth = 400.0F;     // narrowest width the strip is fitted to
+  float _neighbourGap = 20.0F;                    // in the parent's units
+  float _minWidth = 400.0F;                       // narrowest width the strip is fitted to
   std::vector<engine::Ref<CarStripItem>> _items;  // in garage order
   int _selectedIndex = -1;
   bool _isCentering = false;

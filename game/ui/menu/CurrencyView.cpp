@@ -11,8 +11,8 @@ void CurrencyView::Awake() { currencyService = ServiceContext::CurrencyService()
 
 void CurrencyView::OnEnable() {
   if (currencyService != nullptr)
-    _currencyChanged =
-        currencyService->CurrencyChanged.Subscribe([this](tarn::CurrencyType type) { OnCurrencyChanged(type); });
+    _currencyChanged = currencyService->CurrencyChanged.Subscribe(
+        [this](tarn::CurrencyType type) { OnCurrencyChanged(type); });
   UpdateCurrency(false);
 }
 

@@ -22,9 +22,9 @@ class CurrencyView : public engine::Component {
   engine::Ref<engine::ui::TMP_Text> currencyText;
   engine::Ref<engine::ui::Image> _currencyIcon;
   bool _dontUpdatedOnCurrencyChange = false;
-  float _updateAnimationDuration = 1.0F;  // s of the count
+  float _updateAnimationDuration = 1.0F;             // s of the count
   tarn::CurrencyService* currencyService = nullptr;  // taken when created
-  int currencyAmount = 0;  // the amount shown
+  int currencyAmount = 0;                            // the amount shown
   engine::Tween _updateTween;
 
   // Where flying coins aim: the icon's rectangle (null without an icon).

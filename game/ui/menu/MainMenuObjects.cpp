@@ -90,7 +90,8 @@ Image* AddImage(RectTransform* rect, const engine::Color& color, const std::stri
 
 // A label filling its parent; with a key it follows the language, `text` standing
 // until the translations are there.
-TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view text, std::string_view key = {}) {
+TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view text,
+                   std::string_view key = {}) {
   RectTransform* rect = Stretch(engine::ui::AddUIChild(parent, std::move(name)));
   auto* label = rect->gameObject()->AddComponent<engine::ui::TextMeshProUGUI>();
   label->SetFontSize(static_cast<float>(kLabelSize));
@@ -103,8 +104,9 @@ TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view tex
 
 // A button that clicks with the template's sound; `call` is its authored click, when
 // given, so readers of the click list see the method's name.
-Button* AddButton(RectTransform* parent, std::string name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                  engine::Object* target = nullptr, std::string method = {}, std::function<void()> call = {}) {
+Button* AddButton(RectTransform* parent, std::string name, glm::vec2 anchor, glm::vec2 position,
+                  glm::vec2 size, engine::Object* target = nullptr, std::string method = {},
+                  std::function<void()> call = {}) {
   RectTransform* rect = Place(engine::ui::AddUIChild(parent, std::move(name)), anchor, position, size);
   Image* image = AddImage(rect, kButtonColor);
   auto* button = rect->gameObject()->AddComponent<Button>();
@@ -156,7 +158,8 @@ void RegisterCarStripItem() {
     AddImage(shine, {1.0F, 1.0F, 1.0F, 0.3F});
     shine->gameObject()->SetActive(false);
     item->_shine = shine->gameObject();
-    RectTransform* icon = Place(engine::ui::AddUIChild(rect, "Icon"), kCenter, {0.0F, 10.0F}, {160.0F, 80.0F});
+    RectTransform* icon =
+        Place(engine::ui::AddUIChild(rect, "Icon"), kCenter, {0.0F, 10.0F}, {160.0F, 80.0F});
     item->_icon = AddImage(icon, engine::Color::white());
     item->_label = AddLabel(rect, "Label", "");
     // Both highlights end the caption with the mark: "Rio ●".
@@ -173,7 +176,8 @@ void RegisterCarStripItem() {
     }
     RectTransform* locked = Stretch(engine::ui::AddUIChild(rect, "LockedState"));
     AddImage(locked, {0.0F, 0.0F, 0.0F, 0.4F});
-    RectTransform* badge = Place(engine::ui::AddUIChild(locked, "Badge"), kTopRight, {-20.0F, -20.0F}, {32.0F, 32.0F});
+    RectTransform* badge =
+        Place(engine::ui::AddUIChild(locked, "Badge"), kTopRight, {-20.0F, -20.0F}, {32.0F, 32.0F});
     item->_badge = AddImage(badge, engine::Color::white());
     locked->gameObject()->SetActive(false);
     item->_lockedState = locked->gameObject();
@@ -192,20 +196,27 @@ std::shared_ptr<const CarIconLibrary> LoadIconLibrary() {
   for (CarIconLibrary::Entry& entry : library->_entries)
     if (!entry.Icon) entry.Icon = engine::Sprite::Create("Icon_" + entry.CarKey, 256.0F, 128.0F);
   for (CarIconLibrary::TierStyle& style : library->_tierStyles)
-    if (!style.Background) style.Background = engine::Sprite::Create("Tier_" + std::to_string(style.Tier), 256.0F, 128.0F);
+    if (!style.Background)
+      style.Background = engine::Sprite::Create("Tier_" + std::to_string(style.Tier), 256.0F, 128.0F);
   return library;
 }
 
 std::vector<CarStripView::OpenTypeBadge> OpenTypeBadges() {
   const std::pair<CarOpenType, const char*> badges[] = {
-      {CarOpenType::Currency, "Badge_Money"},      {CarOpenType::Premium, "Badge_Premium"},
-      {CarOpenType::Ad, "Badge_Ad"},               {CarOpenType::SevenDaysReward, "Badge_Gift"},
-      {CarOpenType::Career, "Badge_Career"},       {CarOpenType::Police, "Badge_Police"},
-      {CarOpenType::PuzzleCurrency, "Badge_Puzzle"}, {CarOpenType::TLE, "Badge_Event"},
-      {CarOpenType::Blocked, "Badge_Lock"},        {CarOpenType::PlayReward, "Badge_Trophy"},
+      {CarOpenType::Currency, "Badge_Money"},
+      {CarOpenType::Premium, "Badge_Premium"},
+      {CarOpenType::Ad, "Badge_Ad"},
+      {CarOpenType::SevenDaysReward, "Badge_Gift"},
+      {CarOpenType::Career, "Badge_Career"},
+      {CarOpenType::Police, "Badge_Police"},
+      {CarOpenType::PuzzleCurrency, "Badge_Puzzle"},
+      {CarOpenType::TLE, "Badge_Event"},
+      {CarOpenType::Blocked, "Badge_Lock"},
+      {CarOpenType::PlayReward, "Badge_Trophy"},
   };
   std::vector<CarStripView::OpenTypeBadge> out;
-  for (const auto& [type, sprite] : badges) out.push_back({type, engine::Sprite::Create(sprite, 32.0F, 32.0F)});
+  for (const auto& [type, sprite] : badges)
+    out.push_back({type, engine::Sprite::Create(sprite, 32.0F, 32.0F)});
   return out;
 }
 
@@ -257,9 +268,8 @@ CarStripView* AddCarStrip(RectTransform* parent, MenuController* hub, GarageMenu
 // ---- the main panel ----
 
 void AddTopRow(RectTransform* panel, MenuController* hub, MainMenuUIManager* refs) {
-  Button* nickname =
-      AddButton(panel, "NicknameHolder", kTopLeft, {170.0F, kTopRowY}, {300.0F, 100.0F}, hub, "StatusNickname",
-                [hub] { hub->StatusNickname(true); });
+  Button* nickname = AddButton(panel, "NicknameHolder", kTopLeft, {170.0F, kTopRowY}, {300.0F, 100.0F}, hub,
+                               "StatusNickname", [hub] { hub->StatusNickname(true); });
   RectTransform* nicknameRect = RectOf(nickname);
   RectTransform* profile =
       Place(engine::ui::AddUIChild(nicknameRect, "IconProfile"), kLeft, {50.0F, 0.0F}, {80.0F, 80.0F});
@@ -271,8 +281,9 @@ void AddTopRow(RectTransform* panel, MenuController* hub, MainMenuUIManager* ref
   RectTransform* currency =
       Place(engine::ui::AddUIChild(panel, "Currency"), kTopLeft, {470.0F, kTopRowY}, {260.0F, 100.0F});
   auto* counter = currency->gameObject()->AddComponent<CurrencyView>();
-  counter->_currencyIcon = AddImage(
-      Place(engine::ui::AddUIChild(currency, "MoneyIcon"), kLeft, {40.0F, 0.0F}, {60.0F, 60.0F}), engine::Color::white(), "Money");
+  counter->_currencyIcon =
+      AddImage(Place(engine::ui::AddUIChild(currency, "MoneyIcon"), kLeft, {40.0F, 0.0F}, {60.0F, 60.0F}),
+               engine::Color::white(), "Money");
   counter->currencyText = AddLabel(currency, "Amount", "");
   refs->Currency = currency->gameObject();
 
@@ -311,7 +322,8 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
   hub->tuningBtn = tuning->gameObject();
   refs->TuningBtn = tuning->gameObject();
 
-  Button* buy = AddButton(panel, "BuyBtn", kBottom, centre, kButtonSize, hub, "BuyCar", [hub] { hub->BuyCar(true); });
+  Button* buy =
+      AddButton(panel, "BuyBtn", kBottom, centre, kButtonSize, hub, "BuyCar", [hub] { hub->BuyCar(true); });
   hub->carPriceText = AddLabel(RectOf(buy), "Price", "");
   hub->carBuyButton = buy;
   refs->BuyBtn = buy->gameObject();
@@ -343,8 +355,8 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
   hub->eventBtn = event->gameObject();
   refs->EventButtonPosition = event->gameObject();
 
-  Button* preview = AddButton(panel, "PreviewButton", kBottom, {300.0F, kBottomRowY}, kButtonSize, hub, "Preview",
-                              [hub] { hub->Preview(MainMenuObjects::PreviewSeconds); });
+  Button* preview = AddButton(panel, "PreviewButton", kBottom, {300.0F, kBottomRowY}, kButtonSize, hub,
+                              "Preview", [hub] { hub->Preview(MainMenuObjects::PreviewSeconds); });
   AddLabel(RectOf(preview), "Label", "Preview", "Preview");
   hub->previewBtn = preview->gameObject();
   refs->PreviewButton = preview->gameObject();
@@ -370,20 +382,24 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
 void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   RectTransform* panel = AddPopUpPanel(canvas, "NicknamePanel");
   RectTransform* window = AddWindow(panel, {700.0F, 420.0F});
-  RectTransform* title = Place(engine::ui::AddUIChild(window, "Title"), kCenter, {0.0F, 150.0F}, {600.0F, 60.0F});
+  RectTransform* title =
+      Place(engine::ui::AddUIChild(window, "Title"), kCenter, {0.0F, 150.0F}, {600.0F, 60.0F});
   AddLabel(title, "Label", "Change nickname", "ChangeNickname");
 
-  RectTransform* field = Place(engine::ui::AddUIChild(window, "NicknameInput"), kCenter, {0.0F, 50.0F}, {500.0F, 80.0F});
+  RectTransform* field =
+      Place(engine::ui::AddUIChild(window, "NicknameInput"), kCenter, {0.0F, 50.0F}, {500.0F, 80.0F});
   Image* fieldImage = AddImage(field, engine::Color::white());
   auto* input = field->gameObject()->AddComponent<engine::ui::TMP_InputField>();
   input->SetTargetGraphic(fieldImage);
   input->SetTextComponent(AddLabel(field, "Text", ""));
   input->SetPlaceholder(AddLabel(field, "Placeholder", "Nickname", "NicknamePlaceholder"));
   input->SetCharacterLimit(MenuController::MaxNicknameLength);
-  input->onValueChanged.AddPersistentListener(hub, "CheckNickname", [hub](const std::string&) { hub->CheckNickname(); });
+  input->onValueChanged.AddPersistentListener(hub, "CheckNickname",
+                                              [hub](const std::string&) { hub->CheckNickname(); });
   hub->nicknameInput = input;
 
-  RectTransform* hint = Place(engine::ui::AddUIChild(window, "NicknameHint"), kCenter, {0.0F, -20.0F}, {600.0F, 40.0F});
+  RectTransform* hint =
+      Place(engine::ui::AddUIChild(window, "NicknameHint"), kCenter, {0.0F, -20.0F}, {600.0F, 40.0F});
   AddLabel(hint, "Label", "3 to 20 characters", "NicknameHint");
   hint->gameObject()->SetActive(false);
   hub->errorTextNickname = hint->gameObject();
@@ -393,8 +409,8 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   hub->priceChangeNicknameText = AddLabel(RectOf(save), "Price", "");
   hub->changeNicknameButton = save;
 
-  Button* close = AddButton(window, "CloseBtn", kTopRight, {-40.0F, -40.0F}, {60.0F, 60.0F}, hub, "StatusNickname",
-                            [hub] { hub->StatusNickname(false); });
+  Button* close = AddButton(window, "CloseBtn", kTopRight, {-40.0F, -40.0F}, {60.0F, 60.0F}, hub,
+                            "StatusNickname", [hub] { hub->StatusNickname(false); });
   AddLabel(RectOf(close), "Label", "X");
   hub->closeBtn = close->gameObject();
   hub->nicknamePanel = panel->gameObject();
@@ -405,7 +421,8 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
   AddImage(screen, kPanel);
   auto* panel = screen->gameObject()->AddComponent<ModeSelectionPanel>();
 
-  RectTransform* row = Place(engine::ui::AddUIChild(screen, "Modes"), kCenter, {0.0F, 0.0F}, {1500.0F, 300.0F});
+  RectTransform* row =
+      Place(engine::ui::AddUIChild(screen, "Modes"), kCenter, {0.0F, 0.0F}, {1500.0F, 300.0F});
   auto* layout = row->gameObject()->AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout->SetSpacing(20.0F);
   layout->SetChildControlWidth(false);
@@ -456,7 +473,8 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
 void AddConfirmPanel(RectTransform* canvas, MenuController* hub) {
   RectTransform* panel = AddPopUpPanel(canvas, "ConfirmPanel");
   RectTransform* window = AddWindow(panel, {700.0F, 360.0F});
-  RectTransform* question = Place(engine::ui::AddUIChild(window, "Question"), kCenter, {0.0F, 80.0F}, {600.0F, 80.0F});
+  RectTransform* question =
+      Place(engine::ui::AddUIChild(window, "Question"), kCenter, {0.0F, 80.0F}, {600.0F, 80.0F});
   AddLabel(question, "Label", "Open the link?", "OpenLinkQuestion");
   Button* open = AddButton(window, "OpenBtn", kCenter, {-150.0F, -90.0F}, kButtonSize, hub, "OpenUrl",
                            [hub] { hub->OpenUrl(); });
@@ -512,11 +530,13 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   return out;
 }
 
-engine::GameObject* MainMenuObjects::AddSettingsPanel(engine::ui::RectTransform* canvas, MenuController& hub) {
+engine::GameObject* MainMenuObjects::AddSettingsPanel(engine::ui::RectTransform* canvas,
+                                                      MenuController& hub) {
   RectTransform* panel = AddPopUpPanel(canvas, std::string(SettingsPanelName));
   panel->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   RectTransform* window = AddWindow(panel, {1200.0F, 800.0F});
-  RectTransform* title = Place(engine::ui::AddUIChild(window, "Title"), kTopLeft, {300.0F, -60.0F}, {500.0F, 80.0F});
+  RectTransform* title =
+      Place(engine::ui::AddUIChild(window, "Title"), kTopLeft, {300.0F, -60.0F}, {500.0F, 80.0F});
   AddLabel(title, "Label", "Settings", "Settings");
   MenuController* owner = &hub;
   Button* back = AddButton(window, "BackBtn", kTopRight, {-120.0F, -60.0F}, {200.0F, 100.0F}, owner,

@@ -76,9 +76,13 @@ bool NicknameLengthFits(int units) {
 }
 
 // True when the step needs a connection there is not (the connection-failed panel is up).
-bool NoConnectionForModes() { return InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::ChoiceMode); }
+bool NoConnectionForModes() {
+  return InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::ChoiceMode);
+}
 
-std::string AdCounterKey(std::string_view carKey) { return std::string(carKey) + std::string(MenuController::AdShowedSuffix); }
+std::string AdCounterKey(std::string_view carKey) {
+  return std::string(carKey) + std::string(MenuController::AdShowedSuffix);
+}
 
 std::string AdCounterText(int count) {
   return std::to_string(count) + "/" + std::to_string(MenuController::AdsToUnlockPrice);
@@ -102,7 +106,6 @@ void MenuController::Awake() {
   }
   if (engine::ui::TMP_InputField* input = nicknameInput.Get()) {
     if (engine::ui::TextGraphic* typed = input->textComponent()) typed->SetRichText(false);
-    input->SetCharacterLimit(MaxNicknameLength);
   }
   FirebaseAnalytic::NewFirstEvent(FirstSession::MainMenuOpen);
   Send(Step::MainMenuOpen);
@@ -137,14 +140,16 @@ void MenuController::OnEnable() {
 }
 
 void MenuController::OnDisable() {
-  if (engine::ui::Button* button = _boundCareerButton.Get()) button->onClick.RemoveListener(_careerButtonListener);
+  if (engine::ui::Button* button = _boundCareerButton.Get())
+    button->onClick.RemoveListener(_careerButtonListener);
   _boundCareerButton.Reset();
   _careerButtonListener = 0;
   _raceStart.Reset();
   _careerBack.Reset();
   _showCareer.Reset();
   _listCarsChanged.Reset();
-  if (engine::ui::Button* button = _boundEventButton.Get()) button->onClick.RemoveListener(_eventButtonListener);
+  if (engine::ui::Button* button = _boundEventButton.Get())
+    button->onClick.RemoveListener(_eventButtonListener);
   _boundEventButton.Reset();
   _eventButtonListener = 0;
 }
@@ -249,7 +254,8 @@ void MenuController::UpdateCurrentCarUI() {
       SetText(carBuyButtonPuzzleText, engine::FormatN0(info->price));
       const CurrencyService* currencies = ServiceContext::CurrencyService();
       const int puzzle = currencies != nullptr ? currencies->GetCurrencyAmount(CurrencyType::Puzzle) : 0;
-      if (engine::ui::Button* button = carBuyButtonPuzzle.Get()) button->SetInteractable(puzzle >= info->price);
+      if (engine::ui::Button* button = carBuyButtonPuzzle.Get())
+        button->SetInteractable(puzzle >= info->price);
       break;
     }
     case CarOpenType::TLE: {
@@ -304,9 +310,18 @@ void MenuController::BeforeCar() {
 
 void MenuController::SelectCarFromStrip(std::string_view key) {
   if (key.empty() || key == CurrentCarKey()) return;
+  GarageMenuController* garage = _garageController.Get();
+  if (garage == nullptr) return;
+  // A car the garage cannot show would never load, and the arrows would stay disabled.
+  bool visible = false;
+  for (const auto& car : garage->VisibleCars()) visible = visible || (car && car->Info().CarRootKey() == key);
+  if (!visible) {
+    engine::Debug::LogWarning("[MenuController] The garage shows no car " + std::string(key), this);
+    return;
+  }
   if (!TryBeginCarSwitch()) return;
   SetArrowsEnabled(false);
-  if (GarageMenuController* garage = _garageController.Get()) garage->ShowCarByKey(key);
+  garage->ShowCarByKey(key);
   Send(Step::GarageScrolling);
 }
 
@@ -338,7 +353,8 @@ engine::ui::Button* MenuController::NextCarArrow() const {
 }
 
 engine::ui::Button* MenuController::ActiveBuyButton() const {
-  for (const engine::Ref<engine::ui::Button>* candidate : {&carBuyButton, &adBuyButton, &carBuyButtonPuzzle}) {
+  for (const engine::Ref<engine::ui::Button>* candidate :
+       {&carBuyButton, &adBuyButton, &carBuyButtonPuzzle}) {
     engine::ui::Button* button = candidate->Get();
     if (button != nullptr && button->gameObject()->activeInHierarchy()) return button;
   }
@@ -365,7 +381,8 @@ void MenuController::BuyCar(bool removeMoney) {
   if (CarsOpenController* owned = CarsOpenController::Instance()) owned->AddCar(key);
   SetActive(playBtn, true);
   SetActive(carBuyButton, false);
-  if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService()) selection->SelectCar(id);
+  if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+    selection->SelectCar(id);
 }
 
 void MenuController::BuyCarPuzzle() {
@@ -383,7 +400,8 @@ void MenuController::BuyCarPuzzle() {
   Send(Step::GarageBuyPuzzle);
   PlayerData::UpdatePuzzle();
   SetActive(playBtn, true);
-  if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService()) selection->SelectCar(id);
+  if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+    selection->SelectCar(id);
 }
 
 // ---- rewarded ads ----
@@ -514,7 +532,8 @@ void MenuController::CareerStart() {
     AdditionalParamsService::SetDamageFactor(chosen->DamageFactor);
   }
   const CareerManagerService* career = ServiceContext::CareerManagerService();
-  const TraceName trace = career != nullptr ? career->careerBotSettingsData.GetCurrentTrace() : TraceName::None;
+  const TraceName trace =
+      career != nullptr ? career->careerBotSettingsData.GetCurrentTrace() : TraceName::None;
   const TracesManagerService* traces = ServiceContext::TracesManagerService();
   const std::shared_ptr<TraceData> catalogue = traces != nullptr ? traces->TraceData() : nullptr;
   if (catalogue == nullptr || catalogue->Find(trace) == nullptr) {
@@ -536,7 +555,8 @@ void MenuController::CreateCareerPopUp() {
 void MenuController::OnEventButton() {
   const TleService* tle = ServiceContext::TleService();
   if (tle != nullptr && !tle->IsActive()) return;
-  if (tarn::TleScheduleUI* schedule = _tleScheduleUI.Get()) schedule->StartEventById(_tleType, TLESourceType::Car_button);
+  if (tarn::TleScheduleUI* schedule = _tleScheduleUI.Get())
+    schedule->StartEventById(_tleType, TLESourceType::Car_button);
 }
 
 // ---- nickname ----
@@ -550,10 +570,12 @@ void MenuController::StatusNickname(bool open) {
   }
   SetActive(closeBtn, true);
   Send(Step::ChangeNameOpen);
-  const bool free = engine::PlayerPrefs::HasKey(keyfirstName) && engine::PlayerPrefs::GetInt(keyfirstName) != 0;
+  const bool free =
+      engine::PlayerPrefs::HasKey(keyfirstName) && engine::PlayerPrefs::GetInt(keyfirstName) != 0;
   engine::ui::Button* confirm = changeNicknameButton.Get();
   if (free) {
-    SetText(priceChangeNicknameText, engine::Localization::GetTranslation(FreeNicknameText, FreeNicknameText));
+    SetText(priceChangeNicknameText,
+            engine::Localization::GetTranslation(FreeNicknameText, FreeNicknameText));
     if (confirm != nullptr) confirm->SetInteractable(true);
     return;
   }

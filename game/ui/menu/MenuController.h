@@ -49,7 +49,8 @@ class MenuController : public ScriptInitialize {
   static constexpr std::string_view AdShowedSuffix = "adShowed";
   static constexpr std::string_view FreeNicknameText = "Save";
   static constexpr std::string_view NicknamePriceSuffix = " $";
-  static constexpr std::string_view NotSelectableError = "[MenuController] {0} can not be selected from modes screen!";
+  static constexpr std::string_view NotSelectableError =
+      "[MenuController] {0} can not be selected from modes screen!";
   // The arrow whose authored click calls this is the next-car arrow.
   static constexpr std::string_view NextCarMethod = "NextCar";
 

@@ -12,7 +12,9 @@ namespace tarn {
 
 engine::ui::Button* ModeSelectionButton::Button() const { return _button.Get(); }
 
-void ModeSelectionButton::SetCustomBehaviour(ModeButtonCustomBehaviour* behaviour) { _customBehaviour = behaviour; }
+void ModeSelectionButton::SetCustomBehaviour(ModeButtonCustomBehaviour* behaviour) {
+  _customBehaviour = behaviour;
+}
 
 void ModeSelectionButton::OnEnable() {
   engine::ui::Button* button = _button.Get();
@@ -70,8 +72,8 @@ void ModeSelectionPanel::Show() {
   }
   for (const auto& ref : _buttons) {
     if (ModeSelectionButton* button = ref.Get())
-      _buttonSubscriptions.push_back(
-          button->OnSelected.Subscribe([this](ModeSelectionButton* chosen) { OnModeSelected(chosen->TargetMode()); }));
+      _buttonSubscriptions.push_back(button->OnSelected.Subscribe(
+          [this](ModeSelectionButton* chosen) { OnModeSelected(chosen->TargetMode()); }));
   }
 }
 

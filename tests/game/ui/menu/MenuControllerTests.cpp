@@ -387,6 +387,8 @@ TEST_F(MenuControllerTest, CarSwitchesWaitForTheCoolDownTheLoadAndTheLock) {
   Seconds(0.4F);
   hub->SelectCarFromStrip("Rio");  // the car shown: nothing, and no cool-down begins
   hub->SelectCarFromStrip("");
+  hub->SelectCarFromStrip("CLS63Premium");  // blocked: no tile of it, and no load that would end the switch
+  EXPECT_TRUE(log().Contains("[MenuController] The garage shows no car CLS63Premium"));
   EXPECT_TRUE(hub->CarArrowsEnabled());
   hub->SelectCarFromStrip("Bison");
   WaitForCar();
