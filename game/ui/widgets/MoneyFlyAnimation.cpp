@@ -76,8 +76,8 @@ void MoneyFlyElement::OnDisable() { StopAnimation(); }
 void MoneyFlyAnimation::Awake() {
   // No get, release or destroy actions: a burst shows itself when it plays and hides
   // itself when it lands.
-  _itemsPool = std::make_unique<ObjectPool<MoneyFlyElement>>([this] { return MakeElement(); }, nullptr, nullptr,
-                                                             nullptr, true, PoolCapacity, PoolMaxSize);
+  _itemsPool = std::make_unique<ObjectPool<MoneyFlyElement>>(
+      [this] { return MakeElement(); }, nullptr, nullptr, nullptr, true, PoolCapacity, PoolMaxSize);
 }
 
 MoneyFlyElement* MoneyFlyAnimation::MakeElement() {
@@ -94,17 +94,19 @@ void MoneyFlyAnimation::Create(const glm::vec3& startPosition, const glm::vec3& 
   if (_itemsPool == nullptr) return;
   MoneyFlyElement* element = _itemsPool->Get();
   if (element == nullptr) {
-    engine::Debug::LogError("[MoneyFlyAnimation] The burst template holds no MoneyFlyElement; no coins fly", this);
+    engine::Debug::LogError("[MoneyFlyAnimation] The burst template holds no MoneyFlyElement; no coins fly",
+                            this);
     return;
   }
   _activeElements.emplace_back(element);
   engine::Ref<MoneyFlyAnimation> self(this);
   engine::Ref<MoneyFlyElement> flying(element);
-  element->Play(startPosition, targetPosition, _animationDuration, [self, flying, done = std::move(onComplete)] {
-    MoneyFlyAnimation* owner = self.Get();
-    MoneyFlyElement* landed = flying.Get();
-    if (owner != nullptr && landed != nullptr) owner->Finish(landed, done);
-  });
+  element->Play(startPosition, targetPosition, _animationDuration,
+                [self, flying, done = std::move(onComplete)] {
+                  MoneyFlyAnimation* owner = self.Get();
+                  MoneyFlyElement* landed = flying.Get();
+                  if (owner != nullptr && landed != nullptr) owner->Finish(landed, done);
+                });
 }
 
 void MoneyFlyAnimation::Finish(MoneyFlyElement* element, const std::function<void()>& onComplete) {

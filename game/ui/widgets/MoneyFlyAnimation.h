@@ -23,7 +23,7 @@ namespace tarn {
 // without completing it.
 class MoneyFlyElement : public engine::Component {
  public:
-  float _explodeDuration = 0.5F;  // s of the spring-apart phase
+  float _explodeDuration = 0.5F;                                  // s of the spring-apart phase
   std::vector<engine::Ref<engine::ui::RectTransform>> _elements;  // the coin icons
   bool _isInitialized = false;
   std::vector<glm::vec3> _localPositions;  // each icon's designed local position
@@ -50,14 +50,15 @@ class MoneyFlyAnimation : public engine::Component {
   static constexpr int PoolCapacity = 10;
   static constexpr int PoolMaxSize = 10000;
 
-  engine::Ref<engine::Transform> _elementsRoot;         // parent of the bursts made
+  engine::Ref<engine::Transform> _elementsRoot;        // parent of the bursts made
   const engine::Template* _elementTemplate = nullptr;  // holds a MoneyFlyElement
-  float _animationDuration = 1.0F;                      // s of the flight to the target
+  float _animationDuration = 1.0F;                     // s of the flight to the target
   std::unique_ptr<ObjectPool<MoneyFlyElement>> _itemsPool;
   std::vector<engine::Ref<MoneyFlyElement>> _activeElements;
 
   // Both positions in world space; `onComplete` may be empty.
-  void Create(const glm::vec3& startPosition, const glm::vec3& targetPosition, std::function<void()> onComplete);
+  void Create(const glm::vec3& startPosition, const glm::vec3& targetPosition,
+              std::function<void()> onComplete);
 
   void Awake() override;
   void OnDisable() override;
