@@ -22,6 +22,7 @@
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/scene/TraceData.h"
+#include "game/tuning/GarageMenuController.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "platform/multiplayer/Network.h"
@@ -41,10 +42,15 @@ std::shared_ptr<TraceData> Traces() {
   return engine::Resources::Load<TraceData>(TraceData::AssetPath);
 }
 
-// The main menu's scene is active, loaded and its components have run a frame.
+// The main menu's scene is active, loaded and its components have run a frame, and the
+// garage shows its car: the menu selects the owned car it shows, which a player sees
+// before touching anything.
 bool MenuIsUp() {
-  return Loading::IsMainMenu() && !Loading::IsSceneLoading() &&
-         engine::FindObjectOfType<MenuSceneInitializer>() != nullptr;
+  if (!Loading::IsMainMenu() || Loading::IsSceneLoading() ||
+      engine::FindObjectOfType<MenuSceneInitializer>() == nullptr)
+    return false;
+  const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
+  return garage == nullptr || garage->CurrentCar() != nullptr;
 }
 
 std::string Fixed(double value, int decimals) {

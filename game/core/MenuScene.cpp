@@ -4,9 +4,12 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/scene/Linker.h"
 #include "game/ui/SettingsSceneObjects.h"
+#include "game/ui/menu/MainMenuObjects.h"
+#include "game/ui/menu/MenuController.h"
 
 namespace tarn {
 
@@ -22,12 +25,22 @@ void MenuScene::Build() {
   // The registry comes first: the menu's components register into it as they are made.
   engine::GameObject::Create("Linker")->AddComponent<Linker>();
   engine::GameObject* initializer = engine::GameObject::Create("MenuSceneInitializer");
-  initializer->AddComponent<MenuSceneInitializer>();
-  SettingsSceneObjects::AddTo(nullptr);
+  auto* scripts = initializer->AddComponent<MenuSceneInitializer>();
   // A copy: a builder may register further builders for the next load.
   const auto builders = engine::Statics<State>().builders;
   for (const auto& build : builders)
     if (build) build();
+  // The hub drives the garage stand and the player's objects, so it comes after them.
+  const MainMenuObjects::Built menu = MainMenuObjects::Build(*scripts);
+  // The settings screen is the hub's settings panel: the hub shows and hides it, and its
+  // close button goes back through the hub.
+  const SettingsScreen settings = SettingsSceneObjects::AddTo(menu.canvas->transform());
+  menu.hub->settingsPanel = settings.settingsPanel;
+  if (settings.closeButton != nullptr) {
+    MenuController* hub = menu.hub;
+    settings.closeButton->onClick.AddPersistentListener(hub, "CloseSettings",
+                                                        [hub] { hub->CloseSettings(); });
+  }
 }
 
 }  // namespace tarn

@@ -6,8 +6,9 @@
 
 namespace tarn {
 
-// The main-menu scene. Its initializer is built here; other systems add their own
-// objects through AddBuilder, before the scene first loads.
+// The main-menu scene. Its registry, its initializer and, after every other system's
+// objects (added through AddBuilder before the scene first loads), the menu's hub and
+// interface are built here.
 class MenuScene {
  public:
   MenuScene() = delete;

@@ -17,6 +17,11 @@ class RateUsViewService : public IService {
   void ChangeSceneIndex(int sceneIndex) { lastSceneIndex = sceneIndex; }
   int lastSceneIndex = -1;
 
+  // A postponed prompt is pending: never, until the prompt arrives.
+  static bool MustShowenAfter() { return false; }
+  // Asks for the prompt, which decides itself whether to show; nothing shows yet.
+  void ShowRateUs() {}
+
   DebugLogger Logger = IService::Create<RateUsViewService>();
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <map>
+
 #include "game/core/IService.h"
+#include "game/player/CarInfoSO.h"
+#include "game/remote/AnalyticsEnums.h"
 
 namespace tarn {
 
@@ -11,6 +15,11 @@ class TleService : public IService {
   void Prepare() override;
   void Initialize() override;
   void Dispose() override;
+
+  // A time-limited event is running: never, until the events arrive.
+  bool IsActive() const { return false; }
+  // The event that awards each event car; empty until the events arrive.
+  std::map<ScriptableIDPtr, TLEType> CarRewardInfo;
 
   DebugLogger Logger = IService::Create<TleService>();
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/core/IService.h"
+#include "game/remote/AnalyticsEnums.h"
 
 namespace tarn {
 
@@ -10,6 +11,13 @@ namespace tarn {
 struct CareerProgressModel {
   int CurrentLevel = 0;
   int CurrentStage = 0;
+  bool isComplete = false;  // the whole career is completed
+};
+
+// The bot configuration of the career's stages.
+struct CareerBotSettingsData {
+  // The map of the current stage: none until the career arrives.
+  TraceName GetCurrentTrace() const { return TraceName::None; }
 };
 
 class CareerManagerService : public IService {
@@ -22,6 +30,7 @@ class CareerManagerService : public IService {
 
   // None until the career save has been loaded.
   std::shared_ptr<CareerProgressModel> ProgressModel;
+  CareerBotSettingsData careerBotSettingsData;
 
   DebugLogger Logger = IService::Create<CareerManagerService>();
 };

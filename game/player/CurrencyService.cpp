@@ -1,6 +1,8 @@
 #include "game/player/CurrencyService.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/audio/AudioSource.h"
 #include "game/core/AdditionalParamsService.h"
@@ -19,6 +21,13 @@ engine::AudioClipPtr AddMoneyClip() {
 engine::AudioClipPtr LessMoneyClip() {
   ServiceResources* resources = ServiceResources::Instance();
   return resources != nullptr ? resources->LessMoneySound : nullptr;
+}
+
+// Balances are ints, but a sum of two ints may not be: a large gift on a large balance
+// would wrap to a negative one. Computed wide, then held at the int limits.
+int Saturated(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -42,7 +51,7 @@ void CurrencyService::BuildMoneyOnly() {
 void CurrencyService::AddCurrency(CurrencyType type, int amount) {
   auto it = currencies.find(type);
   if (it == currencies.end()) return;
-  it->second->SetAmount(it->second->Amount() + amount);
+  it->second->SetAmount(Saturated(std::int64_t{it->second->Amount()} + amount));
   it->second->Sound(AddMoneyClip(), AddSoundVolume);
   CurrencyChanged(type);
 }
@@ -50,7 +59,8 @@ void CurrencyService::AddCurrency(CurrencyType type, int amount) {
 bool CurrencyService::TryToSubstractCurrency(CurrencyType type, int amount) {
   auto it = currencies.find(type);
   if (it == currencies.end() || it->second->Amount() < amount) return false;
-  it->second->SetAmount(std::max(0, it->second->Amount() - amount));
+  // A negative amount raises the balance, so the difference is held at the limits too.
+  it->second->SetAmount(Saturated(std::max<std::int64_t>(0, std::int64_t{it->second->Amount()} - amount)));
   it->second->Sound(LessMoneyClip(), SpendSoundVolume);
   CurrencyChanged(type);
   return true;

@@ -54,7 +54,8 @@ class CurrencyService : public IService {
   void Initialize() override;
   void Dispose() override;
 
-  // No upper bound; a negative amount lowers the balance. Unregistered types are ignored.
+  // A negative amount lowers the balance; the result is held at the int limits instead
+  // of wrapping. Unregistered types are ignored.
   void AddCurrency(CurrencyType type, int amount);
   // False, changing nothing, when the type is unregistered or the balance is short.
   bool TryToSubstractCurrency(CurrencyType type, int amount);

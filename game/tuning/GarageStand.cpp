@@ -17,17 +17,8 @@ void GarageStand::InstallMenuObject() {
     spawner->spawnPosition = point->transform();
     auto* garage = stand->AddComponent<GarageMenuController>();
     garage->_preloadCar = spawner;
-    auto* starter = stand->AddComponent<GarageStand>();
-    starter->garage = garage;
-    // The menu is built in one batch, so the initializer collects its scripts after this.
-    if (auto* initializer = engine::FindObjectOfType<MenuSceneInitializer>(true))
-      initializer->scripts.emplace_back(starter);
+    stand->AddComponent<GarageStand>()->garage = garage;
   });
-}
-
-void GarageStand::ScriptStart() {
-  GarageMenuController* controller = garage.Get();
-  if (controller != nullptr && !controller->IsActivated()) controller->Activate();
 }
 
 }  // namespace tarn

@@ -2,16 +2,15 @@
 
 #include <string_view>
 
-#include "game/core/ScriptInitialize.h"
+#include "engine/core/Object.h"
 
 namespace tarn {
 
 class GarageMenuController;
 
 // The main menu's car stand: the spawn point of the garage model, its spawner and the
-// carousel. Until the menu's hub drives the carousel, the stand starts it itself when
-// the menu's scripts start.
-class GarageStand : public ScriptInitialize {
+// carousel, which the menu's hub starts.
+class GarageStand : public engine::Component {
  public:
   static constexpr std::string_view ObjectName = "GarageStand";
   static constexpr std::string_view SpawnPointName = "CarSpawnPoint";
@@ -21,7 +20,7 @@ class GarageStand : public ScriptInitialize {
 
   engine::Ref<GarageMenuController> garage;
 
-  void ScriptStart() override;
+  bool WantsFrameCallbacks() const override { return false; }
 };
 
 }  // namespace tarn

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -152,7 +153,9 @@ TEST(FreeRoamTest, AnotherMapAndCarForOneRunLeaveTheSelectedCarAlone) {
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.log.find("[Scene] Loaded TarnNight (4)"), std::string::npos);
   EXPECT_EQ(Summary(run.output).rfind("Free roam: Night, Bison\n", 0), 0u) << run.output;
-  EXPECT_EQ(test::ReadFile(run.data / "prefs.json").find("SelectedCar"), std::string::npos);
+  // The menu selected the owned car it showed; the run's own car was for that run only.
+  const nlohmann::json prefs = nlohmann::json::parse(test::ReadFile(run.data / "prefs.json"));
+  EXPECT_EQ(prefs["SelectedCar"].value("s", ""), "Rio");
 }
 
 TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {

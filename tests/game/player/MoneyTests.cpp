@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "engine/audio/AudioSource.h"
@@ -128,6 +129,59 @@ TEST_F(MoneyTest, NoMainCameraPlaysNothingButStillAdds) {
   MakeClips();
   PlayerData::AddMoney(10);
   EXPECT_EQ(PlayerData::Money(), 10);
+}
+
+// Sums are made wide and held at the int limits: a balance never wraps to the other sign.
+TEST_F(MoneyTest, GiftsStopAtTheIntLimitInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Start(5000);
+  auto* data = engine::GameObject::Create("PlayerData")->AddComponent<PlayerData>();
+  for (int gift = 1; gift <= 4; ++gift) data->AddMoney();
+  EXPECT_EQ(PlayerData::Money(), 2000005000);
+  data->AddMoney();
+  EXPECT_EQ(PlayerData::Money(), kMax) << "the fifth gift";
+  EXPECT_EQ(PlayerPrefs::GetInt("Money"), kMax);
+  data->AddMoney();
+  EXPECT_EQ(service.GetCurrencyAmount(CurrencyType::Money), kMax);
+}
+
+TEST_F(MoneyTest, AddAndSpendHoldTheirResultsAtTheIntLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    int balance;
+    bool spend;  // TryToSubstractCurrency, else AddCurrency
+    int amount;
+    bool accepted;
+    int after;
+  };
+  const Case cases[] = {
+      {"add up to the limit", kMax - 10, false, 10, true, kMax},
+      {"add past the limit", kMax - 10, false, 11, true, kMax},
+      {"negative add past the bottom", kMin + 5, false, -6, true, kMin},
+      {"negative add from zero", 0, false, -250, true, -250},
+      {"negative spend raises to the limit", kMax - 1, true, -5, true, kMax},
+      {"negative spend of the lowest int", 100, true, kMin, true, kMax},
+      {"spend of the whole balance", 700, true, 700, true, 0},
+      {"spend above the balance", 700, true, 701, false, 700},
+      {"spend of the largest int", kMax - 1, true, kMax, false, kMax - 1},
+  };
+  Start(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdditionalParamsService::SetMoney(c.balance, false);
+    service.ReloadFromParams();
+    ASSERT_EQ(service.GetCurrencyAmount(CurrencyType::Money), c.balance);
+    bool accepted = true;
+    if (c.spend) {
+      accepted = service.TryToSubstractCurrency(CurrencyType::Money, c.amount);
+    } else {
+      service.AddCurrency(CurrencyType::Money, c.amount);
+    }
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(service.GetCurrencyAmount(CurrencyType::Money), c.after);
+  }
 }
 
 TEST_F(MoneyTest, TheComponentShowsAndFollowsTheBalance) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "game/remote/AnalyticsEnums.h"
+
+namespace tarn {
+
+// The weekly events' schedule screen. Declared for the hub's event button; the screen
+// arrives with the live events.
+class TleScheduleUI : public engine::Component {
+ public:
+  void StartEventById(TLEType eventType, TLESourceType source) {}
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn

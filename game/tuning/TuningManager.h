@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+namespace tarn {
+
+class CarRoot;
+
+// The tuning screens of the main menu. Declared for the hub, which hands it the car
+// shown; the screens arrive with the garage tuning menus.
+class TuningManager : public engine::Component {
+ public:
+  engine::Ref<CarRoot> currentCar;
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace tarn

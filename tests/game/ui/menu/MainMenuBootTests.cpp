@@ -1,0 +1,81 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "engine/core/Device.h"
+#include "engine/core/SceneManager.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScreenView.h"
+#include "game/GameInstall.h"
+#include "game/core/MenuScene.h"
+#include "game/scene/Linker.h"
+#include "game/tuning/GarageMenuController.h"
+#include "game/ui/menu/MenuController.h"
+#include "tarn_test/AppFixture.h"
+
+namespace tarn {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The whole game from a fresh install, offline, until the menu shows the garage car.
+class MainMenuBootTest : public test::AppFixture {
+ protected:
+  void BootToMenu() {
+    engine::Network::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    InstallGame(app());
+    app().Start(0);
+    for (int i = 0; i < 1200 && !MenuShowsItsCar(); ++i) Tick(0.05F);
+    ASSERT_TRUE(MenuShowsItsCar());
+    Tick();
+  }
+  static bool MenuShowsItsCar() {
+    if (engine::SceneManager::GetActiveScene().buildIndex() != MenuScene::BuildIndex) return false;
+    const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
+    return garage != nullptr && garage->CurrentCar() != nullptr;
+  }
+  static engine::ui::Button* OnScreen(const std::string& caption) {
+    for (const auto& element : engine::ui::ScreenView::Capture())
+      if (element.kind == "Button" && element.text == caption && element.object)
+        return element.object->GetComponent<engine::ui::Button>();
+    return nullptr;
+  }
+};
+
+TEST_F(MainMenuBootTest, AFreshInstallMeetsTheHubWithItsOwnedCarMoneyAndNickname) {
+  BootToMenu();
+  const std::string screen = engine::ui::ScreenView::Render();
+  for (const char* line :
+       {"[Button] Play (interactable)", "[Button] Tuning (not interactable)",
+        "[Button] Settings (interactable)", "[Button] Rio ● (interactable)", "[Label] 5,000"})
+    EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
+  EXPECT_EQ(screen.find("●"), screen.rfind("●")) << screen;
+  EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\)\n)")))
+      << screen;
+  EXPECT_EQ(engine::PlayerPrefs::GetString("SelectedCar"), "Rio");
+  const MenuController* hub = Linker::Instance()->MenuController.Get();
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->priceChangeNickname, 1000);
+
+  // Play: the offered modes, the later drawn listed first, and none of the others.
+  ASSERT_NE(OnScreen("Play"), nullptr);
+  OnScreen("Play")->Press();
+  Tick();
+  const std::string modes = engine::ui::ScreenView::Render();
+  const auto online = modes.find("[Button] Online");
+  const auto offline = modes.find("[Button] Offline");
+  const auto career = modes.find("[Button] Career");
+  ASSERT_NE(career, std::string::npos) << modes;
+  EXPECT_LT(online, offline);
+  EXPECT_LT(offline, career);
+  EXPECT_THAT(modes, Not(HasSubstr("Chase")));
+  EXPECT_THAT(modes, Not(HasSubstr("Patrol")));
+  EXPECT_THAT(modes, Not(HasSubstr("[Button] Play"))) << "the main panel is away";
+}
+
+}  // namespace
+}  // namespace tarn
