@@ -64,7 +64,12 @@ TEST_F(SettingsSceneObjectsTest, TheMenuStartsItsScreenHiddenButReadyForThePlaye
   EXPECT_FALSE(group.gameObject()->activeSelf());
   EXPECT_TRUE(group.interactable());
   EXPECT_FLOAT_EQ(group.alpha(), 1.0F);
-  EXPECT_TRUE(engine::ui::ScreenView::Capture().empty());
+  // The hub shows its own screen; nothing of the settings is on it.
+  for (const engine::ui::ScreenElement& element : engine::ui::ScreenView::Capture()) {
+    const engine::GameObject* shown = element.object.Get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->transform()->IsChildOf(group.gameObject()->transform())) << element.line();
+  }
 
   engine::Camera* camera = engine::Camera::main();
   ASSERT_NE(camera, nullptr);
