@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/scene/Linker.h"
 #include "game/ui/SettingsSceneObjects.h"
