@@ -15,6 +15,8 @@
 #include "game/core/ScriptInitialize.h"
 #include "game/core/ServiceContext.h"
 #include "game/core/TracesManagerService.h"
+#include "game/network/CreateRoomHandler.h"
+#include "game/network/PhotonLobbyManager.h"
 #include "game/player/CarSelectedHandlerService.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
@@ -80,19 +82,31 @@ void FreeRoamRun::StartRun() {
   }
   // As the first start does for a new player: the offline free roam of the map.
   AdditionalParamsService::SetMode(ModeType::Offline);
-  AdditionalParamsService::SetItsOnline(false);
-  AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
-  AdditionalParamsService::SetNoDamage(trace->NeedDamage);
-  AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
+  PhotonLobbyManager* lobby = PhotonLobbyManager::Instance();
+  CreateRoomHandler* rooms = lobby != nullptr ? lobby->createRoomHandler.Get() : nullptr;
+  if (rooms != nullptr) {
+    // The menu's own way in: the room panel's map and settings, then its offline room,
+    // whose first player loads the map.
+    rooms->SelectTrace(map_);
+  } else {
+    AdditionalParamsService::SetItsOnline(false);
+    AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
+    AdditionalParamsService::SetNoDamage(trace->NeedDamage);
+    AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
+  }
   if (!carKey_.empty()) {
     if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
       selection->SelectRewardedCar(carKey_);
   }
-  mp::Network::SetOfflineMode(true);
-  mp::Network::SetSendRate(kOfflineRate);
-  mp::Network::SetSerializationRate(kOfflineRate);
-  mp::Network::JoinRandomRoom();
-  Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
+  if (rooms != nullptr) {
+    lobby->CreateRoom();
+  } else {
+    mp::Network::SetOfflineMode(true);
+    mp::Network::SetSendRate(kOfflineRate);
+    mp::Network::SetSerializationRate(kOfflineRate);
+    mp::Network::JoinRandomRoom();
+    Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
+  }
   phase_ = Phase::Loading;
 }
 

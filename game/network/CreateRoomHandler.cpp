@@ -114,6 +114,8 @@ void TraceCard::SetSettings(const tarn::TraceSettings& settings) {
     CanSelect = true;
   }
   _traceSettings = std::make_shared<tarn::TraceSettings>(settings);
+  // Screens and presses name a card by its map.
+  gameObject()->SetName(ToString(settings.TraceName));
   if (_backGroundImage) _backGroundImage->SetSprite(settings.Spriteback);
   if (_traceType) _traceType->SetSprite(settings.CircleMapSprite);
   SetLocalized(_nameText, settings.LocalizationKey, ToString(settings.TraceName));
