@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ButtonPresser.h"
 #include "FreeRoamRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -25,7 +26,10 @@
 #include "engine/input/DeviceProfile.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
+#include "game/core/ConnectionFailPanel.h"
+#include "game/core/Loading.h"
 #include "game/core/RuntimeOptions.h"
+#include "game/core/ScriptInitialize.h"
 #include "game/core/ServiceLocator.h"
 #include "game/player/CarData.h"
 
@@ -57,8 +61,9 @@ struct PlayOptions {
   std::string probeUrls;  // URL,URL,URL or "none"; empty: the defaults
   bool screen = false;
   std::string map = "Sunset";
-  std::string car;        // empty: the selected car
-  std::string startTime;  // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
+  std::string car;                 // empty: the selected car
+  std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
+  std::vector<std::string> press;  // controls to press once the menu is up (boot mode)
 };
 
 // "2025-06-01T12:00:00Z" exactly, and a date that exists.
@@ -201,6 +206,46 @@ void PrintScreen(Application& app, tarn::engine::ui::ScreenViewWatcher& watcher)
   std::fflush(stdout);
 }
 
+// The main menu's scene is active, loaded and its components have run.
+bool MenuIsUp() {
+  return tarn::Loading::IsMainMenu() && !tarn::Loading::IsSceneLoading() &&
+         tarn::engine::FindObjectOfType<tarn::MenuSceneInitializer>() != nullptr;
+}
+
+// Presses the names of --press once the menu has been up for a whole frame, the
+// connection-failed panel's Close first when that panel is in the way.
+class PressRun {
+ public:
+  PressRun(Application& app, std::vector<std::string> names, double waitSeconds)
+      : first_(names.empty() ? std::string() : names.front()), presser_(app, std::move(names), waitSeconds) {}
+
+  void AfterFrame() {
+    if (!started_) {
+      menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+      if (menuFrames_ < 2) return;
+      started_ = true;
+      const auto* panel = tarn::engine::FindObjectOfType<tarn::ConnectionFailPanel>(true);
+      if (panel != nullptr && panel->IsShown() && first_ != "Retry" && first_ != "Close")
+        presser_.PressFirst("Close");
+    }
+    presser_.AfterFrame();
+  }
+  bool failed() const { return presser_.failed(); }
+  // The error line when the names were not all pressed by the end of the run.
+  std::optional<std::string> Finish() {
+    if (!started_ && !presser_.done())
+      return "tarn: cannot press '" + first_ + "': the main menu never opened";
+    presser_.GiveUp();
+    return presser_.error();
+  }
+
+ private:
+  std::string first_;
+  tarn::app::ButtonPresser presser_;
+  bool started_ = false;
+  int menuFrames_ = 0;
+};
+
 std::int64_t FrameCount(const PlayOptions& o) {
   if (o.frames >= 0) return o.frames;
   return static_cast<std::int64_t>(std::llround(o.seconds / o.dt));
@@ -209,6 +254,10 @@ std::int64_t FrameCount(const PlayOptions& o) {
 int Play(const PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free") {
     std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot, free)\n";
+    return kUsageExit;
+  }
+  if (!o.press.empty() && o.mode != "boot") {
+    std::cerr << "tarn: --press works with --mode boot only\n";
     return kUsageExit;
   }
   const auto map = std::find_if(kFreeRoamMaps.begin(), kFreeRoamMaps.end(),
@@ -284,6 +333,9 @@ int Play(const PlayOptions& o) {
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+  std::unique_ptr<PressRun> presses;
+  if (!o.press.empty())
+    presses = std::make_unique<PressRun>(*app, o.press, tarn::app::ButtonPresser::DefaultWaitSeconds);
 
   const auto dt = static_cast<float>(o.dt);
   std::int64_t played = 0;
@@ -299,6 +351,14 @@ int Play(const PlayOptions& o) {
       }
     }
     if (o.screen) PrintScreen(*app, screen);
+    if (presses) {
+      Application::Scope scope(*app);
+      presses->AfterFrame();
+      if (presses->failed()) {
+        ++played;
+        break;
+      }
+    }
   }
   const bool quit = app->quitRequested();
   {
@@ -307,6 +367,14 @@ int Play(const PlayOptions& o) {
                              (quit ? " (the game asked to quit)" : ""));
   }
   int status = 0;
+  if (presses) {
+    Application::Scope scope(*app);
+    if (const std::optional<std::string> error = presses->Finish()) {
+      std::cerr << *error << std::endl;
+      status = 1;
+    }
+    presses.reset();
+  }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;
     status = run->Finish(run->crashed() ? End::Crashed : quit ? End::GameQuit : End::TimeUp);
@@ -351,6 +419,10 @@ int main(int argc, char** argv) {
                    "The log file (default tarn.log in the data folder, the previous kept as tarn.log.1); "
                    "- sends every line to standard error");
   play->add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
+  play->add_option("--press", o.press,
+                   "With --mode boot: press these controls in turn once the menu is up, each named by its "
+                   "screen caption or object name (NAME,NAME,...)")
+      ->delimiter(',');
   play->add_option("--seed", o.seed, "The seed of the game's random generator")->capture_default_str();
   play->add_option("--remote-config", o.remoteConfig,
                    "Remote configuration: a JSON file or an http:// URL of parameter names and their texts "
