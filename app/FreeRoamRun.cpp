@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "game/core/AdditionalParamsService.h"
+#include "game/core/ConnectionFailPanel.h"
 #include "game/core/Loading.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/core/ServiceContext.h"
@@ -57,8 +58,9 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed)
-    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed) {
+FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed,
+                         bool pressMenu)
+    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed), pressMenu_(pressMenu) {
   engine::Application::Scope scope(app_);
   died_ =
       Tarn_GamePlayHandler::OnPlayerDied().Subscribe([this](Tarn_PlayerHandler*, const RunScores& scores) {
@@ -110,6 +112,50 @@ void FreeRoamRun::StartRun() {
   phase_ = Phase::Loading;
 }
 
+void FreeRoamRun::StartPressing() {
+  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Play", "Offline"});
+  const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
+  if (panel != nullptr && panel->IsShown()) presser_->PressFirst("Close");
+  pressStep_ = PressStep::ToMap;
+  phase_ = Phase::PressingMenu;
+}
+
+void FreeRoamRun::Press() {
+  presser_->AfterFrame();
+  if (presser_->failed()) {
+    error_ = presser_->error();
+    return;
+  }
+  if (!presser_->done()) return;
+  const std::string mapName = ToString(map_);
+  switch (pressStep_) {
+    case PressStep::ToMap: {
+      const TraceCard* card = nullptr;
+      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
+        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
+      if (card != nullptr && !card->CanSelect) {
+        error_ = "tarn: map '" + mapName + "' is not bought";
+        return;
+      }
+      presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{mapName});
+      pressStep_ = PressStep::Map;
+      break;
+    }
+    case PressStep::Map:
+      if (!carKey_.empty()) {
+        if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+          selection->SelectRewardedCar(carKey_);
+      }
+      presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Create"});
+      pressStep_ = PressStep::Create;
+      break;
+    case PressStep::Create:
+      presser_.reset();
+      phase_ = Phase::Loading;
+      break;
+  }
+}
+
 CarRoot* FreeRoamRun::Car() const {
   if (Loading::IsMainMenu()) return nullptr;
   Linker* linker = Linker::Instance();
@@ -145,7 +191,17 @@ void FreeRoamRun::AfterFrame() {
   if (phase_ == Phase::WaitingForMenu) {
     // One whole frame in the menu first, as a player's first tap would come.
     menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
-    if (menuFrames_ >= 2) StartRun();
+    if (menuFrames_ >= 2) {
+      if (pressMenu_) {
+        StartPressing();
+      } else {
+        StartRun();
+      }
+    }
+    return;
+  }
+  if (phase_ == Phase::PressingMenu) {
+    if (!failed()) Press();
     return;
   }
   CarRoot* car = Car();
@@ -173,6 +229,14 @@ void FreeRoamRun::AfterFrame() {
 
 int FreeRoamRun::Finish(End end) {
   engine::Application::Scope scope(app_);
+  if (presser_ != nullptr && !failed()) {
+    presser_->GiveUp();
+    error_ = presser_->error();
+  }
+  if (error_) {
+    std::cerr << *error_ << std::endl;
+    return 1;
+  }
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
   std::cout << "Free roam: " << ToString(map_);

@@ -39,6 +39,13 @@ namespace fs = std::filesystem;
 using tarn::engine::Application;
 
 constexpr int kUsageExit = 2;
+// Free roam presses its way through the menu once the menu has its hub (Play, the mode
+// screen); until then the run makes the menu's choices itself.
+#if __has_include("game/ui/menu/MenuController.h")
+constexpr bool kMenuHasHub = true;
+#else
+constexpr bool kMenuHasHub = false;
+#endif
 
 // The maps free roam can be played on: the straight highways.
 constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
@@ -332,7 +339,8 @@ int Play(const PlayOptions& o) {
   }
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
-  if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+  if (o.mode == "free")
+    run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed, kMenuHasHub);
   std::unique_ptr<PressRun> presses;
   if (!o.press.empty())
     presses = std::make_unique<PressRun>(*app, o.press, tarn::app::ButtonPresser::DefaultWaitSeconds);
@@ -345,7 +353,7 @@ int Play(const PlayOptions& o) {
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
-      if (run->crashed()) {
+      if (run->crashed() || run->failed()) {
         ++played;
         break;
       }
