@@ -11,10 +11,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "game/core/AdditionalParamsService.h"
+#include "game/core/ConnectionFailPanel.h"
 #include "game/core/Loading.h"
 #include "game/core/ScriptInitialize.h"
 #include "game/core/ServiceContext.h"
 #include "game/core/TracesManagerService.h"
+#include "game/network/CreateRoomHandler.h"
+#include "game/network/PhotonLobbyManager.h"
 #include "game/player/CarSelectedHandlerService.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
@@ -61,8 +64,9 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed)
-    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed) {
+FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed,
+                         bool pressMenu)
+    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed), pressMenu_(pressMenu) {
   engine::Application::Scope scope(app_);
   died_ =
       Tarn_GamePlayHandler::OnPlayerDied().Subscribe([this](Tarn_PlayerHandler*, const RunScores& scores) {
@@ -86,20 +90,76 @@ void FreeRoamRun::StartRun() {
   }
   // As the first start does for a new player: the offline free roam of the map.
   AdditionalParamsService::SetMode(ModeType::Offline);
-  AdditionalParamsService::SetItsOnline(false);
-  AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
-  AdditionalParamsService::SetNoDamage(trace->NeedDamage);
-  AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
+  PhotonLobbyManager* lobby = PhotonLobbyManager::Instance();
+  CreateRoomHandler* rooms = lobby != nullptr ? lobby->createRoomHandler.Get() : nullptr;
+  if (rooms != nullptr) {
+    // The menu's own way in: the room panel's map and settings, then its offline room,
+    // whose first player loads the map.
+    rooms->SelectTrace(map_);
+  } else {
+    AdditionalParamsService::SetItsOnline(false);
+    AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
+    AdditionalParamsService::SetNoDamage(trace->NeedDamage);
+    AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
+  }
   if (!carKey_.empty()) {
     if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
       selection->SelectRewardedCar(carKey_);
   }
-  mp::Network::SetOfflineMode(true);
-  mp::Network::SetSendRate(kOfflineRate);
-  mp::Network::SetSerializationRate(kOfflineRate);
-  mp::Network::JoinRandomRoom();
-  Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
+  if (rooms != nullptr) {
+    lobby->CreateRoom();
+  } else {
+    mp::Network::SetOfflineMode(true);
+    mp::Network::SetSendRate(kOfflineRate);
+    mp::Network::SetSerializationRate(kOfflineRate);
+    mp::Network::JoinRandomRoom();
+    Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
+  }
   phase_ = Phase::Loading;
+}
+
+void FreeRoamRun::StartPressing() {
+  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Play", "Offline"});
+  const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
+  if (panel != nullptr && panel->IsShown()) presser_->PressFirst("Close");
+  pressStep_ = PressStep::ToMap;
+  phase_ = Phase::PressingMenu;
+}
+
+void FreeRoamRun::Press() {
+  presser_->AfterFrame();
+  if (presser_->failed()) {
+    error_ = presser_->error();
+    return;
+  }
+  if (!presser_->done()) return;
+  const std::string mapName = ToString(map_);
+  switch (pressStep_) {
+    case PressStep::ToMap: {
+      const TraceCard* card = nullptr;
+      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
+        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
+      if (card != nullptr && !card->CanSelect) {
+        error_ = "tarn: map '" + mapName + "' is not bought";
+        return;
+      }
+      presser_->PressNext(mapName);
+      pressStep_ = PressStep::Map;
+      break;
+    }
+    case PressStep::Map:
+      if (!carKey_.empty()) {
+        if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+          selection->SelectRewardedCar(carKey_);
+      }
+      presser_->PressNext("Create");
+      pressStep_ = PressStep::Create;
+      break;
+    case PressStep::Create:
+      presser_.reset();
+      phase_ = Phase::Loading;
+      break;
+  }
 }
 
 CarRoot* FreeRoamRun::Car() const {
@@ -137,7 +197,17 @@ void FreeRoamRun::AfterFrame() {
   if (phase_ == Phase::WaitingForMenu) {
     // One whole frame in the menu first, as a player's first tap would come.
     menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
-    if (menuFrames_ >= 2) StartRun();
+    if (menuFrames_ >= 2) {
+      if (pressMenu_) {
+        StartPressing();
+      } else {
+        StartRun();
+      }
+    }
+    return;
+  }
+  if (phase_ == Phase::PressingMenu) {
+    if (!failed()) Press();
     return;
   }
   CarRoot* car = Car();
@@ -165,6 +235,14 @@ void FreeRoamRun::AfterFrame() {
 
 int FreeRoamRun::Finish(End end) {
   engine::Application::Scope scope(app_);
+  if (presser_ != nullptr && !failed()) {
+    presser_->GiveUp();
+    error_ = presser_->error();
+  }
+  if (error_) {
+    std::cerr << *error_ << std::endl;
+    return 1;
+  }
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
   std::cout << "Free roam: " << ToString(map_);

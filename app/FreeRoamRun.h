@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Autopilot.h"
+#include "ButtonPresser.h"
 #include "engine/core/Event.h"
 #include "game/remote/AnalyticsEnums.h"
 
@@ -30,8 +32,10 @@ class FreeRoamRun {
  public:
   enum class End { TimeUp, Crashed, GameQuit };
 
-  // `carKey` empty: the selected car.
-  FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed);
+  // `carKey` empty: the selected car. With `pressMenu` the run reaches the road by
+  // pressing the menu's Play, Offline, the map's card and Create, as a player does.
+  FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed,
+              bool pressMenu = false);
   FreeRoamRun(const FreeRoamRun&) = delete;
   FreeRoamRun& operator=(const FreeRoamRun&) = delete;
   ~FreeRoamRun();
@@ -39,14 +43,20 @@ class FreeRoamRun {
   // After every frame, with the application current.
   void AfterFrame();
   bool crashed() const { return crashed_; }
+  // The menu could not be pressed through; the reason is in error().
+  bool failed() const { return error_.has_value(); }
+  const std::optional<std::string>& error() const { return error_; }
 
   // Prints the summary to standard output; the exit status (1 when no car was ever
   // driven).
   int Finish(End end);
 
  private:
-  enum class Phase { WaitingForMenu, Loading, Driving };
+  enum class Phase { WaitingForMenu, PressingMenu, Loading, Driving };
+  enum class PressStep { ToMap, Map, Create };
   void StartRun();
+  void StartPressing();
+  void Press();
   CarRoot* Car() const;
   void Status(CarRoot& car);
   std::vector<float> LaneCentres() const;
@@ -69,6 +79,10 @@ class FreeRoamRun {
   const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<std::array<int, 4>> crashScores_;
   engine::Subscription died_;
+  bool pressMenu_ = false;
+  PressStep pressStep_ = PressStep::ToMap;
+  std::unique_ptr<ButtonPresser> presser_;
+  std::optional<std::string> error_;
 };
 
 }  // namespace tarn::app

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ButtonPresser.h"
 #include "FreeRoamRun.h"
 #include "HttpUrl.h"
 #include "Pacer.h"
@@ -28,7 +29,10 @@
 #include "engine/input/DeviceProfile.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
+#include "game/core/ConnectionFailPanel.h"
+#include "game/core/Loading.h"
 #include "game/core/RuntimeOptions.h"
+#include "game/core/ScriptInitialize.h"
 #include "game/core/ServiceLocator.h"
 #include "game/player/CarData.h"
 
@@ -38,6 +42,13 @@ namespace fs = std::filesystem;
 using tarn::engine::Application;
 
 constexpr int kUsageExit = 2;
+// Free roam presses its way through the menu once the menu has its hub (Play, the mode
+// screen); until then the run makes the menu's choices itself.
+#if __has_include("game/ui/menu/MenuController.h")
+constexpr bool kMenuHasHub = true;
+#else
+constexpr bool kMenuHasHub = false;
+#endif
 
 // The maps free roam can be played on: the straight highways.
 constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
@@ -60,9 +71,10 @@ struct PlayOptions {
   std::string probeUrls;  // URL,URL,URL or "none"; empty: the defaults
   bool screen = false;
   std::string map = "Sunset";
-  std::string car;        // empty: the selected car
-  std::string startTime;  // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
-  std::string pace;       // fast or real; empty: after the servers the run talks to
+  std::string car;                 // empty: the selected car
+  std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
+  std::string pace;                // fast or real; empty: after the servers the run talks to
+  std::vector<std::string> press;  // controls to press once the menu is up (boot mode)
 };
 
 // "2025-06-01T12:00:00Z" exactly, and a date that exists.
@@ -205,6 +217,46 @@ void PrintScreen(Application& app, tarn::engine::ui::ScreenViewWatcher& watcher)
   std::fflush(stdout);
 }
 
+// The main menu's scene is active, loaded and its components have run.
+bool MenuIsUp() {
+  return tarn::Loading::IsMainMenu() && !tarn::Loading::IsSceneLoading() &&
+         tarn::engine::FindObjectOfType<tarn::MenuSceneInitializer>() != nullptr;
+}
+
+// Presses the names of --press once the menu has been up for a whole frame, the
+// connection-failed panel's Close first when that panel is in the way.
+class PressRun {
+ public:
+  PressRun(Application& app, std::vector<std::string> names, double waitSeconds)
+      : first_(names.empty() ? std::string() : names.front()), presser_(app, std::move(names), waitSeconds) {}
+
+  void AfterFrame() {
+    if (!started_) {
+      menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+      if (menuFrames_ < 2) return;
+      started_ = true;
+      const auto* panel = tarn::engine::FindObjectOfType<tarn::ConnectionFailPanel>(true);
+      if (panel != nullptr && panel->IsShown() && first_ != "Retry" && first_ != "Close")
+        presser_.PressFirst("Close");
+    }
+    presser_.AfterFrame();
+  }
+  bool failed() const { return presser_.failed(); }
+  // The error line when the names were not all pressed by the end of the run.
+  std::optional<std::string> Finish() {
+    if (!started_ && !presser_.done())
+      return "tarn: cannot press '" + first_ + "': the main menu never opened";
+    presser_.GiveUp();
+    return presser_.error();
+  }
+
+ private:
+  std::string first_;
+  tarn::app::ButtonPresser presser_;
+  bool started_ = false;
+  int menuFrames_ = 0;
+};
+
 std::int64_t FrameCount(const PlayOptions& o) {
   if (o.frames >= 0) return o.frames;
   return static_cast<std::int64_t>(std::llround(o.seconds / o.dt));
@@ -213,6 +265,10 @@ std::int64_t FrameCount(const PlayOptions& o) {
 int Play(const PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free") {
     std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot, free)\n";
+    return kUsageExit;
+  }
+  if (!o.press.empty() && o.mode != "boot") {
+    std::cerr << "tarn: --press works with --mode boot only\n";
     return kUsageExit;
   }
   const auto map = std::find_if(kFreeRoamMaps.begin(), kFreeRoamMaps.end(),
@@ -291,7 +347,11 @@ int Play(const PlayOptions& o) {
   }
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
-  if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+  if (o.mode == "free")
+    run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed, kMenuHasHub);
+  std::unique_ptr<PressRun> presses;
+  if (!o.press.empty())
+    presses = std::make_unique<PressRun>(*app, o.press, tarn::app::ButtonPresser::DefaultWaitSeconds);
 
   const auto dt = static_cast<float>(o.dt);
   std::int64_t played = 0;
@@ -307,12 +367,20 @@ int Play(const PlayOptions& o) {
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
-      if (run->crashed()) {
+      if (run->crashed() || run->failed()) {
         ++played;
         break;
       }
     }
     if (o.screen) PrintScreen(*app, screen);
+    if (presses) {
+      Application::Scope scope(*app);
+      presses->AfterFrame();
+      if (presses->failed()) {
+        ++played;
+        break;
+      }
+    }
   }
   const bool quit = app->quitRequested();
   {
@@ -321,6 +389,14 @@ int Play(const PlayOptions& o) {
                              (quit ? " (the game asked to quit)" : ""));
   }
   int status = 0;
+  if (presses) {
+    Application::Scope scope(*app);
+    if (const std::optional<std::string> error = presses->Finish()) {
+      std::cerr << *error << std::endl;
+      status = 1;
+    }
+    presses.reset();
+  }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;
     status = run->Finish(run->crashed() ? End::Crashed : quit ? End::GameQuit : End::TimeUp);
@@ -365,6 +441,10 @@ int main(int argc, char** argv) {
                    "The log file (default tarn.log in the data folder, the previous kept as tarn.log.1); "
                    "- sends every line to standard error");
   play->add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
+  play->add_option("--press", o.press,
+                   "With --mode boot: press these controls in turn once the menu is up, each named by its "
+                   "screen caption or object name (NAME,NAME,...)")
+      ->delimiter(',');
   play->add_option("--seed", o.seed, "The seed of the game's random generator")->capture_default_str();
   play->add_option("--remote-config", o.remoteConfig,
                    "Remote configuration: a JSON file or an http:// URL of parameter names and their texts "

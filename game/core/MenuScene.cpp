@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/ScriptInitialize.h"
+#include "game/network/LobbySceneObjects.h"
 #include "game/scene/Linker.h"
 #include "game/ui/SettingsSceneObjects.h"
 #include "game/ui/menu/MainMenuObjects.h"
@@ -42,6 +43,8 @@ void MenuScene::Build() {
     settings.closeButton->onClick.AddPersistentListener(hub, "CloseSettings",
                                                         [hub] { hub->CloseSettings(); });
   }
+  // The lobby after the hub: it takes over the room panel and lobby manager the hub made.
+  LobbySceneObjects::AddTo(*scripts);
 }
 
 }  // namespace tarn

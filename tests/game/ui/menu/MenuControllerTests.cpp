@@ -22,6 +22,7 @@
 #include "game/scene/Linker.h"
 #include "game/scene/TraceData.h"
 #include "game/ui/menu/ModeSelectionPanelController.h"
+#include "platform/multiplayer/Network.h"
 #include "support/MenuFixture.h"
 
 namespace tarn {
@@ -301,7 +302,7 @@ TEST_F(MenuControllerTest, AChosenModeStartsItsWayIntoARoomOnlyWithTheConnection
   };
   const Case cases[] = {
       {ModeType::Offline, false, ModeType::Offline, 1, 0, false},
-      {ModeType::Online, true, ModeType::None, 0, 1, false},
+      {ModeType::Online, true, ModeType::Online, 0, 1, false},  // the lobby takes the mode
       {ModeType::Online, false, ModeType::None, 0, 0, true},
       {ModeType::Chase, true, ModeType::Chase, 1, 0, false},
       {ModeType::Chase, false, ModeType::None, 0, 0, true},
@@ -315,14 +316,15 @@ TEST_F(MenuControllerTest, AChosenModeStartsItsWayIntoARoomOnlyWithTheConnection
     InternetTriggerConnectionHandler::SetTriggers(
         c.connected ? std::vector<TriggersEnum>{} : std::vector<TriggersEnum>{TriggersEnum::ChoiceMode});
     AdditionalParamsService::SetMode(ModeType::None);
-    const int panels = Rooms()->panelRequests;
-    const int online = Lobby()->onlineModeRequests;
+    // What the choice opens: the room panel, or the online lobby.
+    Rooms()->createRoomObject->SetActive(false);
+    Lobby()->lobbyPanel->SetActive(false);
     log().Clear();
     hub->Play();
     hub->_modeSelectionPanel->OnModeSelected(c.mode);
     EXPECT_EQ(AdditionalParamsService::CurrentMode(), c.currentMode);
-    EXPECT_EQ(Rooms()->panelRequests - panels, c.roomPanels);
-    EXPECT_EQ(Lobby()->onlineModeRequests - online, c.onlineRequests);
+    EXPECT_EQ(Rooms()->createRoomObject->activeSelf(), c.roomPanels > 0);
+    EXPECT_EQ(Lobby()->lobbyPanel->activeSelf(), c.onlineRequests > 0);
     EXPECT_FALSE(Active(hub->mainPanel));
     EXPECT_EQ(failures.ConnectionFailPanel()->IsShown(), c.failPanel);
     EXPECT_EQ(log().Contains("[MenuController] TLE can not be selected from modes screen!"),
@@ -332,7 +334,7 @@ TEST_F(MenuControllerTest, AChosenModeStartsItsWayIntoARoomOnlyWithTheConnection
     hub->StatusSelectMode(false);
   }
   hub->StatusSelectModeOffline(false);
-  EXPECT_FALSE(Rooms()->panelEnabled);
+  EXPECT_FALSE(Rooms()->createRoomObject->activeSelf());
 }
 
 TEST_F(MenuControllerTest, ACareerRaceStartsOnlyOnTheCareerMapOfTheMapList) {
@@ -348,8 +350,7 @@ TEST_F(MenuControllerTest, ACareerRaceStartsOnlyOnTheCareerMapOfTheMapList) {
   EXPECT_TRUE(AdditionalParamsService::ItsTrafficMode()) << "no selection: the run's settings stay";
   EXPECT_TRUE(
       log().Contains("[MenuController] The career's map None is not in the map list; no race is started"));
-  EXPECT_EQ(Lobby()->createRoomRequests, 0);
-  EXPECT_EQ(Rooms()->selectedEventTrace, TraceName::None);
+  EXPECT_FALSE(platform::mp::Network::InRoom()) << "no room is made for the race";
 
   // A map chosen before hands its offline settings to the run.
   TraceSettings chosen;
@@ -361,7 +362,7 @@ TEST_F(MenuControllerTest, ACareerRaceStartsOnlyOnTheCareerMapOfTheMapList) {
   EXPECT_FALSE(AdditionalParamsService::ItsTrafficMode());
   EXPECT_TRUE(AdditionalParamsService::NoDamage());
   EXPECT_FLOAT_EQ(AdditionalParamsService::DamageFactor(), 3.5F);
-  EXPECT_EQ(Lobby()->createRoomRequests, 0);
+  EXPECT_FALSE(platform::mp::Network::InRoom());
   Rooms()->SelectedTraceSettings = nullptr;
 }
 
