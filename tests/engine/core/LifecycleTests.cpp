@@ -348,6 +348,25 @@ TEST(ApplicationTest, MainThreadQueueRunsPostedWorkBeforeUpdate) {
   EXPECT_EQ(journal.Take(), (Calls{"posted", "a.Update", "a.LateUpdate"}));
 }
 
+// One failing action must not take the rest of its batch with it: they are other
+// threads' results, posted once.
+TEST_F(LifecycleTest, AThrowingPostedActionIsLoggedAndTheRestOfTheBatchStillRuns) {
+  std::vector<std::string> ran;
+  std::thread([q = app().mainThread(), &ran] {
+    q->Post([&ran] { ran.push_back("first"); });
+    q->Post([] { throw std::runtime_error("posted work failed"); });
+    q->Post([&ran, q] {
+      ran.push_back("third");
+      q->Post([&ran] { ran.push_back("posted while draining"); });
+    });
+  }).join();
+  Tick();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(log().Count("posted work failed"), 1u);
+  Tick();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "third", "posted while draining"}));
+}
+
 TEST(ApplicationTest, TimeFollowsSimulatedFramesAndScale) {
   Application app;
   Application::Scope s(app);
