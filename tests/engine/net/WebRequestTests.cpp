@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 // The loopback servers need the cpp-httplib library linked in, with the switches
@@ -27,83 +26,16 @@ using namespace std::chrono_literals;
 // Bounds every wait on the real network; a passing run never comes near them.
 constexpr auto kNetworkLimit = 10s;
 
-// A cpp-httplib server on a free loopback port. "/silent" holds each request
-// without answering until the server is released (at the latest when it dies).
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-    server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("X-Probe", "text");
-      res.set_content("Success", "text/plain");
-    });
-    server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 500;
-      res.set_content("boom", "text/plain");
-    });
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(
-          req.body + "|" + req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game"),
-          "text/plain");
-    });
-    server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      ++silentHits_;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return released_; });
-      res.status = 204;
-    });
-    // One request per connection: an idle kept-alive connection would hold up stop().
-    server_.set_keep_alive_max_count(1);
-    listener_.emplace(server_);
-  }
-  ~LoopbackServer() {
-    Release();
-    listener_.reset();
-  }
+using test::ClosedPort;
 
-  std::string Url(const std::string& path) const { return listener_->Url(path); }
-
-  // Waits until the silent endpoint has `count` requests in hand.
-  bool WaitForSilentHits(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kNetworkLimit, [&] { return silentHits_ >= count; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  httplib::Server server_;
-  std::optional<test::LoopbackHttpThread> listener_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int silentHits_ = 0;
-  bool released_ = false;
-};
-
-// A loopback port that refuses connections: bound, never listening, held open.
-class ClosedPort {
- public:
-  ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~ClosedPort() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  bool ok() const { return port_ != 0; }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
+// The shared loopback endpoints, and one that echoes a post's body and headers.
+void EchoRoute(httplib::Server& server) {
+  server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(
+        req.body + "|" + req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game"),
+        "text/plain");
+  });
+}
 
 std::size_t ThreadCount() {
   std::size_t n = 0;
@@ -113,7 +45,7 @@ std::size_t ThreadCount() {
 
 class WebRequestTest : public test::AppFixture {
  protected:
-  LoopbackServer server;
+  test::LoopbackServer server{EchoRoute};
 };
 
 TEST_F(WebRequestTest, AnswersArePublishedAtTheNextFrame) {
@@ -195,6 +127,25 @@ TEST_F(WebRequestTest, TimesOutOnTheApplicationsUnscaledClockAndAbortsTheTransfe
   // The server still holds the request, so only the abort can end the transfer.
   EXPECT_TRUE(WebRequest::WaitForIdle(kNetworkLimit));
   EXPECT_EQ(WebRequest::TransfersInFlight(), 0U);
+}
+
+// Scaled time stands still at time scale 0 while the unscaled clock runs on: a deadline
+// taken from the wrong clock at the send would be long past, or never come.
+TEST_F(WebRequestTest, TheDeadlineCountsFromTheSendAfterTimeStoodStill) {
+  Time::SetTimeScale(0.0F);
+  Frames(20, 0.5F);  // ten unscaled seconds, no scaled time
+  WebRequest request = WebRequest::Get(server.Url("/silent"));
+  request.SetTimeout(2);
+  WebRequestAsyncOperation op = request.SendWebRequest();
+  ASSERT_TRUE(server.WaitForSilentHits(1));
+  int frames = 0;
+  while (!op.isDone() && frames < 10) {
+    Tick(0.5F);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(request.error(), "Request timeout");
+  EXPECT_TRUE(WebRequest::WaitForIdle(kNetworkLimit));
 }
 
 TEST_F(WebRequestTest, AbortAndEarlyDisposeEndTheTransfer) {
