@@ -126,50 +126,18 @@ void Application::Tick(float unscaledDt) {
   RunSteps(endSteps_);
 }
 
-Subscription Application::AddStep(StepList& steps, std::function<void()> step) {
-  const std::uint64_t id = ++nextStepId_;
-  steps.entries.push_back(
-      StepList::Entry{id, std::make_unique<std::function<void()>>(std::move(step)), false});
-  return Subscription([&steps, id] {
-    for (auto it = steps.entries.begin(); it != steps.entries.end(); ++it) {
-      if (it->id != id || it->removed) continue;
-      if (steps.running > 0) {
-        it->removed = true;
-        steps.dirty = true;
-      } else {
-        steps.entries.erase(it);
-      }
-      return;
-    }
-  });
-}
-
 Subscription Application::AddFrameStep(std::function<void()> step) {
-  return AddStep(frameSteps_, std::move(step));
+  return frameSteps_.Subscribe(std::move(step));
 }
 Subscription Application::AddFixedStep(std::function<void()> step) {
-  return AddStep(fixedSteps_, std::move(step));
+  return fixedSteps_.Subscribe(std::move(step));
 }
 Subscription Application::AddEndOfFrameStep(std::function<void()> step) {
-  return AddStep(endSteps_, std::move(step));
+  return endSteps_.Subscribe(std::move(step));
 }
 
-void Application::RunSteps(StepList& steps) {
-  const std::size_t count = steps.entries.size();
-  if (count == 0) return;
-  struct RunMark {
-    StepList& list;
-    explicit RunMark(StepList& l) : list(l) { ++list.running; }
-    ~RunMark() {
-      if (--list.running > 0 || !list.dirty) return;
-      list.dirty = false;
-      std::erase_if(list.entries, [](const StepList::Entry& e) { return e.removed; });
-    }
-  } mark(steps);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::function<void()>* step = steps.entries[i].step.get();
-    GuardedStep(*step);
-  }
+void Application::RunSteps(const StepList& steps) {
+  steps.InvokeEach([](const std::function<void()>& step) { GuardedStep(step); });
 }
 
 void Application::RaiseFocus(bool hasFocus) {

@@ -147,21 +147,12 @@ class Application {
 
  private:
   void RunStage(StartupStage stage);
-  // Registered steps. Running walks the list in place: a step added meanwhile waits for the
-  // next run, one removed meanwhile still runs in this one (as a snapshot would), and removed
-  // entries are dropped once no run walks the list, so a frame allocates nothing.
-  struct StepList {
-    struct Entry {
-      std::uint64_t id;
-      std::unique_ptr<std::function<void()>> step;  // stable while the list grows under a run
-      bool removed;
-    };
-    std::vector<Entry> entries;
-    int running = 0;
-    bool dirty = false;
-  };
-  static void RunSteps(StepList& steps);
-  Subscription AddStep(StepList& steps, std::function<void()> step);
+  // Registered steps follow the engine's one rule for a list that changes while it runs
+  // (see Event): one removed meanwhile is not called, one added meanwhile waits for the
+  // next run, and a run allocates nothing. Subscriptions hold the list weakly, so one that
+  // outlives the application is harmless.
+  using StepList = Event<>;
+  static void RunSteps(const StepList& steps);
 
   ApplicationOptions options_;
   std::filesystem::path assetsPath_;
@@ -176,7 +167,6 @@ class Application {
   std::shared_ptr<MainThreadQueue> mainThread_;
   std::vector<std::pair<StartupStage, std::function<void()>>> hooks_;
   StepList frameSteps_, fixedSteps_, endSteps_;
-  std::uint64_t nextStepId_ = 0;
   bool started_ = false;
   bool focused_ = true;
   bool quitRequested_ = false;

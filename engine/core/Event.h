@@ -36,9 +36,12 @@ class Subscription {
   std::function<void()> disconnect_;
 };
 
-// A multicast delegate. Invoking runs a snapshot of the handlers, so a handler may
-// subscribe or unsubscribe (itself included) while it runs; one removed during the
-// invocation is not called afterwards.
+// A multicast delegate, and the engine's one rule for a callback list that changes
+// while it runs (the application's step lists are Events too): a handler may subscribe
+// or unsubscribe (itself included) while it runs; one removed during an invocation is
+// not called in it, even when it was removed before its turn, and one added during it
+// is called from the next invocation. A subscription holds the list weakly, so it may
+// outlive the list's owner.
 template <class... Args>
 class Event {
  public:

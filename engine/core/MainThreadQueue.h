@@ -6,22 +6,17 @@
 
 namespace tarn::engine {
 
-// Work posted from any thread, run on the main thread once per frame before Update.
+// Work posted from any thread, run on the main thread before Update every frame, and
+// sooner where main-thread code drains it itself to see a completion at once.
 class MainThreadQueue {
  public:
   void Post(std::function<void()> action) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(action));
   }
-  // Runs what was posted before the call; work posted meanwhile waits a frame.
-  void Drain() {
-    std::vector<std::function<void()>> batch;
-    {
-      std::lock_guard lock(mutex_);
-      batch.swap(pending_);
-    }
-    for (auto& action : batch) action();
-  }
+  // Runs what was posted before the call, in order; work posted meanwhile waits for the
+  // next drain. An action that throws is logged and the others still run.
+  void Drain();
   std::size_t Pending() const {
     std::lock_guard lock(mutex_);
     return pending_.size();

@@ -90,16 +90,11 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::BroadcastMessage(std::string_view method) {
-  if (!activeInHierarchy_) return;
-  for (const auto& c : components_)
-    if (!c->destroyPending_) c->HandleMessage(method);
-  const std::vector<Transform*> children = transform_->children();
-  for (Transform* child : children) child->gameObject()->BroadcastMessage(method);
+  application()->world().DeliverMessage(*this, method, true);
 }
 
 void GameObject::SendMessage(std::string_view method) {
-  for (const auto& c : components_)
-    if (!c->destroyPending_) c->HandleMessage(method);
+  application()->world().DeliverMessage(*this, method, false);
 }
 
 // ---- lifetime ----

@@ -36,7 +36,9 @@ inline HideFlags operator|(HideFlags a, HideFlags b) {
 
 // The base of every engine object: scene objects, components and assets that need
 // identity. Each object owns a slot in its application's registry; the slot's
-// generation changes when the object dies, which is how handles notice.
+// generation changes when the object dies, which is how handles notice. One made while
+// no application is current has no slot and no instance id (0): handles to it read as
+// empty.
 class Object {
  public:
   Object(const Object&) = delete;
@@ -84,7 +86,8 @@ class ObjectRegistry {
 };
 
 // A handle to an object that may be destroyed: it reads as empty once its target is
-// gone. It must not outlive the application that owns the target.
+// gone, and from the start for an object that belongs to no application. It must not
+// outlive the application that owns the target.
 template <class T>
 class Ref {
  public:
@@ -185,6 +188,7 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable raised and not yet matched by OnDisable
+  bool queuedToStart_ = false;   // in the world's list of components due to start
   bool destroyPending_ = false;
   bool destroyed_ = false;  // callbacks done; memory is freed at the next safe point
 };

@@ -34,7 +34,9 @@ World::~World() {
   // Whatever is left dies without callbacks: the application is going away.
   iterating_ = 0;
   behaviours_.clear();
-  awaitingStart_.clear();
+  attached_.clear();
+  startable_.clear();
+  startableLater_.clear();
   pendingWake_.clear();
   objects_.clear();
 }
@@ -60,9 +62,9 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   if (c.registry_ == nullptr) app_.registry().Add(c, &app_);
   c.gameObject_ = &go;
   go.components_.push_back(std::move(component));
+  attached_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
     behaviours_.push_back(&c);
-    awaitingStart_.push_back(&c);
   } else {
     c.started_ = true;
   }
@@ -76,12 +78,28 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
 
 void World::Wake(Component& c) {
   if (c.destroyed_ || c.destroyPending_) return;
-  if (!c.started_) startsDue_ = true;
   if (!c.awoken_) {
     c.awoken_ = true;
     Guarded(c, [&] { c.Awake(); });
   }
   EnableIfNeeded(c);
+  QueueStart(c);
+}
+
+void World::QueueStart(Component& c) {
+  if (c.started_ || c.queuedToStart_ || !c.awoken_ || c.destroyed_ || !c.isActiveAndEnabled()) return;
+  c.queuedToStart_ = true;
+  const auto later = [](const Component* a, const Component* b) {
+    return a->GetInstanceID() < b->GetInstanceID();
+  };
+  const auto at = std::upper_bound(startable_.begin(), startable_.end(), &c, later);
+  const auto index = static_cast<std::size_t>(at - startable_.begin());
+  // The walk has passed this place: the next pass starts it.
+  if (startPassRunning_ && index <= startCursor_) {
+    startableLater_.push_back(&c);
+    return;
+  }
+  startable_.insert(at, &c);
 }
 
 void World::EnableIfNeeded(Component& c) {
@@ -319,7 +337,9 @@ void World::Compact() {
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                    [](Component* c) { return c == nullptr || c->destroyed_; }),
                     behaviours_.end());
-  std::erase_if(awaitingStart_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(attached_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(startable_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(startableLater_, [](const Component* c) { return c->destroyed_; });
   pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
                                     [](Component* c) { return c == nullptr || c->destroyed_; }),
                      pendingWake_.end());
@@ -345,18 +365,26 @@ void World::ForEachBehaviour(Fn&& fn) {
 // One forward walk in creation order: a component created, woken or enabled by a
 // Start further down the list starts in this pass, one further up in the next.
 void World::RunStarts() {
-  if (!startsDue_) return;
-  startsDue_ = false;
+  // A Start that ticks the application leaves the list to the pass already walking it.
+  if (startable_.empty() || startPassRunning_) return;
+  startPassRunning_ = true;
   ++iterating_;
-  for (std::size_t i = 0; i < awaitingStart_.size(); ++i) {
-    Component* c = awaitingStart_[i];
+  for (startCursor_ = 0; startCursor_ < startable_.size(); ++startCursor_) {
+    Component* c = startable_[startCursor_];
+    c->queuedToStart_ = false;
     if (c->destroyed_ || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     Guarded(*c, [&] { c->Start(); });
   }
+  startPassRunning_ = false;
   --iterating_;
-  // A nested pass leaves the list to the outer one, which is still walking it.
-  if (iterating_ == 0) std::erase_if(awaitingStart_, [](const Component* c) { return c->started_; });
+  // The walk reached every entry: each one started or stopped being startable.
+  startable_.clear();
+  for (Component* c : startableLater_) {  // no pass runs now, so none is added meanwhile
+    c->queuedToStart_ = false;
+    QueueStart(*c);
+  }
+  startableLater_.clear();
   Compact();
 }
 
@@ -372,14 +400,41 @@ void World::RunLateUpdate() {
 
 void World::ForEachActive(const std::function<void(Component&)>& fn) {
   ++iterating_;
-  const std::size_t n = behaviours_.size();
+  const std::size_t n = attached_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = attached_[i];
     if (c->destroyed_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     Guarded(*c, [&] { fn(*c); });
   }
   --iterating_;
   Compact();
+}
+
+void World::DeliverMessage(GameObject& go, std::string_view method, bool toChildren) {
+  // A handler may add components or destroy objects at once: nothing is freed until the
+  // delivery is over.
+  struct Walk {
+    World& world;
+    explicit Walk(World& w) : world(w) { ++world.iterating_; }
+    ~Walk() {
+      --world.iterating_;
+      world.Compact();
+    }
+  } walk(*this);
+  Deliver(go, method, toChildren);
+}
+
+void World::Deliver(GameObject& go, std::string_view method, bool toChildren) {
+  if (go.destroyed_ || (toChildren && !go.activeInHierarchy_)) return;
+  // Components added meanwhile miss this message; ones destroyed meanwhile are skipped.
+  const std::size_t n = go.components_.size();
+  for (std::size_t i = 0; i < n && i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (!c.destroyPending_) c.HandleMessage(method);
+  }
+  if (!toChildren) return;
+  const std::vector<Transform*> children = go.transform_->children();
+  for (Transform* child : children) Deliver(*child->gameObject(), method, true);
 }
 
 std::vector<GameObject*> World::AllGameObjects() const {

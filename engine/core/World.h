@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -43,8 +44,11 @@ class World {
   void RunUpdate();
   void RunLateUpdate();
   void FlushDestroyed(double now);
-  // Calls `fn` on every active and enabled component that has started or awoken.
+  // Calls `fn` on every active and enabled component that has awoken, whether or not it
+  // wants frame callbacks: focus, pause and quit reach every component.
   void ForEachActive(const std::function<void(Component&)>& fn);
+  // Named messages to `go`'s components, and with `toChildren` to its active descendants'.
+  void DeliverMessage(GameObject& go, std::string_view method, bool toChildren);
 
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::vector<GameObject*> AllGameObjects() const;
@@ -64,10 +68,13 @@ class World {
   void Compact();
   template <class Fn>
   void ForEachBehaviour(Fn&& fn);
+  void QueueStart(Component& c);
+  void Deliver(GameObject& go, std::string_view method, bool toChildren);
 
   Application& app_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // frame-callback components, creation order; nulls are compacted
+  std::vector<Component*> attached_;    // every component but the transforms, creation order
   std::vector<Component*> pendingWake_;
   std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed alone, freed at the next safe point
   struct PendingDestroy {
@@ -78,13 +85,16 @@ class World {
   int constructionDepth_ = 0;
   int iterating_ = 0;
   bool needsCompact_ = false;
-  // Frame-callback components not yet started, in creation order (a subsequence of
-  // behaviours_); started and destroyed entries are pruned after a pass.
-  std::vector<Component*> awaitingStart_;
-  // Set whenever a component awaiting its start may have become startable (every
-  // such change passes through Wake), so a frame in which nothing changed skips the
-  // start pass, however many components wait on inactive objects.
-  bool startsDue_ = false;
+  // Frame-callback components that are awake, enabled and active but not yet started, in
+  // creation order. Every change that can make a component startable passes through
+  // Wake, which queues it here, so a frame with nothing to start costs nothing, however
+  // many components wait on inactive objects. An entry that stopped being startable is
+  // dropped when the pass reaches it and queued again by its next Wake.
+  std::vector<Component*> startable_;
+  // Queued during a pass at or before the walk's position: started by the next pass.
+  std::vector<Component*> startableLater_;
+  std::size_t startCursor_ = 0;
+  bool startPassRunning_ = false;
 };
 
 }  // namespace tarn::engine

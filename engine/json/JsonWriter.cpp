@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/text/Utf8.h"
+
 namespace tarn::engine {
 namespace {
 
@@ -19,33 +21,6 @@ std::string FormatShortest(F value) {
   char buf[64];
   const auto result = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, result.ptr);
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;  // overlong
-    if (b0 == 0xED) hi = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;  // overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  return len;
 }
 
 }  // namespace
@@ -72,14 +47,7 @@ float NarrowToFloat(double value) {
   return f;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = Utf8SequenceLength(text, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view text) { return utf8::IsValid(text); }
 
 bool ParseNonFiniteName(std::string_view text, double& out) {
   if (text == "NaN") {
@@ -187,7 +155,7 @@ void JsonWriter::AppendQuoted(std::string_view value) {
   for (std::size_t i = 0; i < value.size();) {
     const auto c = static_cast<unsigned char>(value[i]);
     if (c >= 0x80) {
-      const std::size_t len = Utf8SequenceLength(value, i);
+      const std::size_t len = utf8::SequenceLength(value, i);
       if (len == 0) {
         out_ += "\xEF\xBF\xBD";
         ++i;

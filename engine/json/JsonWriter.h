@@ -20,7 +20,7 @@ std::string FormatDoubleShortest(double value);
 float NarrowToFloat(double value);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points
-// above U+10FFFF).
+// above U+10FFFF): the engine's one validator, utf8::IsValid.
 bool IsValidUtf8(std::string_view text);
 
 // Parses "NaN", "Infinity" or "-Infinity" (the forms non-finite numbers take in JSON).

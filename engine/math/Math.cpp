@@ -217,7 +217,7 @@ glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec
 glm::quat AngleAxis(float degrees, const glm::vec3& axis) {
   const glm::vec3 n = Normalize(axis);
   if (n == Vector3Zero) return QuaternionIdentity();
-  const double half = static_cast<double>(degrees) * (3.14159265358979323846 / 360.0);
+  const double half = static_cast<double>(degrees) * (std::numbers::pi / 360.0);
   const float s = static_cast<float>(std::sin(half));
   return glm::quat(static_cast<float>(std::cos(half)), n.x * s, n.y * s, n.z * s);
 }
@@ -253,7 +253,7 @@ glm::vec3 EulerAngles(const glm::quat& rotation) {
     ey = sinX > 0.0 ? ez + std::atan2(m01, m00) : std::atan2(-m01, m00) - ez;
   }
   auto wrap = [](double radians) {
-    double d = std::fmod(radians * (180.0 / 3.14159265358979323846), 360.0);
+    double d = std::fmod(radians * (180.0 / std::numbers::pi), 360.0);
     if (d < 0.0) d += 360.0;
     auto f = static_cast<float>(d);
     return f >= 360.0F ? 0.0F : f;

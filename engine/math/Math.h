@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <numbers>
 #include <type_traits>
 
 #include "engine/core/Time.h"
@@ -17,7 +18,8 @@ namespace tarn::engine {
 
 // ---- constants ----------------------------------------------------------------
 
-inline constexpr float PI = 3.14159274F;  // pi rounded to single precision
+// The engine's one pi; the double-precision arithmetic uses std::numbers::pi.
+inline constexpr float PI = std::numbers::pi_v<float>;
 inline constexpr float Deg2Rad = PI * 2.0F / 360.0F;
 inline constexpr float Rad2Deg = 1.0F / Deg2Rad;
 // The smallest positive float (a denormal), as the engine defines it.

@@ -2,38 +2,58 @@
 
 namespace tarn::engine::utf8 {
 
-char32_t DecodeNext(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int extra = 0;
-  char32_t c = 0;
-  if (b < 0x80) {
-    c = b;
-  } else if ((b & 0xE0) == 0xC0) {
-    c = b & 0x1F;
-    extra = 1;
-  } else if ((b & 0xF0) == 0xE0) {
-    c = b & 0x0F;
-    extra = 2;
-  } else if ((b & 0xF8) == 0xF0) {
-    c = b & 0x07;
-    extra = 3;
+namespace {
+constexpr char32_t kReplacement = U'\uFFFD';
+
+bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+}  // namespace
+
+std::size_t SequenceLength(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return 1;
+  std::size_t len = 0;
+  // The second byte's range rules out overlong forms, surrogates and values above U+10FFFF.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
   } else {
+    return 0;
+  }
+  if (len > s.size() - i) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+bool IsValid(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = SequenceLength(text, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+char32_t DecodeNext(std::string_view s, std::size_t& i) {
+  const std::size_t len = SequenceLength(s, i);
+  if (len == 0) {
     ++i;
-    return U'\uFFFD';
+    return kReplacement;
   }
-  if (i + static_cast<std::size_t>(extra) >= s.size()) {  // cut short
-    ++i;
-    return U'\uFFFD';
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((cb & 0xC0) != 0x80) {
-      ++i;
-      return U'\uFFFD';
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
   return c;
 }
 
@@ -45,6 +65,7 @@ std::u32string Decode(std::string_view s) {
 }
 
 std::string Encode(char32_t c) {
+  if (!IsScalarValue(c)) c = kReplacement;
   std::string out;
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

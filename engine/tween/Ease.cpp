@@ -4,11 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/math/Math.h"
+
 namespace tarn::engine {
 
 namespace {
 
-constexpr float kPi = 3.14159265F;
+constexpr float kPi = PI;
 constexpr float kHalfPi = kPi * 0.5F;
 
 float OutBounce(float t) {

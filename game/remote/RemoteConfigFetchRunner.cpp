@@ -71,20 +71,17 @@ bool Failed(const platform::ClientTask<>& task) { return task.IsFaulted() || tas
 
 // ---- the post queue ----
 
+RemoteConfigFetchRunner::PostQueue::PostQueue() : mainThread(engine::Application::Require().mainThread()) {}
+
 void RemoteConfigFetchRunner::PostQueue::Post(std::function<void()> action) {
-  std::lock_guard lock(queueSync);
-  queue.push_back(std::move(action));
+  mainThread->Post([open = open, action = std::move(action)] {
+    if (*open) RunGuarded(action);
+  });
 }
 
-void RemoteConfigFetchRunner::PostQueue::Drain() {
-  {
-    std::lock_guard lock(queueSync);
-    if (queue.empty()) return;
-    queue.swap(executing);
-  }
-  for (std::size_t i = 0; i < executing.size(); ++i) RunGuarded(executing[i]);
-  executing.clear();
-}
+void RemoteConfigFetchRunner::PostQueue::Drain() { mainThread->Drain(); }
+
+void RemoteConfigFetchRunner::PostQueue::Close() { *open = false; }
 
 template <class Call>
 RemoteConfigFetchRunner::Task RemoteConfigFetchRunner::SafeStart(Call&& call) {
@@ -456,6 +453,7 @@ void RemoteConfigFetchRunner::Update() {
 }
 
 void RemoteConfigFetchRunner::OnDestroy() {
+  queue_->Close();  // completions still on their way would find the runner gone
   // A task that never ends holds its continuation, which holds the step or attempt
   // that holds the task: let go of the tasks so nothing keeps the others alive.
   for (const StepPtr& step : steps) step->task = {};

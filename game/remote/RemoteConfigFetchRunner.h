@@ -2,13 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
 #include "game/remote/RemoteConfigFetch.h"
 #include "platform/remoteconfig/ClientTask.h"
@@ -40,16 +40,23 @@ class RemoteConfigFetchRunner : public engine::Component {
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
-  // The locked queue through which task completions reach the main thread.
+  // How task completions reach the main thread: through the engine's locked main-thread
+  // queue, which the engine drains before Update and the runner again at the start of its
+  // Update and on resume. Each action runs in its own guard; none runs once the runner
+  // is gone.
   class PostQueue {
    public:
+    // Made on the main thread of the current application.
+    PostQueue();
+    // From any thread.
     void Post(std::function<void()> action);
+    // Runs what is waiting now.
     void Drain();
+    void Close();
 
    private:
-    std::mutex queueSync;
-    std::vector<std::function<void()>> queue;
-    std::vector<std::function<void()>> executing;
+    std::shared_ptr<engine::MainThreadQueue> mainThread;
+    std::shared_ptr<bool> open = std::make_shared<bool>(true);  // read and written on the main thread
   };
 
  private:

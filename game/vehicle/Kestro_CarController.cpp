@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -34,8 +35,8 @@ namespace tarn {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kPi = engine::PI;
+constexpr float kTwoPi = 2.0f * engine::PI;
 constexpr const char* kTakeComponentsRoutine = "TakeComponents";
 constexpr float kComponentsWindow = 0.04f;  // s
 

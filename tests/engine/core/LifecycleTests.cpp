@@ -192,6 +192,36 @@ TEST_F(LifecycleTest, FocusPauseAndQuitReachActiveComponentsAndSaveTheStore) {
   EXPECT_TRUE(std::filesystem::exists(dataPath() / "prefs.json"));
 }
 
+// A data-only component opts out of the per-frame callbacks, not of the application's.
+class QuietProbe : public Probe {
+ public:
+  using Probe::Probe;
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+TEST_F(LifecycleTest, FocusPauseAndQuitAlsoReachComponentsWithoutFrameCallbacks) {
+  Make("a");
+  GameObject* go = GameObject::Create("quiet");
+  go->AddComponent<QuietProbe>(journal, "q");
+  auto* off = GameObject::Create("off")->AddComponent<QuietProbe>(journal, "off");
+  off->SetEnabled(false);  // disabled: no application callbacks either
+  Make("b");
+  Tick();
+  EXPECT_EQ(journal.Take(), (Calls{"a.Awake", "a.OnEnable", "q.Awake", "q.OnEnable", "off.Awake",
+                                   "off.OnEnable", "off.OnDisable", "b.Awake", "b.OnEnable", "a.Start",
+                                   "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+  app().RaiseFocus(false);
+  app().RaisePause(true);
+  app().RaisePause(false);
+  app().RaiseFocus(true);
+  app().Shutdown();
+  EXPECT_EQ(journal.Take(),
+            (Calls{"a.Blur",      "q.Blur",        "b.Blur",      "a.Pause",     "q.Pause",     "b.Pause",
+                   "a.Resume",    "q.Resume",      "b.Resume",    "a.Focus",     "q.Focus",     "b.Focus",
+                   "a.Quit",      "q.Quit",        "b.Quit",      "a.OnDisable", "a.OnDestroy", "q.OnDisable",
+                   "q.OnDestroy", "off.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, ComponentQueriesWalkTheHierarchy) {
   GameObject* root = GameObject::Create("root");
   GameObject* mid = GameObject::Create("mid");
@@ -316,6 +346,25 @@ TEST(ApplicationTest, MainThreadQueueRunsPostedWorkBeforeUpdate) {
   }).join();
   app.Tick(0.005f);
   EXPECT_EQ(journal.Take(), (Calls{"posted", "a.Update", "a.LateUpdate"}));
+}
+
+// One failing action must not take the rest of its batch with it: they are other
+// threads' results, posted once.
+TEST_F(LifecycleTest, AThrowingPostedActionIsLoggedAndTheRestOfTheBatchStillRuns) {
+  std::vector<std::string> ran;
+  std::thread([q = app().mainThread(), &ran] {
+    q->Post([&ran] { ran.push_back("first"); });
+    q->Post([] { throw std::runtime_error("posted work failed"); });
+    q->Post([&ran, q] {
+      ran.push_back("third");
+      q->Post([&ran] { ran.push_back("posted while draining"); });
+    });
+  }).join();
+  Tick();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(log().Count("posted work failed"), 1u);
+  Tick();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "third", "posted while draining"}));
 }
 
 TEST(ApplicationTest, TimeFollowsSimulatedFramesAndScale) {

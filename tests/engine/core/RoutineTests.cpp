@@ -177,6 +177,31 @@ TEST_F(RoutineTest, ReEnablingTheOwnerDoesNotRestartItsRoutines) {
   EXPECT_EQ(trace, Trace{"tick@1"});
 }
 
+// A disabled component may still run routines; deactivating its object stops them even
+// though no OnDisable comes (it was disabled already), on the object and under a parent.
+TEST_F(RoutineTest, ADisabledOwnersRoutinesStopWhenItsObjectIsDeactivated) {
+  for (const bool viaParent : {false, true}) {
+    SCOPED_TRACE(viaParent ? "parent deactivated" : "object deactivated");
+    Trace local;
+    int localExits = 0;
+    auto* parent = engine::GameObject::Create("parent");
+    Recorder* r = MakeRecorder(&local);
+    r->transform()->SetParent(parent->transform());
+    r->SetEnabled(false);
+    ASSERT_TRUE(engine::StartCoroutine(*r, Ticking(local, "tick", localExits)));
+    Frame();
+    ASSERT_EQ(local.size(), 1u) << "a disabled owner's routine runs";
+    (viaParent ? parent : r->gameObject())->SetActive(false);
+    EXPECT_EQ(localExits, 1);
+    (viaParent ? parent : r->gameObject())->SetActive(true);
+    r->SetEnabled(true);
+    Frame(2);
+    EXPECT_EQ(local.size(), 1u);
+    EXPECT_EQ(Suspended(), 0u);
+    engine::DestroyImmediate(parent);
+  }
+}
+
 TEST_F(RoutineTest, StopByNameOrHandleTouchesOnlyThatOwnersMatchingRoutines) {
   Recorder* first = MakeRecorder(&trace, "first");
   Recorder* second = MakeRecorder(&trace, "second");

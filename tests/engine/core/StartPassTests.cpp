@@ -57,6 +57,12 @@ class StartPassTest : public test::AppFixture {
     return go->AddComponent<Probe>(journal, name);
   }
   Calls Take() { return std::exchange(journal, {}); }
+  Calls Starts() {
+    Calls starts;
+    for (const std::string& call : Take())
+      if (call.ends_with(".Start")) starts.push_back(call);
+    return starts;
+  }
   // 2 ms: no fixed step falls due within the first ten frames.
   void ShortFrame() { Tick(0.002f); }
   Calls journal;
@@ -143,6 +149,36 @@ TEST_F(StartPassTest, DestroyedBeforeItsStartNeverStarts) {
   ShortFrame();
   EXPECT_EQ(Take(), (Calls{"late.Awake", "late.OnEnable", "late.Start", "a.Update", "c.Update", "late.Update",
                            "a.LateUpdate", "c.LateUpdate", "late.LateUpdate"}));
+}
+
+// A component queued to start that stops being startable before its turn (disabled,
+// deactivated, disabled by an earlier Start) leaves the queue, and its next enable or
+// activation queues it again, however many frames later.
+TEST_F(StartPassTest, OneThatStopsBeingStartableStartsAfterItsNextEnable) {
+  Probe* a = Make("a");
+  Probe* b = Make("b");
+  Probe* c = Make("c");
+  Probe* d = Make("d");
+  b->SetEnabled(false);
+  c->gameObject()->SetActive(false);
+  a->onStart = [&] { d->SetEnabled(false); };
+  ShortFrame();
+  EXPECT_EQ(Starts(), (Calls{"a.Start"}));
+  Frames(3, 0.002f);
+  EXPECT_EQ(Starts(), Calls{});
+
+  d->SetEnabled(true);
+  c->gameObject()->SetActive(true);
+  b->SetEnabled(true);
+  ShortFrame();
+  EXPECT_EQ(Starts(), (Calls{"b.Start", "c.Start", "d.Start"}));
+  // Toggled again after starting: nothing starts twice.
+  for (Probe* p : {b, c, d}) {
+    p->SetEnabled(false);
+    p->SetEnabled(true);
+  }
+  ShortFrame();
+  EXPECT_EQ(Starts(), Calls{});
 }
 
 TEST_F(StartPassTest, AThrowingStartIsLoggedOnceAndTheComponentStillUpdates) {

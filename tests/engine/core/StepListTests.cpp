@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
 #include "tarn_test/AppFixture.h"
@@ -26,7 +26,9 @@ class StepListTest : public test::AppFixture {
  protected:
   // One frame long enough for exactly one fixed step.
   void Frame() { Tick(app().time().fixedDeltaTime); }
-  Subscription Add(const ListKind& kind, std::function<void()> step) { return (app().*kind.add)(std::move(step)); }
+  Subscription Add(const ListKind& kind, std::function<void()> step) {
+    return (app().*kind.add)(std::move(step));
+  }
 };
 
 TEST_F(StepListTest, AStepAddedDuringARunWaitsForTheNextRun) {
@@ -37,7 +39,8 @@ TEST_F(StepListTest, AStepAddedDuringARunWaitsForTheNextRun) {
       calls.push_back("first");
       // Enough additions to move the list's storage while it is being walked.
       if (added.empty())
-        for (int i = 0; i < 40; ++i) added.push_back(Add(kind, [&calls, i] { calls.push_back(std::to_string(i)); }));
+        for (int i = 0; i < 40; ++i)
+          added.push_back(Add(kind, [&calls, i] { calls.push_back(std::to_string(i)); }));
     });
     Subscription last = Add(kind, [&] { calls.push_back("last"); });
     Frame();
@@ -51,9 +54,9 @@ TEST_F(StepListTest, AStepAddedDuringARunWaitsForTheNextRun) {
   }
 }
 
-// A run works on the list as it was when it began: a step removed by an earlier one
-// still runs in that run, and none after it.
-TEST_F(StepListTest, AStepRemovedDuringARunFinishesThatRunOnly) {
+// The engine's one rule for a list that changes while it runs: a step removed by an
+// earlier one is not called in that run, and a step may remove itself while it runs.
+TEST_F(StepListTest, AStepRemovedDuringARunIsSkippedAtOnce) {
   for (const ListKind& kind : kKinds) {
     std::vector<std::string> calls;
     Subscription second;
@@ -68,13 +71,15 @@ TEST_F(StepListTest, AStepRemovedDuringARunFinishesThatRunOnly) {
       self.Reset();  // its own closure must outlive the call
       calls.push_back(text + " after reset");
     });
+    Subscription last = Add(kind, [&] { calls.push_back("last"); });
     Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "self", "self after reset"})) << kind.name;
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "self after reset", "last"})) << kind.name;
     calls.clear();
     Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << kind.name;
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "last"})) << kind.name;
     first.Reset();
     first.Reset();  // twice is harmless
+    last.Reset();
     calls.clear();
     Frame();
     EXPECT_TRUE(calls.empty()) << kind.name;
@@ -92,6 +97,30 @@ TEST_F(StepListTest, AThrowingStepIsLoggedAndTheRestStillRun) {
   bad.Reset();
   Frame();
   EXPECT_EQ(after, 3);
+}
+
+// A subscription kept by something that outlives the application (a state object of
+// another application, a test's member) must not write into the freed list when it goes.
+// The sanitizer build sees the write; here the application's memory is reused at once.
+TEST(StepListLifetimeTest, ASubscriptionOutlivingItsApplicationIsHarmless) {
+  for (const ListKind& kind : kKinds) {
+    std::vector<Subscription> kept;
+    int calls = 0;
+    {
+      Application app;
+      Application::Scope scope(app);
+      kept.push_back((app.*kind.add)([&calls] { ++calls; }));
+      kept.push_back((app.*kind.add)([&calls] { ++calls; }));
+      app.Tick(app.time().fixedDeltaTime);
+    }
+    // What would have been freed list storage is now another application's.
+    Application reused;
+    Application::Scope scope(reused);
+    Subscription live = (reused.*kind.add)([&calls] { calls += 10; });
+    kept.clear();
+    reused.Tick(reused.time().fixedDeltaTime);
+    EXPECT_EQ(calls, 12) << kind.name;
+  }
 }
 
 }  // namespace

@@ -28,18 +28,22 @@ inline void Mark(Trace& trace, const std::string& what) {
   trace.push_back(what + "@" + std::to_string(engine::Time::frameCount()));
 }
 
-// Records its frame callbacks; `onStart` lets a test start routines from Start.
+// Records its frame callbacks; `onStart` and `onUpdate` let a test start routines there.
 class Recorder : public engine::Component {
  public:
   Trace* trace = nullptr;
   bool recordCallbacks = true;
   std::function<void(Recorder&)> onStart;
+  std::function<void(Recorder&)> onUpdate;
 
   void Start() override {
     if (onStart) onStart(*this);
   }
   void FixedUpdate() override { Record("FixedUpdate"); }
-  void Update() override { Record("Update"); }
+  void Update() override {
+    Record("Update");
+    if (onUpdate) onUpdate(*this);
+  }
   void LateUpdate() override { Record("LateUpdate"); }
 
  private:

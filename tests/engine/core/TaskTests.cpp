@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TaskTestHelpers.h"
@@ -108,6 +110,14 @@ Task<> RecordFrameAfterSeconds(float seconds, bool realtime, std::int64_t& frame
     co_await engine::WaitForSeconds(seconds);
   }
   frame = engine::Time::frameCount();
+}
+
+Task<> WaitSeconds(float seconds, bool realtime) {
+  if (realtime) {
+    co_await engine::WaitForSecondsRealtime(seconds);
+  } else {
+    co_await engine::WaitForSeconds(seconds);
+  }
 }
 
 Task<> RecordFrameAfter(Task<> inner, std::int64_t& frame) {
@@ -337,6 +347,43 @@ TEST_F(TaskTest, DelayHelpersCompleteAfterTheirTime) {
   Task<> negative = engine::Delay(-1);
   EXPECT_TRUE(negative.IsFaulted());
   EXPECT_THROW(negative.Result(), std::invalid_argument);
+}
+
+// Awaited during Update, before the frame's pass over the waits: even a wait that is
+// already due must not resume in the frame it was awaited in.
+TEST_F(TaskTest, WaitsAwaitedDuringUpdateResumeInALaterFrameAtTheEarliest) {
+  struct Case {
+    const char* name;
+    std::function<Task<>()> make;
+  };
+  const std::vector<Case> cases = {
+      {"WaitForSeconds(0)", [] { return WaitSeconds(0.0f, false); }},
+      {"WaitForSecondsRealtime(0)", [] { return WaitSeconds(0.0f, true); }},
+      {"WaitForSeconds of one frame", [] { return WaitSeconds(kDt, false); }},
+      {"DelaySeconds(0)", [] { return engine::DelaySeconds(0.0f); }},
+      {"Delay(0) ignoring the time scale", [] { return engine::Delay(0, {}, true); }},
+      {"Yield", [] { return engine::Yield(); }},
+      {"WaitUntil already true", [] { return AwaitUntil([] { return true; }); }},
+  };
+  const Case* pending = nullptr;
+  std::int64_t awaitedIn = -1;
+  std::int64_t resumedIn = -1;
+  Task<> task;
+  test::MakeRecorder(nullptr)->onUpdate = [&](test::Recorder&) {
+    if (pending == nullptr) return;
+    awaitedIn = FrameCount();
+    task = RecordFrameAfter(std::exchange(pending, nullptr)->make(), resumedIn);
+  };
+  Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pending = &c;
+    resumedIn = -1;
+    Frame();
+    EXPECT_EQ(resumedIn, -1);
+    Frame();
+    EXPECT_EQ(resumedIn, awaitedIn + 1);
+  }
 }
 
 TEST_F(TaskTest, ConditionWaitsCheckOncePerFrameAndNeverCompleteWhenAwaited) {

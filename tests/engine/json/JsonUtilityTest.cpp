@@ -508,5 +508,40 @@ TEST(JsonUtilityRead, ReadRecordOverwritesFromAParsedObject) {
   EXPECT_EQ(inner, (Inner{3, "three"}));
 }
 
+// The depth limit guards outside input (remote sections, typed payloads): a scalar is one
+// level, each container one more, and the deepest branch counts wherever it sits.
+TEST(JsonDepth, TheDeepestBranchDecidesAgainstTheLimit) {
+  struct Case {
+    const char* text;
+    std::size_t depth;
+  };
+  const Case cases[] = {
+      {"1", 1},
+      {"{}", 1},
+      {"[]", 1},
+      {"[1]", 2},
+      {R"({"a":{"b":1}})", 3},
+      {"[[[]]]", 3},
+      {R"([1,2,3,[4,[5]],6])", 4},
+      {R"({"a":1,"b":[1,2],"c":{"d":{"e":{"f":null}}},"g":2})", 5},  // deep in the middle
+      {R"([[[[1]]],0])", 5},                                         // deep first
+  };
+  for (const Case& c : cases) {
+    const Json value = Json::parse(c.text);
+    EXPECT_FALSE(JsonDeeperThan(value, c.depth)) << c.text;
+    EXPECT_TRUE(JsonDeeperThan(value, c.depth - 1)) << c.text;
+  }
+}
+
+// Far deeper than any stack a recursive walk could take.
+TEST(JsonDepth, AHugeNestingIsMeasuredWithoutRecursion) {
+  constexpr std::size_t kDepth = 200000;
+  const std::string text = std::string(kDepth - 1, '[') + "0" + std::string(kDepth - 1, ']');
+  const Json value = Json::parse(text);
+  EXPECT_FALSE(JsonDeeperThan(value, kDepth));
+  EXPECT_TRUE(JsonDeeperThan(value, kDepth - 1));
+  EXPECT_TRUE(JsonDeeperThan(value, 64));
+}
+
 }  // namespace
 }  // namespace tarn::engine

@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 // The loopback servers need the cpp-httplib library linked in, with the switches
@@ -29,85 +28,46 @@ using namespace std::chrono_literals;
 // Bounds every wait on the real network; a passing run never comes near them.
 constexpr auto kNetworkLimit = 10s;
 
-// A cpp-httplib server on a free loopback port. "/silent" holds each request
-// without answering until the server is released (at the latest when it dies).
-class LoopbackServer {
+using test::ClosedPort;
+
+// The shared loopback endpoints, and one that echoes a post's body and headers.
+void EchoRoute(httplib::Server& server) {
+  server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(
+        req.body + "|" + req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game"),
+        "text/plain");
+  });
+}
+
+// Answers far above a body limit: "/endless" (no declared length) and "/declared"
+// (declaring all of it) stream 50 MB of JSON text; "/exact" is exactly at the limit.
+// How much went out before the client stopped reading is counted.
+class HugeAnswers {
  public:
-  LoopbackServer() {
-    server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-    server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("X-Probe", "text");
-      res.set_content("Success", "text/plain");
-    });
-    server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 500;
-      res.set_content("boom", "text/plain");
-    });
-    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(
-          req.body + "|" + req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game"),
-          "text/plain");
-    });
-    server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      ++silentHits_;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return released_; });
-      res.status = 204;
-    });
-    // 50 MB of JSON text, with no declared length or declaring all of it; how much the
-    // server got out before the client went away is counted.
-    server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+  static constexpr std::size_t kHugeBytes = 50'000'000;
+  static constexpr std::size_t kLimitBytes = 4 * 1024 * 1024;
+
+  void Add(httplib::Server& server) {
+    server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/json",
                                        [this](std::size_t offset, httplib::DataSink& sink) {
                                          return Feed(offset, kHugeBytes - offset, sink);
                                        });
     });
-    server_.Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
+    server.Get("/declared", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(kHugeBytes, "application/json",
                                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                  return Feed(offset, length, sink);
                                });
     });
-    server_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(kLimitBytes, ' '), "application/json");
     });
-    // One request per connection: an idle kept-alive connection would hold up stop().
-    server_.set_keep_alive_max_count(1);
-    listener_.emplace(server_);
   }
-  ~LoopbackServer() {
-    Release();
-    listener_.reset();
-  }
-
-  std::string Url(const std::string& path) const { return listener_->Url(path); }
-
-  static constexpr std::size_t kHugeBytes = 50'000'000;
-  static constexpr std::size_t kLimitBytes = 4 * 1024 * 1024;
   std::size_t fed() const { return fed_; }
   void ResetFed() { fed_ = 0; }
 
-  // Waits until the silent endpoint has `count` requests in hand.
-  bool WaitForSilentHits(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kNetworkLimit, [&] { return silentHits_ >= count; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
  private:
-  httplib::Server server_;
-  std::optional<test::LoopbackHttpThread> listener_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int silentHits_ = 0;
-  bool released_ = false;
-  std::atomic<std::size_t> fed_{0};
-
   bool Feed(std::size_t offset, std::size_t length, httplib::DataSink& sink) {
     if (offset >= kHugeBytes) {
       sink.done();
@@ -118,27 +78,8 @@ class LoopbackServer {
     fed_ += piece.size();
     return true;
   }
-};
 
-// A loopback port that refuses connections: bound, never listening, held open.
-class ClosedPort {
- public:
-  ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~ClosedPort() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  bool ok() const { return port_ != 0; }
-
- private:
-  int fd_;
-  int port_ = 0;
+  std::atomic<std::size_t> fed_{0};
 };
 
 std::size_t ThreadCount() {
@@ -149,7 +90,11 @@ std::size_t ThreadCount() {
 
 class WebRequestTest : public test::AppFixture {
  protected:
-  LoopbackServer server;
+  HugeAnswers huge;  // before the server: its routes use it
+  test::LoopbackServer server{[this](httplib::Server& routes) {
+    EchoRoute(routes);
+    huge.Add(routes);
+  }};
 };
 
 TEST_F(WebRequestTest, AnswersArePublishedAtTheNextFrame) {
@@ -233,6 +178,25 @@ TEST_F(WebRequestTest, TimesOutOnTheApplicationsUnscaledClockAndAbortsTheTransfe
   EXPECT_EQ(WebRequest::TransfersInFlight(), 0U);
 }
 
+// Scaled time stands still at time scale 0 while the unscaled clock runs on: a deadline
+// taken from the wrong clock at the send would be long past, or never come.
+TEST_F(WebRequestTest, TheDeadlineCountsFromTheSendAfterTimeStoodStill) {
+  Time::SetTimeScale(0.0F);
+  Frames(20, 0.5F);  // ten unscaled seconds, no scaled time
+  WebRequest request = WebRequest::Get(server.Url("/silent"));
+  request.SetTimeout(2);
+  WebRequestAsyncOperation op = request.SendWebRequest();
+  ASSERT_TRUE(server.WaitForSilentHits(1));
+  int frames = 0;
+  while (!op.isDone() && frames < 10) {
+    Tick(0.5F);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(request.error(), "Request timeout");
+  EXPECT_TRUE(WebRequest::WaitForIdle(kNetworkLimit));
+}
+
 TEST_F(WebRequestTest, AbortAndEarlyDisposeEndTheTransfer) {
   WebRequest aborted = WebRequest::Get(server.Url("/silent"));
   aborted.SendWebRequest();
@@ -276,23 +240,23 @@ TEST_F(WebRequestTest, ABodyLimitCutsTheAnswerOffWhateverItDeclares) {
   const Case cases[] = {{"/endless", true}, {"/declared", true}, {"/exact", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    server.ResetFed();
+    huge.ResetFed();
     WebRequest request = WebRequest::Get(server.Url(c.path));
-    request.SetMaxResponseBytes(LoopbackServer::kLimitBytes);
+    request.SetMaxResponseBytes(HugeAnswers::kLimitBytes);
     request.SendWebRequest();
     ASSERT_TRUE(request.WaitForTransfer(kNetworkLimit));
     Tick();
     EXPECT_EQ(request.responseTooLarge(), c.tooLarge);
-    EXPECT_LE(request.downloadedBytes(), LoopbackServer::kLimitBytes);
+    EXPECT_LE(request.downloadedBytes(), HugeAnswers::kLimitBytes);
     if (c.tooLarge) {
       EXPECT_EQ(request.result(), WebRequestResult::DataProcessingError);
       EXPECT_EQ(request.error(), "Data processing error: the answer is larger than 4194304 bytes");
     } else {
       EXPECT_EQ(request.result(), WebRequestResult::Success);
-      EXPECT_EQ(request.downloadedBytes(), LoopbackServer::kLimitBytes);
+      EXPECT_EQ(request.downloadedBytes(), HugeAnswers::kLimitBytes);
     }
     // The client stopped reading near the limit: the server never got most of it out.
-    EXPECT_LT(server.fed(), LoopbackServer::kHugeBytes / 2);
+    EXPECT_LT(huge.fed(), HugeAnswers::kHugeBytes / 2);
   }
 
   Task<WebResponse> task = [&]() {

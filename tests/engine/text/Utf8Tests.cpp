@@ -24,6 +24,9 @@ const std::vector<std::string> kTexts{
     "x",
     "ok\xF0\x9F\x9A",
     "\xC3",
+    "<\xC0\xAF>",         // an overlong '/'
+    "\xED\xA0\x80x",      // a surrogate
+    "\xF4\x90\x80\x80!",  // above U+10FFFF
 };
 
 TEST(Utf8Test, StepwiseDecodingMatchesTheWholeDecode) {
@@ -56,6 +59,51 @@ TEST(Utf8Test, PrefixesKeepWholeTextsAndReencodeCutOnes) {
     }
   }
   EXPECT_EQ(utf8::Prefix("a\x80zq", 3), "a\xEF\xBF\xBDz");  // the stray byte becomes U+FFFD
+}
+
+// The forms a lenient decoder lets through, and the edges of every sequence length:
+// validity and decoding agree, and each byte of a malformed form is one U+FFFD.
+TEST(Utf8Test, OnlyWellFormedSequencesAreValidAndDecode) {
+  constexpr char32_t X = U'\uFFFD';
+  struct Case {
+    const char* name;
+    std::string text;
+    std::u32string decoded;
+  };
+  const Case cases[] = {
+      {"last of one byte", "\x7F", {U'\x7F'}},
+      {"first of two bytes", "\xC2\x80", {U'\x80'}},
+      {"last of two bytes", "\xDF\xBF", {U'\u07FF'}},
+      {"first of three bytes", "\xE0\xA0\x80", {U'\u0800'}},
+      {"below the surrogates", "\xED\x9F\xBF", {U'\uD7FF'}},
+      {"above the surrogates", "\xEE\x80\x80", {U'\uE000'}},
+      {"last of three bytes", "\xEF\xBF\xBF", {U'\uFFFF'}},
+      {"first of four bytes", "\xF0\x90\x80\x80", {U'\U00010000'}},
+      {"last code point", "\xF4\x8F\xBF\xBF", {U'\U0010FFFF'}},
+      {"overlong NUL", "\xC0\x80", {X, X}},
+      {"overlong two bytes", "\xC1\xBF", {X, X}},
+      {"overlong three bytes", "\xE0\x9F\xBF", {X, X, X}},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", {X, X, X, X}},
+      {"first surrogate", "\xED\xA0\x80", {X, X, X}},
+      {"last surrogate", "\xED\xBF\xBF", {X, X, X}},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", {X, X, X, X}},
+      {"five-byte lead", "\xF8\x88\x80\x80\x80", {X, X, X, X, X}},
+      {"cut short", "\xF0\x9F\x9A", {X, X, X}},
+  };
+  for (const Case& c : cases) {
+    const bool valid = c.decoded.find(X) == std::u32string::npos;
+    EXPECT_EQ(utf8::IsValid(c.text), valid) << c.name;
+    EXPECT_EQ(utf8::Decode(c.text), c.decoded) << c.name;
+    EXPECT_EQ(utf8::SequenceLength(c.text, 0), valid ? c.text.size() : 0u) << c.name;
+    // What decodes is valid again once encoded, replacements included.
+    EXPECT_TRUE(utf8::IsValid(utf8::Encode(utf8::Decode(c.text)))) << c.name;
+    if (valid) {
+      EXPECT_EQ(utf8::Encode(c.decoded), c.text) << c.name;
+    }
+  }
+  // Values that are no Unicode scalar values encode as the replacement.
+  EXPECT_EQ(utf8::Encode(char32_t{0xD800}), "\xEF\xBF\xBD");
+  EXPECT_EQ(utf8::Encode(char32_t{0x110000}), "\xEF\xBF\xBD");
 }
 
 }  // namespace

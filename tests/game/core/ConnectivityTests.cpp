@@ -7,15 +7,9 @@
 #include "tarn_test/LoopbackHttp.h"
 #endif
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,74 +37,21 @@ const std::string kCheckerTag = "[Service: InternetConnectionCheckerService]: ";
 
 #ifdef TARN_LOOPBACK_SERVERS
 
-// Loopback endpoints of every kind a probe meets: 204, 200 with text, an error, one
-// whose status the test switches, and silence (held until the server goes away).
+using test::ClosedPort;
+
+// The shared loopback endpoints, and one whose status the test switches.
 class ProbeServer {
  public:
-  ProbeServer() {
-    server_.Get("/empty", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.status = 204;
-    });
-    server_.Get("/text", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.set_content("Success", "text/plain");
-    });
-    server_.Get("/fail", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.status = 500;
-    });
-    server_.Get("/switch", [this](const httplib::Request&, httplib::Response& res) {
-      ++hits;
-      res.status = switchStatus.load();
-    });
-    server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      released_.wait(lock, [this] { return release_; });
-      res.status = 204;
-    });
-    server_.set_keep_alive_max_count(1);
-    listener_.emplace(server_);
-  }
-  ~ProbeServer() {
-    {
-      std::lock_guard lock(mutex_);
-      release_ = true;
-      released_.notify_all();
-    }
-    listener_.reset();
-  }
-  std::string Url(const std::string& path) const { return listener_->Url(path); }
+  std::string Url(const std::string& path) const { return http_.Url(path); }
+  int hits() const { return http_.hits(); }
 
-  std::atomic<int> hits{0};
   std::atomic<int> switchStatus{500};
 
  private:
-  httplib::Server server_;
-  std::optional<test::LoopbackHttpThread> listener_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
-};
-
-// A loopback port that refuses connections.
-class ClosedPort {
- public:
-  ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~ClosedPort() { ::close(fd_); }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  int fd_;
-  int port_ = 0;
+  test::LoopbackServer http_{[this](httplib::Server& server) {
+    server.Get("/switch",
+               [this](const httplib::Request&, httplib::Response& res) { res.status = switchStatus.load(); });
+  }};
 };
 
 class ConnectivityTest : public test::AppFixture {
@@ -221,7 +162,7 @@ TEST_F(ConnectivityTest, ADeviceWithoutNetworkIsOfflineAtOnceWithoutRequests) {
   EXPECT_TRUE(checker->IsFirstCheckCompleted()) << "no frame needed";
   EXPECT_FALSE(checker->HasInternet());
   Run(30.0F);
-  EXPECT_EQ(server.hits, 0);
+  EXPECT_EQ(server.hits(), 0);
   EXPECT_FALSE(checker->HasInternet());
 }
 
@@ -229,12 +170,12 @@ TEST_F(ConnectivityTest, LosingTheNetworkGoesOfflineSilentlyAndItsReturnIsAResto
   StartChecker(Urls({"/empty", "/fail", "/fail"}));
   Run(2.0F);
   ASSERT_TRUE(checker->HasInternet());
-  const int hits = server.hits;
+  const int hits = server.hits();
 
   engine::Network::SetInternetReachability(NetworkReachability::NotReachable);
   Run(20.0F);  // seen at the turn after the 20 s wait
   EXPECT_FALSE(checker->HasInternet());
-  EXPECT_EQ(server.hits, hits) << "no request while the device reports no network";
+  EXPECT_EQ(server.hits(), hits) << "no request while the device reports no network";
   EXPECT_EQ(restored, 0);
 
   engine::Network::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -248,15 +189,15 @@ TEST_F(ConnectivityTest, LosingTheNetworkGoesOfflineSilentlyAndItsReturnIsAResto
 TEST_F(ConnectivityTest, AChangeOfNetworkKindRunsABurstProbeOnTheNextTurn) {
   StartChecker(Urls({"/fail", "/fail", "/fail"}));
   Run(2.0F);
-  EXPECT_EQ(server.hits, 3);
+  EXPECT_EQ(server.hits(), 3);
 
   engine::Network::SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
   Run(1.0F);
-  EXPECT_EQ(server.hits, 3) << "not immediate: the loop is in its 5 s wait";
+  EXPECT_EQ(server.hits(), 3) << "not immediate: the loop is in its 5 s wait";
   Run(8.0F);
-  EXPECT_EQ(server.hits, 9) << "a short probe, 300 ms, then a full one";
+  EXPECT_EQ(server.hits(), 9) << "a short probe, 300 ms, then a full one";
   Run(6.0F);
-  EXPECT_EQ(server.hits, 12) << "then single probes again";
+  EXPECT_EQ(server.hits(), 12) << "then single probes again";
   EXPECT_FALSE(checker->HasInternet());
 }
 
@@ -273,12 +214,12 @@ TEST_F(ConnectivityTest, DisposeEndsTheLoopSafelyDuringAWaitOrAProbe) {
   const std::string canceled = kCheckerTag + "Internet check task was canceled safely.";
   StartChecker(Urls({"/empty", "/fail", "/fail"}));
   Run(2.0F);
-  const int hits = server.hits;
+  const int hits = server.hits();
   checker->Dispose();
   Run(1.0F);
   EXPECT_EQ(log().Count(canceled), 1U);
   Run(30.0F);
-  EXPECT_EQ(server.hits, hits);
+  EXPECT_EQ(server.hits(), hits);
 
   log().Clear();
   StartChecker(Urls({"/silent", "/silent", "/silent"}));

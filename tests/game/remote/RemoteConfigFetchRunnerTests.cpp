@@ -267,6 +267,20 @@ TEST_F(RemoteConfigFetchRunnerTest, AFetchEndingOnAnotherThreadReachesTheMainThr
   EXPECT_EQ(RemoteConfigFetch::Status(), Status::Fetched);
 }
 
+// Completions travel through the engine's main-thread queue, which outlives the runner:
+// one that ends after the runner is gone must be dropped, not run on a freed runner.
+TEST_F(RemoteConfigFetchRunnerTest, AFetchEndingAfterTheRunnerIsGoneIsDropped) {
+  client->SetDefaultReply(Op::Fetch, {Answer::Hang});
+  Boot();
+  engine::GameObject* runner = engine::GameObject::Find(std::string(RemoteConfigFetchRunner::ObjectName));
+  ASSERT_NE(runner, nullptr);
+  client->SucceedOnThread(Op::Fetch, 0);  // posted while the runner still lives
+  engine::DestroyImmediate(runner);
+  Frames(3);
+  EXPECT_TRUE(results.empty());
+  EXPECT_TRUE(log().Errors().empty());
+}
+
 TEST_F(RemoteConfigFetchRunnerTest, AnUnavailableStartIsOneFirstResult) {
   struct Case {
     const char* name;

@@ -210,20 +210,10 @@ TEST_F(LocalAnalyticsClientTest, TheInstanceIdFileIsReplacedWhole) {
 
 #ifdef TARN_LOOPBACK_SERVERS
 
-// Collects the bodies posted to "/collect" on a free loopback port.
+// Collects the bodies posted to "/collect" on the shared loopback server.
 class CollectorServer {
  public:
-  CollectorServer() {
-    server_.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      bodies_.push_back(req.body);
-      types_.push_back(req.get_header_value("Content-Type"));
-      res.status = 204;
-    });
-    server_.set_keep_alive_max_count(1);
-    listener_.emplace(server_);
-  }
-  std::string Url() const { return listener_->Url("/collect"); }
+  std::string Url() const { return http_.Url("/collect"); }
   std::vector<std::string> bodies() const {
     std::lock_guard lock(mutex_);
     return bodies_;
@@ -234,11 +224,17 @@ class CollectorServer {
   }
 
  private:
-  httplib::Server server_;
-  std::optional<test::LoopbackHttpThread> listener_;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
   std::vector<std::string> types_;
+  test::LoopbackServer http_{[this](httplib::Server& server) {
+    server.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      bodies_.push_back(req.body);
+      types_.push_back(req.get_header_value("Content-Type"));
+      res.status = 204;
+    });
+  }};
 };
 
 TEST_F(LocalAnalyticsClientTest, AnEndpointGetsTheLinesInOrderOneRequestAtATime) {
