@@ -135,19 +135,19 @@ void FreeRoamRun::Press() {
   if (!presser_->done()) return;
   const std::string mapName = ToString(map_);
   switch (pressStep_) {
-    case PressStep::ToMap: {
-      const TraceCard* card = nullptr;
-      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
-        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
-      if (card != nullptr && !card->CanSelect) {
-        error_ = "tarn: map '" + mapName + "' is not bought";
-        return;
-      }
+    case PressStep::ToMap:
       presser_->PressNext(mapName);
       pressStep_ = PressStep::Map;
       break;
-    }
-    case PressStep::Map:
+    case PressStep::Map: {
+      // The card was on screen to be pressed; a map not bought only shows its price.
+      const TraceCard* card = nullptr;
+      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
+        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
+      if (card == nullptr || !card->CanSelect) {
+        error_ = "tarn: map '" + mapName + "' is not bought";
+        return;
+      }
       if (!carKey_.empty()) {
         if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
           selection->SelectRewardedCar(carKey_);
@@ -155,6 +155,7 @@ void FreeRoamRun::Press() {
       presser_->PressNext("Create");
       pressStep_ = PressStep::Create;
       break;
+    }
     case PressStep::Create:
       presser_.reset();
       phase_ = Phase::Loading;

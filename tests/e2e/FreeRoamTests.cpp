@@ -158,6 +158,27 @@ TEST(FreeRoamTest, AnotherMapAndCarForOneRunLeaveTheSelectedCarAlone) {
   EXPECT_EQ(prefs["SelectedCar"].value("s", ""), "Rio");
 }
 
+// The run goes through the menu as a player does: Close, Play, Offline, the map's card,
+// Create. A map the player has not bought only shows its price there.
+TEST(FreeRoamTest, TheRunPressesThroughTheMenuAndAMapNotBoughtEndsIt) {
+  test::TempDir dir;
+  const PlayedRun sunset = Play(dir, "sunset", {"--seconds", "20"});
+  ASSERT_EQ(sunset.code, 0) << sunset.output;
+  std::size_t at = 0;
+  for (const char* line :
+       {"[Runner] pressed Close", "[Runner] pressed Play", "[Runner] pressed Offline",
+        "[Runner] pressed Sunset", "[Runner] pressed Create", "[Scene] Loaded TarnSunset (5)"}) {
+    SCOPED_TRACE(line);
+    at = sunset.log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << sunset.log;
+  }
+
+  const PlayedRun miami = Play(dir, "miami", {"--seconds", "20", "--map", "Miami"});
+  EXPECT_EQ(miami.code, 1);
+  EXPECT_NE(miami.output.find("tarn: map 'Miami' is not bought"), std::string::npos) << miami.output;
+  EXPECT_EQ(miami.log.find("[Scene] Loaded TarnMiami"), std::string::npos);
+}
+
 TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
   test::TempDir dir;
   struct Case {
