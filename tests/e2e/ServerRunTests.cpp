@@ -86,9 +86,7 @@ TEST_F(ServerRunTest, AnAnalyticsUrlThatIsNoServerOrAnUnknownPaceGetsTheUsage) {
   }
 }
 
-// The one check of the real clock itself: a 3 s run at real pace cannot end before about
-// 3 s of wall time. The upper bound only catches a pacer that waits far too long; a busy
-// machine may stretch the boot and the shutdown.
+// The one check of the real clock itself: a 3 s run at real pace lasts about 3 s.
 TEST_F(ServerRunTest, AThreeSecondRunAtRealPaceTakesAboutThreeSecondsOfWallTime) {
   std::vector<std::string> args = BootArgs(dir.path() / "data", "real", "3");
   args.insert(args.end(), {"--pace", "real", "--probe-urls", "none"});
@@ -96,7 +94,11 @@ TEST_F(ServerRunTest, AThreeSecondRunAtRealPaceTakesAboutThreeSecondsOfWallTime)
   ASSERT_EQ(Tarn(args, "real"), 0) << Output("real");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 2.5);
-  EXPECT_LE(seconds, 30.0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LE(seconds, 12.0) << "the sanitizers slow the boot and the shutdown several times over";
+#else
+  EXPECT_LE(seconds, 6.0);
+#endif
   EXPECT_NE(Log("real").find("[Runner] pace real"), std::string::npos);
 }
 
