@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The loopback server needs the cpp-httplib library linked in, with the switches it
 // was built with (its pkg-config package gives both).
@@ -34,6 +32,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/LocalAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/ChildProcess.h"
 
 namespace tarn::platform {
 namespace {
@@ -462,42 +461,17 @@ TEST_F(AnalyticsDeliveryTest, ASinkThatDiesMidRunGetsEveryLineOfBothRunsAfterThe
 // taken, and every later line is in the pending file for the next start.
 TEST_F(AnalyticsDeliveryTest, AProcessKilledBetweenTwoPostsLosesNoLine) {
   Sink sink;
-  int toParent[2];
-  int toChild[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    engine::ApplicationOptions options;
-    options.dataPath = dataPath();
-    engine::Application game(options);
-    engine::Application::Scope scope(game);
-    LocalAnalyticsClient client(dataPath(), sink.Url());
-    client.LogEvent("a");
-    for (int i = 0; i < 40 && (client.postInFlight() || client.pendingPostLines() > 0); ++i) {
-      if (!engine::WebRequest::WaitForIdle(10s)) ::_exit(2);
-      game.Tick(0.25F);
-    }
-    char go = 0;
-    if (::write(toParent[1], "1", 1) != 1 || ::read(toChild[0], &go, 1) != 1) ::_exit(3);
-    client.LogEvent("b");
-    client.SetUserProperty("p", "v");
-    if (::write(toParent[1], "2", 1) != 1) ::_exit(4);
-    for (;;) ::pause();
-  }
-  char step = 0;
-  ASSERT_EQ(::read(toParent[0], &step, 1), 1);
+  const fs::path go = dataPath() / "go";
+  test::ChildProcess game(TARN_ANALYTICS_GAME_BINARY, {dataPath().string(), sink.Url(), go.string()},
+                          dataPath() / "game.out", dataPath() / "game.err");
+  ASSERT_FALSE(game.WaitForLine("first batch taken", 30s).empty()) << game.Errors();
   EXPECT_EQ(sink.Lines(), Lines({"a"}));
   sink.Hold(true);
-  ASSERT_EQ(::write(toChild[1], "g", 1), 1);
-  ASSERT_EQ(::read(toParent[0], &step, 1), 1);
+  std::ofstream(go).put('1');
+  ASSERT_FALSE(game.WaitForLine("logged", 30s).empty()) << game.Errors();
   ASSERT_TRUE(sink.WaitForPosts(2));
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped on its own: " << status;
+  game.Signal(SIGKILL);
+  ASSERT_EQ(game.Wait(10s), 128 + SIGKILL) << "the game stopped on its own: " << game.Errors();
   sink.Hold(false);
 
   const std::vector<std::string> rest = {Line("b"), R"({"user_property":"p","value":"v"})"};
