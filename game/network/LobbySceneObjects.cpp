@@ -23,6 +23,7 @@
 #include "game/network/PhotonLobbyManager.h"
 #include "game/network/RoomItem.h"
 #include "game/network/Tarn_UIButtonSound.h"
+#include "game/ui/UiBuilder.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn {
@@ -50,21 +51,8 @@ constexpr engine::Color kButtonColor{0.2F, 0.45F, 0.9F, 1.0F};
 constexpr engine::Color kFade{0.0F, 0.0F, 0.0F, 0.5F};
 constexpr engine::Color kMark{1.0F, 0.8F, 0.1F, 1.0F};
 
-RectTransform* Place(RectTransform* rect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  rect->SetAnchorMin(anchor);
-  rect->SetAnchorMax(anchor);
-  rect->SetAnchoredPosition(position);
-  rect->SetSizeDelta(size);
-  return rect;
-}
-
-RectTransform* Stretch(RectTransform* rect) {
-  rect->SetAnchorMin({0.0F, 0.0F});
-  rect->SetAnchorMax({1.0F, 1.0F});
-  rect->SetAnchoredPosition({0.0F, 0.0F});
-  rect->SetSizeDelta({0.0F, 0.0F});
-  return rect;
-}
+constexpr auto Place = &UiBuilder::Place;
+constexpr auto Stretch = &UiBuilder::Stretch;
 
 RectTransform* Child(RectTransform* parent, std::string name) {
   return engine::ui::AddUIChild(parent, std::move(name));

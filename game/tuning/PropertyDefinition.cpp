@@ -83,8 +83,7 @@ PropertyInstance::PropertyInstance(PropertyDefinitionPtr definition) : _definiti
   }
 }
 
-PropertyInstance::PropertyInstance(PropertyDefinitionPtr definition,
-                                   std::shared_ptr<tarn::Property> property)
+PropertyInstance::PropertyInstance(PropertyDefinitionPtr definition, std::shared_ptr<tarn::Property> property)
     : _definition(std::move(definition)), _property(std::move(property)) {
   if (_definition) _name = _definition->ID();
 }

@@ -26,9 +26,7 @@ engine::ui::Canvas* UiBuilder::AddCanvas(engine::GameObject* root, int sortingOr
   return canvas;
 }
 
-RectTransform* UiBuilder::Child(RectTransform* parent, std::string name, glm::vec2 anchor, glm::vec2 position,
-                                glm::vec2 size) {
-  RectTransform* rect = engine::ui::AddUIChild(parent, std::move(name));
+RectTransform* UiBuilder::Place(RectTransform* rect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
   rect->SetAnchorMin(anchor);
   rect->SetAnchorMax(anchor);
   rect->SetAnchoredPosition(position);
@@ -36,13 +34,21 @@ RectTransform* UiBuilder::Child(RectTransform* parent, std::string name, glm::ve
   return rect;
 }
 
-RectTransform* UiBuilder::Stretched(RectTransform* parent, std::string name) {
-  RectTransform* rect = engine::ui::AddUIChild(parent, std::move(name));
+RectTransform* UiBuilder::Stretch(RectTransform* rect) {
   rect->SetAnchorMin({0.0F, 0.0F});
   rect->SetAnchorMax({1.0F, 1.0F});
   rect->SetAnchoredPosition({0.0F, 0.0F});
   rect->SetSizeDelta({0.0F, 0.0F});
   return rect;
+}
+
+RectTransform* UiBuilder::Child(RectTransform* parent, std::string name, glm::vec2 anchor, glm::vec2 position,
+                                glm::vec2 size) {
+  return Place(engine::ui::AddUIChild(parent, std::move(name)), anchor, position, size);
+}
+
+RectTransform* UiBuilder::Stretched(RectTransform* parent, std::string name) {
+  return Stretch(engine::ui::AddUIChild(parent, std::move(name)));
 }
 
 engine::SpritePtr UiBuilder::Sprite(const std::string& name, glm::vec2 size) {

@@ -30,6 +30,11 @@ class UiBuilder {
   // A root overlay canvas on `root`, drawn above canvases of a lower sorting order, with
   // a scaler and a raycaster.
   static engine::ui::Canvas* AddCanvas(engine::GameObject* root, int sortingOrder);
+  // Puts `rect` at `position` from `anchor` of its parent, `size` large.
+  static engine::ui::RectTransform* Place(engine::ui::RectTransform* rect, glm::vec2 anchor,
+                                          glm::vec2 position, glm::vec2 size);
+  // Makes `rect` cover its parent.
+  static engine::ui::RectTransform* Stretch(engine::ui::RectTransform* rect);
   // A child rectangle at `position` from `anchor` of its parent.
   static engine::ui::RectTransform* Child(engine::ui::RectTransform* parent, std::string name,
                                           glm::vec2 anchor, glm::vec2 position, glm::vec2 size);

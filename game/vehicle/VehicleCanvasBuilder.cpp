@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UiBuilder.h"
 #include "game/vehicle/Kestro_MobileInputs.h"
 #include "game/vehicle/Kestro_UIController.h"
 #include "game/vehicle/Kestro_UIManager.h"
@@ -40,21 +41,8 @@ constexpr engine::Color kUnlit{0.0f, 0.0f, 0.0f, 0.2f};
 constexpr float kNeedleRestAngle = 120.0f;
 constexpr float kNeedleDegreesPerRpm = -0.03f;
 
-RectTransform* Place(RectTransform* rect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  rect->SetAnchorMin(anchor);
-  rect->SetAnchorMax(anchor);
-  rect->SetAnchoredPosition(position);
-  rect->SetSizeDelta(size);
-  return rect;
-}
-
-RectTransform* Stretch(RectTransform* rect) {
-  rect->SetAnchorMin({0.0f, 0.0f});
-  rect->SetAnchorMax({1.0f, 1.0f});
-  rect->SetAnchoredPosition({0.0f, 0.0f});
-  rect->SetSizeDelta({0.0f, 0.0f});
-  return rect;
-}
+constexpr auto Place = &UiBuilder::Place;
+constexpr auto Stretch = &UiBuilder::Stretch;
 
 Image* AddImage(RectTransform* rect, const std::string& sprite, glm::vec2 size) {
   auto* image = rect->gameObject()->AddComponent<Image>();

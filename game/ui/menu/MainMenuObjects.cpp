@@ -25,6 +25,7 @@
 #include "game/network/Tarn_UIButtonSound.h"
 #include "game/remote/RemoteMultiplayer.h"
 #include "game/tuning/GarageMenuController.h"
+#include "game/ui/UiBuilder.h"
 #include "game/ui/menu/CarIconLibrary.h"
 #include "game/ui/menu/CarStripItem.h"
 #include "game/ui/menu/CarStripView.h"
@@ -62,21 +63,8 @@ constexpr engine::Color kPanel{0.12F, 0.12F, 0.16F, 1.0F};
 constexpr engine::Color kButtonColor{0.2F, 0.45F, 0.9F, 1.0F};
 constexpr const char* kSelectedMark = "●";
 
-RectTransform* Place(RectTransform* rect, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-  rect->SetAnchorMin(anchor);
-  rect->SetAnchorMax(anchor);
-  rect->SetAnchoredPosition(position);
-  rect->SetSizeDelta(size);
-  return rect;
-}
-
-RectTransform* Stretch(RectTransform* rect) {
-  rect->SetAnchorMin({0.0F, 0.0F});
-  rect->SetAnchorMax({1.0F, 1.0F});
-  rect->SetAnchoredPosition({0.0F, 0.0F});
-  rect->SetSizeDelta({0.0F, 0.0F});
-  return rect;
-}
+constexpr auto Place = &UiBuilder::Place;
+constexpr auto Stretch = &UiBuilder::Stretch;
 
 Image* AddImage(RectTransform* rect, const engine::Color& color, const std::string& sprite = {}) {
   auto* image = rect->gameObject()->AddComponent<Image>();

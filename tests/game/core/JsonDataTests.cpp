@@ -246,7 +246,8 @@ TEST_F(JsonDataTests, SaveToFileReplacesTheFileWholeOrNotAtAll) {
   const auto temporaries = [&] {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().filename().string().ends_with(".tmp")) found.push_back(entry.path().filename().string());
+      if (entry.path().filename().string().ends_with(".tmp"))
+        found.push_back(entry.path().filename().string());
     return found;
   };
   JsonData::SaveToFile((folder / "slot").string(), QuestParam{1, "small"});

@@ -140,8 +140,8 @@ TEST_F(TuningWireTest, ActivateRegistersTheRecordAsCustomType68) {
             PropertyValueData("INVALID_PROPERTY", {}));
 
   // In an argument list a short record is consumed whole: the record after it reads intact.
-  const mp::DecodeResult arguments = mp::Decode(mp::Encode(mp::Value(mp::ObjectArray{
-      shortRecord, mp::CustomTypes::Box(PropertyValueData("Spoiler", true))})));
+  const mp::DecodeResult arguments = mp::Decode(mp::Encode(
+      mp::Value(mp::ObjectArray{shortRecord, mp::CustomTypes::Box(PropertyValueData("Spoiler", true))})));
   ASSERT_TRUE(arguments.ok());
   const mp::ObjectArray* records = arguments.value.As<mp::ObjectArray>();
   ASSERT_NE(records, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EnetPeers.h"
+#include "HostileFrames.h"
 #include "engine/core/Application.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/Network.h"
@@ -172,29 +173,6 @@ struct EnetRoomServer {
   std::vector<Member> members;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
-
-// A RaiseEvent whose content is `entries` tables keyed by tables of `keysPerKey` ints.
-ByteArray TablesKeyedByTables(std::uint32_t entries, std::uint32_t keysPerKey) {
-  Writer w;
-  w.PutU8(static_cast<std::uint8_t>(Op::RaiseEvent));
-  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-  w.PutU32(2);
-  w.WriteByte(static_cast<std::uint8_t>(Param::Code));
-  w.WriteByte(7);
-  w.WriteByte(static_cast<std::uint8_t>(Param::Content));
-  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-  w.PutU32(entries);
-  for (std::uint32_t e = 0; e < entries; ++e) {
-    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-    w.PutU32(keysPerKey);
-    for (std::uint32_t k = 0; k < keysPerKey; ++k) {
-      w.WriteInt32(static_cast<std::int32_t>(k));
-      w.WriteInt32(static_cast<std::int32_t>(e));
-    }
-    w.WriteNull();
-  }
-  return w.Take();
-}
 
 TEST(EnetRoomServer, CostlyFramesBeforeAndAfterHelloLeaveAnotherRoomPlaying) {
   RoomServerLimits roomy;

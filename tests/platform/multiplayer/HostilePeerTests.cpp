@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileFrames.h"
 #include "RawPeer.h"
 #include "RoomHarness.h"
 #include "platform/multiplayer/Codec.h"
@@ -80,31 +81,6 @@ std::size_t ResidentBytes() {
   std::size_t pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// A RaiseEvent of `entries` tables, each keyed by a table of `keysPerKey` ints: as a
-// table key compares without regard to order, checking such keys for repeats pair
-// by pair costs the square of both counts.
-ByteArray EventOfTablesKeyedByTables(std::uint32_t entries, std::uint32_t keysPerKey) {
-  Writer w;
-  w.PutU8(static_cast<std::uint8_t>(Op::RaiseEvent));
-  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-  w.PutU32(2);
-  w.WriteByte(static_cast<std::uint8_t>(Param::Code));
-  w.WriteByte(7);
-  w.WriteByte(static_cast<std::uint8_t>(Param::Content));
-  w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-  w.PutU32(entries);
-  for (std::uint32_t e = 0; e < entries; ++e) {
-    w.PutU8(static_cast<std::uint8_t>(Tag::Hashtable));
-    w.PutU32(keysPerKey);
-    for (std::uint32_t k = 0; k < keysPerKey; ++k) {
-      w.WriteInt32(static_cast<std::int32_t>(k));
-      w.WriteInt32(static_cast<std::int32_t>(e));
-    }
-    w.WriteNull();
-  }
-  return w.Take();
 }
 
 // A RaiseEvent whose content is an array of `count` nulls.
@@ -181,7 +157,7 @@ TEST(HostilePeers, TablesKeyedByTablesAreRefusedUnreadBeforeHelloAndAsMalformedA
   RawPeer& bare = s.Raw();
   RawPeer& member = s.RawInRoom("r", true);
 
-  const ByteArray frame = EventOfTablesKeyedByTables(1024, 48);
+  const ByteArray frame = TablesKeyedByTables(1024, 48);
   ASSERT_GT(frame.size(), 490000u);
   bare.SendBytes(frame);
   member.SendBytes(frame);

@@ -17,7 +17,8 @@ namespace {
 // A sign-in service that only answers its identity.
 class FixedAuthorization : public IAuthorizationService {
  public:
-  FixedAuthorization(bool signedIn, std::optional<std::string> userId) : signedIn_(signedIn), userId_(userId) {}
+  FixedAuthorization(bool signedIn, std::optional<std::string> userId)
+      : signedIn_(signedIn), userId_(userId) {}
   engine::Event<const AuthInitializeResult&>& InitializeSucceeded() override { return initialized_; }
   engine::Event<const AuthError&>& InitializeFailed() override { return error_; }
   engine::Event<const AuthResult&>& SignInSucceeded() override { return result_; }
@@ -158,7 +159,8 @@ TEST(AuthRecords, ResultsFillTheirMessagesAndErrors) {
   const AuthResult failed = AuthResult::Failed(std::nullopt);
   EXPECT_EQ(failed.Error.Code(), AuthErrorCode::Unknown);
   EXPECT_EQ(failed.Message, "Unknown authorization error.");
-  EXPECT_EQ(AuthInitializeResult::Failed(std::nullopt).Message, "Unknown authorization initialization error.");
+  EXPECT_EQ(AuthInitializeResult::Failed(std::nullopt).Message,
+            "Unknown authorization initialization error.");
   EXPECT_TRUE(AuthInitializeResult::Initialized("Authorization service initialized.").Success());
   EXPECT_TRUE(AuthResult::SignedIn("1", "n", std::nullopt, "playgames", "ok").Success());
   EXPECT_EQ(AuthServiceOptions().EditorMockUserId, "editor-user");

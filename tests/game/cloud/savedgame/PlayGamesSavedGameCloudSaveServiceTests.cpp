@@ -1,8 +1,6 @@
 // The planning step of a saved-game run: the view shown to the planner, and the next
 // snapshot prepared from its plan.
 
-#include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "../support/CloudBytes.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Guid.h"
+#include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
 #include "game/cloud/snapshot/CloudSaveFormatException.h"
 #include "tarn_test/AppFixture.h"
 
@@ -38,7 +37,9 @@ class SavedGamePlanTest : public test::AppFixture {
   static SavedGameSnapshot Existing() {
     SavedGameSnapshot s;
     s.Revision = 5;
-    s.SetChunk("main", {{"Money", Rec("Money", "100", VT::Int, 1)}, {"Nickname", Rec("Nickname", "a", VT::String, 1)}}, 5);
+    s.SetChunk(
+        "main",
+        {{"Money", Rec("Money", "100", VT::Int, 1)}, {"Nickname", Rec("Nickname", "a", VT::String, 1)}}, 5);
     s.SetChunk("car_A", {{"AcolorBody", Rec("AcolorBody", "red", VT::String, 1)}}, 3);
     s.SetChunk("car_B", {}, 4);
     s.SetChunk("tle", {}, 5);
@@ -166,8 +167,9 @@ TEST_F(SavedGamePlanTest, TheNextSnapshotCarriesTheRestAndLogsTheAdditiveParents
   EXPECT_EQ(next->Operations[0], current.Operations[0]);
   const SavedGameOperation& written = *next->Operations[1];
   EXPECT_EQ(written.Id, std::string(32, 'c'));
-  EXPECT_EQ(written.Parents, (std::map<std::string, SavedGameParent, OrdinalLess>{
-                                 {"Money", SavedGameParent{true, "100"}}, {"Puzzle", SavedGameParent{false, {}}}}));
+  EXPECT_EQ(written.Parents,
+            (std::map<std::string, SavedGameParent, OrdinalLess>{{"Money", SavedGameParent{true, "100"}},
+                                                                 {"Puzzle", SavedGameParent{false, {}}}}));
 }
 
 }  // namespace
