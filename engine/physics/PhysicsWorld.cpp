@@ -175,22 +175,6 @@ struct ContactEvent {
   std::size_t first = 0, count = 0;  // into the step's touch points
 };
 
-namespace {
-// Running walks the entries in place (nothing is copied per step): one added meanwhile
-// waits for the next step, one removed meanwhile is only marked, skipped, and dropped
-// once no run walks the list.
-struct CallbackList {
-  struct Entry {
-    std::uint64_t id;
-    std::unique_ptr<std::function<void(float)>> fn;  // stable while the list grows under a run
-    bool removed;
-  };
-  std::vector<Entry> entries;
-  int running = 0;
-  bool dirty = false;
-};
-}  // namespace
-
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& o);
   ~Impl();
@@ -208,11 +192,12 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<JointRecord>> joints;        // by serial
   std::array<std::uint32_t, 32> layerIgnore{};             // bit j of [i]: layers i and j never touch
   std::set<std::pair<std::int64_t, std::int64_t>> ignoredPairs;
-  // Shared with the subscriptions, which may outlive the world (another state object
-  // created before it is destroyed after it).
-  std::shared_ptr<CallbackList> preStep = std::make_shared<CallbackList>();
-  std::shared_ptr<CallbackList> postStep = std::make_shared<CallbackList>();
-  std::uint64_t nextCallbackId = 0;
+  // The engine's one rule for a list that changes while it runs: a callback removed
+  // during a run is not called, one added is called from the next run. Subscriptions
+  // hold a weak link, so one may outlive the world (another state object created
+  // before it is destroyed after it).
+  Event<float> preStep;
+  Event<float> postStep;
   std::vector<PairState> touching;  // by key
   // The contact dispatch's working lists, kept between steps so that a step whose
   // contacts are as many as before allocates nothing. A handler that steps the world
@@ -1484,53 +1469,17 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
 }
 
 namespace {
-Subscription AddCallback(const std::shared_ptr<CallbackList>& list, std::uint64_t& next,
-                         std::function<void(float)> fn) {
-  const std::uint64_t id = ++next;
-  list->entries.push_back(
-      CallbackList::Entry{id, std::make_unique<std::function<void(float)>>(std::move(fn)), false});
-  return Subscription([weak = std::weak_ptr<CallbackList>(list), id] {
-    auto l = weak.lock();
-    if (!l) return;
-    for (auto it = l->entries.begin(); it != l->entries.end(); ++it) {
-      if (it->id != id || it->removed) continue;
-      if (l->running > 0) {
-        it->removed = true;
-        l->dirty = true;
-      } else {
-        l->entries.erase(it);
-      }
-      return;
-    }
-  });
-}
-void RunCallbacks(const std::shared_ptr<CallbackList>& list, float dt) {
-  if (list->entries.empty()) return;
-  const std::shared_ptr<CallbackList> keep = list;  // a callback may destroy the world
-  CallbackList& l = *keep;
-  struct RunMark {
-    CallbackList& list;
-    explicit RunMark(CallbackList& c) : list(c) { ++list.running; }
-    ~RunMark() {
-      if (--list.running > 0 || !list.dirty) return;
-      list.dirty = false;
-      std::erase_if(list.entries, [](const CallbackList::Entry& e) { return e.removed; });
-    }
-  } mark(l);
-  const std::size_t count = l.entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (l.entries[i].removed) continue;
-    const std::function<void(float)>* fn = l.entries[i].fn.get();
-    Guarded(nullptr, [&] { (*fn)(dt); });
-  }
+// A callback that throws is logged; the others still run.
+void RunCallbacks(const Event<float>& list, float dt) {
+  list.InvokeEach([dt](const std::function<void(float)>& fn) { Guarded(nullptr, [&] { fn(dt); }); });
 }
 }  // namespace
 
 Subscription PhysicsWorld::AddPreStepCallback(std::function<void(float)> fn) {
-  return AddCallback(impl_->preStep, impl_->nextCallbackId, std::move(fn));
+  return impl_->preStep.Subscribe(std::move(fn));
 }
 Subscription PhysicsWorld::AddPostStepCallback(std::function<void(float)> fn) {
-  return AddCallback(impl_->postStep, impl_->nextCallbackId, std::move(fn));
+  return impl_->postStep.Subscribe(std::move(fn));
 }
 
 void PhysicsWorld::Simulate(float dt) {
