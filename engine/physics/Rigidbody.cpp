@@ -5,8 +5,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace tarn::engine {
 

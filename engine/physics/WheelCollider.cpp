@@ -7,9 +7,9 @@
 #include "engine/core/Application.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace tarn::engine {
 
