@@ -44,15 +44,7 @@ float WheelCollider::SteerRadians() const { return std::isfinite(steerAngle) ? s
 
 WheelCollider::Seen WheelCollider::Snapshot() const {
   Seen s;
-  s.mass = mass;
-  s.radius = radius;
-  s.wheelDampingRate = wheelDampingRate;
-  s.suspensionDistance = suspensionDistance;
-  s.forceAppPointDistance = forceAppPointDistance;
-  s.center = center;
-  s.suspensionSpring = suspensionSpring;
-  s.forwardFriction = forwardFriction;
-  s.sidewaysFriction = sidewaysFriction;
+  s.settings = settings();
   s.motorTorque = motorTorque;
   s.brakeTorque = brakeTorque;
   s.steerAngle = steerAngle;

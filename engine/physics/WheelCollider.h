@@ -63,12 +63,8 @@ struct WheelHit {
   Ref<Collider> collider_;
 };
 
-class WheelCollider final : public Component {
- public:
-  WheelCollider() = default;
-  ~WheelCollider() override;
-
-  // ---- settings (read every step: a change takes effect at the next step) ----
+// A wheel collider's settings, read every step: a change takes effect at the next step.
+struct WheelColliderSettings {
   float mass = 20.0f;                  // kg; spin inertia ½·mass·radius²
   float radius = 0.5f;                 // m
   float wheelDampingRate = 0.25f;      // spin damping, N·m per rad/s
@@ -80,6 +76,20 @@ class WheelCollider final : public Component {
   WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
   TARN_FIELDS(mass, radius, wheelDampingRate, suspensionDistance, forceAppPointDistance, center,
               suspensionSpring, forwardFriction, sidewaysFriction)
+
+  bool operator==(const WheelColliderSettings&) const = default;
+};
+
+// The component carries its settings as its own fields (wheel.radius, ...), and as one
+// value through settings() and SetSettings.
+class WheelCollider final : public Component, public WheelColliderSettings {
+ public:
+  WheelCollider() = default;
+  ~WheelCollider() override;
+
+  // ---- settings (the fields of WheelColliderSettings) ----
+  const WheelColliderSettings& settings() const { return *this; }
+  void SetSettings(const WheelColliderSettings& s) { static_cast<WheelColliderSettings&>(*this) = s; }
 
   // ---- inputs (a change wakes the body) ----
   float motorTorque = 0.0f;  // N·m about the axle, positive drives forward
@@ -131,11 +141,7 @@ class WheelCollider final : public Component {
   SpringKey springKey_;
   // What the last step read of the settings, inputs and node: a change wakes the body.
   struct Seen {
-    float mass = 0.0f, radius = 0.0f, wheelDampingRate = 0.0f, suspensionDistance = 0.0f;
-    float forceAppPointDistance = 0.0f;
-    glm::vec3 center{0.0f};
-    JointSpring suspensionSpring;
-    WheelFrictionCurve forwardFriction, sidewaysFriction;
+    WheelColliderSettings settings;
     float motorTorque = 0.0f, brakeTorque = 0.0f, steerAngle = 0.0f;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -128,6 +128,46 @@ TEST_F(ProvingGroundTest, AnyWheelInputWakesASleepingCar) {
   }
 }
 
+// The settings are one value: any field of it changed on one wheel wakes a sleeping car
+// (and the same value set again does not), so no setting is missed by the wheel's
+// change detection.
+TEST_F(ProvingGroundTest, AnySettingChangedWakesASleepingCarAndTheSameSettingsDoNot) {
+  using Settings = engine::WheelColliderSettings;
+  struct Case {
+    const char* what;
+    void (*change)(Settings&);
+    bool wakes;
+  } cases[] = {
+      {"the same settings", [](Settings&) {}, false},
+      {"mass", [](Settings& s) { s.mass += 1.0f; }, true},
+      {"radius", [](Settings& s) { s.radius += 0.01f; }, true},
+      {"wheelDampingRate", [](Settings& s) { s.wheelDampingRate += 0.1f; }, true},
+      {"suspensionDistance", [](Settings& s) { s.suspensionDistance += 0.01f; }, true},
+      {"forceAppPointDistance", [](Settings& s) { s.forceAppPointDistance += 0.01f; }, true},
+      {"center", [](Settings& s) { s.center.y += 0.01f; }, true},
+      {"suspensionSpring", [](Settings& s) { s.suspensionSpring.damper += 10.0f; }, true},
+      {"forwardFriction", [](Settings& s) { s.forwardFriction.asymptoteSlip += 0.1f; }, true},
+      {"sidewaysFriction", [](Settings& s) { s.sidewaysFriction.stiffness += 0.1f; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recreate(DefaultOptions());
+    ProvingGround pg(app());
+    engine::WheelCollider& wheel = *pg.wheels()[3];
+    // The car's record was read into the wheel's settings.
+    ASSERT_EQ(wheel.settings().radius, 0.34f);
+    pg.Run(10.0f);
+    ASSERT_TRUE(pg.body().IsSleeping());
+    Settings changed = wheel.settings();
+    c.change(changed);
+    EXPECT_EQ(changed == wheel.settings(), !c.wakes);
+    wheel.SetSettings(changed);
+    EXPECT_TRUE(wheel.settings() == changed);
+    pg.Steps(1);
+    EXPECT_EQ(pg.body().IsSleeping(), !c.wakes);
+  }
+}
+
 // ---- driving -----------------------------------------------------------------------
 
 TEST_F(ProvingGroundTest, ConstantTorqueAcceleratesAsTheTorqueAndMassSay) {
