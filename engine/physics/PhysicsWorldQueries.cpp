@@ -12,20 +12,9 @@
 
 namespace tarn::engine {
 
-namespace {
-
-constexpr float kMaxQueryDistance = 1.0e5f;  // what an infinite query distance becomes, m
-
-}  // namespace
+using detail::kMaxQueryDistance;
 
 namespace {
-struct AabbCollector final : btBroadphaseAabbCallback {
-  std::vector<const btCollisionObject*>* out;
-  bool process(const btBroadphaseProxy* proxy) override {
-    out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return true;
-  }
-};
 struct RayCollector final : btBroadphaseRayCallback {
   std::vector<const btCollisionObject*>* out;
   bool process(const btBroadphaseProxy* proxy) override {
@@ -34,34 +23,10 @@ struct RayCollector final : btBroadphaseRayCallback {
   }
 };
 
-void Expand(const btCollisionObject* o, std::vector<ColliderRecord*>& out) {
-  if (o->getUserIndex() == detail::kObjectIsCollider) {
-    out.push_back(static_cast<ColliderRecord*>(o->getUserPointer()));
-  } else if (o->getUserIndex() == detail::kObjectIsBody) {
-    for (ColliderRecord* c : static_cast<BodyRecord*>(o->getUserPointer())->solids)
-      if (c->childIndex >= 0) out.push_back(c);
-  }
-}
-
 void SortBySerial(std::vector<ColliderRecord*>& v) {
   std::sort(v.begin(), v.end(),
             [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
   v.erase(std::unique(v.begin(), v.end()), v.end());
-}
-
-RaycastHit MakeHit(const detail::ShapeRayHit& h, Collider* c) {
-  RaycastHit hit;
-  hit.point = h.point;
-  hit.normal = h.normal;
-  hit.distance = h.distance;
-  hit.triangleIndex = h.triangle;
-  hit.SetCollider(c);
-  return hit;
-}
-
-bool Nearer(const RaycastHit& a, const RaycastHit& b) {
-  if (a.distance != b.distance) return a.distance < b.distance;
-  return a.collider()->GetInstanceID() < b.collider()->GetInstanceID();
 }
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {

@@ -358,7 +358,7 @@ void PhysicsWorld::Add(Collider& c) {
   ColliderRecord* r = m.InsertCollider(c);
   c.record_ = r;
   c.world_ = this;
-  detail::BuildShape(*r);
+  m.BuildShape(*r);
   m.Attach(*r, m.FindBodyFor(c, nullptr));
 }
 

@@ -85,13 +85,13 @@ void PhysicsWorld::Impl::FlushShapes() {
       // Moves between the body's compound and an object of its own.
       Detach(r);
       r.trigger = trigger;
-      detail::BuildShape(r);
+      BuildShape(r);
       Attach(r, body);
       continue;
     }
     r.trigger = trigger;
     if (r.object) DropOwnObject(r, true);
-    detail::BuildShape(r);
+    BuildShape(r);
     if (r.solidInBody()) {
       body->needsRebuild = true;
     } else {

@@ -8,11 +8,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 #include "engine/physics/internal/WheelColliderSystem.h"
 
 namespace tarn::engine {
 
 void WheelHit::SetCollider(Collider* c) { collider_ = c; }
+
+WheelCollider::WheelCollider() = default;
 
 WheelCollider::~WheelCollider() {
   if (registered_ && application() != nullptr) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "engine/core/Object.h"
 #include "engine/json/Fields.h"
@@ -35,6 +36,9 @@ namespace tarn::engine {
 
 class Collider;
 class Rigidbody;
+namespace detail {
+struct GroundCache;
+}  // namespace detail
 
 // A spring with a damper and a rest target.
 struct JointSpring {
@@ -84,7 +88,7 @@ struct WheelColliderSettings {
 // value through settings() and SetSettings.
 class WheelCollider final : public Component, public WheelColliderSettings {
  public:
-  WheelCollider() = default;
+  WheelCollider();
   ~WheelCollider() override;
 
   // ---- settings (the fields of WheelColliderSettings) ----
@@ -139,6 +143,8 @@ class WheelCollider final : public Component, public WheelColliderSettings {
   // The last step's tread (forward, sideways) and bump-stop impulses, N·s.
   glm::vec3 lastImpulse_{0.0f};
   SpringKey springKey_;
+  // The mesh triangles around the suspension ray (made at the first step).
+  std::unique_ptr<detail::GroundCache> groundCache_;
   // What the last step read of the settings, inputs and node: a change wakes the body.
   struct Seen {
     WheelColliderSettings settings;

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/PhysicsInternal.h"
+#include "engine/physics/internal/PhysicsWorldImpl.h"
 
 namespace tarn::engine {
 
@@ -30,6 +31,8 @@ constexpr float kMinGroundCosine = 0.05f;
 // The compression speed divides by the strut's cosine to the ground; kept above this.
 constexpr float kMinStrutCosine = 0.2f;
 constexpr float kMinRadius = 0.01f;
+// The steps ahead a wheel's cache of mesh triangles covers at the ray's present speed.
+constexpr float kCacheSteps = 4.0f;
 
 bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -136,9 +139,14 @@ void WheelColliderSystem::StepBody(PhysicsWorld& world, Group& group, float dt) 
   }
 
   work_.clear();
-  for (std::size_t i = 0; i < group.wheels.size(); ++i) {
-    Work& k = work_.emplace_back();
-    Prepare(world, body, resp, *group.wheels[i], mounts_[i], v0, w0, dt, g, k);
+  rays_.clear();
+  for (std::size_t i = 0; i < group.wheels.size(); ++i)
+    Prepare(world, resp, *group.wheels[i], mounts_[i], v0, w0, dt, work_.emplace_back(),
+            rays_.emplace_back());
+  world.impl().GroundRays(body, rays_);
+  for (std::size_t i = 0; i < work_.size(); ++i) {
+    Work& k = work_[i];
+    Touch(body, resp, v0, w0, dt, g, rays_[i], k);
     if (k.grounded && simulated) {
       const glm::vec3 j = k.up * (k.spring * dt);
       v += resp.Linear(j);
@@ -149,19 +157,20 @@ void WheelColliderSystem::StepBody(PhysicsWorld& world, Group& group, float dt) 
   for (Work& k : work_) Finish(body, k, dt, simulated);
 }
 
-// Geometry, ray, spring and the spin before the tyre acts.
-void WheelColliderSystem::Prepare(PhysicsWorld& world, Rigidbody& body, const BodyResponse& resp,
-                                  WheelCollider& wheel, const Mount& mount, const glm::vec3& v0,
-                                  const glm::vec3& w0, float dt, float g, Work& k) {
+// Geometry, the spin before the tyre acts, and the suspension ray to cast.
+void WheelColliderSystem::Prepare(PhysicsWorld& world, const BodyResponse& resp, WheelCollider& wheel,
+                                  const Mount& mount, const glm::vec3& v0, const glm::vec3& w0, float dt,
+                                  Work& k, detail::GroundRay& ray) {
   k.wheel = &wheel;
-  const glm::quat rot = resp.rotation * mount.rotation;
-  k.up = rot * glm::vec3(0.0f, 1.0f, 0.0f);
+  k.rot = resp.rotation * mount.rotation;
+  k.up = k.rot * glm::vec3(0.0f, 1.0f, 0.0f);
   k.top = resp.position + resp.rotation * mount.top;
   if (!FiniteVec(k.top)) k.top = resp.position;
   const float r = std::max(std::isfinite(wheel.radius) ? wheel.radius : 0.0f, kMinRadius);
   const float travelMax =
       std::max(std::isfinite(wheel.suspensionDistance) ? wheel.suspensionDistance : 0.0f, 0.0f);
   k.radius = r;
+  k.travelMax = travelMax;
   const float inertia = 0.5f * std::max(std::isfinite(wheel.mass) ? wheel.mass : 0.0f, 1e-3f) * r * r;
   k.invInertia = 1.0f / inertia;
   k.omegaDriven =
@@ -171,14 +180,27 @@ void WheelColliderSystem::Prepare(PhysicsWorld& world, Rigidbody& body, const Bo
 
   // The ray starts a radius above the top of the travel, so a wheel pushed past full
   // compression still finds the ground it sinks into.
-  const float margin = r;
-  QueryFilter filter;
-  filter.layerMask = world.LayerCollisionMask(wheel.gameObject()->layer());
-  filter.triggers = QueryTriggerInteraction::Ignore;
-  filter.ignoreBody = &body;
-  RaycastHit hit;
-  const bool found = world.Raycast(k.top + k.up * margin, -k.up, margin + travelMax + r, &hit, filter);
-  if (!found || !(glm::dot(hit.normal, k.up) > kMinGroundCosine) || !FiniteVec(hit.point)) {
+  const glm::vec3 down = -k.up;
+  const float downLength = glm::length(down);
+  ray.origin = k.top + k.up * r;
+  ray.direction = downLength > 0.0f ? down / downLength : glm::vec3(0.0f);
+  ray.length = downLength > 0.0f ? r + travelMax + r : -1.0f;
+  ray.layerMask = world.LayerCollisionMask(wheel.gameObject()->layer());
+  // Where the ray will be over the next few steps at its present speed: the box of mesh
+  // triangles the wheel keeps.
+  ray.reach = (v0 + glm::cross(w0, k.top - resp.com)) * (dt * kCacheSteps);
+  if (!wheel.groundCache_) wheel.groundCache_ = std::make_unique<detail::GroundCache>();
+  ray.cache = wheel.groundCache_.get();
+}
+
+// What the ray found: the contact, the spring, and the tread's directions.
+void WheelColliderSystem::Touch(Rigidbody& body, const BodyResponse& resp, const glm::vec3& v0,
+                                const glm::vec3& w0, float dt, float g, const detail::GroundRay& ray,
+                                Work& k) {
+  WheelCollider& wheel = *k.wheel;
+  const RaycastHit& hit = ray.hit;
+  const float r = k.radius, margin = r, travelMax = k.travelMax;
+  if (!ray.found || !(glm::dot(hit.normal, k.up) > kMinGroundCosine) || !FiniteVec(hit.point)) {
     k.grounded = false;
     return;
   }
@@ -208,10 +230,10 @@ void WheelColliderSystem::Prepare(PhysicsWorld& world, Rigidbody& body, const Bo
   k.rApp = k.app - resp.com;
 
   const float steer = wheel.SteerRadians();
-  const glm::vec3 heading = rot * glm::vec3(std::sin(steer), 0.0f, std::cos(steer));
+  const glm::vec3 heading = k.rot * glm::vec3(std::sin(steer), 0.0f, std::cos(steer));
   glm::vec3 fwd = heading - k.normal * glm::dot(heading, k.normal);
   if (glm::dot(fwd, fwd) < 1e-8f)
-    fwd = glm::cross(rot * glm::vec3(std::cos(steer), 0.0f, -std::sin(steer)), k.normal);
+    fwd = glm::cross(k.rot * glm::vec3(std::cos(steer), 0.0f, -std::sin(steer)), k.normal);
   k.fwd = glm::normalize(fwd);
   k.side = glm::cross(k.normal, k.fwd);
 

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -55,12 +56,66 @@ bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b);
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int);
 
+// One wheel's suspension ray in a body's batch (GroundRays), and what it found.
+struct GroundRay {
+  glm::vec3 origin{0.0f};
+  glm::vec3 direction{0.0f};  // unit
+  float length = 0.0f;
+  int layerMask = 0;
+  glm::vec3 reach{0.0f};         // how far the ray may move over the next steps, world: the cache's box
+  GroundCache* cache = nullptr;  // the wheel's, or null for a plain ray
+  bool found = false;
+  RaycastHit hit;
+};
+
+// ---- shared by the queries (PhysicsWorldQueries.cpp, PhysicsWorldGroundRays.cpp) ----
+
+inline constexpr float kMaxQueryDistance = 1.0e5f;  // what an infinite query distance becomes, m
+
+struct AabbCollector final : btBroadphaseAabbCallback {
+  std::vector<const btCollisionObject*>* out;
+  bool process(const btBroadphaseProxy* proxy) override {
+    out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+// The colliders a collision object stands for: its own, or its body's compound children.
+inline void Expand(const btCollisionObject* o, std::vector<ColliderRecord*>& out) {
+  if (o->getUserIndex() == kObjectIsCollider) {
+    out.push_back(static_cast<ColliderRecord*>(o->getUserPointer()));
+  } else if (o->getUserIndex() == kObjectIsBody) {
+    for (ColliderRecord* c : static_cast<BodyRecord*>(o->getUserPointer())->solids)
+      if (c->childIndex >= 0) out.push_back(c);
+  }
+}
+
+inline RaycastHit MakeHit(const ShapeRayHit& h, Collider* c) {
+  RaycastHit hit;
+  hit.point = h.point;
+  hit.normal = h.normal;
+  hit.distance = h.distance;
+  hit.triangleIndex = h.triangle;
+  hit.SetCollider(c);
+  return hit;
+}
+
+// Ray hits ranked by distance, ties by creation.
+inline bool Nearer(const RaycastHit& a, const RaycastHit& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  return a.collider()->GetInstanceID() < b.collider()->GetInstanceID();
+}
+
 }  // namespace detail
 
+using detail::AabbCollector;
 using detail::BodyRecord;
 using detail::ColliderRecord;
+using detail::Expand;
 using detail::Guarded;
 using detail::JointRecord;
+using detail::MakeHit;
+using detail::Nearer;
 using detail::SafeNormal;
 using detail::ShapeKind;
 using detail::TaggedRecord;
@@ -227,6 +282,17 @@ struct PhysicsWorld::Impl {
   bool Overlaps(const btCollisionShape& shape, const btTransform& pose, const ColliderRecord& r);
   int Overlap(const btConvexShape& shape, const btTransform& pose, const QueryFilter& f,
               std::vector<Collider*>* out);
+  // The suspension rays of one body's wheels (its own colliders and triggers ignored):
+  // each as Raycast would answer it, with one broadphase query for them all.
+  void GroundRays(const Rigidbody& body, std::span<detail::GroundRay> rays);
+  bool MeshGroundRay(const ColliderRecord& r, detail::GroundRay& ray, float maxDistance,
+                     detail::ShapeRayHit& hit);
+  // Builds a collider's shape, stamping the build so caches of the old one are dropped.
+  void BuildShape(ColliderRecord& r) {
+    detail::BuildShape(r);
+    r.shapeBuild = ++shapeBuilds;
+  }
+  std::uint64_t shapeBuilds = 0;
 };
 
 }  // namespace tarn::engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/physics/internal/PhysicsWorldImpl.h"
 #include "engine/physics/internal/WheelModel.h"
 
 namespace tarn::engine {
@@ -50,12 +51,13 @@ class WheelColliderSystem {
   struct Work {
     WheelCollider* wheel = nullptr;
     bool grounded = false;
+    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};  // the node's, turned with the body
     glm::vec3 up{0.0f}, top{0.0f}, app{0.0f}, point{0.0f}, normal{0.0f}, fwd{0.0f}, side{0.0f};
     glm::vec3 rApp{0.0f};
     glm::vec3 angF{0.0f}, angS{0.0f}, angN{0.0f};
     glm::vec3 groundVelocity{0.0f};
     Rigidbody* ground = nullptr;
-    float travel = 0.0f, strutCosine = 1.0f, allowedClosing = 0.0f;
+    float travelMax = 0.0f, travel = 0.0f, strutCosine = 1.0f, allowedClosing = 0.0f;
     float share = 0.0f;  // this wheel's part of the body's mass among the grounded wheels, kg
     float spring = 0.0f;
     float radius = 0.3f, invInertia = 1.0f, omegaDriven = 0.0f, brakeSpin = 0.0f, omega = 0.0f;
@@ -71,8 +73,10 @@ class WheelColliderSystem {
 
   void Step(float dt);
   void StepBody(PhysicsWorld& world, Group& group, float dt);
-  void Prepare(PhysicsWorld& world, Rigidbody& body, const BodyResponse& resp, WheelCollider& wheel,
-               const Mount& mount, const glm::vec3& v0, const glm::vec3& w0, float dt, float g, Work& k);
+  void Prepare(PhysicsWorld& world, const BodyResponse& resp, WheelCollider& wheel, const Mount& mount,
+               const glm::vec3& v0, const glm::vec3& w0, float dt, Work& k, detail::GroundRay& ray);
+  void Touch(Rigidbody& body, const BodyResponse& resp, const glm::vec3& v0, const glm::vec3& w0, float dt,
+             float g, const detail::GroundRay& ray, Work& k);
   void Solve(const Rigidbody& body, const BodyResponse& resp, float dt, glm::vec3& v, glm::vec3& w);
   static void Apply(const BodyResponse& resp, const Work& k, float f, float s, float n, glm::vec3& v,
                     glm::vec3& w);
@@ -84,6 +88,7 @@ class WheelColliderSystem {
   std::vector<WheelCollider*> wheels_;
   std::vector<Group> groups_;
   std::vector<Work> work_;
+  std::vector<detail::GroundRay> rays_;  // of the group being stepped, as its wheels
   std::vector<glm::vec2> positions_;
   std::vector<Mount> mounts_;  // of the group being stepped, as its wheels
   std::vector<float> shares_;
