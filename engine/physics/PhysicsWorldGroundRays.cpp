@@ -22,6 +22,9 @@ constexpr float kCacheMargin = 0.25f;
 // A refill holding more triangles than this keeps only the ray's own box: on a mesh that
 // fine, testing a wider box every step costs more than walking the tree.
 constexpr std::size_t kMaxCachedTriangles = 64;
+// Room made for a mesh's triangles when a wheel first meets it, so a drive over an even
+// mesh grows none of it again.
+constexpr std::size_t kReservedTriangles = 32;
 // Meshes a wheel keeps triangles of at once (a wheel crossing from one road piece to
 // the next uses two).
 constexpr std::size_t kCacheEntries = 4;
@@ -47,16 +50,11 @@ glm::dvec3 D(const glm::vec3& v) { return glm::dvec3(v); }
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct Collect final : btTriangleCallback {
-  std::vector<detail::CachedTriangle>* out = nullptr;
+  detail::GroundCacheEntry* out = nullptr;
   void processTriangle(btVector3* t, int, int index) override {
-    detail::CachedTriangle c;
-    c.a = ToGlm(t[0]);
-    c.b = ToGlm(t[1]);
-    c.c = ToGlm(t[2]);
-    c.lo = glm::min(c.a, glm::min(c.b, c.c));
-    c.hi = glm::max(c.a, glm::max(c.b, c.c));
-    c.index = index;
-    out->push_back(c);
+    const glm::vec3 a = ToGlm(t[0]), b = ToGlm(t[1]), d = ToGlm(t[2]);
+    out->boxes.push_back({glm::min(a, glm::min(b, d)), glm::max(a, glm::max(b, d))});
+    out->triangles.push_back({a, b, d, index});
   }
 };
 
@@ -73,11 +71,13 @@ detail::GroundCacheEntry& EntryFor(detail::GroundCache& cache, const ColliderRec
   }
   if (cache.entries.size() < kCacheEntries) {
     oldest = &cache.entries.emplace_back();
-    oldest->triangles.reserve(kMaxCachedTriangles);
+    oldest->boxes.reserve(kReservedTriangles);
+    oldest->triangles.reserve(kReservedTriangles);
   }
   oldest->serial = r.serial;
   oldest->shapeBuild = r.shapeBuild;
   oldest->filled = false;
+  oldest->boxes.clear();
   oldest->triangles.clear();
   oldest->lastUse = step;
   return *oldest;
@@ -85,12 +85,24 @@ detail::GroundCacheEntry& EntryFor(detail::GroundCache& cache, const ColliderRec
 
 }  // namespace
 
+void detail::PrefetchGroundCache(const GroundCache& cache) {
+  // Each wheel's cache is read once a step, long after the rest of the frame pushed it
+  // out of the nearer caches: asking for it before the body's other work hides the wait.
+  constexpr std::size_t kLine = 64;
+  for (const GroundCacheEntry& e : cache.entries) {
+    const char* boxes = reinterpret_cast<const char*>(e.boxes.data());
+    for (std::size_t at = 0; at < e.boxes.size() * sizeof(CachedTriangleBox); at += kLine)
+      __builtin_prefetch(boxes + at);
+    const char* triangles = reinterpret_cast<const char*>(e.triangles.data());
+    for (std::size_t at = 0; at < e.triangles.size() * sizeof(CachedTriangle); at += kLine)
+      __builtin_prefetch(triangles + at);
+  }
+}
+
 // The ray against a triangle mesh through the wheel's cache: Bullet's ray-triangle
 // test (front faces only, edges a little inclusive) in double precision.
-bool PhysicsWorld::Impl::MeshGroundRay(const ColliderRecord& r, detail::GroundRay& ray, float maxDistance,
-                                       detail::ShapeRayHit& hit) {
-  const btTransform w = detail::ShapeWorldTransform(r);
-  const btTransform inv = w.inverse();
+bool PhysicsWorld::Impl::MeshGroundRay(const ColliderRecord& r, const btTransform& w, const btTransform& inv,
+                                       detail::GroundRay& ray, float maxDistance, detail::ShapeRayHit& hit) {
   const glm::vec3 from = ToGlm(inv * ToBt(ray.origin));
   const glm::vec3 dir = ToGlm(inv.getBasis() * ToBt(ray.direction));
   const glm::vec3 to = from + dir * ray.length;
@@ -109,12 +121,14 @@ bool PhysicsWorld::Impl::MeshGroundRay(const ColliderRecord& r, detail::GroundRa
     want.lo -= glm::vec3(kCacheMargin);
     want.hi += glm::vec3(kCacheMargin);
     Collect collect;
-    collect.out = &entry.triangles;
+    collect.out = &entry;
+    entry.boxes.clear();
     entry.triangles.clear();
     const auto& mesh = static_cast<const btBvhTriangleMeshShape&>(*r.shape);
     mesh.processAllTriangles(&collect, ToBt(want.lo), ToBt(want.hi));
     if (entry.triangles.size() > kMaxCachedTriangles) {
       want = segment;
+      entry.boxes.clear();
       entry.triangles.clear();
       mesh.processAllTriangles(&collect, ToBt(want.lo), ToBt(want.hi));
     }
@@ -131,8 +145,9 @@ bool PhysicsWorld::Impl::MeshGroundRay(const ColliderRecord& r, detail::GroundRa
   double bestT = std::numeric_limits<double>::infinity();
   int bestIndex = -1;
   glm::dvec3 bestNormal(0.0);
-  for (const detail::CachedTriangle& t : entry.triangles) {
-    if (!reachable.Overlaps(t.lo, t.hi)) continue;
+  for (std::size_t i = 0; i < entry.boxes.size(); ++i) {
+    if (!reachable.Overlaps(entry.boxes[i].lo, entry.boxes[i].hi)) continue;
+    const detail::CachedTriangle& t = entry.triangles[i];
     const glm::dvec3 v0 = D(t.a), v1 = D(t.b), v2 = D(t.c);
     const glm::dvec3 n = glm::cross(v1 - v0, v2 - v0);
     const double plane = glm::dot(v0, n);
@@ -192,29 +207,40 @@ void PhysicsWorld::Impl::GroundRays(const Rigidbody& body, std::span<detail::Gro
   cands.clear();
   for (const btCollisionObject* o : scratchObjects) Expand(o, cands);
 
+  // Candidate by candidate, every ray against it: a mesh's pose is found once for all of
+  // them. Each ray keeps the nearest so far (what it tests later must be as near), so the
+  // answer is the one a ray of its own gets, whatever the order.
   QueryFilter filter;
   filter.triggers = QueryTriggerInteraction::Ignore;
   filter.ignoreBody = &body;
-  for (detail::GroundRay& ray : rays) {
-    if (!(ray.length >= 0.0f)) continue;
-    filter.layerMask = ray.layerMask;
-    float limit = ray.length;
-    RaycastHit best;
-    for (ColliderRecord* r : cands) {
+  for (ColliderRecord* r : cands) {
+    const bool mesh = r->kind == ShapeKind::TriangleMesh;
+    btTransform w, inv;
+    bool posed = false;
+    for (detail::GroundRay& ray : rays) {
+      if (!(ray.length >= 0.0f)) continue;
+      filter.layerMask = ray.layerMask;
       if (!Passes(*r, filter, false)) continue;
+      const float limit = ray.found ? ray.hit.distance : ray.length;
       detail::ShapeRayHit h;
-      const bool found = r->kind == ShapeKind::TriangleMesh && ray.cache != nullptr
-                             ? MeshGroundRay(*r, ray, limit, h)
-                             : detail::RayShape(*r, ray.origin, ray.direction, limit, h);
+      bool found;
+      if (mesh && ray.cache != nullptr) {
+        if (!posed) {
+          w = detail::ShapeWorldTransform(*r);
+          inv = w.inverse();
+          posed = true;
+        }
+        found = MeshGroundRay(*r, w, inv, ray, limit, h);
+      } else {
+        found = detail::RayShape(*r, ray.origin, ray.direction, limit, h);
+      }
       if (!found) continue;
       RaycastHit candidate = MakeHit(h, r->collider);
-      if (!ray.found || Nearer(candidate, best)) {
-        best = candidate;
+      if (!ray.found || Nearer(candidate, ray.hit)) {
+        ray.hit = candidate;
         ray.found = true;
-        limit = h.distance;
       }
     }
-    if (ray.found) ray.hit = best;
   }
 }
 

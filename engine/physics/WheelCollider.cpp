@@ -17,6 +17,11 @@ void WheelHit::SetCollider(Collider* c) { collider_ = c; }
 
 WheelCollider::WheelCollider() = default;
 
+detail::WheelCaches& WheelCollider::Caches() {
+  if (!caches_) caches_ = std::make_unique<detail::WheelCaches>();
+  return *caches_;
+}
+
 WheelCollider::~WheelCollider() {
   if (registered_ && application() != nullptr) {
     if (auto* system = application()->FindState<WheelColliderSystem>()) system->Remove(*this);

@@ -37,7 +37,7 @@ namespace tarn::engine {
 class Collider;
 class Rigidbody;
 namespace detail {
-struct GroundCache;
+struct WheelCaches;
 }  // namespace detail
 
 // A spring with a damper and a rest target.
@@ -143,8 +143,9 @@ class WheelCollider final : public Component, public WheelColliderSettings {
   // The last step's tread (forward, sideways) and bump-stop impulses, N·s.
   glm::vec3 lastImpulse_{0.0f};
   SpringKey springKey_;
-  // The mesh triangles around the suspension ray (made at the first step).
-  std::unique_ptr<detail::GroundCache> groundCache_;
+  // The system's caches of this wheel (made at its first step).
+  detail::WheelCaches& Caches();
+  std::unique_ptr<detail::WheelCaches> caches_;
   // What the last step read of the settings, inputs and node: a change wakes the body.
   struct Seen {
     WheelColliderSettings settings;

@@ -32,7 +32,7 @@ constexpr float kMinGroundCosine = 0.05f;
 constexpr float kMinStrutCosine = 0.2f;
 constexpr float kMinRadius = 0.01f;
 // The steps ahead a wheel's cache of mesh triangles covers at the ray's present speed.
-constexpr float kCacheSteps = 4.0f;
+constexpr float kCacheSteps = 16.0f;
 
 bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -109,6 +109,8 @@ void WheelColliderSystem::Step(float dt) {
 
 void WheelColliderSystem::StepBody(PhysicsWorld& world, Group& group, float dt) {
   Rigidbody& body = *group.body;
+  for (const WheelCollider* w : group.wheels)
+    if (w->caches_) detail::PrefetchGroundCache(w->caches_->ground);
   bool changed = false;
   for (WheelCollider* w : group.wheels) {
     const WheelCollider::Seen now = w->Snapshot();
@@ -154,7 +156,10 @@ void WheelColliderSystem::StepBody(PhysicsWorld& world, Group& group, float dt) 
     }
   }
   if (simulated) Solve(body, resp, dt, v, w);
+  forces_.clear();
+  points_.clear();
   for (Work& k : work_) Finish(body, k, dt, simulated);
+  body.AddForcesAtPositions(forces_, points_);
 }
 
 // Geometry, the spin before the tyre acts, and the suspension ray to cast.
@@ -189,8 +194,7 @@ void WheelColliderSystem::Prepare(PhysicsWorld& world, const BodyResponse& resp,
   // Where the ray will be over the next few steps at its present speed: the box of mesh
   // triangles the wheel keeps.
   ray.reach = (v0 + glm::cross(w0, k.top - resp.com)) * (dt * kCacheSteps);
-  if (!wheel.groundCache_) wheel.groundCache_ = std::make_unique<detail::GroundCache>();
-  ray.cache = wheel.groundCache_.get();
+  ray.cache = &wheel.Caches().ground;
 }
 
 // What the ray found: the contact, the spring, and the tread's directions.
@@ -236,6 +240,15 @@ void WheelColliderSystem::Touch(Rigidbody& body, const BodyResponse& resp, const
     fwd = glm::cross(k.rot * glm::vec3(std::cos(steer), 0.0f, -std::sin(steer)), k.normal);
   k.fwd = glm::normalize(fwd);
   k.side = glm::cross(k.normal, k.fwd);
+
+  k.upFwd = glm::dot(k.up, k.fwd);
+  k.upSide = glm::dot(k.up, k.side);
+  // The curves and grips the step's sweeps read again and again.
+  k.knotsF = wheel_model::CurveKnots(wheel.forwardFriction);
+  k.knotsS = wheel_model::CurveKnots(wheel.sidewaysFriction);
+  const float stiffF = wheel.forwardFriction.stiffness, stiffS = wheel.sidewaysFriction.stiffness;
+  k.dtStiffF = dt * std::max(std::isfinite(stiffF) ? stiffF : 0.0f, 0.0f);
+  k.dtStiffS = dt * std::max(std::isfinite(stiffS) ? stiffS : 0.0f, 0.0f);
 
   k.angF = resp.Angular(k.rApp, k.fwd);
   k.angS = resp.Angular(k.rApp, k.side);
@@ -322,7 +335,6 @@ void WheelColliderSystem::Apply(const BodyResponse& resp, const Work& k, float f
 // One wheel's bump stop and tread (with its spin) against the body's velocity, its
 // own impulses taken out as its share would have felt them.
 void WheelColliderSystem::SolveWheel(Work& k, float dt, const glm::vec3& v, const glm::vec3& w) {
-  const WheelCollider& wheel = *k.wheel;
   const float invShare = 1.0f / k.share;
   const glm::vec3 vc = v + glm::cross(w, k.rApp) - k.groundVelocity;
 
@@ -331,31 +343,29 @@ void WheelColliderSystem::SolveWheel(Work& k, float dt, const glm::vec3& v, cons
   const float bump = (k.nextN - k.lambdaN) * invShare;  // what the bump stop adds along the strut
   const float load = k.spring + k.nextN / dt;
 
-  const WheelFrictionCurve& cf = wheel.forwardFriction;
-  const WheelFrictionCurve& cs = wheel.sidewaysFriction;
-  const float scaleF = dt * std::max(std::isfinite(cf.stiffness) ? cf.stiffness : 0.0f, 0.0f) * load;
-  const float scaleS = dt * std::max(std::isfinite(cs.stiffness) ? cs.stiffness : 0.0f, 0.0f) * load;
+  const float scaleF = k.dtStiffF * load;
+  const float scaleS = k.dtStiffS * load;
 
   wheel_model::LongitudinalProblem lp;
   lp.omega = k.omegaDriven;
   lp.brakeSpin = k.brakeSpin;
   lp.radius = k.radius;
   lp.invInertia = k.invInertia;
-  lp.groundSpeed = glm::dot(vc, k.fwd) - k.lambdaF * invShare + bump * glm::dot(k.up, k.fwd);
+  lp.groundSpeed = glm::dot(vc, k.fwd) - k.lambdaF * invShare + bump * k.upFwd;
   lp.invMass = invShare;
   lp.impulseScale = scaleF;
   lp.staticShare = k.staticShare;
-  lp.curve = &cf;
+  lp.knots = &k.knotsF;
   lp.guess = k.solF.impulse;
   k.solF = wheel_model::SolveLongitudinal(lp);
 
   wheel_model::LateralProblem sp;
-  sp.sideSpeed = glm::dot(vc, k.side) - k.lambdaS * invShare + bump * glm::dot(k.up, k.side);
+  sp.sideSpeed = glm::dot(vc, k.side) - k.lambdaS * invShare + bump * k.upSide;
   sp.forwardSpeed = k.solF.groundSpeed;
   sp.invMass = invShare;
   sp.impulseScale = scaleS;
   sp.staticShare = k.staticShare;
-  sp.curve = &cs;
+  sp.knots = &k.knotsS;
   sp.guess = k.solS.impulse;
   k.solS = wheel_model::SolveLateral(sp);
 
@@ -363,8 +373,8 @@ void WheelColliderSystem::SolveWheel(Work& k, float dt, const glm::vec3& v, cons
   k.nextS = k.solS.impulse;
   // Both directions share one grip: the impulses stay inside the ellipse of the two
   // curves' peaks.
-  const float maxF = scaleF * cf.Peak();
-  const float maxS = scaleS * cs.Peak();
+  const float maxF = scaleF * k.knotsF.Peak();
+  const float maxS = scaleS * k.knotsS.Peak();
   if (!(maxF > 0.0f)) k.nextF = 0.0f;
   if (!(maxS > 0.0f)) k.nextS = 0.0f;
   const float qf = maxF > 0.0f ? k.nextF / maxF : 0.0f;
@@ -400,7 +410,8 @@ void WheelColliderSystem::Finish(Rigidbody& body, Work& k, float dt, bool simula
       const glm::vec3 force =
           k.up * k.spring + (k.fwd * k.lambdaF + k.side * k.lambdaS + k.up * k.lambdaN) * (1.0f / dt);
       if (FiniteVec(force)) {
-        body.AddForceAtPosition(force, k.app);
+        forces_.push_back(force);
+        points_.push_back(k.app);
         if (k.ground != nullptr) k.ground->AddForceAtPosition(-force, k.point);
       }
     } else {
@@ -439,6 +450,27 @@ WheelColliderSystem::Mount WheelColliderSystem::MountOf(const WheelCollider& whe
   return m;
 }
 
+// MountOf, again only when a transform between the wheel and its body (or the body's
+// scale, or the wheel's centre) changed.
+WheelColliderSystem::Mount WheelColliderSystem::CachedMountOf(WheelCollider& wheel,
+                                                              const Transform& bodyNode) {
+  detail::MountCache& cache = wheel.Caches().mount;
+  const glm::vec3 scale = bodyNode.lossyScale();
+  if (cache.valid && cache.body == &bodyNode && cache.center == wheel.center && cache.bodyScale == scale &&
+      !detail::ChainChanged(cache.chain))
+    return {cache.top, cache.rotation};
+  const Mount m = MountOf(wheel, bodyNode);
+  detail::CaptureChain(wheel.transform(), &bodyNode, cache.chain);
+  // A wheel not below its body is placed through the world, which moves every step.
+  cache.valid = cache.chain.empty() ? wheel.transform() == &bodyNode : cache.chain.back().parent == &bodyNode;
+  cache.body = &bodyNode;
+  cache.center = wheel.center;
+  cache.bodyScale = scale;
+  cache.top = m.top;
+  cache.rotation = m.rotation;
+  return m;
+}
+
 // Shares follow the body's mass and centre of mass and the wheels' places; they
 // are solved again only when one of those changed.
 bool WheelColliderSystem::UpdateSprungMasses(Rigidbody& body, const std::vector<WheelCollider*>& wheels) {
@@ -449,7 +481,7 @@ bool WheelColliderSystem::UpdateSprungMasses(Rigidbody& body, const std::vector<
   mounts_.resize(wheels.size());
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     WheelCollider& w = *wheels[i];
-    mounts_[i] = MountOf(w, *body.transform());
+    mounts_[i] = CachedMountOf(w, *body.transform());
     const glm::vec3 local = mounts_[i].top;
     positions_[i] = glm::vec2(local.x, local.z);
     const WheelCollider::SpringKey key{mass, com, positions_[i], static_cast<int>(i),

@@ -84,8 +84,8 @@ float SolveMagnitude(float X, float lawAtX, float guess, float tol, Law&& law) {
 // `slipAt(impulse, d)` gives that slip and its slope d; `slip` receives the one the
 // curve was read at.
 template <class SlipAt>
-float SlidingImpulse(float stick, float staticLimit, float scale, float guess,
-                     const WheelFrictionCurve& curve, SlipAt&& slipAt, float& slip) {
+float SlidingImpulse(float stick, float staticLimit, float scale, float guess, const CurveKnots& curve,
+                     SlipAt&& slipAt, float& slip) {
   const float sign = stick > 0.0f ? 1.0f : -1.0f;
   float lastX = -1.0f, lastValue = 0.0f;
   auto law = [&](float x, float& slope) {
@@ -279,12 +279,13 @@ AxisSolution SolveLongitudinal(const LongitudinalProblem& p) {
   const float scale = std::max(p.impulseScale, 0.0f);
   const float stick = LongitudinalStickImpulse(p);
   float unused;
-  if (!std::isfinite(stick) || p.curve == nullptr) {
+  if (!std::isfinite(stick) || (p.curve == nullptr && p.knots == nullptr)) {
     finish(0.0f);
     out.slip = slipAt(0.0f, unused);
     return out;
   }
-  const float staticLimit = scale * Clamp01(p.staticShare) * p.curve->Peak();
+  const CurveKnots knots = p.knots != nullptr ? *p.knots : CurveKnots(*p.curve);
+  const float staticLimit = scale * Clamp01(p.staticShare) * knots.Peak();
   if (std::fabs(stick) <= staticLimit) {
     finish(stick);
     out.slip = slipAt(stick, unused);
@@ -292,7 +293,7 @@ AxisSolution SolveLongitudinal(const LongitudinalProblem& p) {
     return out;
   }
   float slip = 0.0f;
-  finish(SlidingImpulse(stick, staticLimit, scale, p.guess, *p.curve, slipAt, slip));
+  finish(SlidingImpulse(stick, staticLimit, scale, p.guess, knots, slipAt, slip));
   out.slip = slip;
   return out;
 }
@@ -310,12 +311,13 @@ AxisSolution SolveLateral(const LateralProblem& p) {
   const float scale = std::max(p.impulseScale, 0.0f);
   const float stick = -p.sideSpeed / (k * (1.0f + kStickGive));
   float unused;
-  if (!std::isfinite(stick) || p.curve == nullptr) {
+  if (!std::isfinite(stick) || (p.curve == nullptr && p.knots == nullptr)) {
     out.groundSpeed = p.sideSpeed;
     out.slip = slipAt(0.0f, unused);
     return out;
   }
-  const float staticLimit = scale * Clamp01(p.staticShare) * p.curve->Peak();
+  const CurveKnots knots = p.knots != nullptr ? *p.knots : CurveKnots(*p.curve);
+  const float staticLimit = scale * Clamp01(p.staticShare) * knots.Peak();
   if (std::fabs(stick) <= staticLimit) {
     out.impulse = stick;
     out.stuck = true;
@@ -323,7 +325,7 @@ AxisSolution SolveLateral(const LateralProblem& p) {
     // The slip the curve reads is the sideways one, opposite in sign to the force.
     float slip = 0.0f;
     out.impulse = SlidingImpulse(
-        stick, staticLimit, scale, p.guess, *p.curve,
+        stick, staticLimit, scale, p.guess, knots,
         [&](float impulse, float& slope) {
           const float s = slipAt(impulse, slope);
           slope = -slope;

@@ -144,10 +144,13 @@ struct JointRecord {
 
 // A wheel's triangles of the meshes around its suspension ray (PhysicsWorldGroundRays.cpp):
 // per mesh, every triangle that overlaps a box in the mesh's own frame, so a ray inside
-// that box needs no walk of the mesh's tree.
+// that box needs no walk of the mesh's tree. The triangles' boxes, which every step reads,
+// are kept apart from the rest, which a step reads for the few under the ray.
+struct CachedTriangleBox {
+  glm::vec3 lo{0.0f}, hi{0.0f};  // box of the corners, mesh frame
+};
 struct CachedTriangle {
-  glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};  // mesh frame
-  glm::vec3 lo{0.0f}, hi{0.0f};         // their box
+  glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};  // corners, mesh frame
   int index = -1;
 };
 struct GroundCacheEntry {
@@ -156,10 +159,28 @@ struct GroundCacheEntry {
   std::uint64_t lastUse = 0;     // world step
   bool filled = false;
   glm::vec3 lo{0.0f}, hi{0.0f};  // the box held, mesh frame
-  std::vector<CachedTriangle> triangles;
+  std::vector<CachedTriangleBox> boxes;
+  std::vector<CachedTriangle> triangles;  // as the boxes
 };
 struct GroundCache {
   std::vector<GroundCacheEntry> entries;
+};
+
+// Where a wheel's node sits on its body, and the transforms in between it was found from.
+struct MountCache {
+  bool valid = false;
+  const Transform* body = nullptr;
+  glm::vec3 center{0.0f};
+  glm::vec3 bodyScale{1.0f};
+  Chain chain;
+  glm::vec3 top{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// What a wheel keeps between steps for its system (WheelColliderSystem.cpp).
+struct WheelCaches {
+  GroundCache ground;
+  MountCache mount;
 };
 
 // ---- shape geometry (Collider.cpp) ----

@@ -68,6 +68,9 @@ struct GroundRay {
   RaycastHit hit;
 };
 
+// Asks the processor for a wheel's cached triangles ahead of its rays.
+void PrefetchGroundCache(const GroundCache& cache);
+
 // ---- shared by the queries (PhysicsWorldQueries.cpp, PhysicsWorldGroundRays.cpp) ----
 
 inline constexpr float kMaxQueryDistance = 1.0e5f;  // what an infinite query distance becomes, m
@@ -285,8 +288,8 @@ struct PhysicsWorld::Impl {
   // The suspension rays of one body's wheels (its own colliders and triggers ignored):
   // each as Raycast would answer it, with one broadphase query for them all.
   void GroundRays(const Rigidbody& body, std::span<detail::GroundRay> rays);
-  bool MeshGroundRay(const ColliderRecord& r, detail::GroundRay& ray, float maxDistance,
-                     detail::ShapeRayHit& hit);
+  bool MeshGroundRay(const ColliderRecord& r, const btTransform& w, const btTransform& inv,
+                     detail::GroundRay& ray, float maxDistance, detail::ShapeRayHit& hit);
   // Builds a collider's shape, stamping the build so caches of the old one are dropped.
   void BuildShape(ColliderRecord& r) {
     detail::BuildShape(r);

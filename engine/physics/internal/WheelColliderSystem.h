@@ -65,6 +65,10 @@ class WheelColliderSystem {
     float lambdaF = 0.0f, lambdaS = 0.0f, lambdaN = 0.0f;
     float nextF = 0.0f, nextS = 0.0f, nextN = 0.0f;
     wheel_model::AxisSolution solF, solS;
+    // Fixed for the step: the curves' knots, dt × grip, and the strut's share of each direction.
+    wheel_model::CurveKnots knotsF, knotsS;
+    float dtStiffF = 0.0f, dtStiffS = 0.0f;
+    float upFwd = 0.0f, upSide = 0.0f;
   };
   struct Group {
     Rigidbody* body = nullptr;
@@ -83,6 +87,7 @@ class WheelColliderSystem {
   void SolveWheel(Work& k, float dt, const glm::vec3& v, const glm::vec3& w);
   void Finish(Rigidbody& body, Work& k, float dt, bool simulated);
   static Mount MountOf(const WheelCollider& wheel, const Transform& bodyNode);
+  static Mount CachedMountOf(WheelCollider& wheel, const Transform& bodyNode);
   bool UpdateSprungMasses(Rigidbody& body, const std::vector<WheelCollider*>& wheels);
 
   std::vector<WheelCollider*> wheels_;
@@ -92,6 +97,7 @@ class WheelColliderSystem {
   std::vector<glm::vec2> positions_;
   std::vector<Mount> mounts_;  // of the group being stepped, as its wheels
   std::vector<float> shares_;
+  std::vector<glm::vec3> forces_, points_;  // on the body being stepped, with where they act
   Subscription preStep_;
 };
 

@@ -4,6 +4,8 @@
 // of WheelCollider.h's model, kept apart from the component so each can be checked on
 // its own.
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <span>
 
@@ -13,6 +15,50 @@
 namespace tarn::engine::wheel_model {
 
 inline constexpr float kTwoPi = 6.28318531f;
+
+// A knot at zero slip would make the first segment vertical; this keeps its slope finite.
+inline constexpr float kMinKnotSlip = 1e-4f;
+
+inline float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+
+// A friction curve with its knots made safe once, for the many evaluations of one step:
+// WheelFrictionCurve::Evaluate and Peak are these, computed the same way.
+struct CurveKnots {
+  float xe = kMinKnotSlip;  // extremum slip, at least kMinKnotSlip
+  float ye = 0.0f;          // extremum value, ≥ 0
+  float xa = 0.0f;          // asymptote slip, ≥ 0
+  float ya = 0.0f;          // asymptote value, ≥ 0
+
+  CurveKnots() = default;
+  explicit CurveKnots(const WheelFrictionCurve& c)
+      : xe(std::max(NonNegative(c.extremumSlip), kMinKnotSlip)),
+        ye(NonNegative(c.extremumValue)),
+        xa(NonNegative(c.asymptoteSlip)),
+        ya(NonNegative(c.asymptoteValue)) {}
+
+  float Peak() const { return std::max(ye, ya); }
+  float Evaluate(float slip, float& slope) const {
+    slope = 0.0f;
+    if (!std::isfinite(slip)) return 0.0f;
+    const float x = std::fabs(slip);
+    float value;
+    if (x <= xe) {
+      // ye·t·(2 − t): the cubic Hermite with slope 2·ye/xe at 0 and 0 at the knot.
+      const float t = x / xe;
+      value = ye * t * (2.0f - t);
+      slope = 2.0f * ye * (1.0f - t) / xe;
+    } else if (xa <= xe || x >= xa) {
+      value = ya;
+    } else {
+      const float span = xa - xe;
+      const float t = (x - xe) / span;
+      value = ye + (ya - ye) * (t * t * (3.0f - 2.0f * t));
+      slope = (ya - ye) * 6.0f * t * (1.0f - t) / span;
+    }
+    // Odd in the slip: the slope is even.
+    return slip < 0.0f ? -value : value;
+  }
+};
 
 // Speed that keeps slips finite near rest (m/s).
 inline constexpr float kSlipReferenceSpeed = 0.5f;
@@ -53,6 +99,7 @@ struct LongitudinalProblem {
   float staticShare = 0.0f;   // 0..1
   float guess = 0.0f;         // N·s the solve starts from (the answer of a similar problem)
   const WheelFrictionCurve* curve = nullptr;
+  const CurveKnots* knots = nullptr;  // the curve's knots, if the caller made them already
 };
 struct AxisSolution {
   float impulse = 0.0f;      // N·s
@@ -73,6 +120,7 @@ struct LateralProblem {
   float staticShare = 0.0f;
   float guess = 0.0f;
   const WheelFrictionCurve* curve = nullptr;
+  const CurveKnots* knots = nullptr;  // the curve's knots, if the caller made them already
 };
 AxisSolution SolveLateral(const LateralProblem& p);
 
