@@ -451,18 +451,22 @@ WheelColliderSystem::Mount WheelColliderSystem::MountOf(const WheelCollider& whe
 }
 
 // MountOf, again only when a transform between the wheel and its body (or the body's
-// scale, or the wheel's centre) changed.
-WheelColliderSystem::Mount WheelColliderSystem::CachedMountOf(WheelCollider& wheel,
-                                                              const Transform& bodyNode) {
+// scale, or the wheel's centre) changed; `moved` tells whether the mount did, which wakes
+// a sleeping body as a change of the wheel's own node does.
+WheelColliderSystem::Mount WheelColliderSystem::CachedMountOf(WheelCollider& wheel, const Transform& bodyNode,
+                                                              bool& moved) {
   detail::MountCache& cache = wheel.Caches().mount;
   const glm::vec3 scale = bodyNode.lossyScale();
+  moved = false;
   if (cache.valid && cache.body == &bodyNode && cache.center == wheel.center && cache.bodyScale == scale &&
       !detail::ChainChanged(cache.chain))
     return {cache.top, cache.rotation};
   const Mount m = MountOf(wheel, bodyNode);
+  const bool wasValid = cache.valid && cache.body == &bodyNode;
   detail::CaptureChain(wheel.transform(), &bodyNode, cache.chain);
   // A wheel not below its body is placed through the world, which moves every step.
   cache.valid = cache.chain.empty() ? wheel.transform() == &bodyNode : cache.chain.back().parent == &bodyNode;
+  moved = wasValid && cache.valid && (m.top != cache.top || m.rotation != cache.rotation);
   cache.body = &bodyNode;
   cache.center = wheel.center;
   cache.bodyScale = scale;
@@ -472,16 +476,19 @@ WheelColliderSystem::Mount WheelColliderSystem::CachedMountOf(WheelCollider& whe
 }
 
 // Shares follow the body's mass and centre of mass and the wheels' places; they
-// are solved again only when one of those changed.
+// are solved again only when one of those changed. True when something the wheels stand
+// on changed: the shares, or a wheel's place on its body.
 bool WheelColliderSystem::UpdateSprungMasses(Rigidbody& body, const std::vector<WheelCollider*>& wheels) {
   const float mass = body.mass();
   const glm::vec3 com = body.centerOfMass();
-  bool dirty = false;
+  bool dirty = false, wake = false;
   positions_.resize(wheels.size());
   mounts_.resize(wheels.size());
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     WheelCollider& w = *wheels[i];
-    mounts_[i] = CachedMountOf(w, *body.transform());
+    bool moved = false;
+    mounts_[i] = CachedMountOf(w, *body.transform(), moved);
+    if (moved) wake = true;
     const glm::vec3 local = mounts_[i].top;
     positions_[i] = glm::vec2(local.x, local.z);
     const WheelCollider::SpringKey key{mass, com, positions_[i], static_cast<int>(i),
@@ -491,7 +498,7 @@ bool WheelColliderSystem::UpdateSprungMasses(Rigidbody& body, const std::vector<
       w.springKey_ = key;
     }
   }
-  if (!dirty) return false;
+  if (!dirty) return wake;
   shares_.resize(wheels.size());
   wheel_model::SprungMasses(positions_, glm::vec2(com.x, com.z), mass, shares_);
   for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->sprungMass_ = shares_[i];

@@ -373,6 +373,23 @@ TEST_F(ProvingGroundTest, SettingsChangedBetweenStepsActAtTheNextStep) {
   EXPECT_NEAR(pg.body().position().y - lifted, 0.1f, 0.005f);
 }
 
+// A wheel's place on its body comes from every transform between them: moving a node
+// the front wheels hang from lowers the front by as much, at the next step.
+TEST_F(ProvingGroundTest, MovingTheNodeAWheelHangsFromMovesTheWheel) {
+  ProvingGround pg(app());
+  engine::GameObject* axle = engine::GameObject::Create("FrontAxle");
+  axle->transform()->SetParent(pg.car().transform(), false);
+  for (engine::WheelCollider* w : pg.wheels())
+    if (w->transform()->localPosition().z > 0.0f) w->transform()->SetParent(axle->transform(), true);
+  pg.Run(4.0f);
+  ExpectWheelsAtTarget(pg, 0.005f);
+  const glm::vec3 nose = pg.body().transform()->TransformPoint({0.0f, 0.0f, 1.3f});
+  axle->transform()->SetLocalPosition({0.0f, 0.05f, 0.0f});
+  pg.Run(4.0f);
+  ExpectWheelsAtTarget(pg, 0.005f);
+  EXPECT_NEAR(pg.body().transform()->TransformPoint({0.0f, 0.0f, 1.3f}).y, nose.y - 0.05f, 0.005f);
+}
+
 TEST_F(ProvingGroundTest, WorldPoseTurnsWithSteerAndSpin) {
   Knobs knobs;
   knobs.position.y = 0.46f;
