@@ -21,8 +21,10 @@ namespace tarn::engine {
 namespace {
 
 constexpr int kSolverIterations = 3;
-// A sweep that changes no tread's speed by more than this (m/s) ends the solve.
-constexpr float kConvergedSpeed = 1e-3f;
+// A sweep that changes no tread's speed by more than this (m/s) ends the solve. A sweep
+// takes about two thirds off what is left, so the next would change a tread by about a
+// millimetre a second: most steps of a steady drive end after their first sweep.
+constexpr float kConvergedSpeed = 3e-3f;
 // Bump-stop push-out of a penetration: share per step, and at most this speed (m/s).
 constexpr float kBumpCorrection = 0.2f;
 constexpr float kMaxBumpSpeed = 2.0f;
