@@ -91,9 +91,9 @@ constexpr int kWarmSteps = 3 * kCycleFrames;
 constexpr int kColumns = 7;        // the cars' grid on the road
 constexpr float kSpacing = 35.0f;  // m between the cars' starts
 // Frames of one kind timed before the other kind's turn.
-constexpr int kBlock = 25;
+constexpr int kBlock = 100;
 // Measured frames of each kind per repetition: whole drive cycles.
-constexpr int kMeasuredFrames = 5 * kCycleFrames;
+constexpr int kMeasuredFrames = 4 * kCycleFrames;
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "full-car bench: %s\n", why.c_str());
