@@ -36,6 +36,12 @@ constexpr float kMinRadius = 0.01f;
 // The steps ahead a wheel's cache of mesh triangles covers at the ray's present speed.
 constexpr float kCacheSteps = 16.0f;
 
+void PrefetchLines(const void* at, std::size_t bytes) {
+  constexpr std::size_t kLine = 64;
+  const char* p = static_cast<const char*>(at);
+  for (std::size_t o = 0; o < bytes; o += kLine) __builtin_prefetch(p + o);
+}
+
 bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 detail::BodyResponse ResponseOf(const Rigidbody& body) {
@@ -106,7 +112,13 @@ void WheelColliderSystem::Step(float dt) {
     }
     last->wheels.push_back(wheel);
   }
-  for (std::size_t i = 0; i < used; ++i) StepBody(*world, groups_[i], dt);
+  for (std::size_t i = 0; i < used; ++i) {
+    // The next body's wheels are asked for while this one is stepped: every wheel is
+    // read once a step, long after the rest of the frame pushed it out of the caches.
+    if (i + 1 < used)
+      for (const WheelCollider* w : groups_[i + 1].wheels) PrefetchWheel(*w);
+    StepBody(*world, groups_[i], dt);
+  }
 }
 
 void WheelColliderSystem::StepBody(PhysicsWorld& world, Group& group, float dt) {
@@ -450,6 +462,12 @@ WheelColliderSystem::Mount WheelColliderSystem::MountOf(const WheelCollider& whe
   }
   m.top = bodyNode.lossyScale() * m.top;
   return m;
+}
+
+void WheelColliderSystem::PrefetchWheel(const WheelCollider& wheel) {
+  PrefetchLines(&wheel, sizeof(WheelCollider));
+  PrefetchLines(wheel.transform(), sizeof(Transform));
+  if (wheel.caches_) PrefetchLines(wheel.caches_.get(), sizeof(detail::WheelCaches));
 }
 
 // MountOf, again only when a transform between the wheel and its body (or the body's

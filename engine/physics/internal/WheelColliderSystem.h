@@ -87,6 +87,7 @@ class WheelColliderSystem {
   void SolveWheel(Work& k, float dt, const glm::vec3& v, const glm::vec3& w);
   void Finish(Rigidbody& body, Work& k, float dt, bool simulated);
   static Mount MountOf(const WheelCollider& wheel, const Transform& bodyNode);
+  static void PrefetchWheel(const WheelCollider& wheel);
   static Mount CachedMountOf(WheelCollider& wheel, const Transform& bodyNode, bool& moved);
   bool UpdateSprungMasses(Rigidbody& body, const std::vector<WheelCollider*>& wheels);
 
