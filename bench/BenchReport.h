@@ -15,10 +15,25 @@ namespace tarn::bench {
 class CarsMedianReporter : public benchmark::ConsoleReporter {
  public:
   // `counters`: further per-run counters to keep beside the time (e.g. "allocs/frame").
-  explicit CarsMedianReporter(std::vector<std::string> counters = {}) : counterNames_(std::move(counters)) {}
+  // `aggregatesOnly`: the console shows only the aggregates of repeated runs, while every
+  // repetition's counters are kept (Runs), for benchmarks registered without
+  // ReportAggregatesOnly so the reporter sees each repetition.
+  explicit CarsMedianReporter(std::vector<std::string> counters = {}, bool aggregatesOnly = false)
+      : counterNames_(std::move(counters)), aggregatesOnly_(aggregatesOnly) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const Run& r : runs) {
+      const bool repetition = r.run_type == Run::RT_Iteration && r.repetitions > 1;
+      if (!aggregatesOnly_ || !repetition) shown.push_back(r);
+      const auto cars = r.counters.find("cars");
+      if (!repetition || cars == r.counters.end() || cars->second.value <= 0) continue;
+      const int n = static_cast<int>(cars->second.value);
+      for (const std::string& name : counterNames_)
+        if (const auto it = r.counters.find(name); it != r.counters.end())
+          runs_[name][r.run_name.function_name][n].push_back(it->second.value);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
       const auto cars = r.counters.find("cars");
@@ -38,6 +53,10 @@ class CarsMedianReporter : public benchmark::ConsoleReporter {
   const ByCars& Counter(const std::string& counter, const std::string& benchmark) {
     return counters_[counter][benchmark];
   }
+  // Every repetition's value of a counter, in the order run.
+  const std::vector<double>& Runs(const std::string& counter, const std::string& benchmark, int cars) {
+    return runs_[counter][benchmark][cars];
+  }
 
  private:
   static double ToMicroseconds(benchmark::TimeUnit unit) {
@@ -54,8 +73,10 @@ class CarsMedianReporter : public benchmark::ConsoleReporter {
     return 1.0;
   }
   std::vector<std::string> counterNames_;
+  bool aggregatesOnly_ = false;
   std::map<std::string, ByCars> medians_;
   std::map<std::string, std::map<std::string, ByCars>> counters_;
+  std::map<std::string, std::map<std::string, std::map<int, std::vector<double>>>> runs_;
 };
 
 // Runs the registered benchmarks with `reporter`; the body of each bench's main.

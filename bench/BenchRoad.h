@@ -6,9 +6,8 @@
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <cmath>
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "engine/physics/Mesh.h"
 
@@ -43,16 +42,18 @@ inline std::unique_ptr<btTriangleMesh> RoadTriangles() {
   const engine::MeshPtr mesh = RoadMesh();
   auto triangles = std::make_unique<btTriangleMesh>();
   for (std::size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
-    triangles->addTriangle(ToBt(mesh->vertices[mesh->triangles[t]]), ToBt(mesh->vertices[mesh->triangles[t + 1]]),
+    triangles->addTriangle(ToBt(mesh->vertices[mesh->triangles[t]]),
+                           ToBt(mesh->vertices[mesh->triangles[t + 1]]),
                            ToBt(mesh->vertices[mesh->triangles[t + 2]]));
   return triangles;
 }
 
-// Car i's start on a grid of 7 columns, `spacing` metres apart, `height` above the road.
-inline glm::vec3 CarStart(int i, float spacing, float height) {
-  const int columns = 7;
-  return {(static_cast<float>(i % columns) - 3.0f) * spacing, height,
-          (static_cast<float>(i / columns) - 4.5f) * spacing};
+// Car i's start on a grid of `columns` columns (and up to 70 / columns rows) centred on
+// the road, `spacing` metres apart, `height` above it.
+inline glm::vec3 CarStart(int i, float spacing, float height, int columns = 7) {
+  const float rows = static_cast<float>((70 + columns - 1) / columns);
+  return {(static_cast<float>(i % columns) - 0.5f * static_cast<float>(columns - 1)) * spacing, height,
+          (static_cast<float>(i / columns) - 0.5f * (rows - 1.0f)) * spacing};
 }
 
 }  // namespace tarn::bench

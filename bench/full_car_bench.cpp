@@ -1,26 +1,31 @@
-// One 0.02 s frame holding one fixed step of N game cars, side by side with Bullet's
-// btRaycastVehicle on the same triangle-mesh road (the road of physics_step_bench).
+// One 0.02 s frame holding one fixed step of N game cars, measured side by side with
+// Bullet's btRaycastVehicle on the same triangle-mesh road (the road of
+// physics_step_bench): every benchmark builds a scene of game cars and a scene of
+// Bullet's cars and times them in alternating blocks of frames, so both see the same
+// machine at the same moment and the ratio is taken within the run.
 //
-// The car object is the catalogue car's registered gameplay template: every vehicle
-// component on the engine's wheel colliders, lamps of every kind, tail pipes with
-// their particles, the wheel and contact particles, the car audio with its default
-// clips, the engine-sound bridge and its set, the 3D dashboard, camera mounts and the
-// view its loader brings in. It drives in a driving scene: the registry, the camera rig
-// following the first car (its frame, step and late work run though nothing is drawn)
-// and, in one of the two runs, the vehicle canvas. Beside it the physics-only car of
-// CarTemplateBuilder::Build, so the car object's own share shows. After the runs a table
-// gives the per-car cost of each (medians of the repetitions), the ratio against
-// Bullet's, and whether the goals are met.
+// The game's cars do the game's work: the authored vehicle settings with the handling
+// preset the game applies (index 2, "Balanced": ABS, ESP, TCS, steering and traction
+// helpers), skid marks and wheel particles installed as the game installs them, and a
+// drive that speeds up and slows down in a fixed cycle, so the gearbox shifts up and
+// down inside the measured frames and the tyres slide enough to lay marks.
 //
-// Heap allocations inside the measured frames are counted by a replaced operator new
-// and reported as the counter allocs/frame; the run without the canvas shows what the
-// cars themselves allocate.
+// Three kinds of game car: the full car (CarTemplateBuilder::Build: every vehicle
+// component on the engine's wheel colliders), and the car object (the catalogue car's
+// registered gameplay template: the full car with its lamps, exhausts, particles,
+// audio, engine-sound bridge, dashboard, camera mounts and view) in a driving scene
+// with its camera rig, with and without the vehicle canvas.
+//
+// Heap allocations inside the game's measured frames are counted by a replaced
+// operator new (allocs/frame), with the gear changes and skid-mark sections of those
+// frames beside them (shifts/frame, skid/frame).
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +55,12 @@
 #include "game/vehicle/Kestro_Input.h"
 #include "game/vehicle/Kestro_Inputs.h"
 #include "game/vehicle/Kestro_Limiter.h"
+#include "game/vehicle/Kestro_Particles.h"
 #include "game/vehicle/Kestro_Rumble2.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "game/vehicle/Kestro_Skidmarks.h"
+#include "game/vehicle/Kestro_SkidmarksManager.h"
 #include "game/vehicle/VehicleCanvasBuilder.h"
 #include "support/AllocationCounter.h"
 
@@ -64,42 +72,68 @@ using tarn::bench::CarStart;
 using tarn::bench::RoadMesh;
 using tarn::bench::RoadTriangles;
 using tarn::bench::ToBt;
+using Clock = std::chrono::steady_clock;
 
 constexpr float kStep = 0.02f;
-// Long enough for the cars to reach the cruise speed (about 6 s from rest), so the
-// measured frames see steady circling, not the gear changes of the start.
-constexpr int kWarmSteps = 400;
 constexpr const char* kCar = "Rio";
-constexpr float kSteerInput = 0.35f;  // circles of a few tens of metres
-constexpr float kThrottle = 0.6f;
-// Both kinds of car hold this speed (ours through its limiter, Bullet's by cutting the
-// engine force above it), so every run of any length measures cars circling on the road.
-constexpr float kCruiseKmh = 40.0f;
-constexpr float kSpacing = 35.0f;  // m between the cars' circles
-
-// ---- the game's cars -----------------------------------------------------------------
-
-// The authored vehicle settings (default clips, particles, layers) with the handling
-// presets off, so both kinds of game car drive on their own values.
-void UseAuthoredSettingsWithoutPresets() {
-  const std::shared_ptr<Kestro_Settings> authored =
-      Resources::Load<Kestro_Settings>(Kestro_Settings::ResourcePath);
-  auto settings =
-      authored ? std::make_shared<Kestro_Settings>(*authored) : std::make_shared<Kestro_Settings>();
-  settings->overrideBehavior = false;
-  Resources::Register<Kestro_Settings>(Kestro_Settings::ResourcePath, settings);
-}
+// The handling preset the game applies to its cars (Kestro_SceneManager::SetBehavior).
+constexpr int kHandlingPreset = 2;
+constexpr const char* kHandlingPresetName = "Balanced";
+constexpr float kSteerInput = 0.2f;  // circles of a few tens of metres
+// The drive, the same for every car of both kinds: full throttle, then braking, in a
+// cycle of kCycleFrames frames counted from the scene's start.
+constexpr int kCycleFrames = 300;     // 6 s
+constexpr int kThrottleFrames = 225;  // 4.5 s of throttle, then 1.5 s of braking
+constexpr float kBrakeInput = 0.1f;
+constexpr float kTopKmh = 60.0f;  // the limiter's speed in every gear (Bullet's: engine cut above it)
+// Cars start from rest and settle into the cycle's speeds within these frames (12 s).
+constexpr int kWarmSteps = 3 * kCycleFrames;
+constexpr int kColumns = 7;        // the cars' grid on the road
+constexpr float kSpacing = 35.0f;  // m between the cars' starts
+// Frames of one kind timed before the other kind's turn.
+constexpr int kBlock = 100;
+// Measured frames of each kind per repetition: whole drive cycles.
+constexpr int kMeasuredFrames = 4 * kCycleFrames;
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "full-car bench: %s\n", why.c_str());
   std::exit(1);
 }
 
-// A scene of N game cars circling on the road with the benchmark's fixed inputs.
+struct Drive {
+  float throttle = 0.0f, brake = 0.0f;
+};
+Drive DriveAt(long frame) {
+  if (frame % kCycleFrames < kThrottleFrames) return {1.0f, 0.0f};
+  return {0.0f, kBrakeInput};
+}
+
+// ---- the game's cars -----------------------------------------------------------------
+
+// The authored vehicle settings with the game's handling preset, skid marks on, and
+// the mark and particle templates the game installs at start.
+void UseTheGamesSettings() {
+  const std::shared_ptr<Kestro_Settings> authored =
+      Resources::Load<Kestro_Settings>(Kestro_Settings::ResourcePath);
+  auto settings =
+      authored ? std::make_shared<Kestro_Settings>(*authored) : std::make_shared<Kestro_Settings>();
+  settings->overrideBehavior = true;
+  settings->behaviorSelectedIndex = kHandlingPreset;
+  settings->effectsCar = true;
+  Resources::Register<Kestro_Settings>(Kestro_Settings::ResourcePath, settings);
+  const Kestro_Settings::BehaviorType* preset = settings->SelectedBehaviorType();
+  if (preset == nullptr || preset->behaviorName != kHandlingPresetName)
+    Fail(std::string("handling preset ") + std::to_string(kHandlingPreset) + " is not \"" +
+         kHandlingPresetName + "\"");
+  Kestro_Skidmarks::InstallTemplates();
+  Kestro_Particles::InstallTemplates();
+}
+
+// A scene of N game cars circling on the road with the benchmark's drive.
 class GameCarScene {
  public:
   enum class Kind {
-    PhysicsOnly,      // CarTemplateBuilder::Build: the vehicle components alone
+    FullCar,          // CarTemplateBuilder::Build: the vehicle components alone
     CarObject,        // the registered gameplay template, with the camera rig following car 0
     CarObjectCanvas,  // the same with the vehicle canvas
   };
@@ -111,23 +145,24 @@ class GameCarScene {
         if (errors_ <= 5) std::fprintf(stderr, "full-car bench, logged error: %s\n", line.c_str());
       }
     });
-    UseAuthoredSettingsWithoutPresets();
-    if (kind != Kind::PhysicsOnly) BuildDrivingScene(kind == Kind::CarObjectCanvas);
+    UseTheGamesSettings();
+    if (kind != Kind::FullCar) BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
     road->AddComponent<MeshCollider>()->SetSharedMesh(RoadMesh());
     inputs_ = std::make_shared<Kestro_Inputs>();
-    inputs_->throttleInput = kThrottle;
     inputs_->steerInput = kSteerInput;
     for (int i = 0; i < cars; ++i) {
-      const glm::vec3 start = CarStart(i, kSpacing, 0.4f);
-      CarParts car = kind == Kind::PhysicsOnly ? BuildPhysicsCar(start) : InstantiateCarObject(start);
-      if (car.input == nullptr || car.limiter == nullptr) Fail("the car has no input stage or limiter");
+      const glm::vec3 start = CarStart(i, kSpacing, 0.4f, kColumns);
+      CarParts car = kind == Kind::FullCar ? BuildFullCar(start) : InstantiateCarObject(start);
+      if (car.input == nullptr || car.limiter == nullptr || car.controller == nullptr)
+        Fail("the car has no input stage, limiter or controller");
       car.input->OverrideInputs(inputs_);
-      std::fill(car.limiter->limitSpeedAtGear.begin(), car.limiter->limitSpeedAtGear.end(), kCruiseKmh);
+      std::fill(car.limiter->limitSpeedAtGear.begin(), car.limiter->limitSpeedAtGear.end(), kTopKmh);
       starts_.push_back(start);
       cars_.push_back(car);
+      gears_.push_back(car.controller->currentGear);
     }
-    if (kind != Kind::PhysicsOnly && !cars_.empty())
+    if (kind != Kind::FullCar && !cars_.empty())
       Kestro_SceneManager::Instance()->RegisterPlayer(cars_.front().controller);
   }
 
@@ -135,14 +170,41 @@ class GameCarScene {
     if (std::getenv("TARN_BENCH_CAR_STATE") != nullptr) PrintState();
   }
 
-  void Step() { app_.Tick(kStep); }
+  void Step() {
+    const Drive drive = DriveAt(frame_++);
+    inputs_->throttleInput = drive.throttle;
+    inputs_->brakeInput = drive.brake;
+    app_.Tick(kStep);
+  }
+
+  // Gear changes since the last call (outside the timed frames).
+  long CountShifts() {
+    long shifts = 0;
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+      const int gear = cars_[i].controller->currentGear;
+      if (gear != gears_[i]) ++shifts;
+      gears_[i] = gear;
+    }
+    shifts_ += shifts;
+    return shifts;
+  }
+
+  // Skid-mark sections laid so far, on every ground.
+  static long SkidSections() {
+    const Kestro_SkidmarksManager* marks = Kestro_SkidmarksManager::Existing();
+    if (marks == nullptr) return 0;
+    long n = 0;
+    for (const auto& ref : marks->skidmarks)
+      if (const Kestro_Skidmarks* m = ref.Get()) n += m->numMarks;
+    return n;
+  }
 
   // After the warm-up and after the measured frames: nothing logged an error, and the
   // car object's pieces are all in place and working, or the run would time a car that
   // skips its sound, view or camera work.
   void Check(const char* when) const {
     if (errors_ > 0) Fail(std::to_string(errors_) + " errors logged " + when);
-    if (kind_ == Kind::PhysicsOnly) return;
+    if (kind_ == Kind::FullCar) return;
     for (std::size_t i = 0; i < cars_.size(); ++i) {
       const CarParts& car = cars_[i];
       const std::string which = "car " + std::to_string(i) + ": ";
@@ -177,7 +239,7 @@ class GameCarScene {
     CarTemplateBuilder::RegisterTemplates();
   }
 
-  static CarParts BuildPhysicsCar(const glm::vec3& at) {
+  static CarParts BuildFullCar(const glm::vec3& at) {
     const auto record = CarSettings::CarSettingsData::ForCar(kCar);
     if (!record) Fail(std::string("no settings for ") + kCar + " under the assets folder");
     CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
@@ -209,9 +271,9 @@ class GameCarScene {
         if (&other != &car && glm::length(other.body->position() - p) < 5.0f) ++touching;
     }
     std::fprintf(stderr,
-                 "%zu cars: %d off the road, %d close pairs, mean speed %.1f km/h, lowest y %.1f, "
-                 "furthest %.1f m from its start, highest gear %d\n",
-                 cars_.size(), off, touching / 2, speed, minY, wander, topGear);
+                 "%zu game cars: %d off the road, %d close pairs, mean speed %.1f km/h, lowest y %.1f, "
+                 "furthest %.1f m from its start, gear now up to %d, %ld gear changes, %ld skid sections\n",
+                 cars_.size(), off, touching / 2, speed, minY, wander, topGear, shifts_, SkidSections());
   }
 
   Application app_;
@@ -219,20 +281,15 @@ class GameCarScene {
   Kind kind_;
   Subscription logs_;
   int errors_ = 0;
+  long frame_ = 0;
+  long shifts_ = 0;
   Kestro_Camera* camera_ = nullptr;
   VehicleCanvas canvas_;
   std::shared_ptr<Kestro_Inputs> inputs_;
   std::vector<CarParts> cars_;
+  std::vector<int> gears_;
   std::vector<glm::vec3> starts_;
 };
-
-template <GameCarScene::Kind K>
-struct GameCars : GameCarScene {
-  explicit GameCars(int cars) : GameCarScene(cars, K) {}
-};
-using PhysicsCars = GameCars<GameCarScene::Kind::PhysicsOnly>;
-using CarObjects = GameCars<GameCarScene::Kind::CarObject>;
-using CarObjectsWithCanvas = GameCars<GameCarScene::Kind::CarObjectCanvas>;
 
 // ---- Bullet's raycast vehicle with the same car's values -----------------------------
 
@@ -265,9 +322,10 @@ class BulletScene {
     tuning_.m_frictionSlip = 1.0f;
     tuning_.m_maxSuspensionTravelCm = w.suspensionDistance * 100.0f;
     tuning_.m_maxSuspensionForce = 60000.0f;
-    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.4f));
+    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.4f, kColumns));
   }
   ~BulletScene() {
+    if (std::getenv("TARN_BENCH_CAR_STATE") != nullptr) PrintState();
     for (auto& c : cars_) {
       world_.removeAction(c.vehicle.get());
       world_.removeRigidBody(c.body.get());
@@ -275,20 +333,25 @@ class BulletScene {
     world_.removeRigidBody(groundBody_.get());
   }
   void Step() {
+    const Drive drive = DriveAt(frame_++);
     for (Car& car : cars_) {
-      const float force = car.vehicle->getCurrentSpeedKmHour() < kCruiseKmh ? car.engineForce : 0.0f;
-      for (int i = 2; i < 4; ++i) car.vehicle->applyEngineForce(force, i);
+      const bool below = car.vehicle->getCurrentSpeedKmHour() < kTopKmh;
+      for (int i = 2; i < 4; ++i)
+        car.vehicle->applyEngineForce(below ? drive.throttle * car.engineForce : 0.0f, i);
+      for (int i = 0; i < 4; ++i) car.vehicle->setBrake(drive.brake * kBrakeImpulse, i);
     }
     world_.stepSimulation(kStep, 0, kStep);
   }
-  void Check(const char*) const {}
 
  private:
+  // Bullet's brake is the wheel's largest rolling-friction impulse, N·s.
+  static constexpr float kBrakeImpulse = 60.0f;
+
   struct Car {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btRaycastVehicle> vehicle;
-    float engineForce = 0.0f;  // N per driven wheel below the cruise speed
+    float engineForce = 0.0f;  // N per driven wheel at full throttle
   };
 
   void AddCar(const glm::vec3& position) {
@@ -306,26 +369,36 @@ class BulletScene {
                                  {-halfTrack, shape_.wheelHeight, -halfBase},
                                  {halfTrack, shape_.wheelHeight, -halfBase}};
     const auto& w = record_.axlesFrontSettings.wheelSettings;
-    for (int i = 0; i < 4; ++i) {
-      btWheelInfo& info =
-          car.vehicle->addWheel(ToBt(wheels[i] - com_), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                w.suspensionDistance, w.radius, tuning_, i < 2);
-      info.m_rollInfluence = 1.0f;
-    }
+    // Bullet's own wheel defaults (a roll influence of 0.1 among them).
+    for (int i = 0; i < 4; ++i)
+      car.vehicle->addWheel(ToBt(wheels[i] - com_), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                            w.suspensionDistance, w.radius, tuning_, i < 2);
     const float steer = kSteerInput * record_.axlesFrontSettings.maxSteerAngle * Deg2Rad;
     for (int i = 0; i < 2; ++i) car.vehicle->setSteeringValue(steer, i);
-    const float torque = kThrottle * record_.engineSettings.maximumTorqueAsNM *
-                         record_.gearboxSettings.gearRatios[0] *
+    const float torque = record_.engineSettings.maximumTorqueAsNM * record_.gearboxSettings.gearRatios[0] *
                          record_.differentialSettings.finalDriveRatio * 0.5f;
     car.engineForce = torque / w.radius;
-    for (int i = 2; i < 4; ++i) car.vehicle->applyEngineForce(car.engineForce, i);
     world_.addAction(car.vehicle.get());
+  }
+
+  void PrintState() const {
+    int off = 0, rolled = 0;
+    float speed = 0.0f;
+    for (const Car& car : cars_) {
+      const btTransform& t = car.body->getWorldTransform();
+      off += t.getOrigin().y() < -2.0f ? 1 : 0;
+      rolled += t.getBasis().getColumn(1).y() < 0.5f ? 1 : 0;
+      speed += car.vehicle->getCurrentSpeedKmHour() / static_cast<float>(cars_.size());
+    }
+    std::fprintf(stderr, "%zu Bullet cars: %d off the road, %d on their side or roof, mean speed %.1f km/h\n",
+                 cars_.size(), off, rolled, speed);
   }
 
   CarSettings::CarSettingsData record_;
   CarShape shape_;
   glm::vec3 com_{0.0f};
   float mass_ = 1.0f;
+  long frame_ = 0;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
@@ -342,26 +415,58 @@ class BulletScene {
   std::vector<Car> cars_;
 };
 
-template <class Scene>
-void StepCars(benchmark::State& state) {
+// ---- the side-by-side runs -------------------------------------------------------------
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The game's cars of kind K and Bullet's, in alternating blocks of kBlock frames; each
+// frame timed on its own, the counting between frames left out of the time. The time
+// reported is the game's frame; the counters give Bullet's and the ratio of this run.
+template <GameCarScene::Kind K>
+void StepSideBySide(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
-  Scene scene(cars);
-  for (int i = 0; i < kWarmSteps; ++i) scene.Step();
-  scene.Check("while setting up and warming up");
-  tarn::bench::MeasuredAllocations measured;
-  for (auto _ : state) scene.Step();
-  const long long allocations = measured.Stop();
-  scene.Check("in the measured frames");
+  GameCarScene ours(cars, K);
+  BulletScene bullet(cars);
+  for (int i = 0; i < kWarmSteps; ++i) {
+    ours.Step();
+    bullet.Step();
+  }
+  ours.CountShifts();
+  ours.Check("while setting up and warming up");
+  const long skidBefore = GameCarScene::SkidSections();
+  double oursSeconds = 0.0, bulletSeconds = 0.0;
+  long long allocations = 0;
+  long shifts = 0;
+  for (auto _ : state) {
+    double block = 0.0;
+    for (int i = 0; i < kBlock; ++i) {
+      tarn::bench::MeasuredAllocations measured;
+      const Clock::time_point t0 = Clock::now();
+      ours.Step();
+      const Clock::time_point t1 = Clock::now();
+      allocations += measured.Stop();
+      block += Seconds(t1 - t0);
+      shifts += ours.CountShifts();
+    }
+    oursSeconds += block;
+    state.SetIterationTime(block / kBlock);
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) bullet.Step();
+    bulletSeconds += Seconds(Clock::now() - t0);
+  }
+  ours.Check("in the measured frames");
+  const double frames = static_cast<double>(state.iterations()) * kBlock;
   state.counters["cars"] = static_cast<double>(cars);
-  state.counters["allocs/frame"] =
-      static_cast<double>(allocations) /
-      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["bullet_us"] = bulletSeconds / frames * 1e6;
+  state.counters["ratio"] = oursSeconds / bulletSeconds;
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+  state.counters["shifts/frame"] = static_cast<double>(shifts) / frames;
+  state.counters["skid/frame"] = static_cast<double>(GameCarScene::SkidSections() - skidBefore) / frames;
 }
 
+constexpr const char* kFullCar = "fullcar/mesh";
 constexpr const char* kCarObject = "carobject/mesh";
 constexpr const char* kCarObjectNoCanvas = "carobject_nocanvas/mesh";
-constexpr const char* kPhysicsCar = "physicscar/mesh";
-constexpr const char* kBullet = "bullet/mesh";
 constexpr double kRatioGoal = 1.5;
 constexpr double kFrameGoalUs = 1500.0;
 constexpr int kFrameGoalCars = 70;
@@ -369,86 +474,93 @@ constexpr int kFrameGoalCars = 70;
 // Prints the console report, then one table of the medians per car and the goals.
 class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
-  PerCarReporter() : CarsMedianReporter({"allocs/frame"}) {}
+  PerCarReporter()
+      : CarsMedianReporter({"bullet_us", "ratio", "allocs/frame", "shifts/frame", "skid/frame"}, true) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto& object = Medians(kCarObject);
-    const auto& noCanvas = Medians(kCarObjectNoCanvas);
-    const auto& physics = Medians(kPhysicsCar);
-    const auto& bullet = Medians(kBullet);
-    const auto& allocs = Counter("allocs/frame", kCarObject);
-    const auto& allocsNoCanvas = Counter("allocs/frame", kCarObjectNoCanvas);
-    const auto& allocsPhysics = Counter("allocs/frame", kPhysicsCar);
-
     std::printf(
-        "\nOne 0.02 s frame with one fixed step (median of the repetitions), microseconds per car;\n"
-        "car object: the gameplay template with the camera rig following car 0 and the vehicle canvas\n");
-    std::printf("%5s %11s %11s %7s %11s %11s %11s %12s %9s %9s %9s\n", "cars", "car object", "bullet",
-                "ratio", "no canvas", "physics", "obj-phys", "object total", "allocs", "no canvas",
-                "physics");
-    for (const auto& [cars, us] : object) {
-      std::printf("%5d %11.2f %11s %7s %11s %11s %11s %12.1f %9s %9s %9s\n", cars, us / cars,
-                  PerCar(bullet, cars).c_str(), Ratio(us, bullet, cars).c_str(),
-                  PerCar(noCanvas, cars).c_str(), PerCar(physics, cars).c_str(),
-                  Share(us, physics, cars).c_str(), us, Value(allocs, cars).c_str(),
-                  Value(allocsNoCanvas, cars).c_str(), Value(allocsPhysics, cars).c_str());
+        "\nOne 0.02 s frame with one fixed step, microseconds per car, median of the repetitions; each kind\n"
+        "timed side by side with Bullet's raycast car in the same run. Full car: the vehicle components on\n"
+        "the engine's wheel colliders; car object: the gameplay template in a driving scene (camera rig,\n"
+        "with and without the vehicle canvas). Handling preset %d (%s), skid marks on, gears changing.\n",
+        kHandlingPreset, kHandlingPresetName);
+    std::printf("%-24s %5s %10s %10s %7s %14s %12s %12s %11s %10s\n", "kind", "cars", "ours/car",
+                "bullet/car", "ratio", "ratio range", "ours total", "allocs/frame", "shifts/frame",
+                "skid/frame");
+    for (const char* kind : {kFullCar, kCarObjectNoCanvas, kCarObject}) {
+      for (const auto& [cars, us] : Medians(kind)) {
+        std::printf("%-24s %5d %10.2f %10s %7s %14s %12.1f %12s %11s %10s\n", kind, cars, us / cars,
+                    PerCar(Counter("bullet_us", kind), cars).c_str(),
+                    Value(Counter("ratio", kind), cars).c_str(), Range(kind, "ratio", cars).c_str(), us,
+                    Value(Counter("allocs/frame", kind), cars).c_str(),
+                    Value(Counter("shifts/frame", kind), cars).c_str(),
+                    Value(Counter("skid/frame", kind), cars).c_str());
+      }
     }
-
     std::printf("\nGoals:\n");
-    std::printf("  car object <= %.1fx Bullet's raycast car: with the canvas %s; without it %s\n", kRatioGoal,
-                RatioGoal(object, bullet).c_str(), RatioGoal(noCanvas, bullet).c_str());
-    std::printf("  %d car objects < %.1f ms per frame: with the canvas %s; without it %s\n", kFrameGoalCars,
-                kFrameGoalUs / 1000.0, FrameGoal(object).c_str(), FrameGoal(noCanvas).c_str());
-    std::printf("  no allocation per frame after warm-up: with the canvas %s; without it %s\n",
-                NoAllocations(allocs), NoAllocations(allocsNoCanvas));
+    std::printf("  full car <= %.1fx Bullet's raycast car at every count, every repetition: %s\n", kRatioGoal,
+                RatioGoal(kFullCar).c_str());
+    std::printf("  %d full cars < %.1f ms per frame: %s\n", kFrameGoalCars, kFrameGoalUs / 1000.0,
+                FrameGoal(kFullCar).c_str());
+    std::printf(
+        "  no allocation per frame, gear changes included: full car %s; car object %s, with the canvas %s\n",
+        NoAllocations(kFullCar).c_str(), NoAllocations(kCarObjectNoCanvas).c_str(),
+        NoAllocations(kCarObject).c_str());
+    std::printf("  (car object <= %.1fx Bullet's raycast car: %s; with the canvas %s)\n", kRatioGoal,
+                RatioGoal(kCarObjectNoCanvas).c_str(), RatioGoal(kCarObject).c_str());
   }
 
  private:
   static const char* Met(bool met) { return met ? "met" : "NOT met"; }
-  // "met (1.32 / 1.41 / 1.45)": the ratio at every car count.
-  static std::string RatioGoal(const ByCars& ours, const ByCars& bullet) {
-    if (ours.empty()) return "not run";
+  // "met (1.32 / 1.41 / 1.45)": the median ratio at every count; the goal holds only if
+  // every repetition's ratio meets it.
+  std::string RatioGoal(const char* kind) {
+    const ByCars& ratios = Counter("ratio", kind);
+    if (ratios.empty()) return "not run";
     bool met = true;
-    std::string ratios;
-    for (const auto& [cars, us] : ours) {
-      const auto it = bullet.find(cars);
-      if (it == bullet.end()) return "not run (no Bullet run)";
-      met = met && us / it->second <= kRatioGoal;
-      ratios += (ratios.empty() ? "" : " / ") + Format("%.2f", us / it->second);
+    std::string text;
+    for (const auto& [cars, ratio] : ratios) {
+      for (double r : Runs("ratio", kind, cars)) met = met && r <= kRatioGoal;
+      text += (text.empty() ? "" : " / ") + Format("%.2f", ratio);
     }
-    return std::string(Met(met)) + " (" + ratios + ")";
+    return std::string(Met(met)) + " (medians " + text + ")";
   }
-  static std::string FrameGoal(const ByCars& ours) {
-    const auto it = ours.find(kFrameGoalCars);
-    if (it == ours.end()) return "not run";
+  std::string FrameGoal(const char* kind) {
+    const auto& medians = Medians(kind);
+    const auto it = medians.find(kFrameGoalCars);
+    if (it == medians.end()) return "not run";
     return std::string(Met(it->second < kFrameGoalUs)) + " (" + Format("%.2f", it->second / 1000.0) + " ms)";
   }
-  static const char* NoAllocations(const ByCars& allocs) {
+  std::string NoAllocations(const char* kind) {
+    const ByCars& allocs = Counter("allocs/frame", kind);
     if (allocs.empty()) return "not run";
-    for (const auto& [cars, a] : allocs)
-      if (a > 0.0) return "NOT met";
-    return "met";
+    bool met = true;
+    std::string text;
+    for (const auto& [cars, a] : allocs) {
+      for (double r : Runs("allocs/frame", kind, cars)) met = met && r == 0.0;
+      text += (text.empty() ? "" : " / ") + Format("%.3f", a);
+    }
+    return std::string(Met(met)) + " (" + text + ")";
+  }
+  // "1.21-1.34": the lowest and highest repetition.
+  std::string Range(const char* kind, const char* counter, int cars) {
+    const std::vector<double>& runs = Runs(counter, kind, cars);
+    if (runs.empty()) return "-";
+    const auto [lo, hi] = std::minmax_element(runs.begin(), runs.end());
+    return Format("%.2f", *lo) + "-" + Format("%.2f", *hi);
   }
   static std::string Format(const char* format, double v) {
     char text[32];
     std::snprintf(text, sizeof text, format, v);
     return text;
   }
-  static std::string PerCar(const ByCars& medians, int cars) {
-    const auto it = medians.find(cars);
-    return it == medians.end() ? "-" : Format("%.2f", it->second / cars);
-  }
-  static std::string Ratio(double us, const ByCars& other, int cars) {
-    const auto it = other.find(cars);
-    return it == other.end() ? "-" : Format("%.2f", us / it->second);
-  }
-  static std::string Share(double us, const ByCars& other, int cars) {
-    const auto it = other.find(cars);
-    return it == other.end() ? "-" : Format("%.2f", (us - it->second) / cars);
+  static std::string PerCar(const ByCars& values, int cars) {
+    const auto it = values.find(cars);
+    return it == values.end() ? "-" : Format("%.2f", it->second / cars);
   }
   static std::string Value(const ByCars& values, int cars) {
     const auto it = values.find(cars);
-    return it == values.end() ? "-" : Format("%.2f", it->second);
+    return it == values.end() ? "-" : Format("%.3f", it->second);
   }
 };
 
@@ -457,8 +569,9 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
       ->Arg(1)
       ->Arg(10)
       ->Arg(70)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true)
+      ->Iterations(kMeasuredFrames / kBlock)
+      ->Repetitions(3)
+      ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
 }
 
@@ -466,10 +579,9 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 
 int main(int argc, char** argv) {
   tarn::bench::ArmAllocationTrace();
-  Register(kCarObject, StepCars<CarObjectsWithCanvas>);
-  Register(kCarObjectNoCanvas, StepCars<CarObjects>);
-  Register(kPhysicsCar, StepCars<PhysicsCars>);
-  Register(kBullet, StepCars<BulletScene>);
+  Register(kFullCar, StepSideBySide<GameCarScene::Kind::FullCar>);
+  Register(kCarObjectNoCanvas, StepSideBySide<GameCarScene::Kind::CarObject>);
+  Register(kCarObject, StepSideBySide<GameCarScene::Kind::CarObjectCanvas>);
   PerCarReporter reporter;
   return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

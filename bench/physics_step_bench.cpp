@@ -1,21 +1,28 @@
-// One fixed step of cars driving: ours (engine physics step with WheelColliders on
-// ray casts, through Application::Tick: wrapper, transform sync, contact dispatch)
+// One fixed step of cars driving: ours (the engine's physics step with WheelColliders
+// on ray casts, through Application::Tick: wrapper, transform sync, contact dispatch)
 // against Bullet's own btRaycastVehicle on the same chassis, over the same ground,
-// side by side. Grounds: a triangle-mesh road of 80,000 triangles and one large box.
-// After the runs a table gives the per-car cost of each (medians of the repetitions)
-// and the ratio ours / Bullet's.
+// measured side by side: every benchmark builds both scenes and times them in
+// alternating blocks of frames, so the ratio is taken within the run. Grounds: a
+// triangle-mesh road of 80,000 triangles and one large box. After the runs a table
+// gives the per-car cost of each, the ratio ours / Bullet's of every repetition, and
+// whether the goals are met.
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+#include "BenchRoad.h"
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -23,8 +30,7 @@
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
-#include "BenchReport.h"
-#include "BenchRoad.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -33,9 +39,13 @@ using tarn::bench::CarStart;
 using tarn::bench::RoadMesh;
 using tarn::bench::RoadTriangles;
 using tarn::bench::ToBt;
+using Clock = std::chrono::steady_clock;
 
 constexpr float kStep = 0.02f;
 constexpr int kWarmSteps = 100;
+// Frames of one kind timed before the other kind's turn, and per repetition.
+constexpr int kBlock = 25;
+constexpr int kMeasuredFrames = 1000;
 
 // The chassis and wheels both kinds of car share (the proving ground's test car).
 constexpr float kMass = 1400.0f;
@@ -54,8 +64,6 @@ constexpr float kSpacing = 35.0f;    // m between the cars' circles
 
 enum class GroundKind { Mesh, Box };
 
-
-
 // ---- ours ---------------------------------------------------------------------------
 
 class TarnScene {
@@ -71,6 +79,16 @@ class TarnScene {
     }
     for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.6f));
   }
+  ~TarnScene() {
+    if (std::getenv("TARN_BENCH_CAR_STATE") == nullptr) return;
+    float speed = 0.0f, lowest = 1e9f;
+    for (const Rigidbody* b : bodies_) {
+      speed += glm::length(b->velocity()) / static_cast<float>(bodies_.size());
+      lowest = std::min(lowest, b->transform()->up().y);
+    }
+    std::fprintf(stderr, "%zu engine cars: mean speed %.1f m/s, least upright %.2f\n", bodies_.size(), speed,
+                 lowest);
+  }
   void Step() { app_.Tick(kStep); }
 
  private:
@@ -83,6 +101,7 @@ class TarnScene {
     auto* body = car->AddComponent<Rigidbody>();
     body->SetMass(kMass);
     body->SetCenterOfMass(kComLocal);
+    bodies_.push_back(body);
     for (int w = 0; w < 4; ++w) {
       GameObject* node = GameObject::Create("Wheel");
       node->transform()->SetParent(car->transform(), false);
@@ -102,6 +121,7 @@ class TarnScene {
 
   Application app_;
   Application::Scope scope_;
+  std::vector<Rigidbody*> bodies_;
 };
 
 // ---- Bullet's raycast vehicle -------------------------------------------------------
@@ -137,6 +157,20 @@ class BulletScene {
     for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.6f));
   }
   ~BulletScene() {
+    if (std::getenv("TARN_BENCH_CAR_STATE") != nullptr) {
+      float speed = 0.0f, lowest = 1e9f;
+      for (const Car& c : cars_) {
+        speed += c.body->getLinearVelocity().length() / static_cast<float>(cars_.size());
+        lowest = std::min(lowest, c.body->getWorldTransform().getBasis().getColumn(1).y());
+      }
+      // Contacts of the chassis with the ground: a car resting on its chassis has some.
+      int touching = 0;
+      for (int i = 0; i < dispatcher_.getNumManifolds(); ++i)
+        touching += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts() > 0 ? 1 : 0;
+      std::fprintf(stderr,
+                   "%zu Bullet cars: mean speed %.1f m/s, least upright %.2f, %d chassis on the ground\n",
+                   cars_.size(), speed, lowest, touching);
+    }
     for (auto& c : cars_) {
       world_.removeAction(c.vehicle.get());
       world_.removeRigidBody(c.body.get());
@@ -146,7 +180,6 @@ class BulletScene {
   void Step() { world_.stepSimulation(kStep, 0, kStep); }
 
  private:
-
   struct Car {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> body;
@@ -162,12 +195,12 @@ class BulletScene {
     world_.addRigidBody(car.body.get());
     car.vehicle = std::make_unique<btRaycastVehicle>(tuning_, car.body.get(), raycaster_.get());
     car.vehicle->setCoordinateSystem(0, 1, 2);
-    for (int w = 0; w < 4; ++w) {
-      // Our wheel's travel starts at its node; Bullet's at the connection point.
-      btWheelInfo& info = car.vehicle->addWheel(ToBt(kWheelPositions[w] - kComLocal), btVector3(0, -1, 0),
-                                                btVector3(-1, 0, 0), kTravel, kRadius, tuning_, w < 2);
-      info.m_rollInfluence = 1.0f;
-    }
+    // Our wheel's travel starts at its node; Bullet's at the connection point. Bullet's
+    // own wheel defaults (a roll influence of 0.1 among them), so its car drives on the
+    // box rather than resting on its chassis.
+    for (int w = 0; w < 4; ++w)
+      car.vehicle->addWheel(ToBt(kWheelPositions[w] - kComLocal), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                            kTravel, kRadius, tuning_, w < 2);
     for (int w = 0; w < 2; ++w) car.vehicle->setSteeringValue(kSteer * Deg2Rad, w);
     for (int w = 2; w < 4; ++w) car.vehicle->applyEngineForce(kMotor / kRadius, w);
     world_.addAction(car.vehicle.get());
@@ -189,58 +222,114 @@ class BulletScene {
   std::vector<Car> cars_;
 };
 
-template <class Scene>
-void StepCars(benchmark::State& state, GroundKind ground) {
+// ---- the side-by-side runs -------------------------------------------------------------
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Ours and Bullet's in alternating blocks of kBlock frames: the time reported is ours
+// per frame, the counters Bullet's and the ratio of this run.
+void StepSideBySide(benchmark::State& state, GroundKind ground) {
   const int cars = static_cast<int>(state.range(0));
-  Scene scene(ground, cars);
-  for (int i = 0; i < kWarmSteps; ++i) scene.Step();
-  for (auto _ : state) scene.Step();
+  TarnScene ours(ground, cars);
+  BulletScene bullet(ground, cars);
+  for (int i = 0; i < kWarmSteps; ++i) {
+    ours.Step();
+    bullet.Step();
+  }
+  double oursSeconds = 0.0, bulletSeconds = 0.0;
+  long long allocations = 0;
+  for (auto _ : state) {
+    tarn::bench::MeasuredAllocations measured;
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) ours.Step();
+    const Clock::time_point t1 = Clock::now();
+    allocations += measured.Stop();
+    for (int i = 0; i < kBlock; ++i) bullet.Step();
+    const Clock::time_point t2 = Clock::now();
+    oursSeconds += Seconds(t1 - t0);
+    bulletSeconds += Seconds(t2 - t1);
+    state.SetIterationTime(Seconds(t1 - t0) / kBlock);
+  }
+  const double frames = static_cast<double>(state.iterations()) * kBlock;
   state.counters["cars"] = static_cast<double>(cars);
+  state.counters["bullet_us"] = bulletSeconds / frames * 1e6;
+  state.counters["ratio"] = oursSeconds / bulletSeconds;
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
 }
 
-// Prints the console report, then one table of the medians per car.
+constexpr double kRatioGoal = 1.0;
+
+// Prints the console report, then one table per ground and the goals.
 class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
+  PerCarReporter() : CarsMedianReporter({"bullet_us", "ratio", "allocs/frame"}, true) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nPer car and fixed step (median of the repetitions), microseconds:\n");
-    std::printf("%-6s %5s %12s %14s %8s %14s\n", "ground", "cars", "ours/car", "bullet/car", "ratio",
-                "ours total");
+    std::printf(
+        "\nPer car and fixed step, microseconds (median of the repetitions), each ground timed side by\n"
+        "side with Bullet's raycast car in the same run; the ratio of every repetition:\n");
+    std::printf("%-6s %5s %10s %12s %8s %22s %12s %13s\n", "ground", "cars", "ours/car", "bullet/car",
+                "ratio", "every repetition", "ours total", "allocs/frame");
+    bool met = true, ran = false, noAllocations = true;
     for (const char* ground : {"mesh", "box"}) {
-      const auto& ours = Medians("tarn/" + std::string(ground));
-      const auto& theirs = Medians("bullet/" + std::string(ground));
-      for (const auto& [cars, us] : ours) {
-        const auto it = theirs.find(cars);
-        const double perCar = us / cars;
-        if (it == theirs.end()) {
-          std::printf("%-6s %5d %12.2f %14s %8s %14.1f\n", ground, cars, perCar, "-", "-", us);
-          continue;
+      const std::string name = std::string("tarn/") + ground;
+      for (const auto& [cars, us] : Medians(name)) {
+        ran = true;
+        std::string every;
+        for (double r : Runs("ratio", name, cars)) {
+          met = met && r <= kRatioGoal;
+          if (!every.empty()) every += ' ';
+          every += Format("%.2f", r);
         }
-        const double theirsPerCar = it->second / cars;
-        std::printf("%-6s %5d %12.2f %14.2f %8.2f %14.1f\n", ground, cars, perCar, theirsPerCar,
-                    perCar / theirsPerCar, us);
+        for (double a : Runs("allocs/frame", name, cars)) noAllocations = noAllocations && a == 0.0;
+        std::printf("%-6s %5d %10.2f %12s %8s %22s %12.1f %13s\n", ground, cars, us / cars,
+                    PerCar(Counter("bullet_us", name), cars).c_str(),
+                    Value(Counter("ratio", name), cars).c_str(), every.c_str(), us,
+                    Value(Counter("allocs/frame", name), cars).c_str());
       }
     }
+    std::printf("\nGoals:\n");
+    std::printf("  ours <= %.1fx Bullet's raycast car on mesh and box, every count, every repetition: %s\n",
+                kRatioGoal,
+                !ran  ? "not run"
+                : met ? "met"
+                      : "NOT met");
+    std::printf("  no allocation per frame: %s\n", !ran ? "not run" : noAllocations ? "met" : "NOT met");
+  }
+
+ private:
+  static std::string Format(const char* format, double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+  }
+  static std::string PerCar(const ByCars& values, int cars) {
+    const auto it = values.find(cars);
+    return it == values.end() ? "-" : Format("%.2f", it->second / cars);
+  }
+  static std::string Value(const ByCars& values, int cars) {
+    const auto it = values.find(cars);
+    return it == values.end() ? "-" : Format("%.3f", it->second);
   }
 };
 
-void Register(const char* name, void (*fn)(benchmark::State&, GroundKind), GroundKind ground) {
-  benchmark::RegisterBenchmark(name, fn, ground)
+void Register(const char* name, GroundKind ground) {
+  benchmark::RegisterBenchmark(name, StepSideBySide, ground)
       ->Arg(1)
       ->Arg(10)
       ->Arg(70)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true)
+      ->Iterations(kMeasuredFrames / kBlock)
+      ->Repetitions(3)
+      ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Register("tarn/mesh", StepCars<TarnScene>, GroundKind::Mesh);
-  Register("bullet/mesh", StepCars<BulletScene>, GroundKind::Mesh);
-  Register("tarn/box", StepCars<TarnScene>, GroundKind::Box);
-  Register("bullet/box", StepCars<BulletScene>, GroundKind::Box);
+  tarn::bench::ArmAllocationTrace();
+  Register("tarn/mesh", GroundKind::Mesh);
+  Register("tarn/box", GroundKind::Box);
   PerCarReporter reporter;
   return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

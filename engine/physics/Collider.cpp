@@ -13,9 +13,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace tarn::engine {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/json/Fields.h"
 
 namespace tarn::engine {
@@ -32,9 +35,17 @@ struct WheelFrictionCurve {
 
 // (surface − ground) / max(|ground|, |surface|, referenceSpeed): −1 for a locked wheel,
 // +1 for a wheel spinning on the spot, positive when the tread outruns the ground.
-float ForwardSlip(float surfaceSpeed, float groundSpeed, float referenceSpeed);
+inline float ForwardSlip(float surfaceSpeed, float groundSpeed, float referenceSpeed) {
+  if (!std::isfinite(surfaceSpeed) || !std::isfinite(groundSpeed)) return 0.0f;
+  const float denom = std::max({std::fabs(groundSpeed), std::fabs(surfaceSpeed), referenceSpeed, 1e-6f});
+  return (surfaceSpeed - groundSpeed) / denom;
+}
 // atan(sideSpeed / max(|forwardSpeed|, referenceSpeed)) in radians; positive when the
 // contact moves toward the wheel's right.
-float SidewaysSlip(float sideSpeed, float forwardSpeed, float referenceSpeed);
+inline float SidewaysSlip(float sideSpeed, float forwardSpeed, float referenceSpeed) {
+  if (!std::isfinite(sideSpeed) || !std::isfinite(forwardSpeed)) return 0.0f;
+  const float denom = std::max({std::fabs(forwardSpeed), referenceSpeed, 1e-6f});
+  return std::atan(sideSpeed / denom);
+}
 
 }  // namespace tarn::engine

@@ -5,8 +5,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsInternal.h"
 
 namespace tarn::engine {
 
@@ -216,6 +216,18 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worl
   const btVector3 arm = ToBt(worldPoint) - record_->body->getWorldTransform().getOrigin();
   const btVector3 dw = record_->body->getInvInertiaTensorWorld() * arm.cross(ToBt(f)) * s;
   AddDelta(f * (s / mass_), ToGlm(dw));
+}
+
+void Rigidbody::AddForcesAtPositions(std::span<const glm::vec3> forces, std::span<const glm::vec3> points) {
+  if (record_ == nullptr) return;
+  const float s = StepOf(*this);
+  const btVector3 origin = record_->body->getWorldTransform().getOrigin();
+  for (std::size_t i = 0; i < forces.size() && i < points.size(); ++i) {
+    const glm::vec3& f = forces[i];
+    const btVector3 arm = ToBt(points[i]) - origin;
+    const btVector3 dw = record_->body->getInvInertiaTensorWorld() * arm.cross(ToBt(f)) * s;
+    AddDelta(f * (s / mass_), ToGlm(dw));
+  }
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {

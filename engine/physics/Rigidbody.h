@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -137,6 +138,7 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class WheelColliderSystem;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -148,6 +150,8 @@ class Rigidbody final : public Component {
     static constexpr int kDetect = 16;
   };
   void AddDelta(const glm::vec3& dv, const glm::vec3& dw);
+  // AddForceAtPosition(forces[i], points[i]) for each i in order, the step looked up once.
+  void AddForcesAtPositions(std::span<const glm::vec3> forces, std::span<const glm::vec3> points);
   void Changed(int what);
   void Flush() const;  // collider changes reach the mass properties before they are read
 

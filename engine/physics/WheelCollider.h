@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <span>
+#include <memory>
 
 #include "engine/core/Object.h"
 #include "engine/json/Fields.h"
@@ -36,6 +36,9 @@ namespace tarn::engine {
 
 class Collider;
 class Rigidbody;
+namespace detail {
+struct WheelCaches;
+}  // namespace detail
 
 // A spring with a damper and a rest target.
 struct JointSpring {
@@ -64,12 +67,8 @@ struct WheelHit {
   Ref<Collider> collider_;
 };
 
-class WheelCollider final : public Component {
- public:
-  WheelCollider() = default;
-  ~WheelCollider() override;
-
-  // ---- settings (read every step: a change takes effect at the next step) ----
+// A wheel collider's settings, read every step: a change takes effect at the next step.
+struct WheelColliderSettings {
   float mass = 20.0f;                  // kg; spin inertia ½·mass·radius²
   float radius = 0.5f;                 // m
   float wheelDampingRate = 0.25f;      // spin damping, N·m per rad/s
@@ -81,6 +80,20 @@ class WheelCollider final : public Component {
   WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
   TARN_FIELDS(mass, radius, wheelDampingRate, suspensionDistance, forceAppPointDistance, center,
               suspensionSpring, forwardFriction, sidewaysFriction)
+
+  bool operator==(const WheelColliderSettings&) const = default;
+};
+
+// The component carries its settings as its own fields (wheel.radius, ...), and as one
+// value through settings() and SetSettings.
+class WheelCollider final : public Component, public WheelColliderSettings {
+ public:
+  WheelCollider();
+  ~WheelCollider() override;
+
+  // ---- settings (the fields of WheelColliderSettings) ----
+  const WheelColliderSettings& settings() const { return *this; }
+  void SetSettings(const WheelColliderSettings& s) { static_cast<WheelColliderSettings&>(*this) = s; }
 
   // ---- inputs (a change wakes the body) ----
   float motorTorque = 0.0f;  // N·m about the axle, positive drives forward
@@ -130,13 +143,12 @@ class WheelCollider final : public Component {
   // The last step's tread (forward, sideways) and bump-stop impulses, N·s.
   glm::vec3 lastImpulse_{0.0f};
   SpringKey springKey_;
+  // The system's caches of this wheel (made at its first step).
+  detail::WheelCaches& Caches();
+  std::unique_ptr<detail::WheelCaches> caches_;
   // What the last step read of the settings, inputs and node: a change wakes the body.
   struct Seen {
-    float mass = 0.0f, radius = 0.0f, wheelDampingRate = 0.0f, suspensionDistance = 0.0f;
-    float forceAppPointDistance = 0.0f;
-    glm::vec3 center{0.0f};
-    JointSpring suspensionSpring;
-    WheelFrictionCurve forwardFriction, sidewaysFriction;
+    WheelColliderSettings settings;
     float motorTorque = 0.0f, brakeTorque = 0.0f, steerAngle = 0.0f;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -148,75 +160,5 @@ class WheelCollider final : public Component {
   Seen seen_;
   bool registered_ = false;
 };
-
-// The model's building blocks, exposed so they can be checked one by one.
-namespace wheel_model {
-
-// Speed that keeps slips finite near rest (m/s).
-inline constexpr float kSlipReferenceSpeed = 0.5f;
-
-// The suspension force along the strut, N: max(0, sprungMass·gravity + spring·(x − x_t)
-// + damper·ẋ) with x_t = targetPosition·suspensionDistance. The spring is limited to
-// what a step of dt can integrate for that mass and the damper to what stops ẋ within
-// one step, so neither can push the body into oscillation.
-float SuspensionForce(const JointSpring& spring, float sprungMass, float gravity, float suspensionDistance,
-                      float compression, float compressionSpeed, float dt);
-
-// Shares of `mass` for wheels at `positions` (in the body's ground plane, relative to
-// anything) such that the shares sum to the mass and balance about `centerOfMass`
-// (as closely as the layout allows), as even as possible. A centre of mass outside the
-// wheels cannot be balanced: the wheels that would have to pull keep a token 1 % of an
-// even share, so every wheel's spring still works.
-void SprungMasses(std::span<const glm::vec2> positions, glm::vec2 centerOfMass, float mass,
-                  std::span<float> out);
-
-// One step's spin before the tyre acts: motor torque and damping (implicit).
-float DrivenSpin(float omega, float motorTorque, float dampingRate, float inertia, float dt);
-// `omega` moved toward 0 by at most `brakeSpin` (≥ 0): a brake never reverses a wheel.
-float BrakedSpin(float omega, float brakeSpin);
-
-// The tread direction of one wheel for one step, as an implicit problem in the tyre's
-// impulse λ (N·s along the tread): the wheel spins at BrakedSpin(omega − λ·r/I, brakeSpin),
-// the ground point moves at groundSpeed + λ·invMass, and λ is the curve's force at the
-// slip those give (times impulseScale), at least staticShare × the peak when sliding,
-// or any impulse up to staticShare × peak that makes the tread stick.
-struct LongitudinalProblem {
-  float omega = 0.0f;         // rad/s, after motor and damping
-  float brakeSpin = 0.0f;     // rad/s the brake can take off this step
-  float radius = 0.3f;        // m
-  float invInertia = 1.0f;    // 1 / (kg·m²)
-  float groundSpeed = 0.0f;   // m/s of the body at the contact along the tread, relative to the ground
-  float invMass = 0.0f;       // m/s per N·s of the body at the contact along the tread
-  float impulseScale = 0.0f;  // dt × stiffness × load, N·s per unit of friction coefficient
-  float staticShare = 0.0f;   // 0..1
-  float guess = 0.0f;         // N·s the solve starts from (the answer of a similar problem)
-  const WheelFrictionCurve* curve = nullptr;
-};
-struct AxisSolution {
-  float impulse = 0.0f;      // N·s
-  float slip = 0.0f;         // the slip the curve was evaluated at
-  float omega = 0.0f;        // rad/s at the end of the step (longitudinal only)
-  float groundSpeed = 0.0f;  // m/s at the end of the step along the axis
-  bool stuck = false;        // held by static friction
-};
-AxisSolution SolveLongitudinal(const LongitudinalProblem& p);
-
-// The wheel's sideways direction: the ground point moves at sideSpeed + λ·invMass
-// (λ along the wheel's right); the slip uses forwardSpeed for its denominator.
-struct LateralProblem {
-  float sideSpeed = 0.0f;
-  float forwardSpeed = 0.0f;
-  float invMass = 0.0f;
-  float impulseScale = 0.0f;
-  float staticShare = 0.0f;
-  float guess = 0.0f;
-  const WheelFrictionCurve* curve = nullptr;
-};
-AxisSolution SolveLateral(const LateralProblem& p);
-
-// Static friction is in full below the first speed and gone above the second (m/s).
-float StaticShare(float speed);
-
-}  // namespace wheel_model
 
 }  // namespace tarn::engine

@@ -128,6 +128,46 @@ TEST_F(ProvingGroundTest, AnyWheelInputWakesASleepingCar) {
   }
 }
 
+// The settings are one value: any field of it changed on one wheel wakes a sleeping car
+// (and the same value set again does not), so no setting is missed by the wheel's
+// change detection.
+TEST_F(ProvingGroundTest, AnySettingChangedWakesASleepingCarAndTheSameSettingsDoNot) {
+  using Settings = engine::WheelColliderSettings;
+  struct Case {
+    const char* what;
+    void (*change)(Settings&);
+    bool wakes;
+  } cases[] = {
+      {"the same settings", [](Settings&) {}, false},
+      {"mass", [](Settings& s) { s.mass += 1.0f; }, true},
+      {"radius", [](Settings& s) { s.radius += 0.01f; }, true},
+      {"wheelDampingRate", [](Settings& s) { s.wheelDampingRate += 0.1f; }, true},
+      {"suspensionDistance", [](Settings& s) { s.suspensionDistance += 0.01f; }, true},
+      {"forceAppPointDistance", [](Settings& s) { s.forceAppPointDistance += 0.01f; }, true},
+      {"center", [](Settings& s) { s.center.y += 0.01f; }, true},
+      {"suspensionSpring", [](Settings& s) { s.suspensionSpring.damper += 10.0f; }, true},
+      {"forwardFriction", [](Settings& s) { s.forwardFriction.asymptoteSlip += 0.1f; }, true},
+      {"sidewaysFriction", [](Settings& s) { s.sidewaysFriction.stiffness += 0.1f; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recreate(DefaultOptions());
+    ProvingGround pg(app());
+    engine::WheelCollider& wheel = *pg.wheels()[3];
+    // The car's record was read into the wheel's settings.
+    ASSERT_EQ(wheel.settings().radius, 0.34f);
+    pg.Run(10.0f);
+    ASSERT_TRUE(pg.body().IsSleeping());
+    Settings changed = wheel.settings();
+    c.change(changed);
+    EXPECT_EQ(changed == wheel.settings(), !c.wakes);
+    wheel.SetSettings(changed);
+    EXPECT_TRUE(wheel.settings() == changed);
+    pg.Steps(1);
+    EXPECT_EQ(pg.body().IsSleeping(), !c.wakes);
+  }
+}
+
 // ---- driving -----------------------------------------------------------------------
 
 TEST_F(ProvingGroundTest, ConstantTorqueAcceleratesAsTheTorqueAndMassSay) {
@@ -331,6 +371,23 @@ TEST_F(ProvingGroundTest, SettingsChangedBetweenStepsActAtTheNextStep) {
   for (engine::WheelCollider* w : pg.wheels()) w->radius = 0.44f;
   pg.Run(4.0f);
   EXPECT_NEAR(pg.body().position().y - lifted, 0.1f, 0.005f);
+}
+
+// A wheel's place on its body comes from every transform between them: moving a node
+// the front wheels hang from lowers the front by as much, at the next step.
+TEST_F(ProvingGroundTest, MovingTheNodeAWheelHangsFromMovesTheWheel) {
+  ProvingGround pg(app());
+  engine::GameObject* axle = engine::GameObject::Create("FrontAxle");
+  axle->transform()->SetParent(pg.car().transform(), false);
+  for (engine::WheelCollider* w : pg.wheels())
+    if (w->transform()->localPosition().z > 0.0f) w->transform()->SetParent(axle->transform(), true);
+  pg.Run(4.0f);
+  ExpectWheelsAtTarget(pg, 0.005f);
+  const glm::vec3 nose = pg.body().transform()->TransformPoint({0.0f, 0.0f, 1.3f});
+  axle->transform()->SetLocalPosition({0.0f, 0.05f, 0.0f});
+  pg.Run(4.0f);
+  ExpectWheelsAtTarget(pg, 0.005f);
+  EXPECT_NEAR(pg.body().transform()->TransformPoint({0.0f, 0.0f, 1.3f}).y, nose.y - 0.05f, 0.005f);
 }
 
 TEST_F(ProvingGroundTest, WorldPoseTurnsWithSteerAndSpin) {

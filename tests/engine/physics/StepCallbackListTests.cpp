@@ -1,8 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "tarn_test/AppFixture.h"
@@ -38,7 +40,8 @@ TEST_F(StepCallbackListTest, OneAddedDuringAStepRunsFromTheNextStep) {
       calls.push_back("first");
       // Enough additions to move the list's storage while it is being walked.
       if (added.empty())
-        for (int i = 0; i < 40; ++i) added.push_back(Add(kind, [&calls, i](float) { calls.push_back(std::to_string(i)); }));
+        for (int i = 0; i < 40; ++i)
+          added.push_back(Add(kind, [&calls, i](float) { calls.push_back(std::to_string(i)); }));
     });
     Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << kind.name;
@@ -50,8 +53,8 @@ TEST_F(StepCallbackListTest, OneAddedDuringAStepRunsFromTheNextStep) {
   }
 }
 
-// Unlike the application's step lists, a callback removed by an earlier one in the same
-// step is skipped at once.
+// The engine's one rule for a callback list that changes while it runs, as engine::Event
+// has it: a callback removed by an earlier one in the same step is not called.
 TEST_F(StepCallbackListTest, OneRemovedDuringAStepIsSkippedAtOnce) {
   for (const ListKind& kind : kKinds) {
     std::vector<std::string> calls;
@@ -79,6 +82,25 @@ TEST_F(StepCallbackListTest, OneRemovedDuringAStepIsSkippedAtOnce) {
     calls.clear();
     Step();
     EXPECT_TRUE(calls.empty()) << kind.name;
+  }
+}
+
+// A callback that throws is logged; the ones after it and the step itself go on.
+TEST_F(StepCallbackListTest, OneThatThrowsIsLoggedAndTheOthersStillRun) {
+  for (const ListKind& kind : kKinds) {
+    log().Clear();
+    std::vector<std::string> calls;
+    Subscription failing = Add(kind, [&](float) {
+      calls.push_back("failing");
+      throw std::runtime_error("step callback failed");
+    });
+    Subscription next = Add(kind, [&](float) { calls.push_back("next"); });
+    const std::uint64_t before = PhysicsWorld::Get().stepCount();
+    Step();
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"failing", "next", "failing", "next"})) << kind.name;
+    EXPECT_EQ(PhysicsWorld::Get().stepCount(), before + 2) << kind.name;
+    EXPECT_EQ(log().Count("step callback failed"), 2u) << kind.name;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/physics/FrictionCurve.h"
-#include "engine/physics/WheelCollider.h"
+#include "engine/physics/internal/WheelModel.h"
 
 namespace tarn::engine {
 namespace {

@@ -83,9 +83,10 @@ struct ColliderRecord {
   // Static colliders and triggers have an object of their own.
   std::unique_ptr<btCollisionObject> object;
 
-  bool needsAttach = false;  // its body went away without callbacks: attach again at the next sync
-  int layer = 0;             // the object's layer when last looked at
-  int childIndex = -1;       // position in the body's compound, -1 when not in one
+  std::uint64_t shapeBuild = 0;  // which build of the shape (unique in its world): caches of it check this
+  bool needsAttach = false;      // its body went away without callbacks: attach again at the next sync
+  int layer = 0;                 // the object's layer when last looked at
+  int childIndex = -1;           // position in the body's compound, -1 when not in one
 
   bool solidInBody() const { return body != nullptr && !trigger; }
 };
@@ -139,6 +140,47 @@ struct JointRecord {
   const Rigidbody* configuredWith = nullptr;
   glm::vec3 anchorB{0.0f};
   glm::quat rotationB{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A wheel's triangles of the meshes around its suspension ray (PhysicsWorldGroundRays.cpp):
+// per mesh, every triangle that overlaps a box in the mesh's own frame, so a ray inside
+// that box needs no walk of the mesh's tree. The triangles' boxes, which every step reads,
+// are kept apart from the rest, which a step reads for the few under the ray.
+struct CachedTriangleBox {
+  glm::vec3 lo{0.0f}, hi{0.0f};  // box of the corners, mesh frame
+};
+struct CachedTriangle {
+  glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};  // corners, mesh frame
+  int index = -1;
+};
+struct GroundCacheEntry {
+  std::uint64_t serial = 0;      // the mesh collider's
+  std::uint64_t shapeBuild = 0;  // the build of its shape the triangles were taken from
+  std::uint64_t lastUse = 0;     // world step
+  bool filled = false;
+  glm::vec3 lo{0.0f}, hi{0.0f};  // the box held, mesh frame
+  std::vector<CachedTriangleBox> boxes;
+  std::vector<CachedTriangle> triangles;  // as the boxes
+};
+struct GroundCache {
+  std::vector<GroundCacheEntry> entries;
+};
+
+// Where a wheel's node sits on its body, and the transforms in between it was found from.
+struct MountCache {
+  bool valid = false;
+  const Transform* body = nullptr;
+  glm::vec3 center{0.0f};
+  glm::vec3 bodyScale{1.0f};
+  Chain chain;
+  glm::vec3 top{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// What a wheel keeps between steps for its system (WheelColliderSystem.cpp).
+struct WheelCaches {
+  GroundCache ground;
+  MountCache mount;
 };
 
 // ---- shape geometry (Collider.cpp) ----
