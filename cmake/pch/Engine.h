@@ -5,6 +5,8 @@
 // without this file and so catches a missing include).
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -15,9 +17,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -30,11 +35,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #if __has_include("engine/core/Object.h")
 #include "engine/core/Object.h"

@@ -2,7 +2,7 @@
 // targets get, and GoogleTest with GoogleMock, which every test file includes.
 #pragma once
 
-#include "Engine.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "Engine.h"
