@@ -5,11 +5,11 @@
 #   cmake/pch/Engine.h  owned by tarn_engine, reused by every other target
 #   cmake/pch/Tests.h   owned by tarn_test_support, reused by the targets linking it
 #
-# Reuse needs the same compiler flags on both sides, which holds here: the presets set
-# their flags for the whole build, and what differs per target (warnings, a few
-# definitions) does not touch the precompiled headers. A GCC header that does not fit
-# fails the build through -Winvalid-pch (an error where warnings are), rather than
-# quietly costing the time back.
+# Reuse needs the same compiler flags on both sides: the presets set their flags for
+# the whole build and every target takes TARN_WARNINGS, so what differs per target is
+# a few definitions, which GCC accepts as long as the owner's are there too (keep
+# definitions off the owners). A header that does not fit fails the dev build through
+# -Winvalid-pch, rather than quietly costing the time back.
 #
 # Include this file before the first target; tarn_precompile_headers() runs once,
 # after every target exists, so that targets added in any folder later on (a test
@@ -45,6 +45,9 @@ function(tarn_precompile_headers)
   if(TARGET tarn_test_support)
     set(test_owner tarn_test_support)
     target_precompile_headers(${test_owner} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Tests.h)
+    # The tests' warnings: -Wpedantic changes what GCC predefines (__cpp_runtime_arrays),
+    # and a header precompiled without it fits none of the tests.
+    target_compile_options(${test_owner} PRIVATE ${TARN_WARNINGS})
   endif()
 
   tarn_targets_below(targets ${CMAKE_SOURCE_DIR})

@@ -47,3 +47,8 @@ tarn_duration() {
     printf '%dh%02dm' $((s / 3600)) $((s % 3600 / 60))
   fi
 }
+
+# "1 file", "3 files": a count with its noun.
+tarn_count() { # n, noun
+  if (($1 == 1)); then printf '1 %s' "$2"; else printf '%d %ss' "$1" "$2"; fi
+}
