@@ -56,7 +56,7 @@ std::vector<Shader> BuiltinShaders() {
       MakeShader("UI/Default", ui, "_Color", "_MainTex", 3000),
       MakeShader("UI/Unlit/Desaturate", desaturate, "_Color", "_MainTex", 3000),
       MakeShader("Sprites/Default", ui, "_Color", "_MainTex", 3000),
-      MakeShader("TextMeshPro/Distance Field",
+      MakeShader("Text/Distance Field",
                  {{"_FaceColor", white},
                   {"_OutlineColor", black},
                   {"_OutlineWidth", 0.0F},

@@ -32,7 +32,7 @@ struct Shader {
   // The application's shader of that name, or null when there is none. Built in:
   // "Standard", "Universal Render Pipeline/Lit", "Universal Render Pipeline/Unlit",
   // "Universal Render Pipeline/Particles/Unlit", "UI/Default", "UI/Unlit/Desaturate",
-  // "Sprites/Default", "TextMeshPro/Distance Field", "Unlit/Color" and
+  // "Sprites/Default", "Text/Distance Field", "Unlit/Color" and
   // "Hidden/InternalErrorShader".
   static std::shared_ptr<Shader> Find(std::string_view name);
   // Adds (or replaces) a shader that Find then knows; returns the stored one.

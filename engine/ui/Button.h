@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
 // Raises onClick when clicked or submitted while active and interactable.
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
-  UnityEvent<> onClick;
+  PersistentEvent<> onClick;
 
   // What a click does.
   void Press();

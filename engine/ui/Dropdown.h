@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -24,7 +24,7 @@ class DropdownBase : public Selectable,
     SpritePtr image;
   };
 
-  UnityEvent<int> onValueChanged;
+  PersistentEvent<int> onValueChanged;
 
   const std::vector<OptionData>& options() const { return options_; }
   void SetOptions(std::vector<OptionData> options);
@@ -70,6 +70,6 @@ class DropdownBase : public Selectable,
 // The engine's drop-down.
 class Dropdown : public DropdownBase {};
 // The text package's drop-down.
-class TMP_Dropdown : public DropdownBase {};
+class TextDropdown : public DropdownBase {};
 
 }  // namespace tarn::engine::ui

@@ -2,7 +2,7 @@
 
 namespace tarn::engine::ui {
 
-UnityEvent<BaseEventData&>& EventTrigger::AddEntry(EventTriggerType type) {
+PersistentEvent<BaseEventData&>& EventTrigger::AddEntry(EventTriggerType type) {
   Entry e;
   e.eventID = type;
   triggers.push_back(std::move(e));

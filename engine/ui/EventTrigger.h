@@ -5,7 +5,7 @@
 #include "engine/ui/EventData.h"
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -52,13 +52,13 @@ class EventTrigger : public UIBehaviour,
  public:
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
-    UnityEvent<BaseEventData&> callback;
+    PersistentEvent<BaseEventData&> callback;
   };
 
   std::vector<Entry> triggers;
 
   // A new entry of `type`; returns its callback.
-  UnityEvent<BaseEventData&>& AddEntry(EventTriggerType type);
+  PersistentEvent<BaseEventData&>& AddEntry(EventTriggerType type);
 
   void OnPointerEnter(PointerEventData& d) override { Execute(EventTriggerType::PointerEnter, d); }
   void OnPointerExit(PointerEventData& d) override { Execute(EventTriggerType::PointerExit, d); }

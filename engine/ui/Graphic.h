@@ -9,7 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -179,7 +179,7 @@ class MaskableGraphic : public Graphic {
   bool isMaskingGraphic() const { return isMaskingGraphic_; }
   void SetIsMaskingGraphic(bool value) { isMaskingGraphic_ = value; }
   // Raised when a clipping rectangle culls or shows the graphic.
-  UnityEvent<bool> onCullStateChanged;
+  PersistentEvent<bool> onCullStateChanged;
 
   // Engine use: the clipping pass's verdict.
   void SetClipCulled(bool culled);

@@ -7,7 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -44,11 +44,11 @@ class InputFieldBase : public Selectable,
     EmailAddress = 5
   };
 
-  UnityEvent<const std::string&> onValueChanged;
-  UnityEvent<const std::string&> onEndEdit;
-  UnityEvent<const std::string&> onSubmit;
-  UnityEvent<const std::string&> onSelect;
-  UnityEvent<const std::string&> onDeselect;
+  PersistentEvent<const std::string&> onValueChanged;
+  PersistentEvent<const std::string&> onEndEdit;
+  PersistentEvent<const std::string&> onSubmit;
+  PersistentEvent<const std::string&> onSelect;
+  PersistentEvent<const std::string&> onDeselect;
 
   const std::string& text() const { return text_; }
   // Filtered by the content type and cut to the limit; raises onValueChanged when
@@ -132,7 +132,7 @@ class InputFieldBase : public Selectable,
 // The engine's text field.
 class InputField : public InputFieldBase {};
 // The text package's text field.
-class TMP_InputField : public InputFieldBase {
+class TextInputField : public InputFieldBase {
  public:
   using InputFieldBase::DeactivateInputField;
   // The selection is kept either way headless.

@@ -6,7 +6,7 @@
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -26,7 +26,7 @@ class ScrollRect : public UIBehaviour,
   enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
   enum class ScrollbarVisibility { Permanent = 0, AutoHide = 1, AutoHideAndExpandViewport = 2 };
 
-  UnityEvent<glm::vec2> onValueChanged;
+  PersistentEvent<glm::vec2> onValueChanged;
 
   RectTransform* content() const { return content_.Get(); }
   void SetContent(RectTransform* content) { content_ = content; }

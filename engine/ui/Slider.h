@@ -4,7 +4,7 @@
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -13,7 +13,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
  public:
   enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
-  UnityEvent<float> onValueChanged;
+  PersistentEvent<float> onValueChanged;
 
   float minValue() const { return minValue_; }
   void SetMinValue(float value);
@@ -79,7 +79,7 @@ class Scrollbar : public Selectable,
  public:
   enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
-  UnityEvent<float> onValueChanged;
+  PersistentEvent<float> onValueChanged;
 
   float value() const;
   void SetValue(float value) { Set(value, true); }

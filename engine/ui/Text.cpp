@@ -216,55 +216,55 @@ void Text::SetHorizontalOverflow(HorizontalWrapMode mode) {
 
 // ---- text package ----
 
-TMP_Text::TMP_Text() : TextGraphic(36.0F, 18.0F, 72.0F, true, 99999) {}
+RichText::RichText() : TextGraphic(36.0F, 18.0F, 72.0F, true, 99999) {}
 
-void TMP_Text::SetCharArray(std::span<const char> buffer, int start, int length) {
+void RichText::SetCharArray(std::span<const char> buffer, int start, int length) {
   const int size = static_cast<int>(buffer.size());
   start = Clamp(start, 0, size);
   length = Clamp(length, 0, size - start);
   SetText(std::string_view(buffer.data() + start, static_cast<std::size_t>(length)));
 }
 
-void TMP_Text::SetFontSize(float size) {
+void RichText::SetFontSize(float size) {
   if (fontSize_ == size) return;
   fontSize_ = size;
   TextChanged();
 }
-void TMP_Text::SetEnableAutoSizing(bool value) {
+void RichText::SetEnableAutoSizing(bool value) {
   if (autoSize_ == value) return;
   autoSize_ = value;
   TextChanged();
 }
-void TMP_Text::SetFontSizeMin(float size) {
+void RichText::SetFontSizeMin(float size) {
   minSize_ = size;
   TextChanged();
 }
-void TMP_Text::SetFontSizeMax(float size) {
+void RichText::SetFontSizeMax(float size) {
   maxSize_ = size;
   TextChanged();
 }
-void TMP_Text::SetAlignment(TextAlignmentOptions alignment) {
+void RichText::SetAlignment(TextAlignmentOptions alignment) {
   if (alignment_ == alignment) return;
   alignment_ = alignment;
   SetVerticesDirty();
 }
-void TMP_Text::SetEnableWordWrapping(bool value) {
+void RichText::SetEnableWordWrapping(bool value) {
   if (wrap_ == value) return;
   wrap_ = value;
   TextChanged();
 }
-void TMP_Text::SetLineSpacing(float value) {
+void RichText::SetLineSpacing(float value) {
   if (lineSpacing_ == value) return;
   lineSpacing_ = value;
   TextChanged();
 }
-void TMP_Text::SetAlpha(float value) {
+void RichText::SetAlpha(float value) {
   Color c = color();
   c.a = value;
   SetColor(c);
 }
 
-const TMP_Text::TextInfo& TMP_Text::textInfo() const {
+const RichText::TextInfo& RichText::textInfo() const {
   textInfo_.characterCount = characterCount();
   const std::string_view parsed = parsedView();
   textInfo_.lineCount =
@@ -272,7 +272,7 @@ const TMP_Text::TextInfo& TMP_Text::textInfo() const {
   return textInfo_;
 }
 
-void TMP_Text::ForceMeshUpdate(bool ignoreActiveState, bool forceTextReparsing) {
+void RichText::ForceMeshUpdate(bool ignoreActiveState, bool forceTextReparsing) {
   if (ignoreActiveState || isActiveAndEnabled()) Rebuild();
 }
 

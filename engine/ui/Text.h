@@ -173,7 +173,7 @@ enum class TextOverflowModes {
 };
 
 // The text package's label, shared by its canvas and its world-space kinds.
-class TMP_Text : public TextGraphic {
+class RichText : public TextGraphic {
  public:
   struct TextInfo {
     int characterCount = 0;
@@ -220,7 +220,7 @@ class TMP_Text : public TextGraphic {
   std::string GetParsedText() const { return parsedText(); }
 
  protected:
-  TMP_Text();
+  RichText();
 
  private:
   TextAlignmentOptions alignment_ = TextAlignmentOptions::TopLeft;
@@ -231,8 +231,8 @@ class TMP_Text : public TextGraphic {
 };
 
 // The text package's label on a canvas.
-class TextMeshProUGUI : public TMP_Text {};
+class TextLabel : public RichText {};
 // The text package's label in the world (not part of any canvas).
-class TextMeshPro : public TMP_Text {};
+class WorldText : public RichText {};
 
 }  // namespace tarn::engine::ui

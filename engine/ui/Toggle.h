@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 
@@ -14,7 +14,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
  public:
   enum class ToggleTransition { None = 0, Fade = 1 };
 
-  UnityEvent<bool> onValueChanged;
+  PersistentEvent<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   // Raises onValueChanged when the value changes.

@@ -48,7 +48,7 @@ void BuildLoadScreen() {
   auto* startupBack = startup->gameObject()->AddComponent<engine::ui::Image>();
   auto* animator = startup->gameObject()->AddComponent<engine::Animator>();
   animator->SetEnabled(false);
-  engine::ui::TextMeshProUGUI* dots =
+  engine::ui::TextLabel* dots =
       UiBuilder::AddLabel(startup, "LoadingText", "", "", {0.0F, -420.0F}, {400.0F, 80.0F}, 64.0F);
   dots->gameObject()->SetActive(false);
   startup->gameObject()->SetActive(false);
@@ -57,7 +57,7 @@ void BuildLoadScreen() {
   auto* fade = panel->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   fade->SetAlpha(0.0F);
   auto* picture = UiBuilder::Stretched(panel, "Background")->gameObject()->AddComponent<engine::ui::Image>();
-  engine::ui::TextMeshProUGUI* tip =
+  engine::ui::TextLabel* tip =
       UiBuilder::AddLabel(panel, "Tip", "", "", {0.0F, -300.0F}, {1400.0F, 120.0F}, 40.0F);
   auto* tipKey = tip->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
   RectTransform* barRect =
@@ -66,7 +66,7 @@ void BuildLoadScreen() {
   bar->SetType(engine::ui::Image::Type::Filled);
   bar->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
   bar->SetRaycastTarget(false);
-  engine::ui::TextMeshProUGUI* percent =
+  engine::ui::TextLabel* percent =
       UiBuilder::AddLabel(panel, "Percent", "", "", {0.0F, -370.0F}, {300.0F, 60.0F});
   panel->gameObject()->SetActive(false);
 

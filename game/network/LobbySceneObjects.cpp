@@ -34,7 +34,7 @@ using engine::GameObject;
 using engine::ui::Button;
 using engine::ui::Image;
 using engine::ui::RectTransform;
-using engine::ui::TMP_Text;
+using engine::ui::RichText;
 
 constexpr glm::vec2 kCenter{0.5F, 0.5F};
 constexpr glm::vec2 kTop{0.5F, 1.0F};
@@ -65,9 +65,9 @@ Image* AddImage(RectTransform* rect, const engine::Color& color, bool raycast = 
   return image;
 }
 
-TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view text) {
+RichText* AddLabel(RectTransform* parent, std::string name, std::string_view text) {
   RectTransform* rect = Stretch(Child(parent, std::move(name)));
-  auto* label = rect->gameObject()->AddComponent<engine::ui::TextMeshProUGUI>();
+  auto* label = rect->gameObject()->AddComponent<engine::ui::TextLabel>();
   label->SetFontSize(static_cast<float>(kLabelSize));
   label->SetAlignment(engine::ui::TextAlignmentOptions::Center);
   label->SetRaycastTarget(false);
@@ -78,7 +78,7 @@ TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view tex
 // A label that follows the language; `text` stands until its key has a translation.
 engine::ui::LocalizedLabel* AddLocalizedLabel(RectTransform* parent, std::string name,
                                               std::string_view text) {
-  TMP_Text* label = AddLabel(parent, std::move(name), text);
+  RichText* label = AddLabel(parent, std::move(name), text);
   return label->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
 }
 
@@ -94,10 +94,10 @@ Button* AddButton(RectTransform* parent, std::string name, std::string_view capt
   return button;
 }
 
-engine::ui::TMP_InputField* AddInput(RectTransform* parent, std::string name, std::string_view placeholder,
+engine::ui::TextInputField* AddInput(RectTransform* parent, std::string name, std::string_view placeholder,
                                      glm::vec2 position) {
   RectTransform* rect = Place(Child(parent, std::move(name)), kCenter, position, kFieldSize);
-  auto* input = rect->gameObject()->AddComponent<engine::ui::TMP_InputField>();
+  auto* input = rect->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(AddImage(rect, engine::Color::white()));
   input->SetTextComponent(AddLabel(rect, "Text", ""));
   input->SetPlaceholder(AddLabel(rect, "Placeholder", placeholder));
@@ -222,7 +222,7 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.roomListItemTemplate = engine::Resources::LoadTemplate(LobbySceneObjects::RoomItemPath);
 
   RectTransform* regions = Place(Child(window, "Regions"), kTop, {-450.0F, -70.0F}, {300.0F, 80.0F});
-  auto* dropdown = regions->gameObject()->AddComponent<engine::ui::TMP_Dropdown>();
+  auto* dropdown = regions->gameObject()->AddComponent<engine::ui::TextDropdown>();
   dropdown->SetTargetGraphic(AddImage(regions, engine::Color::white()));
   dropdown->SetCaptionText(AddLabel(regions, "Label", ""));
   dropdown->AddOptions(PhotonLobbyManager::regionCodes());

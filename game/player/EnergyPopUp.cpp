@@ -22,10 +22,10 @@ EnergyShowType ShowTypeOf(ShownedType source) {
   return source == ShownedType::UserClick ? EnergyShowType::UserClick : EnergyShowType::Auto;
 }
 
-engine::ui::TMP_Text* AddLabel(engine::ui::RectTransform* parent, std::string name, std::string text) {
+engine::ui::RichText* AddLabel(engine::ui::RectTransform* parent, std::string name, std::string text) {
   auto* label = engine::ui::AddUIChild(parent, std::move(name))
                     ->gameObject()
-                    ->AddComponent<engine::ui::TextMeshProUGUI>();
+                    ->AddComponent<engine::ui::TextLabel>();
   label->SetText(std::move(text));
   return label;
 }
@@ -45,7 +45,7 @@ void EnergyUIItem::OnDestroy() {
 
 void EnergyUIItem::SetData(const EnergyServiceConfig::EnergyData&, int ADSRestore) {
   if (EnergyType != tarn::EnergyType::ADS) return;
-  if (engine::ui::TMP_Text* text = restoreText.Get()) text->SetText(engine::FormatString("{0}x", ADSRestore));
+  if (engine::ui::RichText* text = restoreText.Get()) text->SetText(engine::FormatString("{0}x", ADSRestore));
 }
 
 void EnergyUIItem::SetSettings(const EnergyUIItemData& data) {

@@ -8,7 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 #include "game/player/EnergyService.h"
 #include "game/remote/AnalyticsEnums.h"
 #include "game/remote/sections/GameSections.h"
@@ -18,7 +18,7 @@ class Button;
 class CanvasGroup;
 class Image;
 class RectTransform;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -50,15 +50,15 @@ class EnergyUIItem : public engine::Component {
   void SetSettings(const EnergyUIItemData& data);
 
   engine::Event<tarn::EnergyType> Click;
-  engine::Ref<engine::ui::TMP_Text> valueText;
-  engine::Ref<engine::ui::TMP_Text> restoreText;
+  engine::Ref<engine::ui::RichText> valueText;
+  engine::Ref<engine::ui::RichText> restoreText;
   tarn::EnergyType EnergyType = tarn::EnergyType::ADS;
   engine::Ref<engine::ui::Button> ClickButton;
   engine::Ref<engine::ui::Image> MainContentImage;
 
  private:
   EnergyUIItemData _data;
-  engine::ui::UnityEvent<>::ListenerId clickListener_ = 0;
+  engine::ui::PersistentEvent<>::ListenerId clickListener_ = 0;
 };
 
 // The refill offer shown when a gated run lacks energy or the fuel counter is tapped.
@@ -111,7 +111,7 @@ class EnergyPopUp : public engine::Component, public IEnergyPopUp {
   void SetVisible(bool visible);
 
   std::vector<engine::Subscription> itemSubscriptions_;
-  engine::ui::UnityEvent<>::ListenerId closeListener_ = 0;
+  engine::ui::PersistentEvent<>::ListenerId closeListener_ = 0;
 };
 
 }  // namespace tarn

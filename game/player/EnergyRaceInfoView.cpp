@@ -23,7 +23,7 @@ void EnergyRaceInfoView::OnEnable() {
   energyChanged_ = energyService->OnEnergyChanged.Subscribe([this] { Refresh(); });
   gameObject()->SetActive(true);
   Refresh();
-  if (engine::ui::TMP_Text* text = _text.Get())
+  if (engine::ui::RichText* text = _text.Get())
     text->SetText(engine::FormatString("{0}", _targetModeSettings->CostPerRun()));
 }
 

@@ -9,7 +9,7 @@
 
 namespace tarn::engine::ui {
 class CanvasGroup;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -27,7 +27,7 @@ class EnergyRaceInfoView : public engine::Component {
   ModeType _targetMode = ModeType::None;
   bool _initializeFromCurrentMode = false;
   engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
-  engine::Ref<engine::ui::TMP_Text> _text;
+  engine::Ref<engine::ui::RichText> _text;
   EnergyService* energyService = nullptr;
 
  private:

@@ -19,16 +19,16 @@ void EnergySimpleView::OnDestroy() { energyChanged_.Reset(); }
 
 void EnergySimpleView::Refresh() {
   if (energyService == nullptr) return;
-  if (engine::ui::TMP_Text* text = energyValueText.Get())
+  if (engine::ui::RichText* text = energyValueText.Get())
     text->SetText(
         engine::FormatString("{0}/{1}", energyService->CurrentEnergy(), energyService->MaxEnergy()));
-  if (engine::ui::TMP_Text* text = timerValueText.Get())
+  if (engine::ui::RichText* text = timerValueText.Get())
     text->SetText(energyService->IsEnergyFull() ? std::string(MaxText) : energyService->StringTimeText());
 }
 
 void EnergySimpleView::Update() {
   if (energyService == nullptr || !energyService->IsActive() || energyService->IsEnergyFull()) return;
-  engine::ui::TMP_Text* text = timerValueText.Get();
+  engine::ui::RichText* text = timerValueText.Get();
   if (text != nullptr && text->text() != energyService->StringTimeText())
     text->SetText(energyService->StringTimeText());
 }

@@ -4,7 +4,7 @@
 #include "engine/core/Object.h"
 
 namespace tarn::engine::ui {
-class TMP_Text;
+class RichText;
 }
 
 namespace tarn {
@@ -23,8 +23,8 @@ class EnergySimpleView : public engine::Component {
 
   void Refresh();
 
-  engine::Ref<engine::ui::TMP_Text> energyValueText;
-  engine::Ref<engine::ui::TMP_Text> timerValueText;
+  engine::Ref<engine::ui::RichText> energyValueText;
+  engine::Ref<engine::ui::RichText> timerValueText;
   EnergyService* energyService = nullptr;
 
  private:

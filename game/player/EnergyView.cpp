@@ -82,14 +82,14 @@ void EnergyView::Refresh() {
   EnergyService* service = Service();
   if (service == nullptr) return;
   const bool full = service->IsEnergyFull();
-  if (engine::ui::TMP_Text* text = energyValueText.Get())
+  if (engine::ui::RichText* text = energyValueText.Get())
     text->SetText(engine::FormatString("{0}/{1}", service->CurrentEnergy(), service->MaxEnergy()));
   engine::ui::Image* image = addFuelImage.Get();
   if (image != nullptr && activeButton && pasiveButton) {
     const engine::SpritePtr& wanted = full ? pasiveButton : activeButton;
     if (image->sprite() != wanted) image->SetSprite(wanted);
   }
-  if (engine::ui::TMP_Text* text = timerValueText.Get()) {
+  if (engine::ui::RichText* text = timerValueText.Get()) {
     const std::string& countdown = full ? std::string(MaxText) : service->StringTimeText();
     if (text->text() != countdown) text->SetText(countdown);
   }

@@ -5,14 +5,14 @@
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 #include "game/remote/AnalyticsEnums.h"
 
 namespace tarn::engine::ui {
 class Button;
 class CanvasGroup;
 class Image;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -38,8 +38,8 @@ class EnergyView : public engine::Component {
   void OnClick();
 
   ModeType mode = ModeType::None;
-  engine::Ref<engine::ui::TMP_Text> energyValueText;
-  engine::Ref<engine::ui::TMP_Text> timerValueText;
+  engine::Ref<engine::ui::RichText> energyValueText;
+  engine::Ref<engine::ui::RichText> timerValueText;
   engine::Ref<engine::ui::CanvasGroup> canvasGroup;
   engine::Ref<engine::ui::Button> button;
   engine::Ref<engine::ui::Image> addFuelImage;
@@ -60,7 +60,7 @@ class EnergyView : public engine::Component {
   // The registered service, or null once it is gone (shutdown).
   EnergyService* Service();
 
-  engine::ui::UnityEvent<>::ListenerId clickListener_ = 0;
+  engine::ui::PersistentEvent<>::ListenerId clickListener_ = 0;
   bool clickBound_ = false;
 };
 

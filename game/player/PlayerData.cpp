@@ -16,8 +16,8 @@ struct PlayerDataStatics {
 
 PlayerDataStatics& State() { return engine::Statics<PlayerDataStatics>(); }
 
-void SetIfPresent(const engine::Ref<engine::ui::TMP_Text>& text, int value) {
-  if (engine::ui::TMP_Text* label = text.Get()) label->SetText(engine::FormatN0(value));
+void SetIfPresent(const engine::Ref<engine::ui::RichText>& text, int value) {
+  if (engine::ui::RichText* label = text.Get()) label->SetText(engine::FormatN0(value));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "game/player/CurrencyService.h"
 
 namespace tarn::engine::ui {
-class TMP_Text;
+class RichText;
 }
 
 namespace tarn {
@@ -35,10 +35,10 @@ class PlayerData : public engine::Component {
 
   int money = 0;
   int puzzle = 0;
-  engine::Ref<engine::ui::TMP_Text> moneyText;
-  engine::Ref<engine::ui::TMP_Text> moneySecondText;
+  engine::Ref<engine::ui::RichText> moneyText;
+  engine::Ref<engine::ui::RichText> moneySecondText;
   engine::Ref<engine::GameObject> puzzleObject;
-  engine::Ref<engine::ui::TMP_Text> puzzleText;
+  engine::Ref<engine::ui::RichText> puzzleText;
 
   static constexpr CurrencyType moneyType = CurrencyType::Money;
   static constexpr CurrencyType puzzleType = CurrencyType::Puzzle;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine {
 class Collider;
@@ -23,7 +23,7 @@ class ResetObjectPosition : public engine::Component {
   engine::Ref<engine::GameObject> _propObject;                    // whose pose is recorded
   engine::Ref<engine::Collider> _collider;                        // optional, switched on at a reset
   engine::Ref<engine::Rigidbody> _rb;
-  engine::ui::UnityEvent<> resetEvent;  // raised after a reset
+  engine::ui::PersistentEvent<> resetEvent;  // raised after a reset
   glm::vec3 _defaultPosition{0.0f};     // local position of the prop
   glm::vec3 _defaultRotation{0.0f};     // local Euler angles, degrees, each in 0..360
 

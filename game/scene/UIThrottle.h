@@ -2,7 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/ui/EventInterfaces.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 class Toggle;
@@ -32,7 +32,7 @@ class UIThrottle : public engine::Component,
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
-  engine::ui::UnityEvent<bool>::ListenerId _toggleListener = 0;
+  engine::ui::PersistentEvent<bool>::ListenerId _toggleListener = 0;
 };
 
 }  // namespace tarn

@@ -74,7 +74,7 @@ engine::Task<> UITimeBlocker::SynchronisedCountdown(double targetStartTime) {
 }
 
 engine::Task<> UITimeBlocker::AnimateTextFontSize(float targetSize, float duration) {
-  const engine::ui::TMP_Text* text = countdownText.Get();
+  const engine::ui::RichText* text = countdownText.Get();
   if (text == nullptr) co_return;
   const float start = text->fontSize();
   co_await ResizeText(start, targetSize, duration);
@@ -87,10 +87,10 @@ engine::Task<> UITimeBlocker::ResizeText(float from, float to, float duration) {
   while (elapsed < duration) {
     elapsed += engine::Time::deltaTime();
     const float k = engine::Clamp01(elapsed / duration);
-    if (engine::ui::TMP_Text* t = countdownText.Get()) t->SetFontSize(from + (to - from) * k);
+    if (engine::ui::RichText* t = countdownText.Get()) t->SetFontSize(from + (to - from) * k);
     co_await engine::NextFrame();
   }
-  if (engine::ui::TMP_Text* t = countdownText.Get()) t->SetFontSize(to);
+  if (engine::ui::RichText* t = countdownText.Get()) t->SetFontSize(to);
 }
 
 void UITimeBlocker::SecondSound() {
@@ -115,7 +115,7 @@ void UITimeBlocker::SetPanel(float alpha) {
 }
 
 void UITimeBlocker::SetText(const std::string& text) {
-  if (engine::ui::TMP_Text* t = countdownText.Get()) t->SetText(text);
+  if (engine::ui::RichText* t = countdownText.Get()) t->SetText(text);
 }
 
 void UITimeBlocker::SetButtons(bool interactable) {

@@ -21,7 +21,7 @@ class AudioSource;
 namespace tarn::engine::ui {
 class Button;
 class CanvasGroup;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -37,7 +37,7 @@ class UITimeBlocker : public engine::Component {
   engine::AudioClipPtr _final;   // sound of "GO!"
   engine::Ref<engine::ui::CanvasGroup> bloker;
   std::vector<engine::Ref<engine::ui::Button>> _offbuttons;  // held off during the synchronised countdown
-  engine::Ref<engine::ui::TMP_Text> countdownText;
+  engine::Ref<engine::ui::RichText> countdownText;
   float countdownSeconds = 3.0f;  // s, length of the local countdown
   engine::Event<> OnCountdownFinished;
   engine::Coroutine countdownRoutine;

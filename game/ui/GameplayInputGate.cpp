@@ -58,7 +58,7 @@ bool GameplayInputGate::IsTextInputFocused() {
   if (events == nullptr) return false;
   const engine::GameObject* selected = events->currentSelectedGameObject();
   if (selected == nullptr) return false;
-  if (const auto* field = selected->GetComponent<engine::ui::TMP_InputField>();
+  if (const auto* field = selected->GetComponent<engine::ui::TextInputField>();
       field != nullptr && field->isFocused())
     return true;
   const auto* field = selected->GetComponent<engine::ui::InputField>();

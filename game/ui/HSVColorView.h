@@ -6,7 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 #include "game/ui/GradientGraphic.h"
 
 namespace tarn {
@@ -25,7 +25,7 @@ class HSVColorView : public engine::Component {
   engine::Ref<engine::ui::Slider> m_valueSlider;
   engine::Ref<GradientGraphic> m_saturationGradient;
   engine::Ref<GradientGraphic> m_valueGradient;
-  engine::ui::UnityEvent<engine::Color> m_colorChanged;
+  engine::ui::PersistentEvent<engine::Color> m_colorChanged;
   engine::Color m_localColor = engine::Color::white();
   float m_hue = 0.0F;
   float m_saturation = 0.0F;
@@ -34,7 +34,7 @@ class HSVColorView : public engine::Component {
   bool m_isVGradientDirty = false;
 
   // Subscribers add and remove their listeners here.
-  engine::ui::UnityEvent<engine::Color>& ColorChanged() { return m_colorChanged; }
+  engine::ui::PersistentEvent<engine::Color>& ColorChanged() { return m_colorChanged; }
 
   const engine::Color& Color() const { return m_localColor; }
   float Hue() const { return m_hue; }

@@ -115,7 +115,7 @@ struct Builder {
     return slider;
   }
 
-  engine::ui::TextMeshProUGUI* Value(RectTransform* page, const char* name, float y) {
+  engine::ui::TextLabel* Value(RectTransform* page, const char* name, float y) {
     return UiBuilder::AddLabel(page, name, "", "", {kValueX, y}, {200.0F, 70.0F});
   }
 
@@ -146,7 +146,7 @@ void BuildGamePage(Builder& b, RectTransform* page) {
   RectTransform* rect =
       UiBuilder::Child(page, "LanguageDropdown", UiBuilder::Center, {kControlX, 150.0F}, {600.0F, 80.0F});
   UiBuilder::AddImage(rect, UiBuilder::Sprite("SettingsDropdown", {600.0F, 80.0F}));
-  auto* dropdown = rect->gameObject()->AddComponent<engine::ui::TMP_Dropdown>();
+  auto* dropdown = rect->gameObject()->AddComponent<engine::ui::TextDropdown>();
   dropdown->SetCaptionText(UiBuilder::AddLabel(rect, "Label", "", "", {0.0F, 0.0F}, {600.0F, 80.0F}));
   std::vector<std::string> entries(kLanguageEntries.begin(), kLanguageEntries.end());
   dropdown->AddOptions(entries);

@@ -5,7 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventInterfaces.h"
-#include "engine/ui/UnityEvent.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 class Image;
@@ -25,7 +25,7 @@ class SpriteCheckmarkToggle : public engine::Component, public engine::ui::IPoin
   engine::Ref<engine::ui::TextGraphic> textToggle;  // optional
   bool clicked = false;
   // Raised when the player marks the toggle (never for one already marked).
-  engine::ui::UnityEvent<> click;
+  engine::ui::PersistentEvent<> click;
 
   // Marks the toggle; nothing when it already is.
   void OnCheckMark();

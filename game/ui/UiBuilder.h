@@ -11,7 +11,7 @@ class Button;
 class Canvas;
 class Image;
 class RectTransform;
-class TextMeshProUGUI;
+class TextLabel;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -44,7 +44,7 @@ class UiBuilder {
   static engine::SpritePtr Sprite(const std::string& name, glm::vec2 size);
   static engine::ui::Image* AddImage(engine::ui::RectTransform* rect, engine::SpritePtr sprite);
   // A label taking no taps; with a key it is localised.
-  static engine::ui::TextMeshProUGUI* AddLabel(engine::ui::RectTransform* parent, std::string name,
+  static engine::ui::TextLabel* AddLabel(engine::ui::RectTransform* parent, std::string name,
                                                std::string text, std::string key, glm::vec2 position,
                                                glm::vec2 size, float fontSize = 36.0F);
   // A button with its image and caption; with a key the caption is localised.

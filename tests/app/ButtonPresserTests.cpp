@@ -56,7 +56,7 @@ class ButtonPresserTest : public test::AppFixture {
     rect->gameObject()->AddComponent<engine::ui::Image>();
     auto* button = rect->gameObject()->AddComponent<engine::ui::Button>();
     RectTransform* label = engine::ui::AddUIChild(rect, "Label");
-    auto* text = label->gameObject()->AddComponent<engine::ui::TextMeshProUGUI>();
+    auto* text = label->gameObject()->AddComponent<engine::ui::TextLabel>();
     text->SetText(caption);
     text->SetRaycastTarget(false);
     button->onClick.AddListener([this, caption] { clicks.push_back(caption); });

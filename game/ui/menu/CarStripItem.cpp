@@ -56,7 +56,7 @@ void CarStripItem::SetOwned(bool owned) {
 }
 
 void CarStripItem::SetName(std::string_view text) {
-  if (engine::ui::TMP_Text* label = _label.Get()) label->SetText(text);
+  if (engine::ui::RichText* label = _label.Get()) label->SetText(text);
 }
 
 void CarStripItem::SetIcon(const engine::SpritePtr& sprite) {

@@ -12,7 +12,7 @@ namespace tarn::engine::ui {
 class Button;
 class Image;
 class RectTransform;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -24,7 +24,7 @@ class CarStripItem : public engine::Component {
  public:
   engine::Ref<engine::ui::Button> _button;
   engine::Ref<engine::ui::Image> _icon;
-  engine::Ref<engine::ui::TMP_Text> _label;
+  engine::Ref<engine::ui::RichText> _label;
   engine::Ref<engine::GameObject> _selectedState;        // the current car, owned (or no locked highlight)
   engine::Ref<engine::GameObject> _selectedLockedState;  // the current car, not owned
   engine::Ref<engine::GameObject> _lockedState;

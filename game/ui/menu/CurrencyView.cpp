@@ -48,7 +48,7 @@ void CurrencyView::StopUpdateAnimation() { _updateTween.Kill(); }
 
 void CurrencyView::Show(int amount) {
   currencyAmount = amount;
-  if (engine::ui::TMP_Text* text = currencyText.Get()) text->SetText(engine::FormatN0(amount));
+  if (engine::ui::RichText* text = currencyText.Get()) text->SetText(engine::FormatN0(amount));
 }
 
 }  // namespace tarn

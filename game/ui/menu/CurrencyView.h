@@ -8,7 +8,7 @@
 namespace tarn::engine::ui {
 class Image;
 class RectTransform;
-class TMP_Text;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -19,7 +19,7 @@ namespace tarn {
 class CurrencyView : public engine::Component {
  public:
   tarn::CurrencyType currencyType = tarn::CurrencyType::Money;
-  engine::Ref<engine::ui::TMP_Text> currencyText;
+  engine::Ref<engine::ui::RichText> currencyText;
   engine::Ref<engine::ui::Image> _currencyIcon;
   bool _dontUpdatedOnCurrencyChange = false;
   float _updateAnimationDuration = 1.0F;             // s of the count

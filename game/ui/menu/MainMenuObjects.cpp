@@ -44,7 +44,7 @@ using engine::GameObject;
 using engine::ui::Button;
 using engine::ui::Image;
 using engine::ui::RectTransform;
-using engine::ui::TMP_Text;
+using engine::ui::RichText;
 
 constexpr glm::vec2 kTopLeft{0.0F, 1.0F};
 constexpr glm::vec2 kTopRight{1.0F, 1.0F};
@@ -78,10 +78,10 @@ Image* AddImage(RectTransform* rect, const engine::Color& color, const std::stri
 
 // A label filling its parent; with a key it follows the language, `text` standing
 // until the translations are there.
-TMP_Text* AddLabel(RectTransform* parent, std::string name, std::string_view text,
+RichText* AddLabel(RectTransform* parent, std::string name, std::string_view text,
                    std::string_view key = {}) {
   RectTransform* rect = Stretch(engine::ui::AddUIChild(parent, std::move(name)));
-  auto* label = rect->gameObject()->AddComponent<engine::ui::TextMeshProUGUI>();
+  auto* label = rect->gameObject()->AddComponent<engine::ui::TextLabel>();
   label->SetFontSize(static_cast<float>(kLabelSize));
   label->SetAlignment(engine::ui::TextAlignmentOptions::Center);
   label->SetRaycastTarget(false);
@@ -337,7 +337,7 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
   hub->carBuyButtonPuzzle = puzzle;
 
   Button* event = AddButton(panel, "EventBtn", kBottom, centre, kButtonSize);
-  TMP_Text* eventLabel = AddLabel(RectOf(event), "Label", "Event");
+  RichText* eventLabel = AddLabel(RectOf(event), "Label", "Event");
   hub->eventButtonText = eventLabel->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
   hub->eventButton = event;  // the hub binds its click while active
   hub->eventBtn = event->gameObject();
@@ -377,7 +377,7 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   RectTransform* field =
       Place(engine::ui::AddUIChild(window, "NicknameInput"), kCenter, {0.0F, 50.0F}, {500.0F, 80.0F});
   Image* fieldImage = AddImage(field, engine::Color::white());
-  auto* input = field->gameObject()->AddComponent<engine::ui::TMP_InputField>();
+  auto* input = field->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(fieldImage);
   input->SetTextComponent(AddLabel(field, "Text", ""));
   input->SetPlaceholder(AddLabel(field, "Placeholder", "Nickname", "NicknamePlaceholder"));

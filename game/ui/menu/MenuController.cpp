@@ -60,8 +60,8 @@ void SetActive(const engine::Ref<T>& component, bool active) {
   if (T* c = component.Get()) c->gameObject()->SetActive(active);
 }
 
-void SetText(const engine::Ref<engine::ui::TMP_Text>& label, std::string_view text) {
-  if (engine::ui::TMP_Text* shown = label.Get()) shown->SetText(text);
+void SetText(const engine::Ref<engine::ui::RichText>& label, std::string_view text) {
+  if (engine::ui::RichText* shown = label.Get()) shown->SetText(text);
 }
 
 // The length a text has in 16-bit units: characters beyond the basic plane take two.
@@ -100,11 +100,11 @@ void MenuController::Awake() {
   tarn::Linker::Register(&tarn::Linker::MenuController, this);
   RateUsHandler::ShowRateUsAfterSessionNumber();
   // Other players see nicknames: what a player typed is shown as typed, never as markup.
-  if (engine::ui::TMP_Text* shown = nicknameText.Get()) {
+  if (engine::ui::RichText* shown = nicknameText.Get()) {
     shown->SetRichText(false);
     shown->SetText(AdditionalParamsService::Nickname());
   }
-  if (engine::ui::TMP_InputField* input = nicknameInput.Get()) {
+  if (engine::ui::TextInputField* input = nicknameInput.Get()) {
     if (engine::ui::TextGraphic* typed = input->textComponent()) typed->SetRichText(false);
   }
   FirebaseAnalytic::NewFirstEvent(FirstSession::MainMenuOpen);
@@ -564,7 +564,7 @@ void MenuController::OnEventButton() {
 void MenuController::StatusNickname(bool open) {
   SetActive(nicknamePanel, open);
   if (!open) {
-    if (engine::ui::TMP_InputField* input = nicknameInput.Get()) input->SetText("");
+    if (engine::ui::TextInputField* input = nicknameInput.Get()) input->SetText("");
     Send(Step::ChangeNameClose);
     return;
   }
@@ -584,13 +584,13 @@ void MenuController::StatusNickname(bool open) {
 }
 
 void MenuController::CheckNickname() {
-  const engine::ui::TMP_InputField* input = nicknameInput.Get();
+  const engine::ui::TextInputField* input = nicknameInput.Get();
   const int units = Utf16Length(input != nullptr ? input->text() : std::string());
   SetActive(errorTextNickname, !NicknameLengthFits(units));
 }
 
 void MenuController::SaveNickname() {
-  const engine::ui::TMP_InputField* input = nicknameInput.Get();
+  const engine::ui::TextInputField* input = nicknameInput.Get();
   const std::string typed = input != nullptr ? input->text() : std::string();
   const int units = Utf16Length(typed);
   if (!NicknameLengthFits(units)) {

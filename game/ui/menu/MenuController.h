@@ -15,8 +15,8 @@
 namespace tarn::engine::ui {
 class Button;
 class LocalizedLabel;
-class TMP_InputField;
-class TMP_Text;
+class TextInputField;
+class RichText;
 }  // namespace tarn::engine::ui
 
 namespace tarn {
@@ -71,22 +71,22 @@ class MenuController : public ScriptInitialize {
   engine::Ref<CareerPopUp> careerPopUp;
   engine::Ref<engine::GameObject> errorTextNickname;
   engine::Ref<engine::GameObject> nicknamePanel;
-  engine::Ref<engine::ui::TMP_InputField> nicknameInput;
-  engine::Ref<engine::ui::TMP_Text> nicknameText;
-  engine::Ref<engine::ui::TMP_Text> priceChangeNicknameText;
+  engine::Ref<engine::ui::TextInputField> nicknameInput;
+  engine::Ref<engine::ui::RichText> nicknameText;
+  engine::Ref<engine::ui::RichText> priceChangeNicknameText;
   engine::Ref<engine::ui::Button> changeNicknameButton;
   engine::Ref<engine::GameObject> closeBtn;
   int priceChangeNickname = 1000;  // money
   engine::Ref<engine::ui::Button> carBuyButton;
-  engine::Ref<engine::ui::TMP_Text> carPriceText;
+  engine::Ref<engine::ui::RichText> carPriceText;
   engine::Ref<engine::ui::Button> eventButton;
   engine::Ref<engine::ui::LocalizedLabel> eventButtonText;
   engine::Ref<engine::ui::Button> adBuyButton;
-  engine::Ref<engine::ui::TMP_Text> adBtnText;
+  engine::Ref<engine::ui::RichText> adBtnText;
   engine::Ref<engine::ui::Button> CareerButton;
   engine::Ref<engine::ui::Button> comingSoonButton;
   engine::Ref<engine::ui::Button> carBuyButtonPuzzle;
-  engine::Ref<engine::ui::TMP_Text> carBuyButtonPuzzleText;
+  engine::Ref<engine::ui::RichText> carBuyButtonPuzzleText;
   engine::Ref<engine::GameObject> previewBtn;
   engine::Ref<DollyCamera> virtualCamera;
   engine::Ref<tarn::PopUpManager> popUpManager;

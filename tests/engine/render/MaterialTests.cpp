@@ -110,7 +110,7 @@ TEST_F(MaterialTest, ColourShorthandWritesTheShadersMainColour) {
   };
   for (const Case& c :
        {Case{"Standard", "_Color"}, Case{"Universal Render Pipeline/Lit", "_BaseColor"},
-        Case{"TextMeshPro/Distance Field", "_FaceColor"}, Case{"UI/Unlit/Desaturate", "_Color"}}) {
+        Case{"Text/Distance Field", "_FaceColor"}, Case{"UI/Unlit/Desaturate", "_Color"}}) {
     SCOPED_TRACE(c.shader);
     MaterialPtr m = Material::Create(c.shader);
     m->SetColor(Color::green());

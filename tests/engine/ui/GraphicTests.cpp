@@ -126,7 +126,7 @@ TEST_F(GraphicTest, MaterialsByShaderNameCopyAndDestroy) {
 }
 
 TEST_F(GraphicTest, TextShowsItsVisiblePartAndFitsItsRectangle) {
-  TextMeshProUGUI* speed = MakeLabel(canvas, "Speed", "");
+  TextLabel* speed = MakeLabel(canvas, "Speed", "");
   speed->SetText("{0:0.0} km/h", 123.46F);
   EXPECT_EQ(speed->text(), "123.5 km/h");
   const char buffer[] = "P 12/20";

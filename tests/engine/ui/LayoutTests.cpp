@@ -85,7 +85,7 @@ TEST_F(LayoutTest, HorizontalGroupSharesSpareWidthByFlexibility) {
 }
 
 TEST_F(LayoutTest, ContentSizeFitterFollowsTheTextNextFrame) {
-  TextMeshProUGUI* label = MakeLabel(canvas, "Label", "Hello");
+  TextLabel* label = MakeLabel(canvas, "Label", "Hello");
   label->SetFontSize(20);  // 10 units a character, 24 a line
   auto* fitter = label->gameObject()->AddComponent<ContentSizeFitter>();
   fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);

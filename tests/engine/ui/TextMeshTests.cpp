@@ -21,7 +21,7 @@ class ShadowModifier : public Component, public IMeshModifier {
     ++calls;
     if (rebuildInside) {
       rebuildInside = false;
-      gameObject()->GetComponent<TMP_Text>()->ForceMeshUpdate();
+      gameObject()->GetComponent<RichText>()->ForceMeshUpdate();
     }
     const int count = vh.currentVertCount();
     for (int i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ class TextMeshTest : public UIFixture {
  protected:
   // The mesh a label that has only ever shown `text` builds.
   UIMesh FreshMesh(const std::string& text, bool shadow = false) {
-    TextMeshProUGUI* fresh = MakeLabel(canvas, "Fresh", text);
+    TextLabel* fresh = MakeLabel(canvas, "Fresh", text);
     if (shadow) fresh->gameObject()->AddComponent<ShadowModifier>();
     Tick();
     UIMesh mesh = fresh->mesh();
@@ -77,7 +77,7 @@ TEST_F(TextMeshTest, ARewrittenLabelBuildsTheMeshOfItsCurrentTextOnly) {
   // never leave its quads behind.
   const std::vector<std::string> texts{"4249", "12345.67", "7", "", "N", "1.00 km", "60"};
   for (bool shadow : {false, true}) {
-    TextMeshProUGUI* label = MakeLabel(canvas, "Label", "0");
+    TextLabel* label = MakeLabel(canvas, "Label", "0");
     if (shadow) label->gameObject()->AddComponent<ShadowModifier>();
     Tick();
     for (const std::string& text : texts) {
@@ -104,7 +104,7 @@ TEST_F(TextMeshTest, EveryRebuildStartsFromAnEmptyHelper) {
 }
 
 TEST_F(TextMeshTest, EveryWayOfSettingTextMarksItDirtyOnlyForANewText) {
-  TextMeshProUGUI* label = MakeLabel(canvas, "Label", "0");
+  TextLabel* label = MakeLabel(canvas, "Label", "0");
   Tick();
   const int built = label->meshRebuildCount();
   label->SetText("0");
@@ -131,7 +131,7 @@ TEST_F(TextMeshTest, EveryWayOfSettingTextMarksItDirtyOnlyForANewText) {
 }
 
 TEST_F(TextMeshTest, TheMeshFollowsTheParsedAndVisibleCharacters) {
-  TextMeshProUGUI* label = MakeLabel(canvas, "Label", "");
+  TextLabel* label = MakeLabel(canvas, "Label", "");
   // Markup goes; two-byte, three-byte and malformed characters count as one each.
   label->SetText(
       std::string_view("<b>Gr\xC3\xBC\xC3\x9F"
@@ -157,7 +157,7 @@ TEST_F(TextMeshTest, TheMeshFollowsTheParsedAndVisibleCharacters) {
 }
 
 TEST_F(TextMeshTest, ARebuildForcedFromInsideARebuildLeavesTheOuterMesh) {
-  TextMeshProUGUI* label = MakeLabel(canvas, "Label", "88");
+  TextLabel* label = MakeLabel(canvas, "Label", "88");
   auto* shadow = label->gameObject()->AddComponent<ShadowModifier>();
   Tick();
   shadow->rebuildInside = true;

@@ -53,7 +53,7 @@ TEST_F(WidgetTest, SettingWithoutNotifyChangesTheValueButRaisesNothing) {
   auto* scrollbar = Make<Scrollbar>("Scrollbar");
   auto* dropdown = Make<Dropdown>("Dropdown");
   dropdown->AddOptions({"Low", "Medium", "High"});
-  auto* input = Make<TMP_InputField>("Input");
+  auto* input = Make<TextInputField>("Input");
   int events = 0;
   toggle->onValueChanged.AddListener([&](bool) { ++events; });
   slider->onValueChanged.AddListener([&](float) { ++events; });
@@ -159,7 +159,7 @@ TEST_F(WidgetTest, AToggleGroupKeepsOneToggleOn) {
 }
 
 TEST_F(WidgetTest, DropdownShowsTheChosenOptionAndPicksFromItsList) {
-  auto* dropdown = Make<TMP_Dropdown>("Quality");
+  auto* dropdown = Make<TextDropdown>("Quality");
   auto* caption = MakeLabel(dropdown, "Caption", "");
   dropdown->SetCaptionText(caption);
   std::vector<int> seen;
@@ -182,7 +182,7 @@ TEST_F(WidgetTest, DropdownShowsTheChosenOptionAndPicksFromItsList) {
 }
 
 TEST_F(WidgetTest, InputFieldRaisesAChangePerEditAndFiltersByContentType) {
-  auto* field = Make<TMP_InputField>("Nickname");
+  auto* field = Make<TextInputField>("Nickname");
   auto* label = MakeLabel(field, "Text", "");
   field->SetTextComponent(label);
   Strings edits;
@@ -283,7 +283,7 @@ TEST_F(WidgetTest, ButtonClickRunsAuthoredListenersByNameThenRunTimeOnes) {
   // destroyed target are skipped.
   log.clear();
   button->onClick.RemoveAllListeners();
-  button->onClick.SetPersistentListenerState(1, UnityEventCallState::Off);
+  button->onClick.SetPersistentListenerState(1, PersistentCallState::Off);
   EXPECT_FALSE(button->onClick.RemoveListener(id));
   button->Press();
   EXPECT_EQ(log, (Strings{"MainUI.OnPaused"}));

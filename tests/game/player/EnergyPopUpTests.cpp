@@ -285,7 +285,7 @@ TEST_F(EnergyPopUpTest, OffersShowTheirKindsText) {
       item->ClickButton = go->AddComponent<engine::ui::Button>();
       item->MainContentImage = go->AddComponent<engine::ui::Image>();
       GameObject* label = engine::ui::CreateUIObject("Restore", go->transform());
-      item->restoreText = label->AddComponent<engine::ui::TextMeshProUGUI>();
+      item->restoreText = label->AddComponent<engine::ui::TextLabel>();
       item->restoreText->SetText("-");
       *slot = item;
     }
@@ -325,9 +325,9 @@ class EnergyViewTest : public EnergyPopUpTest {
       c.view->allowClick = allowClick;
       c.view->canvasGroup = go->AddComponent<engine::ui::CanvasGroup>();
       c.view->energyValueText =
-          engine::ui::CreateUIObject("Value", go->transform())->AddComponent<engine::ui::TextMeshProUGUI>();
+          engine::ui::CreateUIObject("Value", go->transform())->AddComponent<engine::ui::TextLabel>();
       c.view->timerValueText =
-          engine::ui::CreateUIObject("Timer", go->transform())->AddComponent<engine::ui::TextMeshProUGUI>();
+          engine::ui::CreateUIObject("Timer", go->transform())->AddComponent<engine::ui::TextLabel>();
       GameObject* add = engine::ui::CreateUIObject("Add", go->transform());
       c.view->button = add->AddComponent<engine::ui::Button>();
       c.view->addFuelImage = add->AddComponent<engine::ui::Image>();
@@ -472,9 +472,9 @@ TEST_F(EnergyPopUpTest, TheSimpleViewFollowsChangesAndTheCountdown) {
     GameObject* go = engine::ui::CreateUIObject("Fuel");
     view = go->AddComponent<EnergySimpleView>();
     view->energyValueText =
-        engine::ui::CreateUIObject("Value", go->transform())->AddComponent<engine::ui::TextMeshProUGUI>();
+        engine::ui::CreateUIObject("Value", go->transform())->AddComponent<engine::ui::TextLabel>();
     view->timerValueText =
-        engine::ui::CreateUIObject("Timer", go->transform())->AddComponent<engine::ui::TextMeshProUGUI>();
+        engine::ui::CreateUIObject("Timer", go->transform())->AddComponent<engine::ui::TextLabel>();
   });
   EXPECT_EQ(view->energyValueText->text(), "2/5");
   EXPECT_EQ(view->timerValueText->text(), "03:00");
@@ -505,7 +505,7 @@ TEST_F(EnergyPopUpTest, TheRaceInfoIsInteractiveOnlyWhenTheEnergyCoversTheCost) 
       view->_initializeFromCurrentMode = fromCurrent;
       view->_canvasGroup = go->AddComponent<engine::ui::CanvasGroup>();
       view->_text =
-          engine::ui::CreateUIObject("Text", go->transform())->AddComponent<engine::ui::TextMeshProUGUI>();
+          engine::ui::CreateUIObject("Text", go->transform())->AddComponent<engine::ui::TextLabel>();
     });
     return view;
   };

@@ -187,7 +187,7 @@ TEST_F(MoneyTest, AddAndSpendHoldTheirResultsAtTheIntLimits) {
 TEST_F(MoneyTest, TheComponentShowsAndFollowsTheBalance) {
   Start(1234567);
   engine::GameObject* go = engine::GameObject::Create("Money");
-  auto* first = engine::GameObject::Create("Text")->AddComponent<engine::ui::TextMeshProUGUI>();
+  auto* first = engine::GameObject::Create("Text")->AddComponent<engine::ui::TextLabel>();
   engine::GameObject* puzzleCounter = engine::GameObject::Create("Puzzle");
   auto* data = go->AddComponent<PlayerData>();
   data->moneyText = first;

@@ -40,7 +40,7 @@ class TimeBlockerTest : public test::AppFixture {
     GameObject* panel = engine::ui::CreateUIObject("Blocker");
     group = panel->AddComponent<engine::ui::CanvasGroup>();
     text = engine::ui::CreateUIObject("Countdown", panel->transform())
-               ->AddComponent<engine::ui::TextMeshProUGUI>();
+               ->AddComponent<engine::ui::TextLabel>();
     text->SetFontSize(120.0f);
     pause = engine::ui::CreateUIObject("PauseButton")->AddComponent<engine::ui::Button>();
     blocker = panel->AddComponent<UITimeBlocker>();
@@ -92,7 +92,7 @@ class TimeBlockerTest : public test::AppFixture {
 
   GameObject* camera = nullptr;
   engine::ui::CanvasGroup* group = nullptr;
-  engine::ui::TextMeshProUGUI* text = nullptr;
+  engine::ui::TextLabel* text = nullptr;
   engine::ui::Button* pause = nullptr;
   UITimeBlocker* blocker = nullptr;
   std::vector<double> finishedAt;

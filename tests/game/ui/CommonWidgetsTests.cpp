@@ -200,11 +200,11 @@ TEST_F(CommonWidgetsTest, ProgressBarIsAPlainZeroToOneReadOut) {
 
 TEST_F(CommonWidgetsTest, ProgressFillerShowsValueOverMaximumAndFillsByTheirRatio) {
   engine::ui::Image* fill = nullptr;
-  engine::ui::TextMeshProUGUI* counter = nullptr;
+  engine::ui::TextLabel* counter = nullptr;
   ProgressFiller* filler = nullptr;
   Build([&] {
     fill = engine::ui::CreateUIObject("Fill")->AddComponent<engine::ui::Image>();
-    counter = engine::ui::CreateUIObject("Counter")->AddComponent<engine::ui::TextMeshProUGUI>();
+    counter = engine::ui::CreateUIObject("Counter")->AddComponent<engine::ui::TextLabel>();
     filler = GameObject::Create("Filler")->AddComponent<ProgressFiller>();
     filler->_fillBar = fill;
     filler->_progressCounter = counter;

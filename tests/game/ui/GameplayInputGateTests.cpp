@@ -44,7 +44,7 @@ TEST_F(GameplayInputGateTest, AnEditedTextFieldBlocksAndTheAnswerHoldsForTheFram
   Boot();
   auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   engine::GameObject* fieldObject = engine::GameObject::Create("ChatInput");
-  auto* field = fieldObject->AddComponent<engine::ui::TMP_InputField>();
+  auto* field = fieldObject->AddComponent<engine::ui::TextInputField>();
   Tick();
   EXPECT_FALSE(GameplayInputGate::IsTextInputActive());
 

@@ -35,7 +35,7 @@ class CurrencyViewTest : public test::AppFixture {
     view->currencyType = type;
     view->_dontUpdatedOnCurrencyChange = !automatic;
     view->currencyText =
-        engine::ui::AddUIChild(rect, "Amount")->gameObject()->AddComponent<engine::ui::TextMeshProUGUI>();
+        engine::ui::AddUIChild(rect, "Amount")->gameObject()->AddComponent<engine::ui::TextLabel>();
     view->_currencyIcon =
         engine::ui::AddUIChild(rect, "Icon")->gameObject()->AddComponent<engine::ui::Image>();
     app().world().EndConstruction();

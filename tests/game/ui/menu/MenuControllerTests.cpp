@@ -47,7 +47,7 @@ class MenuControllerTest : public test::MenuFixture {
   std::string Owned() const { return PlayerPrefs::GetString("BuyCarData"); }
   // Types into the nickname field as a player would, the field's rules applied.
   void Type(const std::string& text) {
-    engine::ui::TMP_InputField* input = hub->nicknameInput.Get();
+    engine::ui::TextInputField* input = hub->nicknameInput.Get();
     input->SetText(text);
   }
   PhotonLobbyManager* Lobby() const { return hub->lobbyManager.Get(); }

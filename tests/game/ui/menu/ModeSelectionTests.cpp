@@ -48,7 +48,7 @@ class ModeSelectionTest : public test::AppFixture {
       auto* button = rect->gameObject()->AddComponent<engine::ui::Button>();
       engine::ui::AddUIChild(rect, "Label")
           ->gameObject()
-          ->AddComponent<engine::ui::TextMeshProUGUI>()
+          ->AddComponent<engine::ui::TextLabel>()
           ->SetText(ToString(mode));
       auto* modeButton = rect->gameObject()->AddComponent<ModeSelectionButton>();
       modeButton->_targetMode = mode;

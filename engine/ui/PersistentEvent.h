@@ -14,7 +14,7 @@
 
 namespace tarn::engine::ui {
 
-enum class UnityEventCallState { Off = 0, EditorAndRuntime = 1, RuntimeOnly = 2 };
+enum class PersistentCallState { Off = 0, EditorAndRuntime = 1, RuntimeOnly = 2 };
 
 // The fixed argument an authored listener passes, when it passes one.
 using PersistentArgument = std::variant<std::monostate, int, float, std::string, bool, Ref<Object>>;
@@ -24,7 +24,7 @@ using PersistentArgument = std::variant<std::monostate, int, float, std::string,
 struct PersistentCall {
   Ref<Object> target;
   std::string methodName;
-  UnityEventCallState callState = UnityEventCallState::RuntimeOnly;
+  PersistentCallState callState = PersistentCallState::RuntimeOnly;
   PersistentArgument argument;
 };
 
@@ -38,16 +38,16 @@ void SendPersistentMessage(Object& target, std::string_view method);
 // run-time listeners in the order they were added. Invoking runs a snapshot, so a
 // listener may add or remove listeners (itself included) while it runs.
 template <class... Args>
-class UnityEvent {
+class PersistentEvent {
  public:
   using Listener = std::function<void(Args...)>;
   using ListenerId = std::uint64_t;
 
-  UnityEvent() : state_(std::make_shared<State>()) {}
-  UnityEvent(const UnityEvent&) = delete;
-  UnityEvent& operator=(const UnityEvent&) = delete;
-  UnityEvent(UnityEvent&&) noexcept = default;
-  UnityEvent& operator=(UnityEvent&&) noexcept = default;
+  PersistentEvent() : state_(std::make_shared<State>()) {}
+  PersistentEvent(const PersistentEvent&) = delete;
+  PersistentEvent& operator=(const PersistentEvent&) = delete;
+  PersistentEvent(PersistentEvent&&) noexcept = default;
+  PersistentEvent& operator=(PersistentEvent&&) noexcept = default;
 
   // ---- run-time listeners ----
   ListenerId AddListener(Listener listener) {
@@ -93,10 +93,10 @@ class UnityEvent {
   const std::string& GetPersistentMethodName(int index) const {
     return state_->persistent[CheckIndex(index)]->info.methodName;
   }
-  UnityEventCallState GetPersistentListenerState(int index) const {
+  PersistentCallState GetPersistentListenerState(int index) const {
     return state_->persistent[CheckIndex(index)]->info.callState;
   }
-  void SetPersistentListenerState(int index, UnityEventCallState callState) {
+  void SetPersistentListenerState(int index, PersistentCallState callState) {
     state_->persistent[CheckIndex(index)]->info.callState = callState;
   }
   const PersistentCall& GetPersistentCall(int index) const {
@@ -107,7 +107,7 @@ class UnityEvent {
   void Invoke(Args... args) const {
     const auto persistent = state_->persistent;
     for (const auto& p : persistent) {
-      if (p->info.callState == UnityEventCallState::Off) continue;
+      if (p->info.callState == PersistentCallState::Off) continue;
       Object* target = p->info.target.Get();
       if (target == nullptr) continue;
       if (p->call) {
