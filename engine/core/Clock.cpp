@@ -25,10 +25,10 @@ struct ClockStatics {
 };
 
 constexpr std::array<std::string_view, 7> kDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                   "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> kMonthNames{"January", "February", "March",     "April",
-                                                       "May",     "June",     "July",      "August",
-                                                       "September", "October", "November", "December"};
+                                                    "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> kMonthNames{"January",   "February", "March",    "April",
+                                                       "May",       "June",     "July",     "August",
+                                                       "September", "October",  "November", "December"};
 
 int CurrentOffsetMinutes() {
   Application* app = Application::Current();
@@ -46,7 +46,8 @@ void CheckTicks(std::int64_t ticks) {
 }
 
 std::int64_t TicksOfDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DateTime::DaysInMonth(year, month))
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DateTime::DaysInMonth(year, month))
     throw std::out_of_range("DateTime: no such date");
   const std::chrono::sys_days days{std::chrono::year{year} / month / day};
   return (days.time_since_epoch().count() + kDaysBeforeUnixEpoch) * TimeSpan::TicksPerDay;
@@ -56,8 +57,8 @@ std::int64_t TicksOfTime(int hour, int minute, int second, int millisecond) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
       millisecond > 999)
     throw std::out_of_range("DateTime: no such time of day");
-  return hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond +
-         millisecond * TimeSpan::TicksPerMillisecond;
+  return hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute +
+         second * TimeSpan::TicksPerSecond + millisecond * TimeSpan::TicksPerMillisecond;
 }
 
 std::chrono::year_month_day CivilDate(std::int64_t ticks) {
@@ -67,7 +68,8 @@ std::chrono::year_month_day CivilDate(std::int64_t ticks) {
 
 std::int64_t ScaledTicks(double value, std::int64_t ticksPerUnit) {
   const double ticks = value * static_cast<double>(ticksPerUnit);
-  if (!std::isfinite(ticks) || std::fabs(ticks) >= 9.2e18) throw std::overflow_error("time value out of range");
+  if (!std::isfinite(ticks) || std::fabs(ticks) >= 9.2e18)
+    throw std::overflow_error("time value out of range");
   return std::llround(ticks);
 }
 
@@ -108,21 +110,41 @@ std::size_t AppendLiteral(std::string_view pattern, std::size_t at, std::string&
 
 std::string_view StandardPattern(char letter) {
   switch (letter) {
-    case 'd': return "MM/dd/yyyy";
-    case 'D': return "dddd, dd MMMM yyyy";
-    case 'f': return "dddd, dd MMMM yyyy HH:mm";
-    case 'F': case 'U': return "dddd, dd MMMM yyyy HH:mm:ss";
-    case 'g': return "MM/dd/yyyy HH:mm";
-    case 'G': return "MM/dd/yyyy HH:mm:ss";
-    case 'm': case 'M': return "MMMM dd";
-    case 'o': case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
-    case 'r': case 'R': return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
-    case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-    case 't': return "HH:mm";
-    case 'T': return "HH:mm:ss";
-    case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
-    case 'y': case 'Y': return "yyyy MMMM";
-    default: throw FormatError(std::string("unknown date format \"") + letter + "\"");
+    case 'd':
+      return "MM/dd/yyyy";
+    case 'D':
+      return "dddd, dd MMMM yyyy";
+    case 'f':
+      return "dddd, dd MMMM yyyy HH:mm";
+    case 'F':
+    case 'U':
+      return "dddd, dd MMMM yyyy HH:mm:ss";
+    case 'g':
+      return "MM/dd/yyyy HH:mm";
+    case 'G':
+      return "MM/dd/yyyy HH:mm:ss";
+    case 'm':
+    case 'M':
+      return "MMMM dd";
+    case 'o':
+    case 'O':
+      return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+    case 'r':
+    case 'R':
+      return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
+    case 's':
+      return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+    case 't':
+      return "HH:mm";
+    case 'T':
+      return "HH:mm:ss";
+    case 'u':
+      return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+    case 'y':
+    case 'Y':
+      return "yyyy MMMM";
+    default:
+      throw FormatError(std::string("unknown date format \"") + letter + "\"");
   }
 }
 
@@ -198,7 +220,8 @@ std::optional<DateTime> Build(const Fields& f) {
     if (hour < 1 || hour > 12) return std::nullopt;
     hour = hour % 12 + (*f.pm ? 12 : 0);
   }
-  const DateTime value(TicksOfDate(f.year, f.month, f.day) + TicksOfTime(hour, f.minute, f.second, 0) + f.fraction);
+  const DateTime value(TicksOfDate(f.year, f.month, f.day) + TicksOfTime(hour, f.minute, f.second, 0) +
+                       f.fraction);
   if (f.dayOfWeek && static_cast<int>(value.DayOfWeek()) != *f.dayOfWeek) return std::nullopt;
   return value;
 }
@@ -223,7 +246,8 @@ std::string TimeSpan::ToString() const { return ToString("c"); }
 
 std::string TimeSpan::ToString(std::string_view format) const {
   const bool negative = ticks_ < 0;
-  const auto magnitude = negative ? 0ULL - static_cast<std::uint64_t>(ticks_) : static_cast<std::uint64_t>(ticks_);
+  const auto magnitude =
+      negative ? 0ULL - static_cast<std::uint64_t>(ticks_) : static_cast<std::uint64_t>(ticks_);
   const auto days = static_cast<long long>(magnitude / TicksPerDay);
   const auto hours = static_cast<long long>(magnitude / TicksPerHour % 24);
   const auto minutes = static_cast<long long>(magnitude / TicksPerMinute % 60);
@@ -255,10 +279,18 @@ std::string TimeSpan::ToString(std::string_view format) const {
     const std::size_t run = RunLength(format, i);
     const int width = static_cast<int>(run);
     switch (c) {
-      case 'd': out += Padded(days, width); break;
-      case 'h': out += Padded(hours, std::min(width, 2)); break;
-      case 'm': out += Padded(minutes, std::min(width, 2)); break;
-      case 's': out += Padded(seconds, std::min(width, 2)); break;
+      case 'd':
+        out += Padded(days, width);
+        break;
+      case 'h':
+        out += Padded(hours, std::min(width, 2));
+        break;
+      case 'm':
+        out += Padded(minutes, std::min(width, 2));
+        break;
+      case 's':
+        out += Padded(seconds, std::min(width, 2));
+        break;
       case 'f':
       case 'F': {
         if (run > 7) throw FormatError("too many fraction digits in \"" + std::string(format) + "\"");
@@ -271,8 +303,12 @@ std::string TimeSpan::ToString(std::string_view format) const {
       }
       case '\'':
       case '"':
-      case '\\': i = AppendLiteral(format, i, out); continue;
-      default: out.push_back(c); continue;
+      case '\\':
+        i = AppendLiteral(format, i, out);
+        continue;
+      default:
+        out.push_back(c);
+        continue;
     }
     i += run - 1;
   }
@@ -335,7 +371,9 @@ DateTime DateTime::AddTicks(std::int64_t ticks) const {
   return DateTime(ticks_ + ticks, kind_);
 }
 
-DateTime DateTime::AddMilliseconds(double ms) const { return AddTicks(ScaledTicks(ms, TimeSpan::TicksPerMillisecond)); }
+DateTime DateTime::AddMilliseconds(double ms) const {
+  return AddTicks(ScaledTicks(ms, TimeSpan::TicksPerMillisecond));
+}
 DateTime DateTime::AddSeconds(double s) const { return AddTicks(ScaledTicks(s, TimeSpan::TicksPerSecond)); }
 DateTime DateTime::AddMinutes(double m) const { return AddTicks(ScaledTicks(m, TimeSpan::TicksPerMinute)); }
 DateTime DateTime::AddHours(double h) const { return AddTicks(ScaledTicks(h, TimeSpan::TicksPerHour)); }
@@ -394,22 +432,40 @@ std::string DateTime::Format(std::string_view pattern) const {
     const int width = static_cast<int>(run);
     switch (c) {
       case 'd':
-        if (run <= 2) out += Padded(day, width);
-        else out += run == 3 ? kDayNames[static_cast<std::size_t>(DayOfWeek())].substr(0, 3)
-                             : kDayNames[static_cast<std::size_t>(DayOfWeek())];
+        if (run <= 2)
+          out += Padded(day, width);
+        else
+          out += run == 3 ? kDayNames[static_cast<std::size_t>(DayOfWeek())].substr(0, 3)
+                          : kDayNames[static_cast<std::size_t>(DayOfWeek())];
         break;
       case 'M':
-        if (run <= 2) out += Padded(month, width);
-        else out += run == 3 ? kMonthNames[static_cast<std::size_t>(month - 1)].substr(0, 3)
-                             : kMonthNames[static_cast<std::size_t>(month - 1)];
+        if (run <= 2)
+          out += Padded(month, width);
+        else
+          out += run == 3 ? kMonthNames[static_cast<std::size_t>(month - 1)].substr(0, 3)
+                          : kMonthNames[static_cast<std::size_t>(month - 1)];
         break;
-      case 'y': out += run <= 2 ? Padded(year % 100, width) : Padded(year, width); break;
-      case 'H': out += Padded(hour, std::min(width, 2)); break;
-      case 'h': out += Padded(hour % 12 == 0 ? 12 : hour % 12, std::min(width, 2)); break;
-      case 'm': out += Padded(Minute(), std::min(width, 2)); break;
-      case 's': out += Padded(Second(), std::min(width, 2)); break;
-      case 't': out += run == 1 ? (hour < 12 ? "A" : "P") : (hour < 12 ? "AM" : "PM"); break;
-      case 'g': out += "A.D."; break;
+      case 'y':
+        out += run <= 2 ? Padded(year % 100, width) : Padded(year, width);
+        break;
+      case 'H':
+        out += Padded(hour, std::min(width, 2));
+        break;
+      case 'h':
+        out += Padded(hour % 12 == 0 ? 12 : hour % 12, std::min(width, 2));
+        break;
+      case 'm':
+        out += Padded(Minute(), std::min(width, 2));
+        break;
+      case 's':
+        out += Padded(Second(), std::min(width, 2));
+        break;
+      case 't':
+        out += run == 1 ? (hour < 12 ? "A" : "P") : (hour < 12 ? "AM" : "PM");
+        break;
+      case 'g':
+        out += "A.D.";
+        break;
       case 'f':
       case 'F': {
         if (run > 7) throw FormatError("too many fraction digits in \"" + std::string(pattern) + "\"");
@@ -421,16 +477,25 @@ std::string DateTime::Format(std::string_view pattern) const {
         out += digits;
         break;
       }
-      case 'z': out += OffsetText(kind_ == DateTimeKind::Utc ? 0 : CurrentOffsetMinutes(), width); break;
+      case 'z':
+        out += OffsetText(kind_ == DateTimeKind::Utc ? 0 : CurrentOffsetMinutes(), width);
+        break;
       case 'K':
-        if (kind_ == DateTimeKind::Utc) out += "Z";
-        else if (kind_ == DateTimeKind::Local) out += OffsetText(CurrentOffsetMinutes(), 3);
+        if (kind_ == DateTimeKind::Utc)
+          out += "Z";
+        else if (kind_ == DateTimeKind::Local)
+          out += OffsetText(CurrentOffsetMinutes(), 3);
         continue;  // one token per letter
-      case '%': continue;  // "%d": one token on its own
+      case '%':
+        continue;  // "%d": one token on its own
       case '\'':
       case '"':
-      case '\\': i = AppendLiteral(pattern, i, out); continue;
-      default: out.push_back(c); continue;
+      case '\\':
+        i = AppendLiteral(pattern, i, out);
+        continue;
+      default:
+        out.push_back(c);
+        continue;
     }
     i += run - 1;
   }
@@ -439,8 +504,10 @@ std::string DateTime::Format(std::string_view pattern) const {
 
 std::string DateTime::ToIso8601() const {
   std::string out = Format("yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fff");
-  if (kind_ == DateTimeKind::Utc) out += "Z";
-  else if (kind_ == DateTimeKind::Local) out += OffsetText(CurrentOffsetMinutes(), 3);
+  if (kind_ == DateTimeKind::Utc)
+    out += "Z";
+  else if (kind_ == DateTimeKind::Local)
+    out += OffsetText(CurrentOffsetMinutes(), 3);
   return out;
 }
 
@@ -558,7 +625,8 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
         f.pm = marker == 'P' || marker == 'p';
         break;
       }
-      case '%': continue;
+      case '%':
+        continue;
       case '\'':
       case '"':
       case '\\': {

@@ -48,8 +48,14 @@ class TimeSpan {
   constexpr TimeSpan operator-() const { return TimeSpan(-ticks_); }
   constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks_ + o.ticks_); }
   constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
-  TimeSpan& operator+=(TimeSpan o) { ticks_ += o.ticks_; return *this; }
-  TimeSpan& operator-=(TimeSpan o) { ticks_ -= o.ticks_; return *this; }
+  TimeSpan& operator+=(TimeSpan o) {
+    ticks_ += o.ticks_;
+    return *this;
+  }
+  TimeSpan& operator-=(TimeSpan o) {
+    ticks_ -= o.ticks_;
+    return *this;
+  }
   constexpr auto operator<=>(const TimeSpan&) const = default;
 
   // "[-][d.]hh:mm:ss[.fffffff]".
@@ -88,7 +94,9 @@ class DateTime {
   static DateTime UnixEpoch() { return DateTime(1970, 1, 1, DateTimeKind::Utc); }
   static bool IsLeapYear(int year);
   static int DaysInMonth(int year, int month);
-  static DateTime SpecifyKind(const DateTime& value, DateTimeKind kind) { return DateTime(value.ticks_, kind); }
+  static DateTime SpecifyKind(const DateTime& value, DateTimeKind kind) {
+    return DateTime(value.ticks_, kind);
+  }
   static DateTime FromUnixTimeMilliseconds(std::int64_t milliseconds);
   static DateTime FromUnixTimeSeconds(std::int64_t seconds);
 

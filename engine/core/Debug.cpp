@@ -29,8 +29,12 @@ void Debug::Write(LogType type, std::string_view message, const Object* context)
 }
 
 void Debug::Log(std::string_view message, const Object* context) { Write(LogType::Log, message, context); }
-void Debug::LogWarning(std::string_view message, const Object* context) { Write(LogType::Warning, message, context); }
-void Debug::LogError(std::string_view message, const Object* context) { Write(LogType::Error, message, context); }
+void Debug::LogWarning(std::string_view message, const Object* context) {
+  Write(LogType::Warning, message, context);
+}
+void Debug::LogError(std::string_view message, const Object* context) {
+  Write(LogType::Error, message, context);
+}
 void Debug::LogException(const std::exception& e, const Object* context) {
   Write(LogType::Exception, std::string(e.what()), context);
 }

@@ -43,9 +43,7 @@ std::string Guid::NewGuid() {
   return text;
 }
 
-void Guid::InitState(std::uint64_t seed) {
-  Statics<GuidStatics>().generator = SystemRandom::FromState(seed);
-}
+void Guid::InitState(std::uint64_t seed) { Statics<GuidStatics>().generator = SystemRandom::FromState(seed); }
 
 bool Guid::IsWellFormed(std::string_view text) {
   if (text.size() != 32) return false;

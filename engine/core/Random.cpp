@@ -179,6 +179,8 @@ int SystemRandom::Next(int minInclusive, int maxExclusive) {
   return static_cast<int>(minInclusive + static_cast<std::int64_t>(offset));
 }
 
-double SystemRandom::NextDouble() { return static_cast<double>(NextUInt64() >> 11U) * (1.0 / 9007199254740992.0); }
+double SystemRandom::NextDouble() {
+  return static_cast<double>(NextUInt64() >> 11U) * (1.0 / 9007199254740992.0);
+}
 
 }  // namespace tarn::engine

@@ -12,7 +12,7 @@ namespace {
 constexpr int kUntitledBuildIndex = -1;
 // Frames a background load takes to reach the loaded state.
 constexpr float kAsyncStep = AsyncOperation::kLoadedProgress / 3.0F;
-}
+}  // namespace
 
 SceneSystem::SceneSystem(Application& app) : app_(app) {
   loaded_.push_back({kDontDestroyOnLoadHandle, -1, "DontDestroyOnLoad"});
@@ -56,7 +56,8 @@ void SceneSystem::RunDeferredLoads() {
   AsyncOperationPtr op = asyncLoads_.front();
   if (op->progress_ < AsyncOperation::kLoadedProgress) {
     op->progress_ = std::min(AsyncOperation::kLoadedProgress, op->progress_ + kAsyncStep);
-    if (AsyncOperation::kLoadedProgress - op->progress_ < 1e-4F) op->progress_ = AsyncOperation::kLoadedProgress;
+    if (AsyncOperation::kLoadedProgress - op->progress_ < 1e-4F)
+      op->progress_ = AsyncOperation::kLoadedProgress;
   }
   if (op->progress_ < AsyncOperation::kLoadedProgress || !op->allowSceneActivation_) return;
   asyncLoads_.erase(asyncLoads_.begin());
@@ -104,8 +105,9 @@ void SceneSystem::LoadNow(int buildIndex, LoadSceneMode mode) {
 
 void SceneSystem::Unload(int handle) {
   app_.world().DestroySceneObjects(handle);
-  loaded_.erase(std::remove_if(loaded_.begin(), loaded_.end(), [&](const Loaded& l) { return l.handle == handle; }),
-                loaded_.end());
+  loaded_.erase(
+      std::remove_if(loaded_.begin(), loaded_.end(), [&](const Loaded& l) { return l.handle == handle; }),
+      loaded_.end());
   sceneUnloaded.Invoke(Scene{handle});
 }
 
@@ -128,7 +130,8 @@ int SceneSystem::CreationTarget() {
 }
 
 bool SceneSystem::IsValid(int handle) const {
-  return handle != 0 && std::any_of(loaded_.begin(), loaded_.end(), [&](const Loaded& l) { return l.handle == handle; });
+  return handle != 0 &&
+         std::any_of(loaded_.begin(), loaded_.end(), [&](const Loaded& l) { return l.handle == handle; });
 }
 
 int SceneSystem::BuildIndexOf(int handle) const {
@@ -176,16 +179,28 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 void SceneManager::RegisterScene(int buildIndex, std::string name, std::function<void()> builder) {
   Application::Require().scenes().Register(buildIndex, std::move(name), std::move(builder));
 }
-void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { Application::Require().scenes().Load(buildIndex, mode); }
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+  Application::Require().scenes().Load(buildIndex, mode);
+}
 AsyncOperationPtr SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
   return Application::Require().scenes().LoadAsync(buildIndex, mode);
 }
 Scene SceneManager::GetActiveScene() { return Application::Require().scenes().GetActiveScene(); }
-bool SceneManager::SetActiveScene(Scene scene) { return Application::Require().scenes().SetActiveScene(scene); }
-int SceneManager::sceneCountInBuildSettings() { return Application::Require().scenes().sceneCountInBuildSettings(); }
-int SceneManager::sceneCount() { return static_cast<int>(Application::Require().scenes().LoadedScenes().size()); }
-Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return Application::Require().scenes().sceneLoaded; }
+bool SceneManager::SetActiveScene(Scene scene) {
+  return Application::Require().scenes().SetActiveScene(scene);
+}
+int SceneManager::sceneCountInBuildSettings() {
+  return Application::Require().scenes().sceneCountInBuildSettings();
+}
+int SceneManager::sceneCount() {
+  return static_cast<int>(Application::Require().scenes().LoadedScenes().size());
+}
+Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() {
+  return Application::Require().scenes().sceneLoaded;
+}
 Event<Scene>& SceneManager::sceneUnloaded() { return Application::Require().scenes().sceneUnloaded; }
-Event<Scene, Scene>& SceneManager::activeSceneChanged() { return Application::Require().scenes().activeSceneChanged; }
+Event<Scene, Scene>& SceneManager::activeSceneChanged() {
+  return Application::Require().scenes().activeSceneChanged;
+}
 
 }  // namespace tarn::engine

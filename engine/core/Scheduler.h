@@ -17,9 +17,9 @@ class Scheduler {
   Scheduler& operator=(const Scheduler&) = delete;
   ~Scheduler();  // destroys every routine still suspended
 
-  void RunFixedStep();    // after each fixed step's FixedUpdate
-  void RunFrame();        // after Update: next-frame, seconds, realtime and condition waits
-  void RunEndOfFrame();   // after LateUpdate
+  void RunFixedStep();   // after each fixed step's FixedUpdate
+  void RunFrame();       // after Update: next-frame, seconds, realtime and condition waits
+  void RunEndOfFrame();  // after LateUpdate
   // Stops the routines started on `owner` (disabled or destroyed components).
   void StopOwnedBy(const Component* owner);
   std::size_t Suspended() const;  // waits still pending

@@ -7,16 +7,16 @@ namespace tarn::engine {
 // The clock of one application. Every value moves with the simulated frame time,
 // never with the machine's clock.
 struct TimeState {
-  float deltaTime = 0.0f;           // scaled, capped at maximumDeltaTime; fixedDeltaTime inside a fixed step
+  float deltaTime = 0.0f;  // scaled, capped at maximumDeltaTime; fixedDeltaTime inside a fixed step
   float unscaledDeltaTime = 0.0f;
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
   float timeScale = 1.0f;
-  double time = 0.0;                // scaled seconds since start
+  double time = 0.0;  // scaled seconds since start
   double unscaledTime = 0.0;
   double fixedTime = 0.0;
   double realtimeSinceStartup = 0.0;
-  double levelLoadTime = 0.0;       // `time` when the last scene finished loading
+  double levelLoadTime = 0.0;  // `time` when the last scene finished loading
   std::int64_t frameCount = 0;
   bool inFixedStep = false;
   double fixedAccumulator = 0.0;

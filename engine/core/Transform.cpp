@@ -1,5 +1,4 @@
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Application.h"

@@ -21,22 +21,25 @@
 #define TARN_EXPAND2(...) TARN_EXPAND1(TARN_EXPAND1(TARN_EXPAND1(TARN_EXPAND1(__VA_ARGS__))))
 #define TARN_EXPAND1(...) __VA_ARGS__
 #define TARN_FOR_EACH(macro, ...) __VA_OPT__(TARN_EXPAND(TARN_FOR_EACH_HELPER(macro, __VA_ARGS__)))
-#define TARN_FOR_EACH_HELPER(macro, a1, ...) macro(a1) __VA_OPT__(TARN_FOR_EACH_AGAIN TARN_PARENS(macro, __VA_ARGS__))
+#define TARN_FOR_EACH_HELPER(macro, a1, ...) \
+  macro(a1) __VA_OPT__(TARN_FOR_EACH_AGAIN TARN_PARENS(macro, __VA_ARGS__))
 #define TARN_FOR_EACH_AGAIN() TARN_FOR_EACH_HELPER
 
 #define TARN_VISIT_FIELD(f) tarn_v_(#f, tarn_self_.f);
 
-#define TARN_FIELDS(...)                                        \
-  using TarnIsRecord = void;                                    \
-  template <class TarnSelf_, class TarnVisitor_>                \
+#define TARN_FIELDS(...)                                                      \
+  using TarnIsRecord = void;                                                  \
+  template <class TarnSelf_, class TarnVisitor_>                              \
   static void TarnVisitFields(TarnSelf_& tarn_self_, TarnVisitor_& tarn_v_) { \
-    TARN_FOR_EACH(TARN_VISIT_FIELD, __VA_ARGS__)                \
+    TARN_FOR_EACH(TARN_VISIT_FIELD, __VA_ARGS__)                              \
   }
 
 namespace tarn::engine {
 
 // A type declared with TARN_FIELDS.
 template <class T>
-concept SerializableRecord = requires { typename T::TarnIsRecord; };
+concept SerializableRecord = requires {
+  typename T::TarnIsRecord;
+};
 
 }  // namespace tarn::engine

@@ -35,7 +35,9 @@ AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
   return AnimationCurve({{t0, v0, 0.0F, slope}, {t1, v1, slope, 0.0F}});
 }
 
-AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) { return Linear(t0, value, t1, value); }
+AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
+  return Linear(t0, value, t1, value);
+}
 
 AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
   if (t0 == t1) return AnimationCurve({{t0, v0, 0.0F, 0.0F}});
@@ -47,8 +49,8 @@ float AnimationCurve::Evaluate(float time) const {
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
   // The first key later than `time`; it exists and is not the first key.
-  const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const Keyframe& k) { return t < k.time; });
+  const auto next =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   return Hermite(*(next - 1), *next, time);
 }
 

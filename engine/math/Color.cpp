@@ -53,13 +53,13 @@ struct NamedColor {
   Color32 value;
 };
 constexpr std::array<NamedColor, 21> kNamedColors{{
-    {"red", {255, 0, 0, 255}},       {"cyan", {0, 255, 255, 255}},      {"blue", {0, 0, 255, 255}},
+    {"red", {255, 0, 0, 255}},       {"cyan", {0, 255, 255, 255}},        {"blue", {0, 0, 255, 255}},
     {"darkblue", {0, 0, 160, 255}},  {"lightblue", {173, 216, 230, 255}}, {"purple", {128, 0, 128, 255}},
-    {"yellow", {255, 255, 0, 255}},  {"lime", {0, 255, 0, 255}},        {"fuchsia", {255, 0, 255, 255}},
-    {"white", {255, 255, 255, 255}}, {"silver", {192, 192, 192, 255}},  {"grey", {128, 128, 128, 255}},
-    {"black", {0, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},    {"brown", {165, 42, 42, 255}},
-    {"maroon", {128, 0, 0, 255}},    {"green", {0, 128, 0, 255}},       {"olive", {128, 128, 0, 255}},
-    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},      {"magenta", {255, 0, 255, 255}},
+    {"yellow", {255, 255, 0, 255}},  {"lime", {0, 255, 0, 255}},          {"fuchsia", {255, 0, 255, 255}},
+    {"white", {255, 255, 255, 255}}, {"silver", {192, 192, 192, 255}},    {"grey", {128, 128, 128, 255}},
+    {"black", {0, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},      {"brown", {165, 42, 42, 255}},
+    {"maroon", {128, 0, 0, 255}},    {"green", {0, 128, 0, 255}},         {"olive", {128, 128, 0, 255}},
+    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},        {"magenta", {255, 0, 255, 255}},
 }};
 
 }  // namespace
@@ -75,15 +75,32 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
   const float rising = v * (1.0F - s * (1.0F - t));
   Color c{0.0F, 0.0F, 0.0F, 1.0F};
   switch (sector) {
-    case -1: c = {v, low, falling}; break;  // h slightly below 0 wraps to the last sector
-    case 0: c = {v, rising, low}; break;
-    case 1: c = {falling, v, low}; break;
-    case 2: c = {low, v, rising}; break;
-    case 3: c = {low, falling, v}; break;
-    case 4: c = {rising, low, v}; break;
-    case 5: c = {v, low, falling}; break;
-    case 6: c = {v, rising, low}; break;  // h == 1 is red again
-    default: break;
+    case -1:
+      c = {v, low, falling};
+      break;  // h slightly below 0 wraps to the last sector
+    case 0:
+      c = {v, rising, low};
+      break;
+    case 1:
+      c = {falling, v, low};
+      break;
+    case 2:
+      c = {low, v, rising};
+      break;
+    case 3:
+      c = {low, falling, v};
+      break;
+    case 4:
+      c = {rising, low, v};
+      break;
+    case 5:
+      c = {v, low, falling};
+      break;
+    case 6:
+      c = {v, rising, low};
+      break;  // h == 1 is red again
+    default:
+      break;
   }
   if (!hdr) {
     c.r = Clamp01(c.r);

@@ -20,7 +20,8 @@ struct Color {
   TARN_FIELDS(r, g, b, a)
 
   constexpr Color() = default;
-  constexpr Color(float red, float green, float blue, float alpha = 1.0F) : r(red), g(green), b(blue), a(alpha) {}
+  constexpr Color(float red, float green, float blue, float alpha = 1.0F)
+      : r(red), g(green), b(blue), a(alpha) {}
 
   static constexpr Color white() { return {1.0F, 1.0F, 1.0F, 1.0F}; }
   static constexpr Color black() { return {0.0F, 0.0F, 0.0F, 1.0F}; }
@@ -51,9 +52,15 @@ struct Color {
   friend bool operator!=(const Color& x, const Color& y) { return !(x == y); }
 };
 
-constexpr Color operator+(const Color& x, const Color& y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a}; }
-constexpr Color operator-(const Color& x, const Color& y) { return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a}; }
-constexpr Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+constexpr Color operator+(const Color& x, const Color& y) {
+  return {x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a};
+}
+constexpr Color operator-(const Color& x, const Color& y) {
+  return {x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a};
+}
+constexpr Color operator*(const Color& x, const Color& y) {
+  return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
 constexpr Color operator*(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
 constexpr Color operator*(float k, const Color& c) { return c * k; }
 constexpr Color operator/(const Color& c, float k) { return {c.r / k, c.g / k, c.b / k, c.a / k}; }

@@ -1,13 +1,13 @@
 #include "engine/text/Format.h"
 
-#include "engine/text/Utf8.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "engine/text/Utf8.h"
 
 namespace tarn::engine {
 
@@ -94,7 +94,8 @@ void RoundTo(Decimal& d, int decimals) {
 // The integer digits without leading zeros ("" for a value below 1).
 std::string IntegerDigits(const Decimal& d) {
   if (d.pointPos <= 0) return {};
-  std::string out = d.digits.substr(0, std::min<std::size_t>(d.digits.size(), static_cast<std::size_t>(d.pointPos)));
+  std::string out =
+      d.digits.substr(0, std::min<std::size_t>(d.digits.size(), static_cast<std::size_t>(d.pointPos)));
   out.append(static_cast<std::size_t>(d.pointPos) - out.size(), '0');
   return out;
 }
@@ -162,7 +163,7 @@ std::vector<std::string_view> Sections(std::string_view pattern) {
 
 struct PatternShape {
   int integerPlaceholders = 0;
-  int minIntegerDigits = 0;   // placeholders from the first '0' to the point
+  int minIntegerDigits = 0;  // placeholders from the first '0' to the point
   int maxFractionDigits = 0;
   int minFractionDigits = 0;  // up to the last '0' after the point
   bool grouping = false;
@@ -245,7 +246,8 @@ std::string ApplySection(Decimal d, std::string_view section, bool writeSign) {
     whole.insert(0, static_cast<std::size_t>(shape.minIntegerDigits) - whole.size(), '0');
   std::string fraction;
   for (int i = 0; i < shape.maxFractionDigits; ++i) fraction.push_back(FractionDigit(d, i));
-  while (static_cast<int>(fraction.size()) > shape.minFractionDigits && fraction.back() == '0') fraction.pop_back();
+  while (static_cast<int>(fraction.size()) > shape.minFractionDigits && fraction.back() == '0')
+    fraction.pop_back();
 
   std::string out;
   if (writeSign && d.negative && !d.zero()) out.push_back('-');
@@ -267,7 +269,8 @@ std::string ApplySection(Decimal d, std::string_view section, bool writeSign) {
       return;
     }
     if (afterPoint) {
-      if (fractionOut < static_cast<int>(fraction.size())) out.push_back(fraction[static_cast<std::size_t>(fractionOut)]);
+      if (fractionOut < static_cast<int>(fraction.size()))
+        out.push_back(fraction[static_cast<std::size_t>(fractionOut)]);
       ++fractionOut;
       return;
     }
@@ -373,8 +376,8 @@ bool AtLeastOne(std::string_view text) {
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return false;
-  long long power = first < point ? static_cast<long long>(point - first) - 1
-                                  : -static_cast<long long>(first - point);
+  long long power =
+      first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
   if (e != std::string_view::npos) {
     long long exponent = 0;
     std::string_view digits = text.substr(e + 1);
@@ -396,12 +399,14 @@ std::optional<F> ParseFloating(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   const F sign = negative ? F(-1) : F(1);
-  if (EqualsIgnoreCase(text, "infinity") || text == "\u221E") return sign * std::numeric_limits<F>::infinity();
+  if (EqualsIgnoreCase(text, "infinity") || text == "\u221E")
+    return sign * std::numeric_limits<F>::infinity();
   if (EqualsIgnoreCase(text, "nan")) return std::numeric_limits<F>::quiet_NaN();
   const char first = text.front();
   if (!((first >= '0' && first <= '9') || first == '.')) return std::nullopt;
   F value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (result.ptr != text.data() + text.size()) return std::nullopt;
   if (result.ec == std::errc::result_out_of_range)
     return sign * (AtLeastOne(text) ? std::numeric_limits<F>::infinity() : F(0));
@@ -427,7 +432,13 @@ std::optional<I> ParseInteger(std::string_view text) {
 
 // Greek capitals with tonos and their small letters.
 constexpr std::array<std::pair<char32_t, char32_t>, 7> kGreekTonos{{
-    {0x386, 0x3AC}, {0x388, 0x3AD}, {0x389, 0x3AE}, {0x38A, 0x3AF}, {0x38C, 0x3CC}, {0x38E, 0x3CD}, {0x38F, 0x3CE},
+    {0x386, 0x3AC},
+    {0x388, 0x3AD},
+    {0x389, 0x3AE},
+    {0x38A, 0x3AF},
+    {0x38C, 0x3CC},
+    {0x38E, 0x3CD},
+    {0x38F, 0x3CE},
 }};
 
 char32_t Lower(char32_t c) {
@@ -477,7 +488,8 @@ std::string MapCase(std::string_view text, Map map) {
       out.push_back(static_cast<char>(map(b0)));
       continue;
     }
-    if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+    if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
       const char32_t c = (char32_t{b0 & 0x1FU} << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3FU);
       AppendUtf8(out, map(c));
       ++i;
@@ -488,7 +500,8 @@ std::string MapCase(std::string_view text, Map map) {
   return out;
 }
 
-constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -539,22 +552,36 @@ std::string FormatIntegral(bool negative, unsigned long long magnitude, std::str
   const int p = standard->precision;
   const unsigned long long bits = negative ? 0ULL - magnitude : magnitude;  // two's complement
   switch (standard->letter) {
-    case 'D': case 'd': {
+    case 'D':
+    case 'd': {
       std::string digits = std::to_string(magnitude);
-      if (static_cast<int>(digits.size()) < p) digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
+      if (static_cast<int>(digits.size()) < p)
+        digits.insert(0, static_cast<std::size_t>(p) - digits.size(), '0');
       return negative ? "-" + digits : digits;
     }
-    case 'G': case 'g': case 'R': case 'r': return plain;
-    case 'N': case 'n': return FixedText(decimal(), p < 0 ? 2 : p, true);
-    case 'F': case 'f': return FixedText(decimal(), p < 0 ? 2 : p, false);
-    case 'X': return FormatX(bits, std::max(p, 0), true);
-    case 'x': return FormatX(bits, std::max(p, 0), false);
-    case 'P': case 'p': {
+    case 'G':
+    case 'g':
+    case 'R':
+    case 'r':
+      return plain;
+    case 'N':
+    case 'n':
+      return FixedText(decimal(), p < 0 ? 2 : p, true);
+    case 'F':
+    case 'f':
+      return FixedText(decimal(), p < 0 ? 2 : p, false);
+    case 'X':
+      return FormatX(bits, std::max(p, 0), true);
+    case 'x':
+      return FormatX(bits, std::max(p, 0), false);
+    case 'P':
+    case 'p': {
       Decimal d = decimal();
       if (!d.zero()) d.pointPos += 2;
       return FixedText(d, p < 0 ? 2 : p, true) + " %";
     }
-    default: Unsupported(fmt, "an integer");
+    default:
+      Unsupported(fmt, "an integer");
   }
 }
 
@@ -570,13 +597,23 @@ std::string FormatFloating(F value, std::string_view fmt) {
   if (!standard) return FormatCustom(static_cast<double>(value), fmt);
   const int p = standard->precision;
   switch (standard->letter) {
-    case 'G': case 'g': case 'R': case 'r':
+    case 'G':
+    case 'g':
+    case 'R':
+    case 'r':
       if (p <= 0 || standard->letter == 'R' || standard->letter == 'r') return ToStringShortest(value);
       break;
-    case 'F': case 'f': return FormatF(static_cast<double>(value), p < 0 ? 2 : p);
-    case 'N': case 'n': return FormatN(static_cast<double>(value), p < 0 ? 2 : p);
-    case 'P': case 'p': return FormatP(static_cast<double>(value), p < 0 ? 2 : p);
-    default: break;
+    case 'F':
+    case 'f':
+      return FormatF(static_cast<double>(value), p < 0 ? 2 : p);
+    case 'N':
+    case 'n':
+      return FormatN(static_cast<double>(value), p < 0 ? 2 : p);
+    case 'P':
+    case 'p':
+      return FormatP(static_cast<double>(value), p < 0 ? 2 : p);
+    default:
+      break;
   }
   Unsupported(fmt, "a floating-point number");
 }
@@ -612,8 +649,11 @@ std::string FormatX(unsigned long long value, int width, bool upper) {
   std::array<char, 20> buffer{};
   const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16);
   std::string digits(buffer.data(), r.ptr);
-  if (upper) std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return c >= 'a' ? c - 32 : c; });
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  if (upper)
+    std::transform(digits.begin(), digits.end(), digits.begin(),
+                   [](char c) { return c >= 'a' ? c - 32 : c; });
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
   return digits;
 }
 
@@ -638,14 +678,16 @@ std::string FormatCustom(long long value, std::string_view pattern) {
 std::string ToStringShortest(double value) {
   if (auto named = NonFinite(value)) return *named;
   std::array<char, 64> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  const auto r =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
   return LayoutShortest(std::string_view(buffer.data(), r.ptr), 15);
 }
 
 std::string ToStringShortest(float value) {
   if (auto named = NonFinite(static_cast<double>(value))) return *named;
   std::array<char, 64> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  const auto r =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
   return LayoutShortest(std::string_view(buffer.data(), r.ptr), 7);
 }
 
@@ -745,7 +787,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = text.find(separator, start);
-    const std::string_view part = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    const std::string_view part =
+        text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
     if (!(removeEmpty && part.empty())) parts.emplace_back(part);
     if (at == std::string_view::npos) break;
     start = at + separator.size();

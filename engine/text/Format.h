@@ -39,8 +39,7 @@ std::string FormatN(double value, int decimals = 2);
 std::string FormatN0Integer(long long value);
 // "n0": 1234567 -> "1,234,567".
 template <class T>
-  requires std::is_arithmetic_v<T>
-std::string FormatN0(T value) {
+requires std::is_arithmetic_v<T> std::string FormatN0(T value) {
   if constexpr (std::is_integral_v<T>) {
     return FormatN0Integer(static_cast<long long>(value));
   } else {
@@ -107,7 +106,9 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 std::string Join(std::string_view separator, std::span<const std::string> parts);
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 inline bool EndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
-inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 // Every occurrence; throws std::invalid_argument for an empty `from`.
 std::string Replace(std::string_view text, std::string_view from, std::string_view to);
 
@@ -124,24 +125,23 @@ concept CustomFormattable = requires(const T& value, std::string_view fmt) {
 class FormatArg {
  public:
   template <class T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char>)
-  FormatArg(T v) {  // NOLINT(google-explicit-constructor)
+  requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char>)
+      FormatArg(T v) {  // NOLINT(google-explicit-constructor)
     if constexpr (std::is_signed_v<T>) {
       value_ = static_cast<long long>(v);
     } else {
       value_ = static_cast<unsigned long long>(v);
     }
   }
-  FormatArg(bool v) : value_(v) {}                     // NOLINT(google-explicit-constructor)
-  FormatArg(char v) : value_(std::string(1, v)) {}     // NOLINT(google-explicit-constructor)
-  FormatArg(double v) : value_(v) {}                   // NOLINT(google-explicit-constructor)
-  FormatArg(float v) : value_(v) {}                    // NOLINT(google-explicit-constructor)
+  FormatArg(bool v) : value_(v) {}                               // NOLINT(google-explicit-constructor)
+  FormatArg(char v) : value_(std::string(1, v)) {}               // NOLINT(google-explicit-constructor)
+  FormatArg(double v) : value_(v) {}                             // NOLINT(google-explicit-constructor)
+  FormatArg(float v) : value_(v) {}                              // NOLINT(google-explicit-constructor)
   FormatArg(const char* v) : value_(std::string(v ? v : "")) {}  // NOLINT(google-explicit-constructor)
   FormatArg(std::string_view v) : value_(std::string(v)) {}      // NOLINT(google-explicit-constructor)
   FormatArg(const std::string& v) : value_(v) {}                 // NOLINT(google-explicit-constructor)
   template <CustomFormattable T>
-    requires(!std::is_arithmetic_v<T>)
-  FormatArg(const T& v)  // NOLINT(google-explicit-constructor)
+  requires(!std::is_arithmetic_v<T>) FormatArg(const T& v)  // NOLINT(google-explicit-constructor)
       : value_(Custom([v](std::string_view fmt) { return std::string(FormatValue(v, fmt)); })) {}
 
   // The argument under a format string ("", "n0", "F2", "D2", "0.##", ...).

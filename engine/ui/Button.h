@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ui/Selectable.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/Selectable.h"
 
 namespace tarn::engine::ui {
 

@@ -5,10 +5,10 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PersistentEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 

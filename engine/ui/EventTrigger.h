@@ -4,8 +4,8 @@
 
 #include "engine/ui/EventData.h"
 #include "engine/ui/EventInterfaces.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace tarn::engine::ui {
 

@@ -8,8 +8,8 @@
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace tarn::engine::ui {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/EventData.h"
 #include "engine/text/Utf8.h"
+#include "engine/ui/EventData.h"
 
 namespace tarn::engine::ui {
 

@@ -5,9 +5,9 @@
 
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PersistentEvent.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 

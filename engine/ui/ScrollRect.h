@@ -4,9 +4,9 @@
 
 #include "engine/physics/Collision.h"
 #include "engine/ui/EventInterfaces.h"
+#include "engine/ui/PersistentEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 

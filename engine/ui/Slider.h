@@ -2,9 +2,9 @@
 
 #include "engine/ui/EventData.h"
 #include "engine/ui/EventInterfaces.h"
+#include "engine/ui/PersistentEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/PersistentEvent.h"
 
 namespace tarn::engine::ui {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/ui/Selectable.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/Selectable.h"
 
 namespace tarn::engine::ui {
 

@@ -21,6 +21,7 @@
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/PersistentEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScreenView.h"
@@ -29,4 +30,3 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/PersistentEvent.h"

@@ -25,7 +25,8 @@ tarn::ConnectionFailPanel* ConnectioFailService::ConnectionFailPanel() {
     return nullptr;
   }
   engine::GameObject* created = engine::Instantiate(*source);
-  tarn::ConnectionFailPanel* panel = created != nullptr ? created->GetComponent<tarn::ConnectionFailPanel>() : nullptr;
+  tarn::ConnectionFailPanel* panel =
+      created != nullptr ? created->GetComponent<tarn::ConnectionFailPanel>() : nullptr;
   _connectionFailPanel = panel;
   if (panel != nullptr) {
     engine::DontDestroyOnLoad(created);

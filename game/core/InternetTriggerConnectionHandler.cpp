@@ -87,8 +87,8 @@ void FakeInternetConnectionHandler::OnRemoteComplete() {
 }
 
 void FakeInternetConnectionHandler::GetJson() {
-  const std::string json =
-      internecConnectionTrigger ? engine::JsonUtility::ToJson(*internecConnectionTrigger) : std::string("null");
+  const std::string json = internecConnectionTrigger ? engine::JsonUtility::ToJson(*internecConnectionTrigger)
+                                                     : std::string("null");
   engine::Debug::Log("Internet connection trigger json: " + json);
 }
 
@@ -123,8 +123,8 @@ void InternetConnectionHandler::StartProbe() {
 void InternetConnectionHandler::PollProbe() {
   if (!request_ || !request_->isDone()) return;
   const engine::WebRequestResult result = request_->result();
-  engine::Statics<OldProbeState>().internetConnection =
-      result != engine::WebRequestResult::ConnectionError && result != engine::WebRequestResult::ProtocolError;
+  engine::Statics<OldProbeState>().internetConnection = result != engine::WebRequestResult::ConnectionError &&
+                                                        result != engine::WebRequestResult::ProtocolError;
   currentTimeUpdate = 0.0F;
   request_.reset();
 }

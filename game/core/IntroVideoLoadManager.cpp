@@ -39,7 +39,8 @@ void LoadManager::Subscribe() {
   if (_isSubscribed || !_videoPlayer) return;
   _isSubscribed = true;
   engine::VideoPlayer& player = *_videoPlayer;
-  _started = player.started.Subscribe([](engine::VideoPlayer&) { FirebaseAnalytic::NewFirstEvent(FirstSession::Start_Video); });
+  _started = player.started.Subscribe(
+      [](engine::VideoPlayer&) { FirebaseAnalytic::NewFirstEvent(FirstSession::Start_Video); });
   _ended = player.loopPointReached.Subscribe([this](engine::VideoPlayer&) { CheckOver(); });
   _prepared = player.prepareCompleted.Subscribe([this](engine::VideoPlayer& source) {
     if (isReady || !_videoPlayer || _isPaused) return;
@@ -63,7 +64,8 @@ void LoadManager::Unsubscribe() {
 void LoadManager::Update() {
   if (isReady) return;
   _timer += engine::Time::unscaledDeltaTime();
-  if (_timer >= _videoTimeout || (_timer >= _skipLockTime && IsMainMenuReady() && IsSkipPressed())) CheckOver();
+  if (_timer >= _videoTimeout || (_timer >= _skipLockTime && IsMainMenuReady() && IsSkipPressed()))
+    CheckOver();
 }
 
 void LoadManager::OnApplicationPause(bool paused) {

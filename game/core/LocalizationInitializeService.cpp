@@ -6,7 +6,8 @@
 namespace tarn {
 
 void LocalizationInitializeService::Prepare() {
-  if (ServiceResources* resources = ServiceResources::Instance()) extendedLocalization = resources->Localization;
+  if (ServiceResources* resources = ServiceResources::Instance())
+    extendedLocalization = resources->Localization;
   completeSubscription_ = RemoteConfigService::OnComplete().Subscribe([this] { OnRemotesDone(); });
 }
 

@@ -5,7 +5,8 @@
 namespace tarn {
 
 void OpenLinkButton::OnEnable() {
-  if (button != nullptr && listener_ == 0) listener_ = button->onClick.AddListener([this] { OnButtonClick(); });
+  if (button != nullptr && listener_ == 0)
+    listener_ = button->onClick.AddListener([this] { OnButtonClick(); });
 }
 
 void OpenLinkButton::OnDisable() {

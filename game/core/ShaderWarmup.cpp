@@ -50,7 +50,8 @@ void ShaderWarmup::Update() {
       _begun = true;
       states += collection.totalGraphicsStateCount;
       variants += collection.variantCount;
-      _budget = std::max(collection.variantCount, collection.totalGraphicsStateCount) / (perFrame < 2 ? 1 : perFrame) +
+      _budget = std::max(collection.variantCount, collection.totalGraphicsStateCount) /
+                    (perFrame < 2 ? 1 : perFrame) +
                 kExtraFrames;
       _frames = 0;
     }

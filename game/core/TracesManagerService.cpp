@@ -10,7 +10,8 @@
 namespace tarn {
 
 void TracesManagerService::Prepare() {
-  if (ServiceResources* resources = ServiceResources::Instance(); resources != nullptr && !resources->TraceData)
+  if (ServiceResources* resources = ServiceResources::Instance();
+      resources != nullptr && !resources->TraceData)
     resources->TraceData = engine::Resources::Load<tarn::TraceData>(tarn::TraceData::AssetPath);
   completeSubscription_ = RemoteConfigService::OnComplete().Subscribe([this] { GetConfigSettings(); });
 }

@@ -7,7 +7,9 @@
 
 namespace tarn {
 
-std::shared_ptr<CarData> CarData::Load(std::string_view path) { return engine::Resources::Load<CarData>(path); }
+std::shared_ptr<CarData> CarData::Load(std::string_view path) {
+  return engine::Resources::Load<CarData>(path);
+}
 
 std::shared_ptr<CarData> CarData::Copy() const {
   auto copy = std::make_shared<CarData>();

@@ -67,8 +67,9 @@ void CarsOpenController::LoadList() {
   }
   // Unreadable: the player keeps the default car in this run, and the text is kept
   // aside before the next save overwrites it.
-  engine::Debug::LogError("[CarsOpenController] BuyCarData is unreadable, kept under " + std::string(BackupKey) +
-                          "; owning " + std::string(DefaultCar) + " until it is saved again");
+  engine::Debug::LogError("[CarsOpenController] BuyCarData is unreadable, kept under " +
+                          std::string(BackupKey) + "; owning " + std::string(DefaultCar) +
+                          " until it is saved again");
   PrefsWriteRule::WriteString(BackupKey, text, {.synchronised = false});
   PlayerCars = {std::string(DefaultCar)};
 }
@@ -99,14 +100,16 @@ std::string CarsOpenController::GetLastCar() const {
 
 void CarsOpenController::SaveCars() {
   const std::string text = engine::JsonUtility::ToJson(StringListWrapper{PlayerCars});
-  PrefsWriteRule::WriteString(ConstValue::_buyCarData, text, {.synchronised = true, .skipWhenUnchanged = false});
+  PrefsWriteRule::WriteString(ConstValue::_buyCarData, text,
+                              {.synchronised = true, .skipWhenUnchanged = false});
   OnListCarsChanged()();
 }
 
 void CarsOpenController::RestoreList() {
   PlayerCars = {std::string(DefaultCar)};
   const std::string text = engine::JsonUtility::ToJson(StringListWrapper{PlayerCars});
-  PrefsWriteRule::WriteString(ConstValue::_buyCarData, text, {.synchronised = false, .skipWhenUnchanged = false});
+  PrefsWriteRule::WriteString(ConstValue::_buyCarData, text,
+                              {.synchronised = false, .skipWhenUnchanged = false});
 }
 
 void CarsOpenController::ReloadFromPrefs() {

@@ -23,9 +23,8 @@ EnergyShowType ShowTypeOf(ShownedType source) {
 }
 
 engine::ui::RichText* AddLabel(engine::ui::RectTransform* parent, std::string name, std::string text) {
-  auto* label = engine::ui::AddUIChild(parent, std::move(name))
-                    ->gameObject()
-                    ->AddComponent<engine::ui::TextLabel>();
+  auto* label =
+      engine::ui::AddUIChild(parent, std::move(name))->gameObject()->AddComponent<engine::ui::TextLabel>();
   label->SetText(std::move(text));
   return label;
 }

@@ -104,7 +104,8 @@ void EnergyService::RegisterModeSettings(ModeType mode, std::shared_ptr<IModeEne
 }
 
 bool EnergyService::IsEnabledInMode(ModeType mode) const {
-  return std::any_of(activeModes.begin(), activeModes.end(), [&](const auto& entry) { return entry.first == mode; });
+  return std::any_of(activeModes.begin(), activeModes.end(),
+                     [&](const auto& entry) { return entry.first == mode; });
 }
 
 bool EnergyService::TryGetModeSettings(ModeType mode, std::shared_ptr<IModeEnergySettings>& settings) const {
@@ -151,7 +152,8 @@ void EnergyService::Save() {
   const std::string timeText = FormatRestoreTime(lastRestoreTime_);
   const bool energyUnchanged =
       PlayerPrefs::HasKey(_currentEnergyKey) && PlayerPrefs::GetInt(_currentEnergyKey) == currentEnergy;
-  const bool timeUnchanged = PlayerPrefs::HasKey(_lastRestoreKey) && PlayerPrefs::GetString(_lastRestoreKey) == timeText;
+  const bool timeUnchanged =
+      PlayerPrefs::HasKey(_lastRestoreKey) && PlayerPrefs::GetString(_lastRestoreKey) == timeText;
   if (energyUnchanged && timeUnchanged) return;
   if (!energyUnchanged) {
     PlayerPrefs::SetInt(_currentEnergyKey, currentEnergy);

@@ -79,7 +79,8 @@ void PlayerData::Awake() { State().instance = this; }
 
 void PlayerData::OnEnable() {
   if (CurrencyService* service = Service())
-    _currencySubscription = service->CurrencyChanged.Subscribe([this](CurrencyType type) { OnCurrencyChanged(type); });
+    _currencySubscription =
+        service->CurrencyChanged.Subscribe([this](CurrencyType type) { OnCurrencyChanged(type); });
 }
 
 void PlayerData::OnDisable() { _currencySubscription.Reset(); }

@@ -24,8 +24,8 @@ class ResetObjectPosition : public engine::Component {
   engine::Ref<engine::Collider> _collider;                        // optional, switched on at a reset
   engine::Ref<engine::Rigidbody> _rb;
   engine::ui::PersistentEvent<> resetEvent;  // raised after a reset
-  glm::vec3 _defaultPosition{0.0f};     // local position of the prop
-  glm::vec3 _defaultRotation{0.0f};     // local Euler angles, degrees, each in 0..360
+  glm::vec3 _defaultPosition{0.0f};          // local position of the prop
+  glm::vec3 _defaultRotation{0.0f};          // local Euler angles, degrees, each in 0..360
 
   void ResetObject();
 

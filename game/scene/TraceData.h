@@ -37,8 +37,8 @@ struct TraceSettings {
   bool CanUseMap = true;
 
   TARN_FIELDS(TraceName, TraceType, LocalizationKey, LocalizationTraceKey, MinPlayers, MaxPlayers,
-              MaxCompetitivePlayers, NeedTraffic, DamageFactor, NeedTrafficOnline, DamageFactorOnline, NeedDamage,
-              NeedDamageOnline, SceneIndex, BuyScene, cost, CanUseMap)
+              MaxCompetitivePlayers, NeedTraffic, DamageFactor, NeedTrafficOnline, DamageFactorOnline,
+              NeedDamage, NeedDamageOnline, SceneIndex, BuyScene, cost, CanUseMap)
 };
 
 // The map catalogue. Readers take the first record with the wanted name or scene.

@@ -5,8 +5,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/Slider.h"
 #include "game/ui/GradientGraphic.h"
 
 namespace tarn {

@@ -62,8 +62,8 @@ engine::ui::Image* UiBuilder::AddImage(RectTransform* rect, engine::SpritePtr sp
 }
 
 engine::ui::TextLabel* UiBuilder::AddLabel(RectTransform* parent, std::string name, std::string text,
-                                                 std::string key, glm::vec2 position, glm::vec2 size,
-                                                 float fontSize) {
+                                           std::string key, glm::vec2 position, glm::vec2 size,
+                                           float fontSize) {
   RectTransform* rect = Child(parent, std::move(name), Center, position, size);
   auto* label = rect->gameObject()->AddComponent<engine::ui::TextLabel>();
   label->SetFontSize(fontSize);

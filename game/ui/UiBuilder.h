@@ -45,8 +45,8 @@ class UiBuilder {
   static engine::ui::Image* AddImage(engine::ui::RectTransform* rect, engine::SpritePtr sprite);
   // A label taking no taps; with a key it is localised.
   static engine::ui::TextLabel* AddLabel(engine::ui::RectTransform* parent, std::string name,
-                                               std::string text, std::string key, glm::vec2 position,
-                                               glm::vec2 size, float fontSize = 36.0F);
+                                         std::string text, std::string key, glm::vec2 position,
+                                         glm::vec2 size, float fontSize = 36.0F);
   // A button with its image and caption; with a key the caption is localised.
   static engine::ui::Button* AddButton(engine::ui::RectTransform* parent, std::string name, std::string text,
                                        std::string key, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);

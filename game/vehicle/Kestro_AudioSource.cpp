@@ -24,14 +24,15 @@ engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::GameObject* owne
                                                         float minDistance, float maxDistance, float volume,
                                                         engine::AudioClipPtr clip, bool loop, bool playNow,
                                                         bool destroyAfterFinished) {
-  return NewAudioSource(nullptr, owner, name, minDistance, maxDistance, volume, std::move(clip), loop, playNow,
-                        destroyAfterFinished);
+  return NewAudioSource(nullptr, owner, name, minDistance, maxDistance, volume, std::move(clip), loop,
+                        playNow, destroyAfterFinished);
 }
 
-engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::AudioMixerGroupPtr group, engine::GameObject* owner,
-                                                        const std::string& name, float minDistance,
-                                                        float maxDistance, float volume, engine::AudioClipPtr clip,
-                                                        bool loop, bool playNow, bool destroyAfterFinished) {
+engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,
+                                                        engine::GameObject* owner, const std::string& name,
+                                                        float minDistance, float maxDistance, float volume,
+                                                        engine::AudioClipPtr clip, bool loop, bool playNow,
+                                                        bool destroyAfterFinished) {
   if (owner == nullptr) return nullptr;
   engine::GameObject* node = engine::GameObject::Create(name);
   node->transform()->SetParent(Container(*owner), false);

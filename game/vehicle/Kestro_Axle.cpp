@@ -11,9 +11,9 @@
 namespace tarn {
 
 namespace {
-constexpr float kSteerRate = 150.0f;            // degrees per second at steerSpeed 1
+constexpr float kSteerRate = 150.0f;  // degrees per second at steerSpeed 1
 constexpr float kHandbrakeThreshold = 0.2f;
-constexpr float kBrakeAssistTorque = 0.2f;      // N·m on the first wheel that counts as braking
+constexpr float kBrakeAssistTorque = 0.2f;        // N·m on the first wheel that counts as braking
 constexpr float kBrakeAssistAcceleration = 4.0f;  // m/s²
 }  // namespace
 
@@ -85,7 +85,8 @@ void Kestro_Axle::Update() {
   Kestro_WheelCollider* left = leftWheelCollider.Get();
   Kestro_WheelCollider* right = rightWheelCollider.Get();
   if (left != nullptr && right != nullptr)
-    isGrounded = (left->ColliderEnabled() && left->isGrounded) || (right->ColliderEnabled() && right->isGrounded);
+    isGrounded =
+        (left->ColliderEnabled() && left->isGrounded) || (right->ColliderEnabled() && right->isGrounded);
 }
 
 void Kestro_Axle::FixedUpdate() {
@@ -122,7 +123,8 @@ void Kestro_Axle::ApplyToWheels() {
       const engine::WheelCollider* collider = first != nullptr ? first->WheelCollider() : nullptr;
       engine::Rigidbody* body = car->Rigid();
       if (collider != nullptr && collider->brakeTorque > kBrakeAssistTorque && body != nullptr)
-        body->AddForce(-car->transform()->forward() * kBrakeAssistAcceleration, engine::ForceMode::Acceleration);
+        body->AddForce(-car->transform()->forward() * kBrakeAssistAcceleration,
+                       engine::ForceMode::Acceleration);
     }
   }
   if (isHandbrake && handbrakeInput >= kHandbrakeThreshold) {

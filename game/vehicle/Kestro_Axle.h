@@ -22,11 +22,11 @@ class Kestro_Axle : public Kestro_Component {
   bool isPower = false, isSteer = false, isBrake = false, isHandbrake = false;
   float powerMultiplier = 1.0f, steerMultiplier = 1.0f, brakeMultiplier = 1.0f, handbrakeMultiplier = 1.0f;
   float throttleInput = 0.0f, brakeInput = 0.0f, steerInput = 0.0f, handbrakeInput = 0.0f;  // this frame
-  float steerAngle = 0.0f;     // degrees
-  float steerSpeed = 1.0f;     // × 150 degrees per second
+  float steerAngle = 0.0f;                                                                  // degrees
+  float steerSpeed = 1.0f;  // × 150 degrees per second
   bool isGrounded = false;
-  float maxBrakeTorque = 5000.0f;  // N·m for the whole axle at full brake
-  float maxSteerAngle = 40.0f;     // degrees at full lock
+  float maxBrakeTorque = 5000.0f;                // N·m for the whole axle at full brake
+  float maxSteerAngle = 40.0f;                   // degrees at full lock
   float tractionHelpedSidewaysStiffness = 1.0f;  // sideways grip factor set by the traction helper
   float producedMotorTorqueNM_Left = 0.0f, producedMotorTorqueNM_Right = 0.0f;  // N·m
   float producedBrakeTorqueNM = 0.0f, producedHandbrakeTorqueNM = 0.0f;         // N·m

@@ -19,7 +19,8 @@ const std::vector<Kestro_Axle*>* Kestro_Axles::Axles() {
 }
 
 void Kestro_Axles::Add(Kestro_Axle* axle) {
-  if (axle != nullptr && std::find(_axles.begin(), _axles.end(), axle) == _axles.end()) _axles.push_back(axle);
+  if (axle != nullptr && std::find(_axles.begin(), _axles.end(), axle) == _axles.end())
+    _axles.push_back(axle);
 }
 
 void Kestro_Axles::Remove(Kestro_Axle* axle) { std::erase(_axles, axle); }

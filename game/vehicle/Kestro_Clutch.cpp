@@ -8,8 +8,8 @@ namespace tarn {
 
 using engine::Clamp01;
 
-float Kestro_Clutch::AutomaticTarget(float current, float engineRPM, float engageRPM, float speed, float engageSpeed,
-                                     float throttle, float gearInput, float physicsStep) {
+float Kestro_Clutch::AutomaticTarget(float current, float engineRPM, float engageRPM, float speed,
+                                     float engageSpeed, float throttle, float gearInput, float physicsStep) {
   if (engineRPM <= engageRPM) return 1.0f;
   const float absSpeed = engine::Abs(speed);
   if (absSpeed >= engageSpeed) return 0.0f;

@@ -16,8 +16,8 @@ float WheelRPM(Kestro_WheelCollider* wheel, float previous) {
 }
 }  // namespace
 
-Kestro_Differential::Split Kestro_Differential::SplitFor(DifferentialType type, float limitedSlipRatio, float leftRPM,
-                                                         float rightRPM) {
+Kestro_Differential::Split Kestro_Differential::SplitFor(DifferentialType type, float limitedSlipRatio,
+                                                         float leftRPM, float rightRPM) {
   const float sum = leftRPM + rightRPM;
   const float difference = leftRPM - rightRPM;
   Split split;

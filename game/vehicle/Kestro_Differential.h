@@ -24,17 +24,17 @@ class Kestro_Differential : public Kestro_Component {
 
   bool overrideDifferential = false;  // replicas: torques come from OverrideDifferential
   DifferentialType differentialType = DifferentialType::Limited;
-  float limitedSlipRatio = 80.0f;     // %, share of the slip a limited-slip unit removes
+  float limitedSlipRatio = 80.0f;  // %, share of the slip a limited-slip unit removes
   float finalDriveRatio = 3.73f;
-  float receivedTorqueAsNM = 0.0f;    // N·m from the gearbox
-  float producedTorqueAsNM = 0.0f;    // N·m after the final drive
-  float leftWheelRPM = 0.0f;          // rpm, absolute
-  float rightWheelRPM = 0.0f;         // rpm, absolute
-  float wheelSlipRatio = 0.0f;        // 0..1
-  float leftWheelSlipRatio = 0.0f;    // −1..1
-  float rightWheelSlipRatio = 0.0f;   // −1..1
-  float outputLeft = 0.0f;            // N·m to the left wheel
-  float outputRight = 0.0f;           // N·m to the right wheel
+  float receivedTorqueAsNM = 0.0f;   // N·m from the gearbox
+  float producedTorqueAsNM = 0.0f;   // N·m after the final drive
+  float leftWheelRPM = 0.0f;         // rpm, absolute
+  float rightWheelRPM = 0.0f;        // rpm, absolute
+  float wheelSlipRatio = 0.0f;       // 0..1
+  float leftWheelSlipRatio = 0.0f;   // −1..1
+  float rightWheelSlipRatio = 0.0f;  // −1..1
+  float outputLeft = 0.0f;           // N·m to the left wheel
+  float outputRight = 0.0f;          // N·m to the right wheel
   engine::Ref<Kestro_Axle> connectedAxle;
 
   void ReceiveOutput(const Kestro_Output& received) {

@@ -13,7 +13,8 @@ Kestro_Engine::Kestro_Engine() : NMCurve(DefaultTorqueCurve(750.0f, 4500.0f, 700
 
 engine::AnimationCurve Kestro_Engine::DefaultTorqueCurve(float minRPM, float peakRPM, float maxRPM) {
   // Flat tangents: the peak stays exactly at peakRPM and no segment overshoots.
-  return engine::AnimationCurve({{minRPM, 0.8f, 0.0f, 0.0f}, {peakRPM, 1.0f, 0.0f, 0.0f}, {maxRPM, 0.85f, 0.0f, 0.0f}});
+  return engine::AnimationCurve(
+      {{minRPM, 0.8f, 0.0f, 0.0f}, {peakRPM, 1.0f, 0.0f, 0.0f}, {maxRPM, 0.85f, 0.0f, 0.0f}});
 }
 
 void Kestro_Engine::CreateNMCurve() {
@@ -85,10 +86,12 @@ void Kestro_Engine::IntegrateSpeed(float dt) {
   const float open = car.clutchInput_V;
   const float inGear = car.gearInput_V;
   wantedEngineRPMRaw += dt * Clamp01(open + (1.0f - inGear)) * fuelInput * maxEngineRPM;
-  wantedEngineRPMRaw += dt * (1.0f - open) * inGear * (car.tractionWheelRPM2EngineRPM - wantedEngineRPMRaw) * 5.0f;
+  wantedEngineRPMRaw +=
+      dt * (1.0f - open) * inGear * (car.tractionWheelRPM2EngineRPM - wantedEngineRPMRaw) * 5.0f;
   wantedEngineRPMRaw -= engineFriction * maxEngineRPM * dt;
   wantedEngineRPMRaw = engine::Clamp(wantedEngineRPMRaw, 0.0f, maxEngineRPM);
-  engineRPM = engine::SmoothDamp(engineRPM, wantedEngineRPMRaw, engineVelocity, engineInertia, engine::Infinity, dt);
+  engineRPM =
+      engine::SmoothDamp(engineRPM, wantedEngineRPMRaw, engineVelocity, engineInertia, engine::Infinity, dt);
   if (engineRevLimiter) cutFuel = engineRPM >= 0.975f * maxEngineRPM;
 }
 
@@ -104,7 +107,8 @@ void Kestro_Engine::RunTurbo() {
 
 void Kestro_Engine::ProduceTorque() {
   producedTorqueAsNM = NMCurve.Evaluate(engineRPM) * maximumTorqueAsNM * fuelInput * multiplier;
-  if (turboCharged) producedTorqueAsNM *= TurboTorqueFactor(turboChargePsi, maxTurboChargePsi, turboChargerCoEfficient);
+  if (turboCharged)
+    producedTorqueAsNM *= TurboTorqueFactor(turboChargePsi, maxTurboChargePsi, turboChargerCoEfficient);
   multiplier = 1.0f;
   producedTorqueAsNM *= BackDriveFactor(CarController()->tractionWheelRPM2EngineRPM, engineRPM, maxEngineRPM);
 }

@@ -16,30 +16,30 @@ class Kestro_Engine : public Kestro_Component {
 
   bool overrideEngineRPM = false;  // replicas: the network writes engineRPM
   bool engineRunning = true;
-  bool engineStarting = false;     // the one-second start is in progress
-  float engineRPM = 0.0f;          // rpm
-  float minEngineRPM = 750.0f;     // rpm, idle
-  float maxEngineRPM = 7000.0f;    // rpm
-  float wantedEngineRPMRaw = 0.0f; // rpm the speed smooths toward
-  float engineVelocity = 0.0f;     // smoothing state
-  engine::AnimationCurve NMCurve;  // rpm → share of maximumTorqueAsNM
-  bool autoCreateNMCurve = true;   // authoring only
-  float maxTorqueAtRPM = 4500.0f;  // rpm of the curve's peak, authoring only
+  bool engineStarting = false;      // the one-second start is in progress
+  float engineRPM = 0.0f;           // rpm
+  float minEngineRPM = 750.0f;      // rpm, idle
+  float maxEngineRPM = 7000.0f;     // rpm
+  float wantedEngineRPMRaw = 0.0f;  // rpm the speed smooths toward
+  float engineVelocity = 0.0f;      // smoothing state
+  engine::AnimationCurve NMCurve;   // rpm → share of maximumTorqueAsNM
+  bool autoCreateNMCurve = true;    // authoring only
+  float maxTorqueAtRPM = 4500.0f;   // rpm of the curve's peak, authoring only
   bool engineRevLimiter = true;
   bool cutFuel = false;
   bool turboCharged = false;
-  float turboChargePsi = 0.0f;     // psi
-  float turboChargePsi_Old = 0.0f; // psi of the previous step
-  float maxTurboChargePsi = 12.0f; // psi at full boost
+  float turboChargePsi = 0.0f;            // psi
+  float turboChargePsi_Old = 0.0f;        // psi of the previous step
+  float maxTurboChargePsi = 12.0f;        // psi at full boost
   float turboChargerCoEfficient = 1.75f;  // torque factor at full boost
-  bool turboBlowOut = false;       // throttle closed while boost fell, this step
-  float multiplier = 1.0f;         // torque factor of the next step only (NOS)
-  float engineFriction = 0.2f;     // share of maxEngineRPM lost per second
-  float engineInertia = 0.15f;     // s, smoothing time of engineRPM
-  float fuelInput = 0.0f;          // 0..1
-  float idleInput = 0.0f;          // 0..1
-  float maximumTorqueAsNM = 300.0f;  // N·m
-  float producedTorqueAsNM = 0.0f;   // N·m of this step
+  bool turboBlowOut = false;              // throttle closed while boost fell, this step
+  float multiplier = 1.0f;                // torque factor of the next step only (NOS)
+  float engineFriction = 0.2f;            // share of maxEngineRPM lost per second
+  float engineInertia = 0.15f;            // s, smoothing time of engineRPM
+  float fuelInput = 0.0f;                 // 0..1
+  float idleInput = 0.0f;                 // 0..1
+  float maximumTorqueAsNM = 300.0f;       // N·m
+  float producedTorqueAsNM = 0.0f;        // N·m of this step
   Kestro_Event_Output outputEvent;
   Kestro_Output output;
 

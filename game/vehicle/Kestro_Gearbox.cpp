@@ -20,21 +20,31 @@ constexpr float kMinUpShiftSpeed = 5.0f;  // km/h
 
 std::vector<float> Kestro_Gearbox::DefaultGearRatios(int count) {
   switch (count) {
-    case 1: return {1.0f};
-    case 2: return {2.0f, 1.0f};
-    case 3: return {2.0f, 1.5f, 1.0f};
-    case 4: return {2.86f, 1.62f, 1.0f, 0.72f};
-    case 5: return {4.23f, 2.52f, 1.66f, 1.22f, 1.0f};
-    case 6: return {4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
-    case 7: return {4.5f, 2.5f, 1.66f, 1.23f, 1.0f, 0.9f, 0.8f};
-    case 8: return {4.6f, 2.5f, 1.86f, 1.43f, 1.23f, 1.05f, 0.9f, 0.72f};
-    default: break;
+    case 1:
+      return {1.0f};
+    case 2:
+      return {2.0f, 1.0f};
+    case 3:
+      return {2.0f, 1.5f, 1.0f};
+    case 4:
+      return {2.86f, 1.62f, 1.0f, 0.72f};
+    case 5:
+      return {4.23f, 2.52f, 1.66f, 1.22f, 1.0f};
+    case 6:
+      return {4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
+    case 7:
+      return {4.5f, 2.5f, 1.66f, 1.23f, 1.0f, 0.9f, 0.8f};
+    case 8:
+      return {4.6f, 2.5f, 1.86f, 1.43f, 1.23f, 1.05f, 0.9f, 0.72f};
+    default:
+      break;
   }
   if (count <= 0) return {};
   // Longer boxes: a geometric spread over the eight-gear box's span.
   std::vector<float> ratios(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
-    ratios[static_cast<std::size_t>(i)] = 4.6f * std::pow(0.72f / 4.6f, static_cast<float>(i) / static_cast<float>(count - 1));
+    ratios[static_cast<std::size_t>(i)] =
+        4.6f * std::pow(0.72f / 4.6f, static_cast<float>(i) / static_cast<float>(count - 1));
   return ratios;
 }
 
@@ -101,7 +111,8 @@ bool Kestro_Gearbox::FindTargetSpeed() {
   const std::size_t n = gearRatios.size();
   if (!targetSpeeds.empty() && targetSpeeds.size() < n) {
     engine::Debug::LogError("Kestro_Gearbox's targetSpeeds has " + std::to_string(targetSpeeds.size()) +
-                                " entries for " + std::to_string(n) + " gears; using the automatic target speeds.",
+                                " entries for " + std::to_string(n) +
+                                " gears; using the automatic target speeds.",
                             this);
     targetSpeeds.clear();
   }
@@ -231,7 +242,9 @@ const std::vector<float>& Kestro_Gearbox::GearRPMs() {
   return gearRPMs;
 }
 
-void Kestro_Gearbox::InitGears(int count) { gearRatios.assign(static_cast<std::size_t>(engine::Max(count, 0)), 0.0f); }
+void Kestro_Gearbox::InitGears(int count) {
+  gearRatios.assign(static_cast<std::size_t>(engine::Max(count, 0)), 0.0f);
+}
 
 void Kestro_Gearbox::InitGears() {
   const int n = static_cast<int>(gears.size());
@@ -242,7 +255,8 @@ void Kestro_Gearbox::InitGears() {
   for (int i = 0; i < n; ++i) {
     const float share = engine::Clamp01(static_cast<float>(i + 1) / static_cast<float>(n));
     rebuilt[static_cast<std::size_t>(i)].SetGear(
-        ratios[static_cast<std::size_t>(i)], static_cast<int>(maximumSpeed / static_cast<float>(n) * static_cast<float>(i + 1)),
+        ratios[static_cast<std::size_t>(i)],
+        static_cast<int>(maximumSpeed / static_cast<float>(n) * static_cast<float>(i + 1)),
         static_cast<int>(maximumSpeed * engine::Clamp01(shiftThreshold) * share));
   }
   gears = std::move(rebuilt);

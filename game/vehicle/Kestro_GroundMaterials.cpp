@@ -81,7 +81,9 @@ void WriteAssetPath(JsonWriter& w, const std::shared_ptr<Asset>& v) {
 
 }  // namespace
 
-void JsonFieldTraits<PhysicMaterialPtr>::Write(JsonWriter& w, const PhysicMaterialPtr& v) { WriteAssetPath(w, v); }
+void JsonFieldTraits<PhysicMaterialPtr>::Write(JsonWriter& w, const PhysicMaterialPtr& v) {
+  WriteAssetPath(w, v);
+}
 
 bool JsonFieldTraits<PhysicMaterialPtr>::Read(const Json& j, PhysicMaterialPtr& v) {
   return ReadAssetPath(j, v, "Physic material",

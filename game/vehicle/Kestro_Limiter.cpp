@@ -26,8 +26,8 @@ void Kestro_Limiter::Update() {
     // Every gear needs an entry; a missing one limits nothing.
     if (!reportedShortTable_) {
       reportedShortTable_ = true;
-      engine::Debug::LogError("[Kestro_Limiter] No speed limit for gear index " + std::to_string(gear) + " (" +
-                                  std::to_string(limitSpeedAtGear.size()) +
+      engine::Debug::LogError("[Kestro_Limiter] No speed limit for gear index " + std::to_string(gear) +
+                                  " (" + std::to_string(limitSpeedAtGear.size()) +
                                   " entries); that gear is not limited.",
                               this);
     }

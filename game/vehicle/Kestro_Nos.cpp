@@ -20,7 +20,8 @@ void Kestro_Nos::Update() {
   if (engine == nullptr) return;
   const float dt = engine::Time::deltaTime();
 
-  nosInUse = car->nosInput_P >= InputThreshold && engine->engineRunning && car->throttleInput_V >= InputThreshold;
+  nosInUse =
+      car->nosInput_P >= InputThreshold && engine->engineRunning && car->throttleInput_V >= InputThreshold;
   if (timer <= EmptyTime) {
     nosInUse = false;
   } else if (nosInUse) {

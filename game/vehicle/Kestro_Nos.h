@@ -11,7 +11,7 @@ namespace tarn {
 
 class Kestro_Nos : public Kestro_Component {
  public:
-  static constexpr float EmptyTime = 0.1f;  // s left at or below which the bottle counts as empty
+  static constexpr float EmptyTime = 0.1f;       // s left at or below which the bottle counts as empty
   static constexpr float InputThreshold = 0.5f;  // nitrous and throttle inputs that count as pressed
 
   bool nosInUse = false;

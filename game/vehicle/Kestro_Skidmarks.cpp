@@ -46,8 +46,8 @@ void Kestro_Skidmarks::Awake() {
   if (engine::MeshFilter* filter = meshFilter.Get()) filter->SetSharedMesh(mesh);
 }
 
-int Kestro_Skidmarks::AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity, float width,
-                                  int lastIndex) {
+int Kestro_Skidmarks::AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity,
+                                  float width, int lastIndex) {
   if (skidmarks.empty()) return -1;
   if (intensity > 1.0f) intensity = 1.0f;
   if (intensity < 0.0f || IsZero(position) || IsZero(normal)) return -1;

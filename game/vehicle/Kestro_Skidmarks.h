@@ -39,7 +39,8 @@ class Kestro_Skidmarks : public engine::Component {
   // Adds a section linked to `lastIndex` (-1 starts a strip); returns its index, the
   // unchanged `lastIndex` when too close to it, or -1 for a bad position, normal or
   // intensity.
-  int AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity, float width, int lastIndex);
+  int AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity, float width,
+                  int lastIndex);
   void Clean();
 
   // The two authored mark styles, registered as templates by these paths.

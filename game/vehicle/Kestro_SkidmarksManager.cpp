@@ -18,7 +18,8 @@ void Kestro_SkidmarksManager::Awake() {
       if (engine::GameObject* copy = engine::Instantiate(*style, transform())) {
         // Marks are laid in world space.
         copy->transform()->SetPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-        copy->SetName(copy->name() + "_" + (ground.groundMaterial ? ground.groundMaterial->name : std::string()));
+        copy->SetName(copy->name() + "_" +
+                      (ground.groundMaterial ? ground.groundMaterial->name : std::string()));
         marks = copy->GetComponent<Kestro_Skidmarks>();
       }
     }

@@ -16,13 +16,13 @@ class Kestro_SkidmarksManager : public Kestro_Singleton<Kestro_SkidmarksManager>
   static constexpr const char* TypeName = "Kestro_SkidmarksManager";
 
   std::vector<engine::Ref<Kestro_Skidmarks>> skidmarks;  // per ground; empty where the template is missing
-  std::vector<int> skidmarksIndexes;                    // last section added per ground
+  std::vector<int> skidmarksIndexes;                     // last section added per ground
   int _lastGroundIndex = 0;
 
   // Adds a section to the mesh of `groundIndex` and returns its index; -1 when the
   // ground differs from the last call's (a new strip starts) or has no mesh.
-  int AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity, float width, int lastIndex,
-                  int groundIndex);
+  int AddSkidMark(const glm::vec3& position, const glm::vec3& normal, float intensity, float width,
+                  int lastIndex, int groundIndex);
   void CleanSkidmarks();
   void CleanSkidmarks(int index);
 

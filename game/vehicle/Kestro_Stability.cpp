@@ -30,8 +30,10 @@ float SlipSidewaysSum(const Kestro_Axle& axle) {
 // Brakes one side of an axle against the other axle's slide.
 void BrakeAgainst(Kestro_Axle& axle, float otherSlip, float intensity) {
   const float torque = axle.maxBrakeTorque * intensity * 0.25f;
-  if (Kestro_WheelCollider* left = axle.leftWheelCollider.Get()) left->AddBrakeTorque(std::max(-otherSlip, 0.0f) * torque);
-  if (Kestro_WheelCollider* right = axle.rightWheelCollider.Get()) right->AddBrakeTorque(std::max(otherSlip, 0.0f) * torque);
+  if (Kestro_WheelCollider* left = axle.leftWheelCollider.Get())
+    left->AddBrakeTorque(std::max(-otherSlip, 0.0f) * torque);
+  if (Kestro_WheelCollider* right = axle.rightWheelCollider.Get())
+    right->AddBrakeTorque(std::max(otherSlip, 0.0f) * torque);
 }
 
 engine::Transform* MakeMarker(engine::Transform* parent, const char* name, glm::vec3 localPosition) {
@@ -76,7 +78,8 @@ void Kestro_Stability::RunESP(Kestro_CarController& car) {
   const float rearSlip = SlipSidewaysSum(*rear);
   ESPEngaged = std::max(std::abs(frontSlip), std::abs(rearSlip)) >= engageESPThreshold;
   // Each axle answers the other's slide: an oversteering rear is caught by braking the front.
-  if (std::abs(frontSlip) >= engageESPThreshold && front->isBrake) BrakeAgainst(*front, rearSlip, ESPIntensity);
+  if (std::abs(frontSlip) >= engageESPThreshold && front->isBrake)
+    BrakeAgainst(*front, rearSlip, ESPIntensity);
   if (std::abs(rearSlip) >= engageESPThreshold && rear->isBrake) BrakeAgainst(*rear, frontSlip, ESPIntensity);
 }
 
@@ -141,8 +144,9 @@ void Kestro_Stability::TractionHelper(Kestro_CarController& car) {
   angularVelo = body->angularVelocity().y;
   // Counter-steering against the slide: the front keeps less sideways grip the faster the car yaws.
   front->tractionHelpedSidewaysStiffness =
-      angle * front->steerAngle < 0.0f ? 1.0f - engine::Clamp01(std::abs(angularVelo) * tractionHelperStrength)
-                                       : 1.0f;
+      angle * front->steerAngle < 0.0f
+          ? 1.0f - engine::Clamp01(std::abs(angularVelo) * tractionHelperStrength)
+          : 1.0f;
 }
 
 void Kestro_Stability::AngularDragHelper(Kestro_CarController& car) {
@@ -186,8 +190,8 @@ void Kestro_Stability::TurnHelper(Kestro_CarController& car) {
   float a = engine::Angle(steering, velocity);
   if (!(steering.y > velocity.y)) a = -a;
 
-  const float torque = a * std::clamp(forwardSpeed, -kTurnHelperMaxSpeed, kTurnHelperMaxSpeed) / 5000.0f *
-                       turnHelperStrength;
+  const float torque =
+      a * std::clamp(forwardSpeed, -kTurnHelperMaxSpeed, kTurnHelperMaxSpeed) / 5000.0f * turnHelperStrength;
   body->AddRelativeTorque(kUp * torque, engine::ForceMode::VelocityChange);
 }
 

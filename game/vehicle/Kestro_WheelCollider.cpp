@@ -27,8 +27,8 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kSteerOutside = 2.55f * 20.695452f;
 constexpr float kSteerInside = 2.55f * 25.906507f;
 constexpr float kZero = 1e-10f;
-constexpr float kMovingSpeed = 0.1f;         // m/s below which the car counts as standing
-constexpr float kDeflateKick = 25.0f;        // m/s² of the sideways kick of a bursting tyre
+constexpr float kMovingSpeed = 0.1f;              // m/s below which the car counts as standing
+constexpr float kDeflateKick = 25.0f;             // m/s² of the sideways kick of a bursting tyre
 constexpr float kHandbrakeTorqueShare = 1000.0f;  // N·m of handbrake that count as a full share
 constexpr float kSkidMinDistance = 5.0f, kSkidMaxDistance = 50.0f;  // m
 constexpr float kSilentVolume = 0.05f;
@@ -45,7 +45,8 @@ using Fault = Kestro_GroundMaterials::Fault;
 // The message is only built for the one report, so a bad table costs nothing per step.
 template <class Message>
 void ReportOnce(Fault fault, Message message) {
-  if (Kestro_GroundMaterials::FirstReport(fault)) engine::Debug::LogError("[Kestro_GroundMaterials] " + message());
+  if (Kestro_GroundMaterials::FirstReport(fault))
+    engine::Debug::LogError("[Kestro_GroundMaterials] " + message());
 }
 
 }  // namespace
@@ -190,7 +191,8 @@ void Kestro_WheelCollider::CreatePivot() {
   pivot->transform()->SetParent(model->parent(), true);
   model->SetParent(pivot->transform(), true);
   wheelModel = pivot->transform();
-  if (auto* listener = model->gameObject()->GetComponent<IKestro_WheelModel>()) listener->OnWheelPivotCreated();
+  if (auto* listener = model->gameObject()->GetComponent<IKestro_WheelModel>())
+    listener->OnWheelPivotCreated();
 }
 
 void Kestro_WheelCollider::OnEnable() {
@@ -250,7 +252,8 @@ void Kestro_WheelCollider::FixedUpdate() {
 float Kestro_WheelCollider::CutMotorTorque(float torque, float cutESP, float cutTCS, float slipSideways,
                                            float slipForward, bool turningForward) {
   float afterESP = torque;
-  if (cutESP != 0.0f) afterESP = std::max(torque - std::max(torque * cutESP * std::abs(slipSideways), 0.0f), 0.0f);
+  if (cutESP != 0.0f)
+    afterESP = std::max(torque - std::max(torque * cutESP * std::abs(slipSideways), 0.0f), 0.0f);
   float afterTCS = afterESP;
   if (cutTCS != 0.0f) {
     const float k = std::abs(slipForward) * cutTCS;
@@ -313,10 +316,9 @@ void Kestro_WheelCollider::FindTerrainGround(const Kestro_GroundMaterials& table
   const glm::vec3 position = transform()->position();
   for (const TerrainFrictions& entry : table.terrainFrictions) {
     if (entry.groundMaterial.get() != material) continue;
-    const auto record =
-        std::find_if(scene->terrains.begin(), scene->terrains.end(), [&](const Kestro_SceneManager::Terrains& t) {
-          return t.terrainCollider.get() == material;
-        });
+    const auto record = std::find_if(
+        scene->terrains.begin(), scene->terrains.end(),
+        [&](const Kestro_SceneManager::Terrains& t) { return t.terrainCollider.get() == material; });
     if (record != scene->terrains.end()) TerrainGroundIndex(entry, *record, position, groundIndex);
   }
 }
@@ -369,8 +371,9 @@ bool Kestro_WheelCollider::TerrainGroundIndex(const TerrainFrictions& entry,
 const GroundMaterialFrictions& Kestro_WheelCollider::CurrentGround() {
   const Kestro_GroundMaterials* table = Kestro_GroundMaterials::Instance();
   if (table == nullptr || table->frictions.empty()) {
-    ReportOnce(Fault::EmptyTable,
-               [] { return std::string("The ground table is missing or empty; built-in tyre values are used."); });
+    ReportOnce(Fault::EmptyTable, [] {
+      return std::string("The ground table is missing or empty; built-in tyre values are used.");
+    });
     groundIndex = 0;
     return _fallbackGround;
   }
@@ -403,7 +406,8 @@ void Kestro_WheelCollider::UpdateFrictions(engine::WheelCollider& c, const Groun
   if (const Kestro_Axle* axle = connectedAxle.Get()) {
     const float h = handbrakeInput;
     handbrakeInput = 0.0f;
-    sidewaysFrictionCurve.stiffness = axle->tractionHelpedSidewaysStiffness * ground.sidewaysStiffness * (1.0f - h / 5.0f);
+    sidewaysFrictionCurve.stiffness =
+        axle->tractionHelpedSidewaysStiffness * ground.sidewaysStiffness * (1.0f - h / 5.0f);
   }
   if (deflated) {
     forwardFrictionCurve.stiffness *= deflatedStiffnessMultiplier;
@@ -427,10 +431,12 @@ void Kestro_WheelCollider::Drift(float dt) {
       std::clamp(forwardFrictionCurve_Def.extremumValue - sqrVel, forwardMin, maxForwardStiffnessForDrift);
   forwardFrictionCurve.asymptoteValue =
       std::clamp(forwardFrictionCurve_Def.asymptoteValue - sqrVel, forwardMin, maxForwardStiffnessForDrift);
-  sidewaysFrictionCurve.extremumValue = std::clamp(sidewaysFrictionCurve_Def.extremumValue - sqrVel,
-                                                   minSidewaysStiffnessForDrift, maxSidewaysStiffnessForDrift);
-  sidewaysFrictionCurve.asymptoteValue = std::clamp(sidewaysFrictionCurve_Def.asymptoteValue - sqrVel,
-                                                    minSidewaysStiffnessForDrift, maxSidewaysStiffnessForDrift);
+  sidewaysFrictionCurve.extremumValue =
+      std::clamp(sidewaysFrictionCurve_Def.extremumValue - sqrVel, minSidewaysStiffnessForDrift,
+                 maxSidewaysStiffnessForDrift);
+  sidewaysFrictionCurve.asymptoteValue =
+      std::clamp(sidewaysFrictionCurve_Def.asymptoteValue - sqrVel, minSidewaysStiffnessForDrift,
+                 maxSidewaysStiffnessForDrift);
 }
 
 void Kestro_WheelCollider::LaySkidmarks(const GroundMaterialFrictions& ground, float dt) {
@@ -438,8 +444,8 @@ void Kestro_WheelCollider::LaySkidmarks(const GroundMaterialFrictions& ground, f
   drawSkid = settings != nullptr && settings->effectsCar;
   if (!drawSkid) return;
   const glm::vec3 velocity = BodyVelocity();
-  if (totalSlip > ground.slip && glm::length(velocity) > kMovingSpeed && isGrounded && !IsZero(wheelHit.normal) &&
-      !IsZero(wheelHit.point)) {
+  if (totalSlip > ground.slip && glm::length(velocity) > kMovingSpeed && isGrounded &&
+      !IsZero(wheelHit.normal) && !IsZero(wheelHit.point)) {
     const glm::vec3 point = wheelHit.point + velocity * dt;
     if (!IsZero(point) && std::abs(point.x) > 1.0f && std::abs(point.z) > 1.0f) {
       lastSkidmark = Kestro_SkidmarksManager::Instance()->AddSkidMark(

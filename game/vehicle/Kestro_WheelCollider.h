@@ -37,10 +37,10 @@ class Kestro_WheelCollider : public Kestro_Component {
   engine::WheelHit wheelHit;               // last ground contact; empty while airborne
   bool isGrounded = false;
   bool isSkidding = false;
-  int groundIndex = 0;  // entry of the ground table under the wheel
+  int groundIndex = 0;                           // entry of the ground table under the wheel
   float motorTorque = 0.0f, brakeTorque = 0.0f;  // N·m accumulated this step
   float steerInput = 0.0f;
-  float handbrakeInput = 0.0f;  // handbrake share accumulated this step
+  float handbrakeInput = 0.0f;                // handbrake share accumulated this step
   engine::Ref<engine::Transform> wheelModel;  // the model's pivot once woken
   float width = 0.25f;                        // m, skid mark width
   float wheelRotation = 0.0f;                 // degrees

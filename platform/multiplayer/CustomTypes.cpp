@@ -19,7 +19,8 @@ CustomTypesState& State() { return engine::Statics<CustomTypesState>(); }
 
 bool CustomTypes::Register(std::uint8_t code, std::string name, std::type_index type, Serialise serialise,
                            Deserialise deserialise) {
-  if (!serialise || !deserialise) throw std::invalid_argument("custom type needs both serialise and deserialise");
+  if (!serialise || !deserialise)
+    throw std::invalid_argument("custom type needs both serialise and deserialise");
   CustomTypesState& state = State();
   if (state.byCode[code] != nullptr || Find(type) != nullptr) return false;
   state.byCode[code] = std::make_unique<Entry>(
@@ -42,7 +43,8 @@ void CustomTypes::Clear() {
 
 Value CustomTypes::Box(std::uint8_t code, const std::any& object) {
   const Entry* entry = Find(code);
-  if (entry == nullptr) throw std::invalid_argument("custom type code not registered: " + std::to_string(code));
+  if (entry == nullptr)
+    throw std::invalid_argument("custom type code not registered: " + std::to_string(code));
   if (entry->type != std::type_index(object.type())) {
     throw std::invalid_argument("object is not of custom type " + entry->name);
   }

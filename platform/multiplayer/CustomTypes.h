@@ -48,7 +48,8 @@ class CustomTypes {
         [serialise = std::move(serialise)](const std::any& object) -> ByteArray {
           return serialise(std::any_cast<const T&>(object));
         },
-        [deserialise = std::move(deserialise)](std::span<const std::uint8_t> body) -> std::optional<std::any> {
+        [deserialise =
+             std::move(deserialise)](std::span<const std::uint8_t> body) -> std::optional<std::any> {
           std::optional<T> object = deserialise(body);
           if (!object) return std::nullopt;
           return std::any(std::move(*object));
@@ -71,7 +72,8 @@ class CustomTypes {
   template <class T>
   static Value Box(const T& object) {
     const Entry* entry = Find(typeid(T));
-    if (entry == nullptr) throw std::invalid_argument("custom type not registered: " + std::string(typeid(T).name()));
+    if (entry == nullptr)
+      throw std::invalid_argument("custom type not registered: " + std::string(typeid(T).name()));
     return Box(entry->code, std::any(object));
   }
 

@@ -149,7 +149,8 @@ TEST_F(MultiplayerProcessTest, SigtermStopsTheServerAndItsClientsHearOfIt) {
   EXPECT_EQ(server_->Wait(kDeadline), 0) << Dump(*server_);
   EXPECT_TRUE(HasLine(server_->Output(), "tarn-server stopped")) << Dump(*server_);
   // It says goodbye, so the client need not wait for its own time-out.
-  EXPECT_TRUE(dave->WaitForOutput([](const std::string& out) { return HasLine(out, "disconnected DisconnectByServerLogic"); }, 3s))
+  EXPECT_TRUE(dave->WaitForOutput(
+      [](const std::string& out) { return HasLine(out, "disconnected DisconnectByServerLogic"); }, 3s))
       << Dump(*dave);
   EXPECT_EQ(dave->Wait(kDeadline), 1);
 }

@@ -14,7 +14,8 @@ constexpr std::size_t kMaxDepth = 64;
 }  // namespace
 
 std::string CompactText(const nlohmann::json& data) {
-  if (engine::JsonDeeperThan(data, kMaxDepth)) throw LibraryJsonException("the data object is nested too deeply");
+  if (engine::JsonDeeperThan(data, kMaxDepth))
+    throw LibraryJsonException("the data object is nested too deeply");
   return data.dump();
 }
 

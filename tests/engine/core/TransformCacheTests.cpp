@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
@@ -26,12 +26,15 @@ glm::mat4 Trs(const Transform& t) {
 }
 glm::mat4 RefMatrix(const Transform& t) { return t.parent() ? RefMatrix(*t.parent()) * Trs(t) : Trs(t); }
 glm::vec3 RefPosition(const Transform& t) {
-  return t.parent() ? glm::vec3(RefMatrix(*t.parent()) * glm::vec4(t.localPosition(), 1.0f)) : t.localPosition();
+  return t.parent() ? glm::vec3(RefMatrix(*t.parent()) * glm::vec4(t.localPosition(), 1.0f))
+                    : t.localPosition();
 }
 glm::quat RefRotation(const Transform& t) {
   return t.parent() ? RefRotation(*t.parent()) * t.localRotation() : t.localRotation();
 }
-glm::vec3 RefScale(const Transform& t) { return t.parent() ? RefScale(*t.parent()) * t.localScale() : t.localScale(); }
+glm::vec3 RefScale(const Transform& t) {
+  return t.parent() ? RefScale(*t.parent()) * t.localScale() : t.localScale();
+}
 
 template <class T>
 bool SameBits(const T& a, const T& b) {
@@ -47,10 +50,12 @@ void ExpectMatchesReference(const Transform& t, const std::string& when) {
   EXPECT_TRUE(SameBits(t.rotation(), RefRotation(t))) << t.gameObject()->name() << " rotation after " << when;
   EXPECT_TRUE(SameBits(t.lossyScale(), RefScale(t))) << t.gameObject()->name() << " scale after " << when;
   EXPECT_TRUE(SameBits(t.localToWorldMatrix(), m)) << t.gameObject()->name() << " matrix after " << when;
-  EXPECT_TRUE(SameBits(t.worldToLocalMatrix(), glm::inverse(m))) << t.gameObject()->name() << " inverse after " << when;
+  EXPECT_TRUE(SameBits(t.worldToLocalMatrix(), glm::inverse(m)))
+      << t.gameObject()->name() << " inverse after " << when;
   EXPECT_TRUE(SameBits(t.InverseTransformPoint(p), glm::vec3(glm::inverse(m) * glm::vec4(p, 1.0f))))
       << t.gameObject()->name() << " inverse point after " << when;
-  EXPECT_TRUE(SameBits(t.up(), RefRotation(t) * glm::vec3(0, 1, 0))) << t.gameObject()->name() << " up after " << when;
+  EXPECT_TRUE(SameBits(t.up(), RefRotation(t) * glm::vec3(0, 1, 0)))
+      << t.gameObject()->name() << " up after " << when;
 }
 
 class TransformCacheTest : public test::AppFixture {
@@ -85,25 +90,62 @@ TEST_F(TransformCacheTest, EveryKindOfChangeReachesTheTransformAndItsDescendants
   Transform*& leaf = nodes[2];
   Transform*& other = nodes[4];
   const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-      {"root local position", [&] { root->SetLocalPosition({5.0f, 1.0f, -2.0f}); }},
+      {"root local position",
+       [&] {
+         root->SetLocalPosition({5.0f, 1.0f, -2.0f});
+       }},
       {"root local rotation", [&] { root->SetLocalRotation(glm::angleAxis(1.1f, glm::vec3(0, 0, 1))); }},
-      {"root local scale", [&] { root->SetLocalScale({2.0f, 0.5f, 1.5f}); }},
-      {"mid local euler", [&] { mid->SetLocalEulerAngles({10.0f, 20.0f, 30.0f}); }},
-      {"mid world position", [&] { mid->SetPosition({-3.0f, 4.0f, 0.5f}); }},
+      {"root local scale",
+       [&] {
+         root->SetLocalScale({2.0f, 0.5f, 1.5f});
+       }},
+      {"mid local euler",
+       [&] {
+         mid->SetLocalEulerAngles({10.0f, 20.0f, 30.0f});
+       }},
+      {"mid world position",
+       [&] {
+         mid->SetPosition({-3.0f, 4.0f, 0.5f});
+       }},
       {"mid world rotation", [&] { mid->SetRotation(glm::angleAxis(-0.6f, glm::vec3(1, 0, 0))); }},
-      {"mid euler", [&] { mid->SetEulerAngles({5.0f, -40.0f, 12.0f}); }},
-      {"mid pose", [&] { mid->SetPositionAndRotation({1, 2, 3}, glm::angleAxis(0.2f, glm::vec3(0, 1, 0))); }},
-      {"mid rotate self", [&] { mid->Rotate({0.0f, 33.0f, 0.0f}, true); }},
-      {"mid rotate world", [&] { mid->Rotate({12.0f, 0.0f, 0.0f}, false); }},
-      {"mid translate", [&] { mid->Translate({0.5f, 0.0f, 1.0f}); }},
-      {"mid look at", [&] { mid->LookAt({10.0f, 0.0f, 10.0f}); }},
+      {"mid euler",
+       [&] {
+         mid->SetEulerAngles({5.0f, -40.0f, 12.0f});
+       }},
+      {"mid pose",
+       [&] {
+         mid->SetPositionAndRotation({1, 2, 3}, glm::angleAxis(0.2f, glm::vec3(0, 1, 0)));
+       }},
+      {"mid rotate self",
+       [&] {
+         mid->Rotate({0.0f, 33.0f, 0.0f}, true);
+       }},
+      {"mid rotate world",
+       [&] {
+         mid->Rotate({12.0f, 0.0f, 0.0f}, false);
+       }},
+      {"mid translate",
+       [&] {
+         mid->Translate({0.5f, 0.0f, 1.0f});
+       }},
+      {"mid look at",
+       [&] {
+         mid->LookAt({10.0f, 0.0f, 10.0f});
+       }},
       {"leaf to other keeping world pose", [&] { leaf->SetParent(other, true); }},
-      {"other local position with leaf", [&] { other->SetLocalPosition({-7.0f, 0.0f, 3.0f}); }},
+      {"other local position with leaf",
+       [&] {
+         other->SetLocalPosition({-7.0f, 0.0f, 3.0f});
+       }},
       {"leaf back under mid keeping local", [&] { leaf->SetParent(mid, false); }},
       {"mid to root of scene", [&] { mid->SetParent(nullptr, true); }},
-      {"root moved after mid left", [&] { root->SetLocalPosition({0.0f, 9.0f, 0.0f}); }},
+      {"root moved after mid left",
+       [&] {
+         root->SetLocalPosition({0.0f, 9.0f, 0.0f});
+       }},
       {"mid under other", [&] { mid->SetParent(other, false); }},
-      {"other rotated two levels above leaf", [&] { other->SetLocalRotation(glm::angleAxis(2.0f, glm::vec3(0, 1, 0))); }},
+      {"other rotated two levels above leaf",
+       [&] { other->SetLocalRotation(glm::angleAxis(2.0f, glm::vec3(0, 1, 0))); }},
   };
   ExpectAllMatch("setup");
   for (const auto& [name, change] : changes) {
@@ -122,7 +164,10 @@ TEST_F(TransformCacheTest, ReadingOnlyTheLeafThenChangingTheRoot) {
       {"rotation", [&] { (void)leaf->rotation(); }},
       {"scale", [&] { (void)leaf->lossyScale(); }},
       {"position", [&] { (void)leaf->position(); }},
-      {"inverse", [&] { (void)leaf->InverseTransformPoint({1, 2, 3}); }},
+      {"inverse",
+       [&] {
+         (void)leaf->InverseTransformPoint({1, 2, 3});
+       }},
   };
   float turn = 0.1f;
   for (const auto& [name, read] : reads) {

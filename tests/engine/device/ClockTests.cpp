@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Time.h"
@@ -27,11 +27,13 @@ TEST(DateTimeTest, CalendarFacts) {
     DayOfWeek day;
   };
   const std::vector<Case> cases{
-      {2025, 4, 7, DayOfWeek::Monday},   {2000, 1, 1, DayOfWeek::Saturday}, {1970, 1, 1, DayOfWeek::Thursday},
-      {1, 1, 1, DayOfWeek::Monday},      {2024, 2, 29, DayOfWeek::Thursday}, {9999, 12, 31, DayOfWeek::Friday},
+      {2025, 4, 7, DayOfWeek::Monday},    {2000, 1, 1, DayOfWeek::Saturday},
+      {1970, 1, 1, DayOfWeek::Thursday},  {1, 1, 1, DayOfWeek::Monday},
+      {2024, 2, 29, DayOfWeek::Thursday}, {9999, 12, 31, DayOfWeek::Friday},
       {1900, 3, 1, DayOfWeek::Thursday},
   };
-  for (const Case& c : cases) EXPECT_EQ(DateTime(c.y, c.m, c.d).DayOfWeek(), c.day) << c.y << "-" << c.m << "-" << c.d;
+  for (const Case& c : cases)
+    EXPECT_EQ(DateTime(c.y, c.m, c.d).DayOfWeek(), c.day) << c.y << "-" << c.m << "-" << c.d;
 
   EXPECT_TRUE(DateTime::IsLeapYear(2000));
   EXPECT_TRUE(DateTime::IsLeapYear(2024));
@@ -53,7 +55,8 @@ TEST(DateTimeTest, CalendarFacts) {
 TEST(DateTimeTest, FieldsRoundTripAcrossTheWholeRange) {
   for (std::int64_t day = 0; day < 3'652'059; day += 997) {
     const DateTime dt(day * TimeSpan::TicksPerDay + 123'456'789LL);
-    const DateTime rebuilt(dt.Year(), dt.Month(), dt.Day(), dt.Hour(), dt.Minute(), dt.Second(), dt.Millisecond());
+    const DateTime rebuilt(dt.Year(), dt.Month(), dt.Day(), dt.Hour(), dt.Minute(), dt.Second(),
+                           dt.Millisecond());
     ASSERT_EQ(rebuilt.Ticks(), dt.Ticks() - dt.Ticks() % TimeSpan::TicksPerMillisecond) << day;
     ASSERT_EQ(dt.Date().Ticks(), day * TimeSpan::TicksPerDay);
   }
@@ -227,7 +230,8 @@ TEST_F(ClockTest, JumpsKeepMovingFromTheNewMoment) {
   Frames(100, 0.05F);  // 5 s in
   Clock::SetNowUtc(DateTime(2030, 6, 1, 12, 0, 0, DateTimeKind::Utc));
   EXPECT_EQ(Clock::UtcNow(), DateTime(2030, 6, 1, 12, 0, 0));
-  EXPECT_LT(std::llabs((Clock::StartUtc() - DateTime(2030, 6, 1, 11, 59, 55)).Ticks()), TimeSpan::TicksPerMillisecond);
+  EXPECT_LT(std::llabs((Clock::StartUtc() - DateTime(2030, 6, 1, 11, 59, 55)).Ticks()),
+            TimeSpan::TicksPerMillisecond);
   Frames(20, 0.05F);
   EXPECT_NEAR((Clock::UtcNow() - DateTime(2030, 6, 1, 12, 0, 0)).TotalSeconds(), 1.0, 1e-3);
 
@@ -254,11 +258,13 @@ TEST_F(ClockTest, Iso8601TextAndParsing) {
       {"2025-04-07T14:03:09.000Z", utc, DateTimeKind::Utc},
       {"2025-04-07T14:03:09Z", utc, DateTimeKind::Utc},
       {"2025-04-07T16:03:09.000+02:00", DateTime(2025, 4, 7, 16, 3, 9), DateTimeKind::Local},
-      {"2025-04-07T14:03:09+00:00", DateTime(2025, 4, 7, 16, 3, 9), DateTimeKind::Local},  // into the clock's zone
+      {"2025-04-07T14:03:09+00:00", DateTime(2025, 4, 7, 16, 3, 9),
+       DateTimeKind::Local},  // into the clock's zone
       {"2025-04-07T09:33:09-0430", DateTime(2025, 4, 7, 16, 3, 9), DateTimeKind::Local},
       {"2025-04-07", DateTime(2025, 4, 7), DateTimeKind::Unspecified},
       {"2025-04-07 14:03", DateTime(2025, 4, 7, 14, 3, 0), DateTimeKind::Unspecified},
-      {"2025-04-07T14:03:09.1234567", DateTime(2025, 4, 7, 14, 3, 9).AddTicks(1234567), DateTimeKind::Unspecified},
+      {"2025-04-07T14:03:09.1234567", DateTime(2025, 4, 7, 14, 3, 9).AddTicks(1234567),
+       DateTimeKind::Unspecified},
       {"2025-4-07", std::nullopt, {}},
       {"2025-02-30", std::nullopt, {}},
       {"2025-04-07T25:00", std::nullopt, {}},
@@ -289,8 +295,8 @@ TEST_F(ClockTest, Iso8601TextAndParsing) {
 
 TEST_F(ClockTest, SimulatedClockStateLine) {
   Clock::SetStartUtc(DateTime(2025, 4, 7, 14, 3, 9, DateTimeKind::Utc));
-  EXPECT_EQ(FormatString("Simulated: {0:ddd dd.MM.yyyy HH:mm:ss} (offset {1}), timeScale: {2:0.##}", Clock::Now(),
-                         "none", Time::timeScale()),
+  EXPECT_EQ(FormatString("Simulated: {0:ddd dd.MM.yyyy HH:mm:ss} (offset {1}), timeScale: {2:0.##}",
+                         Clock::Now(), "none", Time::timeScale()),
             "Simulated: Mon 07.04.2025 14:03:09 (offset none), timeScale: 1");
 }
 

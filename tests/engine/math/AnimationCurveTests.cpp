@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/json/JsonUtility.h"
 #include "engine/math/AnimationCurve.h"
@@ -69,12 +69,11 @@ TEST(AnimationCurveTest, KeysStaySortedByTime) {
 TEST(AnimationCurveTest, JsonRoundTripSortsKeysReadFromData) {
   const AnimationCurve linear = AnimationCurve::Linear(0, 1, 2, 3);
   const std::string json = JsonUtility::ToJson(linear);
-  EXPECT_EQ(json,
-            R"({"keys":[{"time":0,"value":1,"inTangent":0,"outTangent":1},)"
-            R"({"time":2,"value":3,"inTangent":1,"outTangent":0}]})");
+  EXPECT_EQ(json, R"({"keys":[{"time":0,"value":1,"inTangent":0,"outTangent":1},)"
+                  R"({"time":2,"value":3,"inTangent":1,"outTangent":0}]})");
   EXPECT_EQ(JsonUtility::FromJson<AnimationCurve>(json), linear);
-  const auto unsorted = JsonUtility::FromJson<AnimationCurve>(
-      R"({"keys":[{"time":1,"value":10},{"time":0,"value":0}]})");
+  const auto unsorted =
+      JsonUtility::FromJson<AnimationCurve>(R"({"keys":[{"time":1,"value":10},{"time":0,"value":0}]})");
   ASSERT_EQ(unsorted.length(), 2U);
   EXPECT_EQ(unsorted[0].time, 0);
   EXPECT_NEAR(unsorted.Evaluate(0.5F), 5.0F, 1e-5F);

@@ -1,6 +1,6 @@
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/json/JsonUtility.h"
 #include "engine/math/Color.h"
@@ -21,10 +21,17 @@ TEST(ColorTest, HsvToRgbCoversEverySectorOfTheWheel) {
     Color expected;
   };
   const std::vector<Case> cases{
-      {0.0F, 1, 1, {1, 0, 0}},          {1.0F / 6, 1, 1, {1, 1, 0}},    {1.0F / 3, 1, 1, {0, 1, 0}},
-      {0.5F, 1, 1, {0, 1, 1}},          {2.0F / 3, 1, 1, {0, 0, 1}},    {5.0F / 6, 1, 1, {1, 0, 1}},
-      {1.0F, 1, 1, {1, 0, 0}},          {0.5F, 0.5F, 1, {0.5F, 1, 1}},  {0.25F, 1, 0.5F, {0.25F, 0.5F, 0}},
-      {0.9F, 0, 0.3F, {0.3F, 0.3F, 0.3F}}, {0.4F, 1, 0, {0, 0, 0}},
+      {0.0F, 1, 1, {1, 0, 0}},
+      {1.0F / 6, 1, 1, {1, 1, 0}},
+      {1.0F / 3, 1, 1, {0, 1, 0}},
+      {0.5F, 1, 1, {0, 1, 1}},
+      {2.0F / 3, 1, 1, {0, 0, 1}},
+      {5.0F / 6, 1, 1, {1, 0, 1}},
+      {1.0F, 1, 1, {1, 0, 0}},
+      {0.5F, 0.5F, 1, {0.5F, 1, 1}},
+      {0.25F, 1, 0.5F, {0.25F, 0.5F, 0}},
+      {0.9F, 0, 0.3F, {0.3F, 0.3F, 0.3F}},
+      {0.4F, 1, 0, {0, 0, 0}},
       {-1.0F / 12, 1, 1, {1, 0, 0.5F}},  // a hue just below 0 wraps to magenta-red
   };
   for (const Case& c : cases) {
@@ -36,8 +43,8 @@ TEST(ColorTest, HsvToRgbCoversEverySectorOfTheWheel) {
 }
 
 TEST(ColorTest, RgbToHsvInvertsHsvToRgb) {
-  const std::vector<Color> colors{{1, 0, 0}, {0.2F, 0.4F, 0.9F}, {0.7F, 0.7F, 0.1F}, {0.3F, 0.9F, 0.6F},
-                                  {1, 0, 0.5F}, {0.5F, 0.5F, 0.5F}};
+  const std::vector<Color> colors{{1, 0, 0},          {0.2F, 0.4F, 0.9F}, {0.7F, 0.7F, 0.1F},
+                                  {0.3F, 0.9F, 0.6F}, {1, 0, 0.5F},       {0.5F, 0.5F, 0.5F}};
   for (const Color& c : colors) {
     float h = -1, s = -1, v = -1;
     Color::RGBToHSV(c, h, s, v);
@@ -56,7 +63,7 @@ TEST(ColorTest, RgbToHsvInvertsHsvToRgb) {
 
 TEST(ColorTest, EightBitConversionRoundsHalfToEvenAndRoundTrips) {
   EXPECT_EQ(static_cast<Color32>(Color(0.5F, 0.0F, 1.0F, 1.0F)), Color32(128, 0, 255, 255));  // 127.5 -> 128
-  EXPECT_EQ(static_cast<Color32>(Color(-1.0F, 2.0F, 0.0F, 0.0F)), Color32(0, 255, 0, 0));      // clamped
+  EXPECT_EQ(static_cast<Color32>(Color(-1.0F, 2.0F, 0.0F, 0.0F)), Color32(0, 255, 0, 0));     // clamped
   for (int i = 0; i < 256; ++i) {
     const auto b = static_cast<std::uint8_t>(i);
     const Color c = Color32(b, b, b, b);
@@ -86,11 +93,16 @@ TEST(ColorTest, HtmlStrings) {
     std::optional<Color32> expected;
   };
   const std::vector<Case> cases{
-      {"#FF8000", Color32(255, 128, 0, 255)}, {"#ff800080", Color32(255, 128, 0, 128)},
-      {"#F80", Color32(255, 136, 0, 255)},    {"#F808", Color32(255, 136, 0, 136)},
-      {"Red", Color32(255, 0, 0, 255)},       {"#GG0000", std::nullopt},
-      {"FF8000", std::nullopt},               {"#FF80", Color32(255, 255, 136, 0)},
-      {"#FF800", std::nullopt},               {"", std::nullopt},
+      {"#FF8000", Color32(255, 128, 0, 255)},
+      {"#ff800080", Color32(255, 128, 0, 128)},
+      {"#F80", Color32(255, 136, 0, 255)},
+      {"#F808", Color32(255, 136, 0, 136)},
+      {"Red", Color32(255, 0, 0, 255)},
+      {"#GG0000", std::nullopt},
+      {"FF8000", std::nullopt},
+      {"#FF80", Color32(255, 255, 136, 0)},
+      {"#FF800", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
 #include <set>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Guid.h"

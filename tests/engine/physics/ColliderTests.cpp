@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -77,12 +77,12 @@ TEST_F(ColliderTest, BoundsAndClosestPointsFollowShapePoseAndScale) {
     glm::vec3 expected;
   };
   const Case cases[] = {
-      {box, {1, 10, 3}, {1, 2.5f, 3}},                        // above the top face
-      {box, {1, 2, 3}, {1, 2, 3}},                            // inside: itself
-      {box, {1 + 5, 2, 3}, {1 + r2, 2, 3}},                   // toward a corner of the turned box
-      {sphere, {10, 10, 0}, {10, 3, 0}},                      // radius 0.5 × 2
-      {capsule, {-10, 0, 10}, {-10, 0, 2}},                   // the cap's tip
-      {capsule, {-7, 0, 0.5f}, {-9.5f, 0, 0.5f}},             // beside the straight part
+      {box, {1, 10, 3}, {1, 2.5f, 3}},             // above the top face
+      {box, {1, 2, 3}, {1, 2, 3}},                 // inside: itself
+      {box, {1 + 5, 2, 3}, {1 + r2, 2, 3}},        // toward a corner of the turned box
+      {sphere, {10, 10, 0}, {10, 3, 0}},           // radius 0.5 × 2
+      {capsule, {-10, 0, 10}, {-10, 0, 2}},        // the cap's tip
+      {capsule, {-7, 0, 0.5f}, {-9.5f, 0, 0.5f}},  // beside the straight part
   };
   for (const Case& c : cases) ExpectNear(c.collider->ClosestPoint(c.query), c.expected, 1e-4f);
   ExpectNear(box->ClosestPointOnBounds({1, 10, 3}), {1, 2.5f, 3}, 1e-5f);
@@ -191,8 +191,9 @@ TEST_F(ColliderTest, ConvexMeshesMoveWithBodiesButTriangleMeshesAreLeftOut) {
   slab->AddComponent<MeshCollider>()->SetSharedMesh(Quad(1, 0));
   auto* rb = slab->AddComponent<Rigidbody>();
   Steps(100);
-  EXPECT_TRUE(log().Contains("A non-convex mesh or terrain collider cannot be part of a simulated rigid body; it is "
-                             "left out of thing."));
+  EXPECT_TRUE(
+      log().Contains("A non-convex mesh or terrain collider cannot be part of a simulated rigid body; it is "
+                     "left out of thing."));
   EXPECT_LT(slab->transform()->position().y, -5.0f);  // nothing to stand on
   // As a kinematic body it may keep its triangles.
   rb->SetIsKinematic(true);
@@ -207,7 +208,8 @@ TEST_F(ColliderTest, TerrainsCarryHeightsSplatWeightsAndCollide) {
   data->heightmapResolution = res;
   data->size = {160, 20, 160};
   for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x) data->heights.push_back(static_cast<float>(x) / (res - 1) * 0.5f);  // up to 10 m
+    for (int x = 0; x < res; ++x)
+      data->heights.push_back(static_cast<float>(x) / (res - 1) * 0.5f);  // up to 10 m
   data->alphamapWidth = 4;
   data->alphamapHeight = 2;
   data->alphamapLayers = 2;

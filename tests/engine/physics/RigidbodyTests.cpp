@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -86,7 +86,7 @@ TEST_F(RigidbodyTest, DragScalesVelocityByOneOverOnePlusDragTimesStep) {
 TEST_F(RigidbodyTest, ForceModesChangeVelocityAsDocumented) {
   struct Case {
     ForceMode mode;
-    float dv;      // expected Δv of a 2 kg body pushed with 4 (N, N·s, m/s², m/s)
+    float dv;        // expected Δv of a 2 kg body pushed with 4 (N, N·s, m/s², m/s)
     float dwTorque;  // expected Δω for a torque of 4 on a principal moment of 2 kg·m²
   };
   const Case cases[] = {
@@ -396,7 +396,8 @@ TEST_F(RigidbodyTest, SameInputsGiveTheSameBits) {
     ball->SetVelocity({12, 0, 0.3f});
     std::vector<float> out;
     for (int step = 0; step < 200; ++step) {
-      if (step == 50) boxes[2]->AddForceAtPosition({0, 0, 300}, boxes[2]->worldCenterOfMass() + glm::vec3(0, 0.5f, 0));
+      if (step == 50)
+        boxes[2]->AddForceAtPosition({0, 0, 300}, boxes[2]->worldCenterOfMass() + glm::vec3(0, 0.5f, 0));
       Tick(kDt);
     }
     for (Rigidbody* rb : boxes) {

@@ -108,9 +108,8 @@ TEST_F(MaterialTest, ColourShorthandWritesTheShadersMainColour) {
     const char* shader;
     const char* property;
   };
-  for (const Case& c :
-       {Case{"Standard", "_Color"}, Case{"Universal Render Pipeline/Lit", "_BaseColor"},
-        Case{"Text/Distance Field", "_FaceColor"}, Case{"UI/Unlit/Desaturate", "_Color"}}) {
+  for (const Case& c : {Case{"Standard", "_Color"}, Case{"Universal Render Pipeline/Lit", "_BaseColor"},
+                        Case{"Text/Distance Field", "_FaceColor"}, Case{"UI/Unlit/Desaturate", "_Color"}}) {
     SCOPED_TRACE(c.shader);
     MaterialPtr m = Material::Create(c.shader);
     m->SetColor(Color::green());

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/text/Format.h"
 
@@ -54,8 +54,12 @@ TEST(FormatNumberTest, FixedPointRoundsTheExactBinaryValueHalfAwayFromZero) {
 
 TEST(FormatNumberTest, GroupedAndPaddedIntegers) {
   const std::vector<FixedCase> grouped{
-      {1234567.891, 2, "1,234,567.89"}, {-1234.5, 0, "-1,235"}, {999.999, 2, "1,000.00"},
-      {100.0, 0, "100"},               {0.5, 1, "0.5"},        {123456.0, 1, "123,456.0"},
+      {1234567.891, 2, "1,234,567.89"},
+      {-1234.5, 0, "-1,235"},
+      {999.999, 2, "1,000.00"},
+      {100.0, 0, "100"},
+      {0.5, 1, "0.5"},
+      {123456.0, 1, "123,456.0"},
   };
   for (const FixedCase& c : grouped) EXPECT_EQ(FormatN(c.value, c.decimals), c.expected) << c.value;
 
@@ -112,7 +116,8 @@ TEST(FormatNumberTest, CustomPatterns) {
       {0.001, "0.0;(0.0);zero", "zero"},  // rounds to zero: the zero section
       {-2.0, "0;;zero", "-2"},            // an empty negative section uses the first
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatCustom(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatCustom(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
   EXPECT_EQ(FormatCustom(9007199254740993LL, "#,##0"), "9,007,199,254,740,993");  // integers stay exact
 }
 
@@ -146,9 +151,14 @@ TEST(FormatNumberTest, ShortestRoundTripText) {
     const char* expected;
   };
   const std::vector<FloatCase> floats{
-      {0.1F, "0.1"},           {1.0F / 3.0F, "0.33333334"}, {1e7F, "1E+07"},
-      {1234567.0F, "1234567"}, {16777216.0F, "16777216"},   {3.4028235e38F, "3.4028235E+38"},
-      {0.02F, "0.02"},         {-1.5F, "-1.5"},
+      {0.1F, "0.1"},
+      {1.0F / 3.0F, "0.33333334"},
+      {1e7F, "1E+07"},
+      {1234567.0F, "1234567"},
+      {16777216.0F, "16777216"},
+      {3.4028235e38F, "3.4028235E+38"},
+      {0.02F, "0.02"},
+      {-1.5F, "-1.5"},
   };
   for (const FloatCase& c : floats) EXPECT_EQ(ToStringShortest(c.value), c.expected) << c.expected;
 
@@ -177,12 +187,30 @@ TEST(ParseNumberTest, InvariantFloatingPoint) {
     std::optional<double> expected;
   };
   const std::vector<Case> cases{
-      {"1.5", 1.5},          {" -2.25 ", -2.25},   {"+3", 3.0},           {"1e3", 1000.0},
-      {"2.5E-1", 0.25},      {".5", 0.5},          {"5.", 5.0},           {"Infinity", kInf},
-      {"-infinity", -kInf},  {"1e400", kInf},      {"-1e400", -kInf},     {"1e-400", 0.0},
-      {"0.000e999", 0.0},    {"1,5", std::nullopt}, {"1,000.5", std::nullopt}, {"", std::nullopt},
-      {"  ", std::nullopt},  {"abc", std::nullopt}, {"1.5x", std::nullopt}, {"0x10", std::nullopt},
-      {"inf", std::nullopt}, {"--1", std::nullopt}, {"+", std::nullopt},   {"1 2", std::nullopt},
+      {"1.5", 1.5},
+      {" -2.25 ", -2.25},
+      {"+3", 3.0},
+      {"1e3", 1000.0},
+      {"2.5E-1", 0.25},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"Infinity", kInf},
+      {"-infinity", -kInf},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {"0.000e999", 0.0},
+      {"1,5", std::nullopt},
+      {"1,000.5", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.5x", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"--1", std::nullopt},
+      {"+", std::nullopt},
+      {"1 2", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -204,9 +232,19 @@ TEST(ParseNumberTest, Integers) {
     std::optional<int> expected;
   };
   const std::vector<Case> cases{
-      {"42", 42},  {"-7", -7}, {"+7", 7}, {" 12 ", 12}, {"-2147483648", INT_MIN}, {"2147483647", INT_MAX},
-      {"2147483648", std::nullopt}, {"1.0", std::nullopt}, {"", std::nullopt},    {"+-1", std::nullopt},
-      {"0x1", std::nullopt},        {"1 000", std::nullopt}, {"-", std::nullopt},
+      {"42", 42},
+      {"-7", -7},
+      {"+7", 7},
+      {" 12 ", 12},
+      {"-2147483648", INT_MIN},
+      {"2147483647", INT_MAX},
+      {"2147483648", std::nullopt},
+      {"1.0", std::nullopt},
+      {"", std::nullopt},
+      {"+-1", std::nullopt},
+      {"0x1", std::nullopt},
+      {"1 000", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseInt(c.text), c.expected) << c.text;
   EXPECT_EQ(ParseLong("9223372036854775807"), LLONG_MAX);
@@ -221,7 +259,8 @@ struct GermanPunctuation : std::numpunct<char> {
 };
 
 TEST(FormatNumberTest, IgnoresTheMachineLocale) {
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GermanPunctuation));
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new GermanPunctuation));
   const std::string previousC = std::setlocale(LC_ALL, nullptr);
   const bool germanC = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
   std::ostringstream probe;
@@ -243,8 +282,13 @@ TEST(FormatNumberTest, IgnoresTheMachineLocale) {
 
 TEST(Base64Test, StandardVectorsAndRejectedInput) {
   const std::vector<std::pair<const char*, const char*>> vectors{
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(Base64Encode(std::string_view(plain)), encoded);

@@ -45,10 +45,9 @@ class UIFixture : public AppFixture {
   }
 
   static engine::ui::TextLabel* MakeLabel(engine::Component* parent, const std::string& name,
-                                                const std::string& text, glm::vec2 position = {0, 0},
-                                                glm::vec2 size = {300, 50}) {
-    auto* label =
-        Place(parent, name, position, size)->gameObject()->AddComponent<engine::ui::TextLabel>();
+                                          const std::string& text, glm::vec2 position = {0, 0},
+                                          glm::vec2 size = {300, 50}) {
+    auto* label = Place(parent, name, position, size)->gameObject()->AddComponent<engine::ui::TextLabel>();
     label->SetText(text);
     return label;
   }

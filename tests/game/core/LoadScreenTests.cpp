@@ -11,8 +11,8 @@
 #include "engine/input/DeviceProfile.h"
 #include "game/core/FirstSessionService.h"
 #include "game/core/InternetConnectionCheckerService.h"
-#include "game/core/Loading.h"
 #include "game/core/LoadScreen.h"
+#include "game/core/Loading.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceLocator.h"
 #include "game/core/ServiceResources.h"
@@ -35,7 +35,6 @@ enum class Remote { Absent, NotReady, Ready };
 
 class LoadScreenTest : public test::AppFixture {
  protected:
-
   void SetUp() override {
     engine::DeviceProfile::Set(engine::DeviceProfileData::Phone());
     platform::RemoteConfigClient::SetDefaultInstance(client);
@@ -119,8 +118,10 @@ class LoadScreenTest : public test::AppFixture {
     return -1;
   }
 
-  std::shared_ptr<platform::FakeRemoteConfigClient> client = std::make_shared<platform::FakeRemoteConfigClient>();
-  std::shared_ptr<platform::FakeAnalyticsClient> analytics = std::make_shared<platform::FakeAnalyticsClient>();
+  std::shared_ptr<platform::FakeRemoteConfigClient> client =
+      std::make_shared<platform::FakeRemoteConfigClient>();
+  std::shared_ptr<platform::FakeAnalyticsClient> analytics =
+      std::make_shared<platform::FakeAnalyticsClient>();
   std::shared_ptr<LoadingMenuData> record = std::make_shared<LoadingMenuData>();
   FirstSessionService firstSession;
   MainSceneService scenes;

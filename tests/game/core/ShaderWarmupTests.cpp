@@ -102,8 +102,10 @@ TEST_F(ShaderWarmupTest, WorkHappensOnlyUnderTheLoadingPanel) {
   EXPECT_TRUE(settings->collections[2].isWarmedUp());
   bool logged = false;
   for (const auto& line : log().lines())
-    logged = logged || line.text.rfind("[ShaderWarmup] 7 variants / 120 graphics states warmed up in 0.2 s of "
-                                       "loading screens (", 0) == 0;
+    logged = logged || line.text.rfind(
+                           "[ShaderWarmup] 7 variants / 120 graphics states warmed up in 0.2 s of "
+                           "loading screens (",
+                           0) == 0;
   EXPECT_TRUE(logged);
 }
 

@@ -36,7 +36,9 @@ class SevenDayGateTest : public test::AppFixture {
  protected:
   SevenDayPopUpService service;
   FakeSevenDay handler;
-  void SetUp() override { engine::PlayerPrefs::SetInt(std::string(FirebaseAnalytic::TotalSessionNumberKey), 1); }
+  void SetUp() override {
+    engine::PlayerPrefs::SetInt(std::string(FirebaseAnalytic::TotalSessionNumberKey), 1);
+  }
 };
 
 TEST_F(SevenDayGateTest, OpensByItselfAtMostOncePerRun) {

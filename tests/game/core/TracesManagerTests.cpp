@@ -40,7 +40,8 @@ TEST(TraceDataAsset, EveryAuthoredMapHasItsOwnSceneAndAKnownName) {
 
 class TracesManagerTest : public test::AppFixture {
  protected:
-  std::shared_ptr<platform::FakeRemoteConfigClient> client = std::make_shared<platform::FakeRemoteConfigClient>();
+  std::shared_ptr<platform::FakeRemoteConfigClient> client =
+      std::make_shared<platform::FakeRemoteConfigClient>();
   RemoteConfigService remote;
   TracesManagerService service;
   ServiceResources* resources = nullptr;

@@ -189,8 +189,10 @@ TEST_F(EnergyTest, OutOfRangeSettingsAreClamped) {
   EXPECT_EQ(energy.energyConfig().MaxEnergy, 1);
   EXPECT_EQ(energy.energyConfig().EnergyRestoreTimeSeconds, 1);
   EXPECT_EQ(energy.energyConfig().ADSRestore, 0);
-  EXPECT_EQ(log().Count("[Service: EnergyService]: Energy config out of range (max 0, restore -5 s, ads -1), clamped"),
-            1u);
+  EXPECT_EQ(
+      log().Count(
+          "[Service: EnergyService]: Energy config out of range (max 0, restore -5 s, ads -1), clamped"),
+      1u);
 }
 
 TEST_F(EnergyTest, SpendingStartsTheClockAndTheLoopRefills) {
@@ -249,7 +251,8 @@ TEST_F(EnergyTest, AMissingPopUpTemplateIsLogged) {
   Activate();
   EXPECT_EQ(energy.EnergyPopUp(), nullptr);
   EXPECT_EQ(log().Errors(),
-            std::vector<std::string>{"[Service: EnergyService]: Energy pop-up template not found at Energy/[EnergyPopUp]"});
+            std::vector<std::string>{
+                "[Service: EnergyService]: Energy pop-up template not found at Energy/[EnergyPopUp]"});
   EXPECT_TRUE(energy.IsActive());
 }
 

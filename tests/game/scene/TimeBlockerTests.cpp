@@ -39,8 +39,7 @@ class TimeBlockerTest : public test::AppFixture {
     app().world().BeginConstruction();
     GameObject* panel = engine::ui::CreateUIObject("Blocker");
     group = panel->AddComponent<engine::ui::CanvasGroup>();
-    text = engine::ui::CreateUIObject("Countdown", panel->transform())
-               ->AddComponent<engine::ui::TextLabel>();
+    text = engine::ui::CreateUIObject("Countdown", panel->transform())->AddComponent<engine::ui::TextLabel>();
     text->SetFontSize(120.0f);
     pause = engine::ui::CreateUIObject("PauseButton")->AddComponent<engine::ui::Button>();
     blocker = panel->AddComponent<UITimeBlocker>();

@@ -83,9 +83,9 @@ class AxleTest : public test::AppFixture {
 
 TEST(AxleTravelTest, SuspensionTravelFromTheGroundHit) {
   EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(false, -0.45f, 0.35f, 0.2f), 1.0f);
-  EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(true, -0.35f, 0.35f, 0.2f), 0.0f);   // fully compressed
+  EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(true, -0.35f, 0.35f, 0.2f), 0.0f);  // fully compressed
   EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(true, -0.45f, 0.35f, 0.2f), 0.5f);
-  EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(true, -0.55f, 0.35f, 0.2f), 1.0f);   // fully extended
+  EXPECT_FLOAT_EQ(Kestro_Axle::SuspensionTravel(true, -0.55f, 0.35f, 0.2f), 1.0f);  // fully extended
 }
 
 TEST_F(AxleTest, SteersTowardTheLockAt150DegreesPerSecond) {
@@ -97,8 +97,10 @@ TEST_F(AxleTest, SteersTowardTheLockAt150DegreesPerSecond) {
     EXPECT_NEAR(axle->steerAngle, std::min(3.0f * static_cast<float>(k), 40.0f), 1e-4f) << "step " << k;
   }
   // Full lock after 40 / 150 s, rounded up to whole steps.
-  EXPECT_NEAR(left->WheelCollider()->steerAngle, 40.0f * 0.017453292f * 2.55f * 20.695452f, 1e-3f) << "outside";
-  EXPECT_NEAR(right->WheelCollider()->steerAngle, 40.0f * 0.017453292f * 2.55f * 25.906507f, 1e-3f) << "inside";
+  EXPECT_NEAR(left->WheelCollider()->steerAngle, 40.0f * 0.017453292f * 2.55f * 20.695452f, 1e-3f)
+      << "outside";
+  EXPECT_NEAR(right->WheelCollider()->steerAngle, 40.0f * 0.017453292f * 2.55f * 25.906507f, 1e-3f)
+      << "inside";
 
   axle->steerMultiplier = 0.5f;
   axle->steerSpeed = 2.0f;
@@ -126,11 +128,11 @@ TEST_F(AxleTest, BrakeAndHandbrakeRequestsPerWheel) {
   } cases[] = {
       {true, false, 0.65f, 1.0f, 0.5f, 0.0f, 812.5f, 0.0f},
       {false, false, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f},
-      {false, true, 1.0f, 1.0f, 0.0f, 0.19f, 0.0f, 0.0f},   // below 0.2 the handbrake does nothing
+      {false, true, 1.0f, 1.0f, 0.0f, 0.19f, 0.0f, 0.0f},  // below 0.2 the handbrake does nothing
       {false, true, 1.0f, 1.0f, 0.0f, 0.2f, 500.0f, 0.5f},
       {false, true, 1.0f, 0.5f, 0.0f, 1.0f, 1250.0f, 1.0f},
       {true, true, 1.0f, 1.0f, 0.5f, 1.0f, 3750.0f, 1.0f},
-      {true, false, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},    // a handbrake on an axle without one
+      {true, false, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},  // a handbrake on an axle without one
   };
   for (const Case& c : cases) {
     axle->isBrake = c.isBrake;
@@ -139,8 +141,10 @@ TEST_F(AxleTest, BrakeAndHandbrakeRequestsPerWheel) {
     axle->handbrakeMultiplier = c.handbrakeMultiplier;
     OneStepWith(0.0f, c.brake, 0.0f, c.handbrake);
     for (Kestro_WheelCollider* w : {left, right}) {
-      EXPECT_NEAR(w->brakeTorque, c.brakeTorque, 1e-3f) << "brake " << c.brake << ", handbrake " << c.handbrake;
-      EXPECT_NEAR(w->handbrakeInput, c.handbrakeShare, 1e-6f) << "brake " << c.brake << ", handbrake " << c.handbrake;
+      EXPECT_NEAR(w->brakeTorque, c.brakeTorque, 1e-3f)
+          << "brake " << c.brake << ", handbrake " << c.handbrake;
+      EXPECT_NEAR(w->handbrakeInput, c.handbrakeShare, 1e-6f)
+          << "brake " << c.brake << ", handbrake " << c.handbrake;
     }
     EXPECT_NEAR(axle->producedBrakeTorqueNM, c.brake * 5000.0f * c.brakeMultiplier, 1e-3f);
     EXPECT_NEAR(axle->producedHandbrakeTorqueNM, c.handbrake * 5000.0f * c.handbrakeMultiplier, 1e-3f);

@@ -36,19 +36,20 @@ TEST(ClutchTargetTest, AutomaticTargetByEngineAndRoadSpeed) {
   struct Case {
     float current, rpm, speed, throttle, gear, expected;
   } cases[] = {
-      {0.0f, 800.0f, 100.0f, 1.0f, 1.0f, 1.0f},  // at the engage speed: open whatever the road speed
-      {1.0f, 801.0f, 20.0f, 0.0f, 1.0f, 0.0f},   // from 20 km/h: closed
-      {1.0f, 3000.0f, -25.0f, 0.0f, 1.0f, 0.0f}, // backwards counts the same
-      {1.0f, 2000.0f, 0.0f, 0.0f, 1.0f, 1.0f},   // no throttle at rest: stays open
+      {0.0f, 800.0f, 100.0f, 1.0f, 1.0f, 1.0f},   // at the engage speed: open whatever the road speed
+      {1.0f, 801.0f, 20.0f, 0.0f, 1.0f, 0.0f},    // from 20 km/h: closed
+      {1.0f, 3000.0f, -25.0f, 0.0f, 1.0f, 0.0f},  // backwards counts the same
+      {1.0f, 2000.0f, 0.0f, 0.0f, 1.0f, 1.0f},    // no throttle at rest: stays open
       // Full throttle at rest aims at half open; 0.4 of the way per frame (0.02 s × 20).
       {1.0f, 2000.0f, 0.0f, 1.0f, 1.0f, 0.8f},
       {1.0f, 2000.0f, 10.0f, 1.0f, 1.0f, 1.0f - 0.4f * 0.75f},
-      {1.0f, 2000.0f, 10.0f, 1.0f, 0.0f, 1.0f},  // in neutral nothing pulls it in
+      {1.0f, 2000.0f, 10.0f, 1.0f, 0.0f, 1.0f},                  // in neutral nothing pulls it in
       {1.0f, 2000.0f, 10.0f, -3.0f, 1.0f, 1.0f - 0.4f * 0.75f},  // the pull is capped at 1
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(Kestro_Clutch::AutomaticTarget(c.current, c.rpm, 800.0f, c.speed, 20.0f, c.throttle, c.gear, kStep),
-                c.expected, 1e-6f)
+    EXPECT_NEAR(
+        Kestro_Clutch::AutomaticTarget(c.current, c.rpm, 800.0f, c.speed, 20.0f, c.throttle, c.gear, kStep),
+        c.expected, 1e-6f)
         << c.rpm << " rpm, " << c.speed << " km/h, throttle " << c.throttle;
   }
 }
@@ -89,7 +90,8 @@ TEST_F(ClutchTest, HandbrakeFromThreeQuartersAndShiftingHoldItOpen) {
     car->handbrakeInput_V = c.handbrake;
     car->shiftingNow(c.shifting);
     Steps(1);
-    EXPECT_FLOAT_EQ(clutch->clutchInputRaw, c.raw) << "handbrake " << c.handbrake << ", shifting " << c.shifting;
+    EXPECT_FLOAT_EQ(clutch->clutchInputRaw, c.raw)
+        << "handbrake " << c.handbrake << ", shifting " << c.shifting;
   }
 }
 

@@ -9,8 +9,8 @@
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/Kestro_Axle.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Differential.h"
 #include "game/vehicle/Kestro_Clutch.h"
+#include "game/vehicle/Kestro_Differential.h"
 #include "game/vehicle/Kestro_Engine.h"
 #include "game/vehicle/Kestro_Gearbox.h"
 #include "game/vehicle/Kestro_Input.h"
@@ -33,23 +33,24 @@ TEST(DifferentialSplitTest, SharesOfTheTorqueByTypeAndWheelSpeeds) {
   } cases[] = {
       {T::Open, 80.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
       {T::Open, 80.0f, 200.0f, 200.0f, 0.0f, 0.5f, 0.5f},
-      {T::Open, 80.0f, 300.0f, 100.0f, 0.5f, 0.0f, 1.0f},   // the faster wheel gets less
+      {T::Open, 80.0f, 300.0f, 100.0f, 0.5f, 0.0f, 1.0f},  // the faster wheel gets less
       {T::Open, 80.0f, 100.0f, 300.0f, 0.5f, 1.0f, 0.0f},
-      {T::Open, 80.0f, 400.0f, 0.0f, 1.0f, -0.5f, 1.5f},    // one wheel spinning, the other held
+      {T::Open, 80.0f, 400.0f, 0.0f, 1.0f, -0.5f, 1.5f},  // one wheel spinning, the other held
       {T::Limited, 80.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
       {T::Limited, 80.0f, 300.0f, 100.0f, 0.1f, 0.4f, 0.6f},
       {T::Limited, 80.0f, 100.0f, 300.0f, 0.1f, 0.6f, 0.4f},
-      {T::Limited, 0.0f, 300.0f, 100.0f, 0.5f, 0.0f, 1.0f},   // as open
-      {T::Limited, 100.0f, 300.0f, 100.0f, 0.0f, 0.5f, 0.5f}, // as direct
+      {T::Limited, 0.0f, 300.0f, 100.0f, 0.5f, 0.0f, 1.0f},    // as open
+      {T::Limited, 100.0f, 300.0f, 100.0f, 0.0f, 0.5f, 0.5f},  // as direct
       {T::Limited, 150.0f, 300.0f, 100.0f, 0.0f, 0.5f, 0.5f},
-      {T::FullLocked, 80.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},   // equal speeds count as left-faster
+      {T::FullLocked, 80.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f},  // equal speeds count as left-faster
       {T::FullLocked, 80.0f, 300.0f, 100.0f, 0.5f, 0.0f, 1.0f},
       {T::FullLocked, 80.0f, 100.0f, 300.0f, 0.5f, 1.0f, 0.0f},
       {T::Direct, 80.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f},
       {T::Direct, 80.0f, 300.0f, 100.0f, 0.5f, 0.5f, 0.5f},
   };
   for (const Case& c : cases) {
-    const Kestro_Differential::Split s = Kestro_Differential::SplitFor(c.type, c.limitedSlip, c.left, c.right);
+    const Kestro_Differential::Split s =
+        Kestro_Differential::SplitFor(c.type, c.limitedSlip, c.left, c.right);
     const auto label = ::testing::Message() << "type " << static_cast<int>(c.type) << " at " << c.limitedSlip
                                             << " %, " << c.left << " / " << c.right << " rpm";
     EXPECT_NEAR(s.wheelSlipRatio, c.slip, 1e-6f) << label;
@@ -112,7 +113,9 @@ TEST_F(DifferentialTest, WheelsAtRestShareTheFinalDriveTorqueByType) {
   struct Case {
     T type;
     float left, right;
-  } cases[] = {{T::Open, 186.5f, 186.5f}, {T::Limited, 186.5f, 186.5f}, {T::FullLocked, 0.0f, 373.0f},
+  } cases[] = {{T::Open, 186.5f, 186.5f},
+               {T::Limited, 186.5f, 186.5f},
+               {T::FullLocked, 0.0f, 373.0f},
                {T::Direct, 186.5f, 186.5f}};
   // Colliders off: the wheels stay at rest whatever torque they are handed.
   axle->leftWheelCollider->WheelCollider()->SetEnabled(false);

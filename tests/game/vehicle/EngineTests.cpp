@@ -83,9 +83,8 @@ TEST(EngineCurveTest, TurboBoostAndItsTorqueFactor) {
     float rpm, fuel, psi, factor;
   } cases[] = {
       {0.0f, 1.0f, 0.0f, 1.0f},      {3500.0f, 1.0f, 0.0f, 1.0f},  // nothing up to half the maximum speed
-      {5250.0f, 1.0f, 6.0f, 1.375f}, {7000.0f, 1.0f, 12.0f, 1.75f},
-      {7000.0f, 0.5f, 6.0f, 1.375f}, {7000.0f, 0.0f, 0.0f, 1.0f},
-      {9000.0f, 1.0f, 12.0f, 1.75f},  // held at full boost beyond the maximum
+      {5250.0f, 1.0f, 6.0f, 1.375f}, {7000.0f, 1.0f, 12.0f, 1.75f}, {7000.0f, 0.5f, 6.0f, 1.375f},
+      {7000.0f, 0.0f, 0.0f, 1.0f},   {9000.0f, 1.0f, 12.0f, 1.75f},  // held at full boost beyond the maximum
   };
   for (const Case& c : cases) {
     const float psi = Kestro_Engine::TurboBoost(c.rpm, 7000.0f, c.fuel, 12.0f);
@@ -109,9 +108,9 @@ TEST_F(EngineTest, FuelComesFromThrottleIdleFillAndTheCuts) {
     bool running, cut;
     float idle, fuel;
   } cases[] = {
-      {0.0f, 0.0f, true, false, 1.0f, 1.0f},     // a stalled running engine gets full fuel
+      {0.0f, 0.0f, true, false, 1.0f, 1.0f},  // a stalled running engine gets full fuel
       {450.0f, 0.2f, true, false, 0.5f, 0.7f},
-      {900.0f, 0.0f, true, false, 0.0f, 0.0f},   // 1.2 × idle: no fill
+      {900.0f, 0.0f, true, false, 0.0f, 0.0f},  // 1.2 × idle: no fill
       {3000.0f, 0.6f, true, false, 0.0f, 0.6f},
       {7000.0f, 1.0f, true, false, 0.0f, 0.0f},  // at the maximum speed, limiter or not
       {6900.0f, 1.0f, true, true, 0.0f, 0.0f},
@@ -178,8 +177,8 @@ TEST_F(EngineTest, TorqueFollowsTheCurveFuelAndTurbo) {
     EXPECT_NEAR(plain, eng->NMCurve.Evaluate(c.rpm) * 300.0f * c.fuel, 1e-3f) << c.rpm << " rpm";
     eng->turboCharged = true;
     const float boosted = TorqueAt(c.rpm, c.fuel);
-    const float factor = Kestro_Engine::TurboTorqueFactor(Kestro_Engine::TurboBoost(c.rpm, 7000.0f, c.fuel, 12.0f),
-                                                          12.0f, 1.75f);
+    const float factor = Kestro_Engine::TurboTorqueFactor(
+        Kestro_Engine::TurboBoost(c.rpm, 7000.0f, c.fuel, 12.0f), 12.0f, 1.75f);
     EXPECT_NEAR(boosted, plain * factor, 1e-3f) << c.rpm << " rpm";
   }
   EXPECT_FLOAT_EQ(eng->turboChargePsi, 12.0f);

@@ -77,7 +77,8 @@ TEST(GearboxTablesTest, DefaultRatiosByGearCount) {
       {4.5f, 2.5f, 1.66f, 1.23f, 1.0f, 0.9f, 0.8f},
       {4.6f, 2.5f, 1.86f, 1.43f, 1.23f, 1.05f, 0.9f, 0.72f},
   };
-  for (int n = 0; n < static_cast<int>(rows.size()); ++n) EXPECT_EQ(Kestro_Gearbox::DefaultGearRatios(n), rows[n]) << n;
+  for (int n = 0; n < static_cast<int>(rows.size()); ++n)
+    EXPECT_EQ(Kestro_Gearbox::DefaultGearRatios(n), rows[n]) << n;
   EXPECT_EQ(Kestro_Gearbox().gearRatios, kSixGears);
   const std::vector<float> ten = Kestro_Gearbox::DefaultGearRatios(10);
   ASSERT_EQ(ten.size(), 10u);
@@ -95,8 +96,10 @@ TEST(GearboxTablesTest, TargetSpeedsAndTheEligibleGear) {
   struct Case {
     float speed;
     int gear;
-  } cases[] = {{-5.0f, 0}, {0.0f, 0}, {33.0f, 0}, {33.4f, 1}, {99.9f, 2}, {100.0f, 3}, {199.9f, 5}, {200.0f, 0}};
-  for (const Case& c : cases) EXPECT_EQ(Kestro_Gearbox::FindEligibleGear(c.speed, targets), c.gear) << c.speed;
+  } cases[] = {{-5.0f, 0}, {0.0f, 0},   {33.0f, 0},  {33.4f, 1},
+               {99.9f, 2}, {100.0f, 3}, {199.9f, 5}, {200.0f, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Kestro_Gearbox::FindEligibleGear(c.speed, targets), c.gear) << c.speed;
   EXPECT_EQ(Kestro_Gearbox::FindEligibleGear(50.0f, {}), 0);
 }
 
@@ -123,7 +126,8 @@ TEST_F(GearboxTest, TwoListenersShareTheTorqueAndNoneGetsNothingInvoked) {
   gearbox->automaticTransmission = false;
   gearbox->ReceiveOutput(Kestro_Output{100.0f});
   std::vector<float> second;
-  engine::Subscription other = gearbox->outputEvent.Subscribe([&](const Kestro_Output& o) { second.push_back(o.NM); });
+  engine::Subscription other =
+      gearbox->outputEvent.Subscribe([&](const Kestro_Output& o) { second.push_back(o.NM); });
   Steps(2);
   EXPECT_FLOAT_EQ(torques.back(), 217.5f);
   EXPECT_FLOAT_EQ(second.back(), 217.5f);
@@ -161,7 +165,7 @@ TEST_F(GearboxTest, AutomaticDecisionsInNormalMode) {
     bool shifts, throughNeutral;
     int endsIn;
   } cases[] = {
-      {5500.0f, 5.0f, 250.0f, 0, false, true, true, 1},     // up at exactly 5500 rpm and 5 km/h
+      {5500.0f, 5.0f, 250.0f, 0, false, true, true, 1},  // up at exactly 5500 rpm and 5 km/h
       {5499.0f, 50.0f, 250.0f, 0, false, false, false, 0},
       {6000.0f, 4.9f, 250.0f, 0, false, false, false, 0},   // never below 5 km/h
       {6000.0f, 50.0f, 250.0f, 5, false, false, false, 5},  // nor in the top gear
@@ -170,7 +174,7 @@ TEST_F(GearboxTest, AutomaticDecisionsInNormalMode) {
       {2750.0f, 50.0f, 250.0f, 3, false, true, false, 0},   // down to the gear below the eligible one
       {2751.0f, 50.0f, 250.0f, 3, false, false, false, 3},
       {2000.0f, 50.0f, 250.0f, 0, false, false, false, 0},
-      {2000.0f, 50.0f, 0.0f, 3, false, false, false, 3},    // no down-shift until the top speed is known
+      {2000.0f, 50.0f, 0.0f, 3, false, false, false, 3},  // no down-shift until the top speed is known
   };
   for (const Case& c : cases) {
     Fresh(c.gear);
@@ -257,13 +261,11 @@ TEST_F(GearboxTest, DriftModeShiftsByTheTargetSpeeds) {
     bool shifts;
     int endsIn;
   } cases[] = {
-      {6000.0f, 33.4f, 250.0f, 0, true, 1},
-      {6000.0f, 33.2f, 250.0f, 0, false, 0},
-      {6000.0f, 66.0f, 250.0f, 1, false, 1},
-      {6000.0f, 66.7f, 250.0f, 1, true, 2},
-      {6000.0f, 100.0f, 0.0f, 0, false, 0},  // no target speeds yet: no up-shift
-      {2000.0f, 50.0f, 250.0f, 3, true, 0},  // eligible gear 1 differs from 3: down
-      {2000.0f, 50.0f, 250.0f, 1, false, 1}, // eligible gear 1 is the current one
+      {6000.0f, 33.4f, 250.0f, 0, true, 1},  {6000.0f, 33.2f, 250.0f, 0, false, 0},
+      {6000.0f, 66.0f, 250.0f, 1, false, 1}, {6000.0f, 66.7f, 250.0f, 1, true, 2},
+      {6000.0f, 100.0f, 0.0f, 0, false, 0},   // no target speeds yet: no up-shift
+      {2000.0f, 50.0f, 250.0f, 3, true, 0},   // eligible gear 1 differs from 3: down
+      {2000.0f, 50.0f, 250.0f, 1, false, 1},  // eligible gear 1 is the current one
       {2000.0f, 50.0f, 0.0f, 3, false, 3},
   };
   for (const Case& c : cases) {
@@ -306,7 +308,10 @@ TEST_F(GearboxTest, AuthoredTargetSpeedsAreUsedAndShortOnesReplaced) {
   gearbox->targetSpeeds = {10.0f, 20.0f, 30.0f};
   Steps(3);
   EXPECT_EQ(log().Errors().size(), 1u);
-  EXPECT_EQ(log().Count("Kestro_Gearbox's targetSpeeds has 3 entries for 6 gears; using the automatic target speeds."), 1u);
+  EXPECT_EQ(
+      log().Count(
+          "Kestro_Gearbox's targetSpeeds has 3 entries for 6 gears; using the automatic target speeds."),
+      1u);
   ASSERT_EQ(gearbox->targetSpeeds.size(), 6u);
   EXPECT_NEAR(gearbox->targetSpeeds[0], 33.333f, 1e-3f);
   EXPECT_FALSE(gearbox->shiftingNow) << "12 km/h is below the automatic first target";
@@ -317,7 +322,10 @@ TEST_F(GearboxTest, ShortTargetSpeedsWaitForTheTopSpeedLikeMissingOnes) {
   Fresh(3);
   Drive(2000.0f, 50.0f);
   Steps(3);
-  EXPECT_EQ(log().Count("Kestro_Gearbox's targetSpeeds has 1 entries for 6 gears; using the automatic target speeds."), 1u);
+  EXPECT_EQ(
+      log().Count(
+          "Kestro_Gearbox's targetSpeeds has 1 entries for 6 gears; using the automatic target speeds."),
+      1u);
   EXPECT_FALSE(gearbox->shiftingNow);
   EXPECT_TRUE(gearbox->targetSpeeds.empty());
 }

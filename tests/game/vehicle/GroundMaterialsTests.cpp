@@ -96,8 +96,8 @@ TEST_F(GroundMaterialsTest, AssetFieldsAreResourcePathsBothWays) {
   EXPECT_NE(engine::JsonUtility::ToJson(made).find(R"("groundMaterial":null)"), std::string::npos)
       << "a material made in code has no path";
 
-  const auto missing =
-      engine::JsonUtility::FromJson<GroundMaterialFrictions>(R"({"groundMaterial":"Physics/Materials/Lava"})");
+  const auto missing = engine::JsonUtility::FromJson<GroundMaterialFrictions>(
+      R"({"groundMaterial":"Physics/Materials/Lava"})");
   EXPECT_EQ(missing.groundMaterial, nullptr);
   EXPECT_TRUE(log().Contains("[Resources] Physic material Physics/Materials/Lava is missing."));
 }

@@ -56,7 +56,8 @@ TEST_F(SkidmarksTest, SectionsAreRefusedForBadInput) {
       {"zero normal", {5, 0, 5}, {0, 0, 0}, 0.5f},
       {"nearly zero normal", {5, 0, 5}, {0, 1e-6f, 0}, 0.5f},
   };
-  for (const Case& c : cases) EXPECT_EQ(marks->AddSkidMark(c.position, c.normal, c.intensity, 0.3f, -1), -1) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(marks->AddSkidMark(c.position, c.normal, c.intensity, 0.3f, -1), -1) << c.name;
   EXPECT_EQ(marks->numMarks, 0);
   EXPECT_FALSE(marks->updated);
   EXPECT_EQ(marks->AddSkidMark({5, 0, 5}, kUp, 3.0f, 0.3f, -1), 0);

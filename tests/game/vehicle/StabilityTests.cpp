@@ -64,7 +64,8 @@ class StabilityTest : public test::AidsFixture {
   }
 
   static void ExpectWheels(const Wheels& actual, const Wheels& expected, int row) {
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-3f) << "row " << row << " wheel " << i;
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(actual[i], expected[i], 1e-3f) << "row " << row << " wheel " << i;
   }
 
   TestCar car;
@@ -90,7 +91,7 @@ TEST_F(StabilityTest, EspBrakesEachAxleAgainstTheOtherAxlesSlide) {
       {{0.3f, 0.3f, 0.4f, 0.4f}, false, true, 1.0f, {0, 0, 0, 300}, true},  // front axle has no brakes
       {{0.3f, 0.3f, 0.4f, 0.4f}, true, false, 1.0f, {0, 800, 0, 0}, true},
       {{0.3f, 0.3f, 0.4f, 0.4f}, true, true, 0.5f, {0, 400, 0, 150}, true},
-      {{0.1f, 0.1f, 0.3f, 0.3f}, true, true, 1.0f, {0, 0, 0, 100}, true},   // only the rear slides
+      {{0.1f, 0.1f, 0.3f, 0.3f}, true, true, 1.0f, {0, 0, 0, 100}, true},  // only the rear slides
       {{0.25f, 0.25f, 0.0f, 0.0f}, true, true, 1.0f, {0, 0, 0, 0}, true},  // exactly at the threshold
       {{0.2f, 0.2f, -0.2f, -0.24f}, true, true, 1.0f, {0, 0, 0, 0}, false},
   };
@@ -218,9 +219,9 @@ TEST_F(StabilityTest, SteeringHelperTurnsTheVelocityWithTheCarsHeading) {
   };
   // Strength 0.1: half a tenth of the heading change.
   const std::vector<Case> cases = {
-      {4.0f, 0.0f, 0.2f}, {30.0f, 36.0f, -0.3f}, {0.0f, 0.0f, 0.0f},
-      {12.0f, 0.0f, 0.0f},   // a jump of 10 or more turns nothing
-      {1.0f, 359.0f, 0.0f},  // nor does the wrap at 360
+      {4.0f, 0.0f, 0.2f},   {30.0f, 36.0f, -0.3f},
+      {0.0f, 0.0f, 0.0f},   {12.0f, 0.0f, 0.0f},  // a jump of 10 or more turns nothing
+      {1.0f, 359.0f, 0.0f},                       // nor does the wrap at 360
   };
   const glm::vec3 v0{3.0f, 0.0f, 12.0f};
   for (const Case& c : cases) {
@@ -287,7 +288,8 @@ TEST_F(StabilityTest, AngularDragHelperDampsYawMoreTheFasterTheCarGoes) {
     float speed, strength, drag;
   };
   const std::vector<Case> cases = {
-      {0.0f, 0.1f, 0.0f}, {100.0f, 0.1f, 0.1f}, {-100.0f, 0.1f, 0.1f}, {200.0f, 2.0f, 4.0f}, {5000.0f, 0.5f, 10.0f},
+      {0.0f, 0.1f, 0.0f},   {100.0f, 0.1f, 0.1f},   {-100.0f, 0.1f, 0.1f},
+      {200.0f, 2.0f, 4.0f}, {5000.0f, 0.5f, 10.0f},
   };
   for (const Case& c : cases) {
     car.controller->speed = c.speed;
@@ -322,8 +324,8 @@ TEST_F(StabilityTest, TurnHelperFirstMakesItsMarkersThenYawsTheCarTowardTheSteer
   };
   // steer × clamp(speed, ±10) / 5000 × strength 0.1
   const std::vector<Case> cases = {
-      {5.0f, 20.0f, 0.002f}, {5.0f, -20.0f, -0.002f}, {-5.0f, 20.0f, -0.002f}, {25.0f, 20.0f, 0.004f},
-      {5.0f, 0.0f, 0.0f},
+      {5.0f, 20.0f, 0.002f},  {5.0f, -20.0f, -0.002f}, {-5.0f, 20.0f, -0.002f},
+      {25.0f, 20.0f, 0.004f}, {5.0f, 0.0f, 0.0f},
   };
   stability->SetEnabled(false);  // driven by hand: the steps below only integrate the torque
   for (const Case& c : cases) {
@@ -414,7 +416,8 @@ TEST_F(StabilityTest, DuringAFullThrottleLaunchTractionControlCutsTheSpinningRea
     // The aids ran after the wheels in this step: their cuts answer the slips the wheels just measured.
     for (std::size_t i = 0; i < 4; ++i) {
       const bool spinning = i >= 2 && driven.wheels[i]->wheelSlipAmountForward >= 0.2f;
-      ASSERT_FLOAT_EQ(driven.wheels[i]->cutTractionTCS, spinning ? 0.8f : 0.0f) << "step " << step << " wheel " << i;
+      ASSERT_FLOAT_EQ(driven.wheels[i]->cutTractionTCS, spinning ? 0.8f : 0.0f)
+          << "step " << step << " wheel " << i;
     }
     engagedSteps += aids->TCSEngaged ? 1 : 0;
     EXPECT_FALSE(aids->ABSEngaged);  // no brake

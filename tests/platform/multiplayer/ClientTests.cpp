@@ -46,8 +46,8 @@ TEST_F(OfflineClient, SwitchingOnConnectsAndARandomJoinMakesALocalRoomAtOnce) {
   Network::LeaveRoom();
   EXPECT_FALSE(Network::InRoom());
   // Back on the master, as after an online room.
-  EXPECT_EQ(rec.lines,
-            (std::vector<std::string>{"connectedToMaster", "created", "joined", "leftRoom", "connectedToMaster"}));
+  EXPECT_EQ(rec.lines, (std::vector<std::string>{"connectedToMaster", "created", "joined", "leftRoom",
+                                                 "connectedToMaster"}));
   EXPECT_EQ(Network::NetworkClientState(), ClientState::ConnectedToMaster);
   Network::Disconnect();
   EXPECT_TRUE(rec.Has("disconnected:15"));

@@ -63,7 +63,9 @@ TEST_F(CustomTypesTest, RegistrationIsFirstComeForCodeAndType) {
   RegisterGrid();
   EXPECT_FALSE(CustomTypes::Register<std::string>(
       kGridCode, "Other", [](const std::string& s) { return ByteArray(s.begin(), s.end()); },
-      [](std::span<const std::uint8_t> b) { return std::optional<std::string>(std::string(b.begin(), b.end())); }));
+      [](std::span<const std::uint8_t> b) {
+        return std::optional<std::string>(std::string(b.begin(), b.end()));
+      }));
   EXPECT_FALSE(CustomTypes::Register<Grid>(kGridCode + 1, "Grid again", WriteGrid, ReadGrid));
   ASSERT_NE(CustomTypes::Find(kGridCode), nullptr);
   EXPECT_EQ(CustomTypes::Find(kGridCode)->name, "Grid");

@@ -1,10 +1,10 @@
 #include "tarn_test/AppFixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <random>
-
-#include <unistd.h>
 
 namespace tarn::test {
 
@@ -23,9 +23,10 @@ TempDir::~TempDir() {
 }
 
 LogCapture::LogCapture(engine::Application& app)
-    : sub_(app.logMessageReceived.Subscribe([this](engine::LogType type, const std::string& text, const engine::Object*) {
-        lines_.push_back({type, text});
-      })) {}
+    : sub_(app.logMessageReceived.Subscribe(
+          [this](engine::LogType type, const std::string& text, const engine::Object*) {
+            lines_.push_back({type, text});
+          })) {}
 
 std::vector<std::string> LogCapture::Texts(engine::LogType type) const {
   std::vector<std::string> out;
@@ -37,7 +38,8 @@ std::vector<std::string> LogCapture::Texts(engine::LogType type) const {
 std::vector<std::string> LogCapture::Errors() const {
   std::vector<std::string> out;
   for (const auto& l : lines_)
-    if (l.type == engine::LogType::Error || l.type == engine::LogType::Exception || l.type == engine::LogType::Assert)
+    if (l.type == engine::LogType::Error || l.type == engine::LogType::Exception ||
+        l.type == engine::LogType::Assert)
       out.push_back(l.text);
   return out;
 }

@@ -45,10 +45,12 @@ class AidsFixture : public VehicleFixture {
   static void FreezeController(TestCar& car) { car.controller->SetCanControl(false); }
 
   // The wheels' smoothed slips: front left, front right, rear left, rear right.
-  static void SetSlips(TestCar& car, const std::array<float, 4>& forward, const std::array<float, 4>& sideways) {
+  static void SetSlips(TestCar& car, const std::array<float, 4>& forward,
+                       const std::array<float, 4>& sideways) {
     for (int i = 0; i < 4; ++i) {
       car.wheels[static_cast<std::size_t>(i)]->wheelSlipAmountForward = forward[static_cast<std::size_t>(i)];
-      car.wheels[static_cast<std::size_t>(i)]->wheelSlipAmountSideways = sideways[static_cast<std::size_t>(i)];
+      car.wheels[static_cast<std::size_t>(i)]->wheelSlipAmountSideways =
+          sideways[static_cast<std::size_t>(i)];
     }
   }
   // Clears what the aids request of the wheels, as the wheels' own step would.
@@ -58,7 +60,9 @@ class AidsFixture : public VehicleFixture {
       w->cutTractionTCS = w->cutBrakeABS = w->cutTractionESP = 0.0f;
     }
   }
-  static void SetGrounded(TestCar& car, bool grounded) { car.front->isGrounded = car.rear->isGrounded = grounded; }
+  static void SetGrounded(TestCar& car, bool grounded) {
+    car.front->isGrounded = car.rear->isGrounded = grounded;
+  }
 };
 
 }  // namespace tarn::test
