@@ -83,5 +83,36 @@ TEST_F(RemoteConfigBootTest, WithoutAServerTheFetchFailsAsAnUnreachableOneDoes) 
       << log;
 }
 
+// Offline, the connection triggers of the last fetch decide where the connection-failed
+// panel shows: not at boot, but when the player asks for the online mode.
+TEST_F(RemoteConfigBootTest, CachedConnectionTriggersShowTheFailedPanelOnlyWhereTheyAsk) {
+  const fs::path config = WriteConfig(
+      "triggers.json", {{"InternetConnectionTrigger", R"({"internetConnectionTriggers_cfg":[1,2]})"}});
+  // Online (the device on a network, the probes unanswered): the fetch fills the cache.
+  ASSERT_EQ(PlayBoot(data, dir.path() / "first.log",
+                     {"--remote-config", config.string(), "--probe-urls", "http://127.0.0.1:1/"}),
+            0);
+  const fs::path screen = dir.path() / "screen.txt";
+  ASSERT_EQ(test::RunProcess(TARN_BINARY,
+                             {"play", "--mode", "boot", "--seconds", "20", "--data", data.string(), "--log",
+                              (dir.path() / "second.log").string(), "--probe-urls", "none", "--screen",
+                              "--press", "Play,Online"},
+                             screen),
+            0);
+  // The panel's lines first show on a screen drawn after Online was pressed.
+  const std::string shown = ReadText(screen);
+  const std::size_t failed = shown.find("[Label] No internet connection");
+  ASSERT_NE(failed, std::string::npos) << shown;
+  const std::string header = "--- screen at ";
+  const std::size_t drawn = shown.rfind(header, failed);
+  ASSERT_NE(drawn, std::string::npos);
+  const double shownAt = std::stod(shown.substr(drawn + header.size()));
+  const std::string log = ReadText(dir.path() / "second.log");
+  const std::size_t pressed = log.find(" I [Runner] pressed Online");
+  ASSERT_NE(pressed, std::string::npos) << log;
+  const double pressedAt = std::stod(log.substr(log.rfind('\n', pressed) + 1));
+  EXPECT_GT(shownAt, pressedAt) << shown;
+}
+
 }  // namespace
 }  // namespace tarn
