@@ -24,6 +24,7 @@
 #include "game/network/RoomItem.h"
 #include "game/network/Tarn_UIButtonSound.h"
 #include "game/ui/UiBuilder.h"
+#include "game/ui/menu/MenuController.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn {
@@ -282,6 +283,10 @@ void LobbySceneObjects::AddTo(MenuSceneInitializer& initializer) {
   RectTransform* rect = root->GetComponent<RectTransform>();
   AddLobbyPanel(rect, *lobby);
   AddRoomPanel(rect, *rooms, *lobby);
+  // Leaving the map panel also ends the hub's offline selection.
+  if (MenuController* hub = engine::FindObjectOfType<MenuController>(true); hub != nullptr && rooms->back)
+    rooms->back->onClick.AddPersistentListener(hub, "StatusSelectModeOffline",
+                                               [hub] { hub->StatusSelectModeOffline(false); });
 }
 
 }  // namespace tarn

@@ -20,6 +20,7 @@
 #include "game/player/PlayerData.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
+#include "game/ui/menu/MenuController.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
@@ -189,6 +190,22 @@ TEST_F(MapPanelTest, OpeningThePanelTwiceSelectsThroughACardOnce) {
   rooms->RoomPanelEnable(false);
   EXPECT_FALSE(rooms->createRoomObject->activeSelf());
   EXPECT_FALSE(rooms->create->IsInteractable());
+}
+
+TEST_F(MapPanelTest, TheBackButtonClosesThePanelAndEndsTheHubsOfflineSelection) {
+  Wallet(0);
+  auto* hub = engine::GameObject::Create("MenuController")->AddComponent<MenuController>();
+  CreateRoomHandler* rooms = BuildPanel();
+  hub->createRoomHandler = rooms;
+  const auto& click = rooms->back->onClick;
+  ASSERT_EQ(click.GetPersistentEventCount(), 2);
+  EXPECT_EQ(click.GetPersistentMethodName(0), "CreateRoomPanelOff");
+  EXPECT_EQ(click.GetPersistentTarget(1), hub);
+  EXPECT_EQ(click.GetPersistentMethodName(1), "StatusSelectModeOffline");
+  hub->StatusSelectModeOffline(true);
+  ASSERT_TRUE(rooms->createRoomObject->activeSelf());
+  rooms->back->Press();
+  EXPECT_FALSE(rooms->createRoomObject->activeSelf());
 }
 
 }  // namespace
