@@ -83,6 +83,26 @@ engine::ui::LocalizedLabel* AddLocalizedLabel(RectTransform* parent, std::string
   return label->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
 }
 
+// The lobby's fixed captions and their phrases.
+constexpr std::pair<std::string_view, std::string_view> kCaptionKeys[] = {
+    {"Back", "Back"},
+    {"Create", "Create"},
+    {"Create room", "CreateRoom"},
+    {"Join", "Join"},
+    {"Password", "Password"},
+    {"Room name", "RoomName"},
+    {"No rooms yet", "NoRoomsYet"},
+    {"Wrong password", "WrongPassword"},
+};
+
+// A fixed caption, in the player's language once its phrase is known.
+RichText* AddCaption(RectTransform* parent, std::string name, std::string_view text) {
+  engine::ui::LocalizedLabel* label = AddLocalizedLabel(parent, std::move(name), text);
+  for (const auto& [caption, key] : kCaptionKeys)
+    if (caption == text) label->SetKey(std::string(key));
+  return label->gameObject()->GetComponent<RichText>();
+}
+
 Button* AddButton(RectTransform* parent, std::string name, std::string_view caption, glm::vec2 anchor,
                   glm::vec2 position, glm::vec2 size, engine::Object* target = nullptr,
                   std::string method = {}, std::function<void()> call = {}) {
@@ -90,7 +110,7 @@ Button* AddButton(RectTransform* parent, std::string name, std::string_view capt
   auto* button = rect->gameObject()->AddComponent<Button>();
   button->SetTargetGraphic(AddImage(rect, kButtonColor));
   rect->gameObject()->AddComponent<Tarn_UIButtonSound>();
-  if (!caption.empty()) AddLabel(rect, "Label", caption);
+  if (!caption.empty()) AddCaption(rect, "Label", caption);
   if (target != nullptr) button->onClick.AddPersistentListener(target, std::move(method), std::move(call));
   return button;
 }
@@ -101,7 +121,7 @@ engine::ui::TextInputField* AddInput(RectTransform* parent, std::string name, st
   auto* input = rect->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(AddImage(rect, engine::Color::white()));
   input->SetTextComponent(AddLabel(rect, "Text", ""));
-  input->SetPlaceholder(AddLabel(rect, "Placeholder", placeholder));
+  input->SetPlaceholder(AddCaption(rect, "Placeholder", placeholder));
   return input;
 }
 
@@ -207,7 +227,7 @@ void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.passwordPanel = panel->gameObject();
   lobby.passwordEnterField = AddInput(window, "PasswordInput", "Password", {0.0F, 80.0F});
   RectTransform* wrong = Place(Child(window, "WrongPassword"), kCenter, {0.0F, -10.0F}, {700.0F, 50.0F});
-  AddLabel(wrong, "Label", "Wrong password");
+  AddCaption(wrong, "Label", "Wrong password");
   wrong->gameObject()->SetActive(false);
   lobby.wrongPasswordText = wrong->gameObject();
   AddButton(window, "JoinBtn", "Join", kBottom, {150.0F, 70.0F}, kButtonSize, &lobby, "EnterRoomPassword",
@@ -240,7 +260,7 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   column->SetChildControlHeight(false);
   lobby.roomListContent = list->transform();
   RectTransform* none = Place(Child(window, "NoRooms"), kCenter, {0.0F, 0.0F}, {700.0F, 60.0F});
-  AddLabel(none, "Label", "No rooms yet");
+  AddCaption(none, "Label", "No rooms yet");
   lobby.noRoomText = none->gameObject();
 
   lobby.close = AddButton(window, "CloseLobbyBtn", "Back", kBottom, {-300.0F, 70.0F}, kButtonSize);

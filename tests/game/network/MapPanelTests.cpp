@@ -7,6 +7,7 @@
 #include "engine/input/DeviceProfile.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
@@ -206,6 +207,22 @@ TEST_F(MapPanelTest, TheBackButtonClosesThePanelAndEndsTheHubsOfflineSelection) 
   ASSERT_TRUE(rooms->createRoomObject->activeSelf());
   rooms->back->Press();
   EXPECT_FALSE(rooms->createRoomObject->activeSelf());
+}
+
+// Every fixed caption of the lobby follows the language: none is left as typed.
+TEST_F(MapPanelTest, TheLobbysFixedCaptionsAreTranslated) {
+  Wallet(0);
+  BuildPanel();
+  std::vector<std::string> untranslated;
+  for (auto* label : engine::FindObjectsOfType<engine::ui::TextLabel>(true)) {
+    const std::string& holder = label->gameObject()->transform()->parent()->gameObject()->name();
+    if (label->text().empty() || holder == "Regions" || holder == "BuyBtn")
+      continue;  // set by the game: region codes and prices
+    auto* localized = label->gameObject()->GetComponent<engine::ui::LocalizedLabel>();
+    if (localized == nullptr || localized->key().empty())
+      untranslated.push_back(holder + ": " + label->text());
+  }
+  EXPECT_EQ(untranslated, std::vector<std::string>{});
 }
 
 }  // namespace
