@@ -13,6 +13,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/math/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsInternal.h"
@@ -298,7 +299,7 @@ const btCollisionObject* QueryObject(const ColliderRecord& r) {
 }
 
 float ShapeVolume(const ColliderRecord& r) {
-  constexpr float kPi = 3.14159265f;
+  constexpr float kPi = PI;
   switch (r.kind) {
     case ShapeKind::Box:
       return 8.0f * r.halfExtents.x * r.halfExtents.y * r.halfExtents.z;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/math/Math.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsWorldImpl.h"
@@ -116,7 +117,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord& j, BodyRecord* a, BodyRecord* b
   btVector3 linLo, linHi, angLo, angHi;
   const float l = std::abs(joint.linearLimit().limit);
   for (int i = 0; i < 3; ++i) limit(joint.motions_[i], -l, l, linLo[i], linHi[i]);
-  constexpr float kDeg = 3.14159265f / 180.0f;
+  constexpr float kDeg = Deg2Rad;
   limit(joint.motions_[3], joint.lowAngularXLimit().limit * kDeg, joint.highAngularXLimit().limit * kDeg,
         angLo[0], angHi[0]);
   const float ly = std::min(std::abs(joint.angularYLimit().limit), 89.0f) * kDeg;

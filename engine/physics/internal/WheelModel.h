@@ -9,12 +9,13 @@
 #include <glm/glm.hpp>
 #include <span>
 
+#include "engine/math/Math.h"
 #include "engine/physics/FrictionCurve.h"
 #include "engine/physics/WheelCollider.h"
 
 namespace tarn::engine::wheel_model {
 
-inline constexpr float kTwoPi = 6.28318531f;
+inline constexpr float kTwoPi = 2.0F * PI;
 
 // A knot at zero slip would make the first segment vertical; this keeps its slope finite.
 inline constexpr float kMinKnotSlip = 1e-4f;
