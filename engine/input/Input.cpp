@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
-#include "engine/input/InputState.h"
+#include "engine/input/internal/InputState.h"
 
 namespace tarn::engine {
 

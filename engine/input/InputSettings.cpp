@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "engine/input/InputState.h"
+#include "engine/input/internal/InputState.h"
 
 namespace tarn::engine {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Application.h"
-#include "engine/input/InputState.h"
+#include "engine/input/internal/InputState.h"
 
 namespace tarn::engine {
 

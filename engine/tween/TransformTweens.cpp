@@ -2,7 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
-#include "engine/tween/TweenCore.h"
+#include "engine/tween/internal/TweenCore.h"
 
 namespace tarn::engine {
 

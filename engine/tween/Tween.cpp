@@ -5,7 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/tween/TweenCore.h"
+#include "engine/tween/internal/TweenCore.h"
 
 namespace tarn::engine {
 
