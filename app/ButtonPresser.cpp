@@ -4,8 +4,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 
 namespace tarn::engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/DeviceExtras.h"
+#include "engine/device/DeviceExtras.h"
 #include "engine/json/Fields.h"
 
 namespace tarn::engine {

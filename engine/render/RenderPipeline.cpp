@@ -1,7 +1,7 @@
 #include "engine/render/RenderPipeline.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 
 namespace tarn::engine {
 

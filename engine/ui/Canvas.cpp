@@ -4,7 +4,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/render/Material.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIRegistry.h"

@@ -4,7 +4,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransformUtility.h"

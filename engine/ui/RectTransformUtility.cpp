@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/ui/RectTransform.h"
 
 namespace tarn::engine::ui {

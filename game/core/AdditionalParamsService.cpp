@@ -1,8 +1,8 @@
 #include "game/core/AdditionalParamsService.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
-#include "engine/core/Random.h"
+#include "engine/device/Device.h"
+#include "engine/device/Random.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "game/player/ConstValue.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
+#include "engine/device/Device.h"
 #include "game/core/IService.h"
 
 namespace tarn {

@@ -1,6 +1,6 @@
 #include "game/core/LowMemoryTextureLimit.h"
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace tarn {

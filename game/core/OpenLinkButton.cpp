@@ -1,6 +1,6 @@
 #include "game/core/OpenLinkButton.h"
 
-#include "engine/core/UrlOpener.h"
+#include "engine/device/UrlOpener.h"
 
 namespace tarn {
 

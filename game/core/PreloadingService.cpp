@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Device.h"
 #include "game/core/GameplaySettings.h"
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/ui/SettingsController.h"

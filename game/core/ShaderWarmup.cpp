@@ -6,9 +6,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/DeviceExtras.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/device/DeviceExtras.h"
 #include "game/core/LoadScreen.h"
 
 namespace tarn {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/device/Clock.h"
 
 namespace tarn::engine {
 class Application;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 
 namespace tarn {

@@ -5,8 +5,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Random.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

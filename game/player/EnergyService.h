@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
+#include "engine/device/Clock.h"
 #include "game/core/IService.h"
 #include "game/player/IModeEnergySettings.h"
 #include "game/remote/AnalyticsEnums.h"

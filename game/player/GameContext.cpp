@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "engine/core/Application.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Clock.h"
 #include "engine/text/Format.h"
 #include "game/core/DontDestroyElement.h"
 #include "game/core/ServiceContext.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/device/Clock.h"
 #include "game/player/PlayerProgress.h"
 
 namespace tarn {

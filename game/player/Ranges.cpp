@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 
 namespace tarn {

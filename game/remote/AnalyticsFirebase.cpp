@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/text/Format.h"
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/remote/FirebaseInitializer.h"

@@ -1,6 +1,6 @@
 #include "game/remote/DeviceInfoAnalytics.h"
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "game/remote/FirebaseAnalytic.h"

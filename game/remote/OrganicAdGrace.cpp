@@ -6,8 +6,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "game/core/ServiceContext.h"

@@ -4,8 +4,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/text/Format.h"
 #include "game/remote/RemoteConfig.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Event.h"
+#include "engine/device/Clock.h"
 #include "game/remote/GuardedEvent.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
+#include "engine/device/Clock.h"
 #include "game/remote/RemoteConfigFetch.h"
 #include "platform/remoteconfig/ClientTask.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"

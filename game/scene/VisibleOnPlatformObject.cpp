@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/DeviceExtras.h"
+#include "engine/device/DeviceExtras.h"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 #include "game/ui/CanvasScaleToAspectFitter.h"
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/math/Math.h"
 
 namespace tarn {

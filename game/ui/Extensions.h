@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/Material.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScrollRect.h"

@@ -4,7 +4,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 
 namespace tarn {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
 #include "game/ui/SafeAreaCanvas.h"
 

@@ -8,7 +8,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"

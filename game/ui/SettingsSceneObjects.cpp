@@ -7,8 +7,8 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Device.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Device.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/core/Loading.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "game/vehicle/Kestro_Camera.h"

@@ -6,8 +6,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "engine/core/Application.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Guid.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Guid.h"
 #include "engine/io/DurableFile.h"
 
 namespace tarn::platform {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Clock.h"
+#include "engine/device/Clock.h"
 #include "platform/remoteconfig/ClientTask.h"
 
 namespace tarn::platform {

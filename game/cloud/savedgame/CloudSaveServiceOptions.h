@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Clock.h"
+#include "engine/device/Clock.h"
 
 namespace tarn::authcloudsave {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Clock.h"
-#include "engine/core/Guid.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Guid.h"
 #include "game/cloud/snapshot/SavedGameSnapshotMerger.h"
 
 namespace tarn::authcloudsave {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/core/Clock.h"
+#include "engine/device/Clock.h"
 #include "game/cloud/snapshot/SavedGameSnapshot.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/Clock.h"
+#include "engine/device/Clock.h"
 #include "engine/json/Fields.h"
 #include "game/remote/IBaseItem.h"
 #include "game/remote/sections/BotRecords.h"

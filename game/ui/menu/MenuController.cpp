@@ -5,7 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
-#include "engine/core/UrlOpener.h"
+#include "engine/device/UrlOpener.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"

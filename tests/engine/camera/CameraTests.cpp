@@ -9,7 +9,7 @@
 #include "engine/camera/DollyPath.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/math/Math.h"
 #include "tarn_test/AppFixture.h"
 

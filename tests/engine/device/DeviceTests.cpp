@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/render/RenderPipeline.h"
 #include "tarn_test/AppFixture.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Guid.h"
-#include "engine/core/Random.h"
+#include "engine/device/Guid.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 
 namespace tarn::engine {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/DeviceExtras.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/device/DeviceExtras.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/render/Animator.h"
 #include "engine/render/CallJournal.h"

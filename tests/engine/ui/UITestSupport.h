@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/ui/UI.h"
 #include "tarn_test/AppFixture.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Clipboard.h"
-#include "engine/core/UrlOpener.h"
+#include "engine/device/Clipboard.h"
+#include "engine/device/UrlOpener.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {

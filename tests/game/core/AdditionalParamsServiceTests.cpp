@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/remote/FirebaseAnalytic.h"

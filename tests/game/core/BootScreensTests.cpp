@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/localization/Localization.h"
 #include "engine/render/Animator.h"

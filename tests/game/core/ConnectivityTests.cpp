@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Device.h"
 #include "engine/net/WebRequest.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ConnectioFailService.h"

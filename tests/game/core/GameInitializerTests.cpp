@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/GameInstall.h"
 #include "game/cloud/ProgressCloudSyncService.h"

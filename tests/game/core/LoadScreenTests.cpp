@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/audio/AudioListener.h"
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "game/core/FirstSessionService.h"
 #include "game/core/InternetConnectionCheckerService.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/GameInstall.h"
 #include "game/core/LowMemoryTextureLimit.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/DeviceExtras.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/device/DeviceExtras.h"
 #include "game/core/LoadScreen.h"
 #include "game/core/ShaderWarmup.h"
 #include "tarn_test/AppFixture.h"

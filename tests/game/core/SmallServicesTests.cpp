@@ -5,7 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
-#include "engine/core/UrlOpener.h"
+#include "engine/device/UrlOpener.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"

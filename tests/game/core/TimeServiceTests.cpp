@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/device/Clock.h"
 #include "game/core/TimeService.h"
 #include "tarn_test/AppFixture.h"
 

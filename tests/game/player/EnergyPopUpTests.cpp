@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/UI.h"
 #include "game/GameInstall.h"

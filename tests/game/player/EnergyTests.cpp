@@ -4,8 +4,8 @@
 #include <regex>
 #include <string>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ServiceLocator.h"
 #include "game/core/ServiceResources.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Clock.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/GameInstall.h"
 #include "game/core/MenuScene.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Clock.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/player/GameContext.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/remote/DeviceInfoAnalytics.h"
 #include "game/remote/FirebaseGate.h"

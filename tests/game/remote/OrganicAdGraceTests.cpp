@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/remote/OrganicAdGrace.h"
 #include "game/remote/RemoteConfigService.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Clock.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "game/remote/RemoteConfig.h"
 #include "game/remote/RemoteConfigFetch.h"

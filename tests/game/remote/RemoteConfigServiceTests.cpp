@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ServiceResources.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
 #include "game/core/AdditionalParamsService.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

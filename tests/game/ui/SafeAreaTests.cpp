@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"

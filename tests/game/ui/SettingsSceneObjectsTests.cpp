@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/Canvas.h"

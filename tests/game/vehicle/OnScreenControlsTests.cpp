@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Button.h"

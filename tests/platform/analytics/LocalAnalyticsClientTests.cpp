@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Guid.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/device/Guid.h"
 #include "engine/net/WebRequest.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/LocalAnalyticsClient.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/Clock.h"
+#include "engine/device/Clock.h"
 #include "engine/net/WebRequest.h"
 #include "platform/remoteconfig/LocalRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../support/CloudBytes.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Guid.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Guid.h"
 #include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
 #include "game/cloud/snapshot/CloudSaveFormatException.h"
 #include "tarn_test/AppFixture.h"

@@ -9,8 +9,8 @@
 
 #include "../support/CloudBytes.h"
 #include "../support/CloudDevice.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Guid.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Guid.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/sync/CloudUserId.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"

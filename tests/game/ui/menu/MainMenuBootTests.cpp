@@ -4,8 +4,8 @@
 #include <regex>
 #include <string>
 
-#include "engine/core/Device.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScreenView.h"

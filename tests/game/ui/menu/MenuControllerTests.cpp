@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/UrlOpener.h"
+#include "engine/device/UrlOpener.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"

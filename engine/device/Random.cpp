@@ -1,4 +1,4 @@
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/core/Clipboard.h"
+#include "engine/device/Clipboard.h"
 
 #include "engine/core/Application.h"
 

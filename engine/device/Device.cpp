@@ -1,4 +1,4 @@
-#include "engine/core/Device.h"
+#include "engine/device/Device.h"
 
 #include "engine/core/Application.h"
 

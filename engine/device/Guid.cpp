@@ -1,10 +1,10 @@
-#include "engine/core/Guid.h"
+#include "engine/device/Guid.h"
 
 #include <array>
 #include <optional>
 
 #include "engine/core/Application.h"
-#include "engine/core/Random.h"
+#include "engine/device/Random.h"
 
 namespace tarn::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Clock.h"
+#include "engine/core/DateTime.h"
 
 #include <array>
 #include <chrono>
@@ -8,38 +8,24 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/device/Clock.h"
+#include "engine/device/internal/ClockState.h"
 #include "engine/text/Format.h"
 
 namespace tarn::engine {
 
 namespace {
 
+using namespace clock_detail;
+
 constexpr std::int64_t kDaysBeforeUnixEpoch = 719'162;  // 0001-01-01 to 1970-01-01
 constexpr std::int64_t kTicksAtUnixEpoch = kDaysBeforeUnixEpoch * TimeSpan::TicksPerDay;
-constexpr int kMaxOffsetMinutes = 14 * 60;
-
-struct ClockStatics {
-  std::int64_t startUtcTicks = Clock::DefaultStartUtc().Ticks();  // the wall clock at anchorRealtime
-  double anchorRealtime = 0.0;
-  int offsetMinutes = 0;
-};
 
 constexpr std::array<std::string_view, 7> kDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
 constexpr std::array<std::string_view, 12> kMonthNames{"January",   "February", "March",    "April",
                                                        "May",       "June",     "July",     "August",
                                                        "September", "October",  "November", "December"};
-
-int CurrentOffsetMinutes() {
-  Application* app = Application::Current();
-  return app ? app->State<ClockStatics>().offsetMinutes : 0;
-}
-
-std::int64_t OffsetTicks() { return CurrentOffsetMinutes() * TimeSpan::TicksPerMinute; }
-
-std::int64_t RealtimeTicks(double seconds) {
-  return std::llround(seconds * static_cast<double>(TimeSpan::TicksPerSecond));
-}
 
 void CheckTicks(std::int64_t ticks) {
   if (ticks < 0 || ticks > DateTime::MaxTicks) throw std::out_of_range("DateTime out of range");
@@ -657,58 +643,5 @@ std::optional<DateTime> DateTime::TryParse(std::string_view text) {
 std::string FormatValue(const DateTime& value, std::string_view fmt) { return value.Format(fmt); }
 
 std::string FormatValue(const TimeSpan& value, std::string_view fmt) { return value.ToString(fmt); }
-
-// ---- Clock --------------------------------------------------------------------
-
-namespace {
-
-// A moment given to the clock as UTC ticks; `unspecifiedIsLocal` says how to read a
-// value without a kind.
-std::int64_t UtcTicks(const DateTime& value, bool unspecifiedIsLocal) {
-  const bool local = value.Kind() == DateTimeKind::Local ||
-                     (value.Kind() == DateTimeKind::Unspecified && unspecifiedIsLocal);
-  return local ? DateTime(value.Ticks()).AddTicks(-OffsetTicks()).Ticks() : value.Ticks();
-}
-
-}  // namespace
-
-DateTime Clock::UtcNow() {
-  const ClockStatics& s = Statics<ClockStatics>();
-  const std::int64_t elapsed = RealtimeTicks(Time::realtimeSinceStartupAsDouble() - s.anchorRealtime);
-  return DateTime(s.startUtcTicks, DateTimeKind::Utc).AddTicks(elapsed);
-}
-
-DateTime Clock::Now() { return UtcNow().ToLocalTime(); }
-
-void Clock::SetStartUtc(const DateTime& utc) {
-  ClockStatics& s = Statics<ClockStatics>();
-  s.startUtcTicks = UtcTicks(utc, false);
-  s.anchorRealtime = 0.0;
-}
-
-DateTime Clock::StartUtc() {
-  const ClockStatics& s = Statics<ClockStatics>();
-  return DateTime(s.startUtcTicks, DateTimeKind::Utc).AddTicks(-RealtimeTicks(s.anchorRealtime));
-}
-
-void Clock::SetNowUtc(const DateTime& utc) {
-  ClockStatics& s = Statics<ClockStatics>();
-  s.startUtcTicks = UtcTicks(utc, false);
-  s.anchorRealtime = Time::realtimeSinceStartupAsDouble();
-}
-
-void Clock::SetNow(const DateTime& local) {
-  ClockStatics& s = Statics<ClockStatics>();
-  s.startUtcTicks = UtcTicks(local, true);
-  s.anchorRealtime = Time::realtimeSinceStartupAsDouble();
-}
-
-void Clock::SetTimeZoneOffsetMinutes(int minutes) {
-  if (minutes < -kMaxOffsetMinutes || minutes > kMaxOffsetMinutes)
-    throw std::out_of_range("time-zone offset beyond 14 hours");
-  Statics<ClockStatics>().offsetMinutes = minutes;
-}
-
-int Clock::TimeZoneOffsetMinutes() { return Statics<ClockStatics>().offsetMinutes; }
 
 }  // namespace tarn::engine

@@ -1,4 +1,4 @@
-#include "engine/core/DeviceExtras.h"
+#include "engine/device/DeviceExtras.h"
 
 namespace tarn::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/UrlOpener.h"
+#include "engine/device/UrlOpener.h"
 
 #include "engine/core/Application.h"
 
