@@ -12,19 +12,32 @@
 #include "engine/core/Time.h"
 #include "engine/math/Color.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
+#include "game/remote/FirebaseAnalytic.h"
+#include "game/remote/FirebaseGate.h"
 #include "game/scene/BackSideCamera.h"
 #include "game/scene/CarUiBuilder.h"
 #include "game/scene/CarUiManager.h"
+#include "game/scene/DroneController.h"
+#include "game/scene/GameController.h"
+#include "game/ui/SliderNew.h"
+#include "game/vehicle/CameraRigBuilder.h"
+#include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
 #include "game/vehicle/Kestro_Stability.h"
+#include "game/vehicle/Kestro_UIManager.h"
+#include "game/vehicle/VehicleCanvasBuilder.h"
+#include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/multiplayer/Network.h"
 #include "support/DrivingScene.h"
 
@@ -394,6 +407,130 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"DriftMap", false, ModeType::Offline, nullptr, true},
                       StartCase{"Chase", false, ModeType::Chase, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- drone ----
+
+// The scene as the drone panel meets it: the game controller with its chase camera and a
+// drone (a body without gravity), the vehicle canvas and its touch pad, and the bar.
+class CarUiDroneTest : public CarUiTest {
+ protected:
+  void BuildScene() override {
+    Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
+    game = engine::GameObject::Create("GameController")->AddComponent<GameController>();
+    game->mainCarCamera = CameraRigBuilder::Build();
+    game->cameraBtn = engine::GameObject::Create("CameraButton");
+    vehicleUi = VehicleCanvasBuilder::Build().manager;
+    engine::GameObject* droneObject = engine::GameObject::Create("Drone");
+    auto* body = droneObject->AddComponent<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    game->drone = droneObject->AddComponent<DroneController>();
+    droneObject->SetActive(false);
+    CarUiTest::BuildScene();
+  }
+  void SetUp() override {
+    fake = std::make_shared<platform::FakeAnalyticsClient>();
+    platform::FakeAnalyticsClient::Install(fake);
+    FirebaseAnalytic::Start();
+    FirebaseGate::OnResult(true, "Available");
+    CarUiTest::SetUp();
+  }
+  int Sent(const std::string& name) const {
+    int count = 0;
+    for (const auto& e : fake->events()) count += e.name == name ? 1 : 0;
+    return count;
+  }
+  DroneController* Drone() const { return game->drone.Get(); }
+
+  std::shared_ptr<platform::FakeAnalyticsClient> fake;
+  GameController* game = nullptr;
+  Kestro_UIManager* vehicleUi = nullptr;
+};
+
+TEST_F(CarUiDroneTest, LaunchingAndLandingTheDroneSwapsTheBarsPanelsAndUndoesAHiddenHud) {
+  Drive();
+  linker->localPlayer = Kestro_SceneManager::Instance()->activePlayerVehicle->GetComponent<CarRoot>();
+  ui->Drone();
+  EXPECT_TRUE(Drone()->gameObject()->activeSelf());
+  EXPECT_EQ(Sent("DroneLaunch"), 1);
+  EXPECT_TRUE(ui->panelDrone->activeSelf());
+  EXPECT_TRUE(vehicleUi->touchPad->activeSelf());
+  EXPECT_FALSE(ui->playerList->activeSelf());
+  EXPECT_FALSE(game->cameraBtn->activeSelf());
+  EXPECT_EQ(ui->droneImage->sprite(), ui->activeDroneImage);
+
+  CarUiTest::Press(ui->canvasHideImage.Get());  // the HUD hidden while flying
+  ui->HideCanvas();
+  ui->OffDrone();
+  EXPECT_FALSE(Drone()->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->_statusCanvas);
+  EXPECT_FALSE(ui->_hided);
+  EXPECT_EQ(ui->allCanvasDataAlpha.front()->alpha(), 1.0f);
+  EXPECT_FALSE(ui->panelDrone->activeSelf());
+  EXPECT_FALSE(vehicleUi->touchPad->activeSelf());
+  EXPECT_FALSE(ui->playerList->activeSelf()) << "offline there is no players list";
+  EXPECT_TRUE(game->cameraBtn->activeSelf());
+  EXPECT_EQ(ui->droneImage->sprite(), ui->inactiveDroneImage);
+  EXPECT_EQ(Sent("DroneLaunch"), 1);
+
+  ui->OffDrone();  // landed already: nothing to do
+  EXPECT_FALSE(Drone()->gameObject()->activeSelf());
+}
+
+TEST_F(CarUiDroneTest, TheDronePanelsControlsSetTheDronesSpeedResetTheSlidersAndLiftTheBody) {
+  ui->ChangeSpeedDrone();
+  EXPECT_EQ(Drone()->speed, 3.0f);
+  EXPECT_EQ(ui->droneSpeedImage->sprite(), ui->activeDroneImage);
+  ui->ChangeSpeedDrone();
+  EXPECT_EQ(Drone()->speed, 1.0f);
+  EXPECT_EQ(ui->droneSpeedImage->sprite(), ui->inactiveDroneImage);
+
+  int fovChanges = 0;
+  ui->fovSliderNew->onValueChanged.AddListener([&] { ++fovChanges; });
+  ui->rotSlider->SetValue(90.0f);
+  ui->fovSlider->SetValue(30.0f);
+  ui->speedSlider->SetValue(9.0f);
+  ui->sensSlider->SetValue(2.0f);
+  ui->fovSliderNew->value = 25.0f;
+  ui->ResetSliderValue();
+  EXPECT_EQ(ui->rotSlider->value(), 0.0f);
+  EXPECT_EQ(ui->fovSlider->value(), 60.0f);
+  EXPECT_EQ(ui->speedSlider->value(), 5.0f);
+  EXPECT_EQ(ui->sensSlider->value(), 6.0f);
+  EXPECT_EQ(Drone()->speed, 5.0f) << "the speed slider's binding passes the value on";
+  EXPECT_EQ(Drone()->sensitivity, 6.0f);
+  EXPECT_EQ(ui->fovSliderNew->value, 60.0f);
+  EXPECT_EQ(fovChanges, 1);
+
+  Drone()->gameObject()->SetActive(true);
+  ui->heightSliderNew->value = 2.0f;
+  ui->ChangeHeight(ui->heightSliderNew.Get());
+  Step();
+  EXPECT_NEAR(Drone()->GetComponent<engine::Rigidbody>()->velocity().y, 2.0f, 1e-4f)
+      << "a change of velocity, whatever the mass";
+}
+
+TEST_F(CarUiDroneTest, CarControlsWhileFlyingSwapWithTheDronesStickAndSliders) {
+  ui->OnCarInput();
+  EXPECT_TRUE(ui->_statusCarInput);
+  EXPECT_FALSE(ui->droneJoystick->activeSelf());
+  EXPECT_FALSE(ui->fovSliderNew->gameObject()->activeSelf());
+  EXPECT_FALSE(ui->heightSliderNew->gameObject()->activeSelf());
+  EXPECT_EQ(ui->carInputImage->sprite(), ui->activeDroneImage);
+  ui->OnCarInput();
+  EXPECT_TRUE(ui->droneJoystick->activeSelf());
+  EXPECT_TRUE(ui->fovSliderNew->gameObject()->activeSelf());
+  EXPECT_TRUE(ui->heightSliderNew->gameObject()->activeSelf());
+  EXPECT_EQ(ui->carInputImage->sprite(), ui->inactiveDroneImage);
+}
+
+TEST_F(CarUiTest, WithoutADroneTheDroneButtonsDoNothing) {
+  Drive();
+  ui->Drone();
+  ui->OffDrone();
+  ui->LookTarget();
+  EXPECT_FALSE(ui->panelDrone->activeSelf());
+  EXPECT_FALSE(ui->_statusTarget);
+}
 
 }  // namespace
 }  // namespace tarn
