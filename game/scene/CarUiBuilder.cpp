@@ -190,17 +190,17 @@ CarUiManager* CarUiBuilder::Build(engine::Transform* parent, MainUIController* m
                             engine::Ref<engine::ui::CanvasGroup>(Group(left))};
 
   // The right-hand column: rear view, lights and indicators.
-  engine::ui::Button* rearView = Bound(right, "BackSideCameraBtn", "", kRight, {-70.0f, 2.0f * kRow}, ui,
+  engine::ui::Button* rearView = Bound(right, "RearView", "", kRight, {-70.0f, 2.0f * kRow}, ui,
                                        &CarUiManager::ToggleBacksideCameraState);
   ui->backSidecameraBtn = rearView->gameObject();
   ui->lightCar =
       ImageOf(Bound(right, "Headlights", "", kRight, {-70.0f, kRow}, ui, &CarUiManager::MainLights));
   ui->leftIndicator =
-      ImageOf(Bound(right, "LeftIndicatorBtn", "", kRight, {-70.0f, 0.0f}, ui, &CarUiManager::LeftIndicator));
-  ui->rightIndicator = ImageOf(
-      Bound(right, "RightIndicatorBtn", "", kRight, {-70.0f, -kRow}, ui, &CarUiManager::RightIndicator));
+      ImageOf(Bound(right, "LeftTurn", "", kRight, {-70.0f, 0.0f}, ui, &CarUiManager::LeftIndicator));
+  ui->rightIndicator =
+      ImageOf(Bound(right, "RightTurn", "", kRight, {-70.0f, -kRow}, ui, &CarUiManager::RightIndicator));
   ui->emergencyIndicator = ImageOf(
-      Bound(right, "HazardBtn", "", kRight, {-70.0f, -2.0f * kRow}, ui, &CarUiManager::EmergencyIndicator));
+      Bound(right, "Hazard", "", kRight, {-70.0f, -2.0f * kRow}, ui, &CarUiManager::EmergencyIndicator));
 
   // The left-hand column: driving aids and handling presets.
   auto toggle = [&](const char* name, const char* caption, float row, Operation operation,
@@ -210,30 +210,30 @@ CarUiManager* CarUiBuilder::Build(engine::Transform* parent, MainUIController* m
     text = CaptionOf(button);
     return button;
   };
-  toggle("EspBtn", "ESP", 2.0f, &CarUiManager::EspStatus, ui->espImage, ui->espText);
-  toggle("AbsBtn", "ABS", 1.0f, &CarUiManager::AbsStatus, ui->absImage, ui->absText);
-  toggle("TcsBtn", "TCS", 0.0f, &CarUiManager::TcsStatus, ui->tcsImage, ui->tcsText);
-  toggle("DriftBtn", "Drift", -1.0f, &CarUiManager::StatusDrift, ui->driftImage, ui->driftText);
+  toggle("EspToggle", "ESP", 2.0f, &CarUiManager::EspStatus, ui->espImage, ui->espText);
+  toggle("AbsToggle", "ABS", 1.0f, &CarUiManager::AbsStatus, ui->absImage, ui->absText);
+  toggle("TcsToggle", "TCS", 0.0f, &CarUiManager::TcsStatus, ui->tcsImage, ui->tcsText);
+  toggle("DriftToggle", "Drift", -1.0f, &CarUiManager::StatusDrift, ui->driftImage, ui->driftText);
   ui->arcadeInput =
-      toggle("ArcadeBtn", "Arcade", -2.0f, &CarUiManager::ArcadeInput, ui->arcadeImage, ui->arcadeText)
+      toggle("ArcadeToggle", "Arcade", -2.0f, &CarUiManager::ArcadeInput, ui->arcadeImage, ui->arcadeText)
           ->gameObject();
   for (const auto& image : {ui->espImage, ui->absImage, ui->tcsImage}) image->SetSprite(ui->activeSprite);
   for (const auto& image : {ui->driftImage, ui->arcadeImage}) image->SetSprite(ui->inactiveSprite);
   engine::ui::Button* drone =
-      Bound(left, "DroneBtn", "", kLeft, {70.0f, -3.0f * kRow}, ui, &CarUiManager::Drone);
+      Bound(left, "Drone", "", kLeft, {70.0f, -3.0f * kRow}, ui, &CarUiManager::Drone);
   ui->droneImage = ImageOf(drone);
   ui->droneIcon = IconOf(drone, "DroneIcon");
   drone->gameObject()->SetActive(false);  // shown in a room with a password
 
   // Along the top: teleport and respawn, chat and players, the hide-all toggle.
-  ui->teleportBtn = Bound(bar, "TeleportBtn", "", kTopRight, {-70.0f, -70.0f}, ui, &CarUiManager::Teleport);
+  ui->teleportBtn = Bound(bar, "Teleport", "", kTopRight, {-70.0f, -70.0f}, ui, &CarUiManager::Teleport);
   ui->canvasBtn = {engine::Ref<engine::GameObject>(ui->teleportBtn->gameObject())};
-  ui->chatBtn = UiBuilder::AddButton(bar, "ChatBtn", "", "", kTop, {-60.0f, -70.0f}, kButton)->gameObject();
+  ui->chatBtn = UiBuilder::AddButton(bar, "Chat", "", "", kTop, {-60.0f, -70.0f}, kButton)->gameObject();
   ui->playerListBtn =
-      UiBuilder::AddButton(bar, "PlayerListBtn", "", "", kTop, {60.0f, -70.0f}, kButton)->gameObject();
+      UiBuilder::AddButton(bar, "Players", "", "", kTop, {60.0f, -70.0f}, kButton)->gameObject();
   ui->playerList = ui->playerListBtn;
   engine::ui::Button* hideAll =
-      Bound(bar, "HideAllBtn", "", kTopLeft, {70.0f, -70.0f}, ui, &CarUiManager::StatusCanvas);
+      Bound(bar, "HideHud", "", kTopLeft, {70.0f, -70.0f}, ui, &CarUiManager::StatusCanvas);
   ui->canvasHideImage = ImageOf(hideAll);
   ui->canvasHideIcon = IconOf(hideAll, "HideAllIcon");
   RectTransform* slider = UiBuilder::Child(bar, "TopSliderBtn", kTop, {0.0f, -30.0f}, {160.0f, 50.0f});

@@ -68,6 +68,9 @@ bool CarUiManager::IsBackSideCameraOn() { return Shared().backSideCameraIsOn; }
 // ---- life ----
 
 void CarUiManager::Awake() {
+  // The flag outlives the scene, but this scene's rear camera starts off: a flag left on
+  // by the last run would make the first press here switch off a view nobody sees.
+  Shared().backSideCameraIsOn = false;
   if (engine::PlayerPrefs::HasKey(_backSideCamera))
     backSideCameraSaves = engine::PlayerPrefs::GetInt(_backSideCamera) == 1;
   roomController = engine::FindObjectOfType<FreeRoomController>();

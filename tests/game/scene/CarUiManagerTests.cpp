@@ -114,6 +114,12 @@ TEST_F(CarUiTest, WithoutAPlayerCarTheRearViewAndHeadlightButtonsDoNothing) {
   EXPECT_EQ(ui->_indexLight, 1);
   EXPECT_FALSE(CarUiManager::IsBackSideCameraOn());
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("BackSideCamera"));
+
+  int raised = 0;
+  auto sub = BackSideCamera::OnBackSideCamera().Subscribe([&] { ++raised; });
+  Rear()->ChangeVehicle();
+  EXPECT_EQ(raised, 0) << "no car to attach to";
+  EXPECT_EQ(Rear()->activePlayerVehicle.Get(), nullptr);
 }
 
 // ---- rear view ----
@@ -191,6 +197,18 @@ TEST_F(CarUiTest, AStoredRearViewChoiceSwitchesTheRearViewOnWhenTheCameraIsAttac
   Drive();
   EXPECT_TRUE(CarUiManager::IsBackSideCameraOn());
   EXPECT_TRUE(bar->_rawImage->activeSelf());
+}
+
+TEST_F(CarUiTest, ARearViewLeftOnByTheLastSceneDoesNotSwallowTheFirstPressOfTheNext) {
+  Drive();
+  ui->EnableBacksideCamera();  // as a chase switches it on, storing nothing
+  ASSERT_TRUE(CarUiManager::IsBackSideCameraOn());
+  engine::GameObject* next = engine::GameObject::Create("NextSceneUI");
+  CarUiManager* bar = CarUiBuilder::Build(next->transform(), nullptr);
+  EXPECT_FALSE(CarUiManager::IsBackSideCameraOn()) << "the new scene's rear camera starts off";
+  CarUiTest::Press(bar->backSidecameraBtn.Get());
+  EXPECT_TRUE(CarUiManager::IsBackSideCameraOn());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BackSideCamera"), 1);
 }
 
 // ---- indicators ----
