@@ -27,6 +27,7 @@
 #include "game/scene/CarUiBuilder.h"
 #include "game/scene/CarUiManager.h"
 #include "game/scene/DroneController.h"
+#include "game/scene/FreeRoomController.h"
 #include "game/scene/GameController.h"
 #include "game/ui/SliderNew.h"
 #include "game/vehicle/CameraRigBuilder.h"
@@ -257,6 +258,23 @@ TEST_F(CarUiTest, ATeleportLocksTheButtonForFourSecondsOfGameTime) {
   EXPECT_FALSE(ui->teleportBtn->interactable()) << "four seconds of wall time are two of game time";
   Seconds(4.1f, kFrame);
   EXPECT_TRUE(ui->teleportBtn->interactable());
+}
+
+TEST_F(CarUiTest, InFreeRoamTheTeleportPutsThePlayerCarBackAtASpawnPoint) {
+  CarParts car = Drive({0.0f, 0.6f, 0.0f});
+  engine::GameObject* spawn = engine::GameObject::Create("Spawn");
+  spawn->transform()->SetPosition({50.0f, 0.0f, 100.0f});
+  auto* freeRoam = engine::GameObject::Create("FreeRoom")->AddComponent<FreeRoomController>();
+  freeRoam->spawnLocation.emplace_back(spawn->transform());
+  // The bar looks the free-roam controller up when it is made.
+  CarUiManager* bar = CarUiBuilder::Build(engine::GameObject::Create("OtherUI")->transform(), nullptr);
+  ASSERT_EQ(bar->roomController.Get(), freeRoam);
+  CarUiTest::Press(bar->teleportBtn.Get());
+  const glm::vec3 at = car.root->transform()->position();
+  EXPECT_NEAR(at.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 100.0f, 1e-3f);
+  EXPECT_NEAR(at.y, FreeRoomController::RespawnLift, 1e-3f) << "on the ground below the point";
+  EXPECT_FALSE(bar->teleportBtn->interactable());
 }
 
 // ---- driving aids and handling presets ----

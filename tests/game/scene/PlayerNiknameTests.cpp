@@ -80,6 +80,7 @@ TEST(NamePlateRoomTest, APlateShowsTheControllingPlayersNameAsTypedAndFacesTheCa
     EXPECT_EQ(text->text(), typed);
     EXPECT_FALSE(text->richText());
     EXPECT_EQ(text->visibleText(), typed) << "markup is shown, not applied";
+    EXPECT_EQ(text->material(), PlayerNikname::PlateMaterial()) << "the material the HUD fades";
     const glm::vec3 toCamera =
         glm::normalize(glm::vec3(40.0f, 30.0f, -60.0f) - text->transform()->position());
     EXPECT_GT(glm::dot(text->transform()->forward(), toCamera), 0.9999f);
