@@ -82,9 +82,9 @@ void CarUiManager::OnEnable() {
 }
 
 void CarUiManager::OnDisable() {
-  StopBlink(_emergencyRoutine);
-  StopBlink(_rightRoutine);
-  StopBlink(_leftRoutine);
+  StopRoutine(_emergencyRoutine);
+  StopRoutine(_rightRoutine);
+  StopRoutine(_leftRoutine);
   _backSideCameraReady.Reset();
 }
 
@@ -179,13 +179,13 @@ void CarUiManager::ToggleBacksideCameraState() {
 
 // ---- indicators ----
 
-void CarUiManager::StopBlink(engine::Coroutine& routine) {
+void CarUiManager::StopRoutine(engine::Coroutine& routine) {
   if (routine) engine::StopCoroutine(*this, routine);
   routine = {};
 }
 
 void CarUiManager::StartBlink(engine::Coroutine& routine, engine::ui::Image* button, engine::Color colour) {
-  StopBlink(routine);
+  StopRoutine(routine);
   if (!gameObject()->activeInHierarchy()) return;
   routine = engine::StartCoroutine(*this, BlinkRoutine(engine::Ref<engine::ui::Image>(button), colour));
 }
@@ -206,14 +206,14 @@ void CarUiManager::LeftIndicator() {
   lights->indicatorsLeft = !lights->indicatorsLeft;
   if (lights->indicatorsLeft) {
     StartBlink(_leftRoutine, leftIndicator.Get(), engine::Color::red());
-    StopBlink(_rightRoutine);
-    StopBlink(_emergencyRoutine);
+    StopRoutine(_rightRoutine);
+    StopRoutine(_emergencyRoutine);
     lights->indicatorsAll = false;
     lights->indicatorsRight = false;
     Tint(rightIndicator.Get(), engine::Color::white());
     Tint(emergencyIndicator.Get(), engine::Color::white());
   } else {
-    StopBlink(_leftRoutine);
+    StopRoutine(_leftRoutine);
     Tint(leftIndicator.Get(), engine::Color::white());
   }
 }
@@ -225,14 +225,14 @@ void CarUiManager::RightIndicator() {
   lights->indicatorsRight = !lights->indicatorsRight;
   if (lights->indicatorsRight) {
     StartBlink(_rightRoutine, rightIndicator.Get(), engine::Color::red());
-    StopBlink(_leftRoutine);
-    StopBlink(_emergencyRoutine);
+    StopRoutine(_leftRoutine);
+    StopRoutine(_emergencyRoutine);
     lights->indicatorsAll = false;
     lights->indicatorsLeft = false;
     Tint(leftIndicator.Get(), engine::Color::white());
     Tint(emergencyIndicator.Get(), engine::Color::white());
   } else {
-    StopBlink(_rightRoutine);
+    StopRoutine(_rightRoutine);
     Tint(rightIndicator.Get(), engine::Color::white());
   }
 }
@@ -244,14 +244,14 @@ void CarUiManager::EmergencyIndicator() {
   lights->indicatorsAll = !lights->indicatorsAll;
   if (lights->indicatorsAll) {
     StartBlink(_emergencyRoutine, emergencyIndicator.Get(), Yellow());
-    StopBlink(_leftRoutine);
-    StopBlink(_rightRoutine);
+    StopRoutine(_leftRoutine);
+    StopRoutine(_rightRoutine);
     lights->indicatorsRight = false;
     lights->indicatorsLeft = false;
     Tint(leftIndicator.Get(), engine::Color::white());
     Tint(rightIndicator.Get(), engine::Color::white());
   } else {
-    StopBlink(_emergencyRoutine);
+    StopRoutine(_emergencyRoutine);
     Tint(emergencyIndicator.Get(), engine::Color::white());
   }
 }
@@ -294,11 +294,16 @@ void CarUiManager::Teleport() {
       handler->TeleportCar(false);
   }
   SetTeleportInteractable(false);
-  if (gameObject()->activeInHierarchy()) engine::StartCoroutine(*this, UnlockTeleportRoutine());
+  // A teleport reached while locked (a direct call) restarts the lock rather than
+  // letting the earlier unlock cut it short.
+  StopRoutine(_unlockTeleportRoutine);
+  if (gameObject()->activeInHierarchy())
+    _unlockTeleportRoutine = engine::StartCoroutine(*this, UnlockTeleportRoutine());
 }
 
 engine::Task<> CarUiManager::UnlockTeleportRoutine() {
   co_await engine::WaitForSeconds(TeleportLockSeconds);
+  _unlockTeleportRoutine = {};
   SetTeleportInteractable(true);
 }
 

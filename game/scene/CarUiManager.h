@@ -147,12 +147,13 @@ class CarUiManager : public engine::Component {
   void DrawDroneToggle(engine::ui::Image* image, engine::ui::Image* icon, bool on) const;
   void SetNamePlatesAlpha(float alpha);
   void SetBehavior(int behavior);
-  void StopBlink(engine::Coroutine& routine);
+  void StopRoutine(engine::Coroutine& routine);
   void StartBlink(engine::Coroutine& routine, engine::ui::Image* button, engine::Color colour);
   engine::Task<> BlinkRoutine(engine::Ref<engine::ui::Image> button, engine::Color colour);
   engine::Task<> UnlockTeleportRoutine();
 
   engine::Subscription _backSideCameraReady;
+  engine::Coroutine _unlockTeleportRoutine;
 };
 
 }  // namespace tarn

@@ -258,6 +258,16 @@ TEST_F(CarUiTest, ATeleportLocksTheButtonForFourSecondsOfGameTime) {
   EXPECT_FALSE(ui->teleportBtn->interactable()) << "four seconds of wall time are two of game time";
   Seconds(4.1f, kFrame);
   EXPECT_TRUE(ui->teleportBtn->interactable());
+
+  // Reached again while locked, the lock starts over.
+  engine::Time::SetTimeScale(1.0f);
+  ui->Teleport();
+  Seconds(3.0f, kFrame);
+  ui->Teleport();
+  Seconds(2.0f, kFrame);
+  EXPECT_FALSE(ui->teleportBtn->interactable());
+  Seconds(2.1f, kFrame);
+  EXPECT_TRUE(ui->teleportBtn->interactable());
 }
 
 TEST_F(CarUiTest, InFreeRoamTheTeleportPutsThePlayerCarBackAtASpawnPoint) {
