@@ -432,7 +432,7 @@ TEST_P(CarUiStartTest, TheStartSetsTheBarForTheRoomTheModeAndTheMap) {
   EXPECT_EQ(bar->chatBtn->activeSelf(), c.online);
   EXPECT_EQ(bar->playerListBtn->activeSelf(), c.online);
   EXPECT_EQ(Tint(bar->lightCar), Color::green());
-  const bool withPassword = c.password != nullptr && std::string(c.password).size() > 0;
+  const bool withPassword = c.password != nullptr && !std::string(c.password).empty();
   EXPECT_EQ(bar->droneImage->gameObject()->activeSelf(), withPassword);
   const Kestro_Settings* settings = Kestro_Settings::Instance();
   EXPECT_EQ(settings->behaviorSelectedIndex, c.drift ? 1 : 2);
