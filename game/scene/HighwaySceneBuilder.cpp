@@ -20,10 +20,12 @@
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
+#include "game/scene/CarUiBuilder.h"
 #include "game/scene/GameController.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
 #include "game/scene/MainUIController.h"
+#include "game/scene/MoneyFly.h"
 #include "game/scene/OnlineRoomInfoPanel.h"
 #include "game/scene/PhysicRoadReseter.h"
 #include "game/scene/PlayersPanel.h"
@@ -219,6 +221,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   auto* game = Child(scene, "GameController")->AddComponent<GameController>();
   game->_traceName = map;
   game->mainCarCamera = camera;
+  game->moneyFly = MoneyFly::EnsureTemplate();
   GameObject* loadPanel = Child(scene, "LoadPanel");
   loadPanel->SetActive(false);
   game->loadPanel = loadPanel;
@@ -240,6 +243,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   Child(ui, "GameplayPanel")->AddComponent<Tarn_UIGamePlayPanel>();
   Child(ui, "GameOverPanel")->AddComponent<Tarn_UIGameOverPanel>();
   SettingsSceneObjects::AddHidden(ui->transform());
+  CarUiBuilder::Build(ui->transform(), mainUi);
 
   // Last: the mode starter reads the registry when it is created.
   GameObject* modes = Child(scene, "Modes");

@@ -27,6 +27,8 @@ class MainUIController : public engine::Component {
   // the race screens.
   void CloseSettings() { ++settingsCloses; }
   int settingsCloses = 0;
+  // The HUD's hide-all button toggles the top menu; the menu arrives with the pause screens.
+  void StatusTopPanel();
 
   // ---- the panel registry (static) ----
   // Adds a panel not yet registered; null is ignored.

@@ -24,6 +24,8 @@ class OnlineRoomInfoPanel : public engine::Component {
     std::erase_if(players,
                   [&](const platform::mp::Player& p) { return p.actorNumber == player.actorNumber; });
   }
+  // Closes the panel; the panel's screen arrives with online rooms.
+  void Hide() {}
   int inits = 0;
   std::string roomName;
   std::vector<platform::mp::Player> players;

@@ -11,5 +11,6 @@ void Tarn_UIGamePlayPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameplayPa
 void Tarn_UIGameOverPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameOver, this); }
 void DriftGameOverPanel::Awake() { Linker::Register(&Linker::DriftGameOverPanel, this); }
 void MainUIController::Awake() { Linker::Register(&Linker::MainUIController, this); }
+void MainUIController::StatusTopPanel() {}
 
 }  // namespace tarn

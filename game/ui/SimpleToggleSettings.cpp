@@ -3,6 +3,7 @@
 #include "engine/math/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ui/NavigableClickTarget.h"
 
 namespace tarn {
 
@@ -26,6 +27,8 @@ void SpriteCheckmarkToggle::OnPointerClick(engine::ui::PointerEventData& /*event
   click.Invoke();
   OnCheckMark();
 }
+
+void SpriteCheckmarkToggle::Awake() { NavigableClickTarget::Ensure(gameObject()); }
 
 void SpriteCheckmarkToggle::DrawLook(bool marked) {
   if (engine::ui::Image* image = mainImage.Get()) image->SetSprite(clickSprites[marked ? 0 : 1]);

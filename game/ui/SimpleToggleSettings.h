@@ -33,6 +33,8 @@ class SpriteCheckmarkToggle : public engine::Component, public engine::ui::IPoin
   void OffCheckmark();
   void OnPointerClick(engine::ui::PointerEventData& eventData) override;
 
+  // Makes the toggle reachable by the controller navigation.
+  void Awake() override;
   bool WantsFrameCallbacks() const override { return false; }
 
  protected:

@@ -21,6 +21,7 @@
 #include "engine/render/Texture.h"
 #include "game/player/ScriptableID.h"
 #include "game/scene/FloatingOriginTracker.h"
+#include "game/scene/PlayerNikname.h"
 #include "game/scene/Tarn_PlayerHandler.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningCameraData.h"
@@ -347,6 +348,7 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     car.carRoot->playerHandler = handler;
     // The world re-centres under a driving car: the car moves with it, body and all.
     root->AddComponent<FloatingOriginTracker>()->Rigidbody = car.body;
+    PlayerNikname::AddTo(root);
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

@@ -1,0 +1,7 @@
+#include "game/ui/NavigableClickTarget.h"
+
+namespace tarn {
+
+void NavigableClickTarget::Ensure(engine::GameObject* /*object*/) {}
+
+}  // namespace tarn
