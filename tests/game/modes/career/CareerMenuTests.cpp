@@ -4,15 +4,27 @@
 #include <vector>
 
 #include "CareerFixture.h"
+#include "engine/core/Clock.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/ServiceResources.h"
 #include "game/modes/CareerMenuController.h"
 #include "game/modes/career/CareerMenuObjects.h"
 #include "game/modes/career/RewardView.h"
+#include "game/player/EnergyPopUp.h"
+#include "game/player/EnergyService.h"
+#include "game/remote/FirebaseAnalytic.h"
+#include "game/remote/FirebaseGate.h"
+#include "game/remote/RemoteConfigService.h"
+#include "game/remote/RemoteItem.h"
+#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/remoteconfig/RemoteConfigClient.h"
 
 namespace tarn {
 namespace {
@@ -138,6 +150,51 @@ TEST_F(CareerMenuTest, LeavingClosesTheScreenAndTellsTheMenu) {
   EXPECT_EQ(menu->careerGroup->alpha(), 0.0F);
   EXPECT_FALSE(menu->careerGroup->blocksRaycasts());
   EXPECT_FALSE(View(1).isAdditionalPanelShowed);
+}
+
+// The career's run gate at a cost of 1: a start spends one unit; an empty tank opens the
+// pop-up and the race does not start.
+class CareerMenuEnergyTest : public CareerMenuTest {
+ protected:
+  void TearDown() override {
+    energy.Dispose();
+    if (remote) remote->Dispose();
+    CareerMenuTest::TearDown();
+  }
+  void Stock(int stored) {
+    const engine::DateTime now(2026, 3, 10, 12, 0, 0, engine::DateTimeKind::Utc);
+    engine::Clock::SetNowUtc(now);
+    platform::RemoteConfigClient::SetDefaultInstance(std::make_shared<platform::FakeRemoteConfigClient>());
+    platform::FakeAnalyticsClient::Install(std::make_shared<platform::FakeAnalyticsClient>());
+    FirebaseAnalytic::Start();
+    FirebaseGate::OnResult(true, "Available");
+    engine::GameObject::Create("ServiceResources")->AddComponent<ServiceResources>()->ConfigData =
+        RemoteConfigData::Load();
+    EnergyPopUp::RegisterTemplate();
+    engine::PlayerPrefs::SetInt("CurrentEnergy", stored);
+    engine::PlayerPrefs::SetString("LastRestoreTime", EnergyService::FormatRestoreTime(now));
+    remote = std::make_unique<RemoteConfigService>();
+    ServiceLocator::Register<RemoteConfigService>(remote.get());
+    ServiceLocator::Register<EnergyService>(&energy);
+    RemoteConfigService::OnComplete().Invoke();
+    energy.RegisterModeSettings(ModeType::Career, std::make_shared<BaseModeEnergySettings>(1));
+  }
+
+  std::unique_ptr<RemoteConfigService> remote;
+  EnergyService energy;
+};
+
+TEST_F(CareerMenuEnergyTest, AStartSpendsTheCostOrOpensThePopUp) {
+  Stock(1);
+  Open(0, 0);
+  menu->startRace->onClick.Invoke();
+  EXPECT_EQ(raceStarts, 1);
+  EXPECT_EQ(energy.CurrentEnergy(), 0);
+  ASSERT_NE(energy.EnergyPopUp(), nullptr);
+  EXPECT_FALSE(energy.EnergyPopUp()->IsShowing());
+  menu->startRace->onClick.Invoke();
+  EXPECT_EQ(raceStarts, 1);
+  EXPECT_TRUE(energy.EnergyPopUp()->IsShowing());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CareerFixture.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"
 #include "engine/ui/Canvas.h"
@@ -171,6 +172,42 @@ TEST_F(CareerViewTest, OnlyOpponentsGetOnScreenMarkersWithTheLevelsBotIcon) {
   ASSERT_TRUE(markers->markers.contains("Angelica"));
   EXPECT_EQ(markers->MarkerSettings.Type, BotType::Angelica);
   EXPECT_EQ(markers->MarkerSettings.Icon, MarkerData::Load()->GetIcon(BotType::Angelica));
+}
+
+// The opponent behind the camera and to its left: the marker is pinned to the bottom
+// edge on the mirrored side with the arrow out; once the opponent is ahead on screen
+// the pointer hides.
+TEST_F(CareerViewTest, AnOffScreenOpponentsMarkerSlidesAlongTheBottomAndPointsAtIt) {
+  engine::GameObject* eye = engine::GameObject::Create("Camera");
+  eye->SetTag(engine::Camera::kMainCameraTag);
+  eye->AddComponent<engine::Camera>();
+  MarkerController* markers = view->MarkerController();
+  engine::Transform* bot = Car("Angelica", -20.0F);
+  bot->SetPosition({-10.0F, 0.0F, -20.0F});
+  markers->SetTargets({{"Player", Car("Player", 0.0F)}, {"Angelica", bot}}, "Player");
+  PlayerMarkerView* marker = markers->markers.at("Angelica").Get();
+  ASSERT_NE(marker, nullptr);
+  Tick();
+  const PointerIcon* pointer = marker->icon.Get();
+  const engine::Rect canvas = marker->canvasRect->rect();
+  EXPECT_LT(marker->Rect->anchoredPosition().x, 0.0F);
+  EXPECT_GE(marker->Rect->anchoredPosition().x, -canvas.width * 0.5F + PlayerMarkerView::SideMargin - 0.01F);
+  EXPECT_FLOAT_EQ(marker->Rect->anchoredPosition().y, -canvas.height * 0.5F + PlayerMarkerView::BottomMargin);
+  EXPECT_EQ(pointer->canvasGroup->alpha(), 1.0F);
+  EXPECT_TRUE(pointer->arrowImage->enabled());
+  // Behind and to the left, seen looking ahead: 153.4 degrees, plus the arrow's half turn.
+  EXPECT_NEAR(pointer->rottationObject->eulerAngles().z, 153.43F + 180.0F, 0.1F);
+
+  bot->SetPosition({0.0F, 0.0F, 30.0F});
+  Tick();
+  EXPECT_EQ(pointer->canvasGroup->alpha(), 0.0F);
+  EXPECT_FALSE(pointer->arrowImage->enabled());
+  EXPECT_NEAR(marker->Rect->anchoredPosition().x, 0.0F, 1.0F);
+
+  engine::Destroy(bot->gameObject());
+  Tick();
+  Tick();
+  EXPECT_FALSE(marker->gameObject()->activeSelf());
 }
 
 }  // namespace
