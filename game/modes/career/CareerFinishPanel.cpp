@@ -103,7 +103,6 @@ void FinishPanelTuningRewardView::Show(const CarTuningReward& reward) {
   for (const auto& ref : _views) {
     CareerAdditionalRewardView* view = ref.Get();
     if (view == nullptr || !view->TryDisplayReward(&reward)) continue;
-    if (engine::ui::RichText* label = _categoryLabel.Get()) label->SetText(reward.partID);
     gameObject()->SetActive(true);
   }
 }
@@ -373,7 +372,11 @@ void CareerFinishPanel::HidePanel() {
 
 // ---- developer shortcut ----
 
-void DebugWinPanel::Awake() { gameObject()->SetActive(false); }
+void DebugWinPanel::Awake() {
+  if (engine::ui::Button* button = win.Get()) button->onClick.AddListener([this] { Win(); });
+  if (engine::ui::Button* button = loose.Get()) button->onClick.AddListener([this] { Loose(); });
+  gameObject()->SetActive(false);
+}
 
 void DebugWinPanel::Loose() {
   if (CareerFinishPanel* panel = finishPanel.Get()) panel->Finished(false);

@@ -73,7 +73,11 @@ void PlayerPositionItem::SetData(const PlayerPosition& entry, const PlayerPositi
     const int count = WriteNumber(entry.position, digits, 0);
     text->SetCharArray(digits, 0, count);
   }
-  if (engine::ui::RichText* text = nameText.Get()) {
+  engine::ui::RichText* text = nameText.Get();
+  if (text != nullptr && (!named_ || entry.isPlayer != shownPlayer_ || entry.playerName != shownId_)) {
+    named_ = true;
+    shownPlayer_ = entry.isPlayer;
+    shownId_ = entry.playerName;
     if (entry.isPlayer) {
       text->SetText(AdditionalParamsService::Nickname());
     } else if (engine::Localization::HasKey(entry.playerName)) {

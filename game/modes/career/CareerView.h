@@ -87,6 +87,12 @@ class PlayerPositionItem : public engine::Component {
   // The gap in the seven characters "00.00km" (whole km, hundredths); gaps of 100 km or
   // more keep their last two whole digits.
   static void FormatGap(float metres, std::array<char, DistanceChars>& into);
+
+ private:
+  // The racer whose name the row shows, so a frame with the same racer writes no text.
+  std::string shownId_;
+  bool shownPlayer_ = false;
+  bool named_ = false;
 };
 
 class CareerView : public engine::Component {

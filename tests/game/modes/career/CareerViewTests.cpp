@@ -119,7 +119,11 @@ TEST_F(CareerViewTest, RowsAreReusedAndThoseBeyondTheListHidden) {
   const std::size_t made = view->playerPositionItems.size();
   view->SetPlayersPositionList({Entry("Player", 1, 900.0F, true), Entry("Angelica", 2, 800.0F, false)}, 1.0F);
   EXPECT_EQ(view->playerPositionItems.size(), made);
-  EXPECT_EQ(ShownRows().size(), 2u);
+  ASSERT_EQ(ShownRows().size(), 2u);
+  // A reused row follows the racer now at its rank.
+  EXPECT_EQ(ShownRows()[0].name, "Tom");
+  EXPECT_TRUE(ShownRows()[0].playerColours);
+  EXPECT_EQ(ShownRows()[1].name, "Angelica");
   EXPECT_EQ(ShownRows()[1].distance, "00.10km");
 }
 
