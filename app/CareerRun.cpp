@@ -142,9 +142,18 @@ void CareerRun::Race(CarRoot& car) {
   autopilot_.Drive(*controller, lanes_);
 }
 
-void CareerRun::CheckResult() {
-  const CareerFinishPanelView* panel = engine::FindObjectOfType<CareerFinishPanelView>();
-  if (panel == nullptr) return;
+const CareerFinishPanelView* CareerRun::ResultPanel() {
+  constexpr int kSearchEvery = 15;  // frames
+  if (hud_.Get() == nullptr && --hudSearchIn_ <= 0) {
+    hud_ = engine::FindObjectOfType<CareerView>();
+    hudSearchIn_ = kSearchEvery;
+  }
+  const CareerView* hud = hud_.Get();
+  const CareerFinishPanel* opener = hud != nullptr ? hud->CareerFinishPanel() : nullptr;
+  return opener != nullptr ? opener->careerFinishPanelView.Get() : nullptr;
+}
+
+void CareerRun::CheckResult(const CareerFinishPanelView& panel) {
   autopilot_.Release();
   if (!claimed_ && Pressable("claimRewardButton")) {
     claim_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"claimRewardButton"});
@@ -152,7 +161,7 @@ void CareerRun::CheckResult() {
   }
   if (claim_) claim_->AfterFrame();
   if (Pressable("returnInMenuButton") || Pressable("inMenuButton")) {
-    won_ = panel->IsStageComplete;
+    won_ = panel.IsStageComplete;
     phase_ = Phase::Ended;
   }
 }
@@ -174,10 +183,10 @@ void CareerRun::AfterFrame() {
       CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
       if (car == nullptr) return;
       phase_ = Phase::Racing;
-      if (engine::FindObjectOfType<CareerFinishPanelView>() == nullptr) {
-        Race(*car);
+      if (const CareerFinishPanelView* panel = ResultPanel()) {
+        CheckResult(*panel);
       } else {
-        CheckResult();
+        Race(*car);
       }
       return;
     }

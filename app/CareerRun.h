@@ -14,13 +14,16 @@
 
 #include "Autopilot.h"
 #include "ButtonPresser.h"
+#include "engine/core/Object.h"
 
 namespace tarn::engine {
 class Application;
 }
 namespace tarn {
 class CarRoot;
-}
+class CareerFinishPanelView;
+class CareerView;
+}  // namespace tarn
 
 namespace tarn::app {
 
@@ -47,7 +50,10 @@ class CareerRun {
   void StartPressing();
   void Press();
   void Race(CarRoot& car);
-  void CheckResult();
+  void CheckResult(const CareerFinishPanelView& panel);
+  // The result panel once the race's HUD has opened it. The HUD is looked for now and
+  // then, not every frame: the scene holds many objects.
+  const CareerFinishPanelView* ResultPanel();
   std::vector<float> LaneCentres() const;
 
   engine::Application& app_;
@@ -65,6 +71,8 @@ class CareerRun {
   std::vector<float> lanes_;
   const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<bool> won_;
+  engine::Ref<CareerView> hud_;
+  int hudSearchIn_ = 0;  // frames until the next search
 };
 
 }  // namespace tarn::app
