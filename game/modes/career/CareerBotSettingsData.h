@@ -73,6 +73,18 @@ struct BotDataConfig {
 };
 
 struct CareerBotSettingsData {
+  CareerBotSettingsData() = default;
+  // A copy views its own list, never the one it was copied from.
+  CareerBotSettingsData(const CareerBotSettingsData& other) { *this = other; }
+  CareerBotSettingsData& operator=(const CareerBotSettingsData& other) {
+    if (this == &other) return *this;
+    dataConfigs = other.dataConfigs;
+    _activeDatas = other._activeDatas != nullptr ? &dataConfigs : nullptr;
+    CurrentLevel = other.CurrentLevel;
+    CurrentStage = other.CurrentStage;
+    return *this;
+  }
+
   std::vector<BotDataConfig> dataConfigs;
   std::vector<BotDataConfig>* _activeDatas = nullptr;
   int CurrentLevel = 0;
