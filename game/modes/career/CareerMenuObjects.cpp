@@ -86,6 +86,7 @@ LevelView* AddLevel(RectTransform* strip, int level) {
   RectTransform* extra = UiBuilder::Child(rect, "AdditionalPanel", kLeft, {450.0F, 0.0F}, {300.0F, 600.0F});
   Picture(extra, "LevelAdditional", {300.0F, 600.0F});
   view->additionalPanel = extra;
+  extra->gameObject()->SetActive(false);  // opened by the strip when it stops on the level
   RectTransform* slots = UiBuilder::Child(rect, "Rewards", kCentre, {-130.0F, -100.0F}, {540.0F, 130.0F});
   for (int stage = 0; stage < CareerMenuObjects::SlotsPerLevel; ++stage)
     view->rewards.emplace_back(AddSlot(slots, stage));

@@ -82,6 +82,7 @@ TEST_F(CareerMenuTest, TheStripShowsBeatenOpenAndLockedLevelsAndScrollsToTheCurr
   EXPECT_TRUE(View(2).isAdditionalPanelShowed);
   EXPECT_TRUE(View(2).additionalPanel->gameObject()->activeSelf());
   EXPECT_FALSE(View(1).isAdditionalPanelShowed);
+  EXPECT_FALSE(View(1).additionalPanel->gameObject()->activeSelf());
   EXPECT_NE(menu->contentPanel->anchoredPosition().x, 0.0F);
 }
 
