@@ -75,7 +75,10 @@ TEST(PlayerPositionItemGap, ReadsWholeKilometresAndHundredthsInSevenCharacters) 
     const char* text;
   };
   for (const Case c : {Case{1234.5F, "01.23km"}, Case{12345.0F, "12.34km"}, Case{150.0F, "00.15km"},
-                       Case{0.0F, "00.00km"}, Case{9.0F, "00.00km"}, Case{99999.0F, "99.99km"}}) {
+                       Case{0.0F, "00.00km"}, Case{9.0F, "00.00km"}, Case{99999.0F, "99.99km"},
+                       // Beyond the format: the last two whole digits; a racer ranked ahead
+                       // but a frame behind reads no gap rather than stray characters.
+                       Case{123456.0F, "23.45km"}, Case{-50.0F, "00.00km"}}) {
     SCOPED_TRACE(c.metres);
     std::array<char, PlayerPositionItem::DistanceChars> text{};
     PlayerPositionItem::FormatGap(c.metres, text);
@@ -99,6 +102,11 @@ TEST_F(CareerViewTest, TheTrailingPlayerReadsTheGapAndTheirPlaceOverTheTotal) {
 
   view->SetPlayersPositionList({Entry("Player", 1, 700.0F, true), Entry("Angelica", 2, 690.0F, false)}, 1.0F);
   EXPECT_EQ(view->yourPosition->text(), "1/2");
+  // Places past the five characters' reach stay inside them.
+  view->UpdateYourPosition(Entry("Player", 120, 0.0F, true), 150);
+  EXPECT_EQ(view->yourPosition->text(), "99/99");
+  view->UpdateYourPosition(Entry("Player", 12, 0.0F, true), 15);
+  EXPECT_EQ(view->yourPosition->text(), "12/15");
 }
 
 // A player whose nickname is a bot's name is still the player, and the bot an opponent.
