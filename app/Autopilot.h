@@ -39,6 +39,8 @@ class Autopilot {
   void Release();
 
   float cruiseKmh() const { return cruiseKmh_; }
+  // A race holds the throttle down: a cruise above the car's top speed.
+  void SetCruiseKmh(float kmh) { cruiseKmh_ = kmh; }
   int lane() const { return lane_; }
   // The lane of the car being passed, -1 while none is.
   int passing() const { return passing_; }

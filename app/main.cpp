@@ -18,15 +18,18 @@
 #include <vector>
 
 #include "ButtonPresser.h"
+#include "CareerRun.h"
 #include "FreeRoamRun.h"
 #include "HttpUrl.h"
 #include "Pacer.h"
+#include "ProbeServer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/net/WebRequest.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
 #include "game/core/ConnectionFailPanel.h"
@@ -42,6 +45,9 @@ namespace fs = std::filesystem;
 using tarn::engine::Application;
 
 constexpr int kUsageExit = 2;
+constexpr double kCareerSeconds = 300.0;  // a career run's default length
+// How long a frame waits for the runner's own probe endpoints to have answered.
+constexpr std::chrono::milliseconds kProbeWait{2000};
 // Free roam presses its way through the menu once the menu has its hub (Play, the mode
 // screen); until then the run makes the menu's choices itself.
 #if __has_include("game/ui/menu/MenuController.h")
@@ -68,7 +74,7 @@ struct PlayOptions {
   std::uint32_t seed = 1;
   std::string remoteConfig;  // a file or an http:// URL
   std::string analyticsUrl;
-  std::string probeUrls;  // URL,URL,URL or "none"; empty: the defaults
+  std::string probeUrls;  // URL,URL,URL, "none" or "local"; empty: the defaults
   bool screen = false;
   std::string map = "Sunset";
   std::string car;                 // empty: the selected car
@@ -263,8 +269,8 @@ std::int64_t FrameCount(const PlayOptions& o) {
 }
 
 int Play(const PlayOptions& o) {
-  if (o.mode != "boot" && o.mode != "free") {
-    std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot, free)\n";
+  if (o.mode != "boot" && o.mode != "free" && o.mode != "career") {
+    std::cerr << "tarn: unknown mode '" << o.mode << "' (available: boot, free, career)\n";
     return kUsageExit;
   }
   if (!o.press.empty() && o.mode != "boot") {
@@ -313,6 +319,18 @@ int Play(const PlayOptions& o) {
   auto app = std::make_unique<Application>(options);
   sink.Attach(*app);
 
+  // The career needs a connection for its mode and its next races: it answers its own
+  // probes unless told where to send them.
+  const bool localProbes = o.probeUrls == "local" || (o.probeUrls.empty() && o.mode == "career");
+  std::unique_ptr<tarn::app::ProbeServer> probes;
+  if (localProbes) {
+    probes = std::make_unique<tarn::app::ProbeServer>();
+    if (!probes->ok()) {
+      std::cerr << "tarn: cannot answer the connectivity probes on loopback: " << probes->error() << "\n";
+      return 1;
+    }
+  }
+
   const std::int64_t frames = FrameCount(o);
   const tarn::app::Pace pace =
       tarn::app::DefaultPace(tarn::app::ParsePace(o.pace), o.remoteConfig, o.analyticsUrl);
@@ -327,6 +345,8 @@ int Play(const PlayOptions& o) {
     if (o.probeUrls == "none") {
       // As a phone in airplane mode: the device itself reports no network.
       tarn::engine::Network::SetInternetReachability(tarn::engine::NetworkReachability::NotReachable);
+    } else if (probes) {
+      runtime.probeUrls = probes->Urls();
     } else {
       runtime.probeUrls = SplitProbeUrls(o.probeUrls);
     }
@@ -349,6 +369,8 @@ int Play(const PlayOptions& o) {
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free")
     run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed, kMenuHasHub);
+  std::unique_ptr<tarn::app::CareerRun> career;
+  if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed);
   std::unique_ptr<PressRun> presses;
   if (!o.press.empty())
     presses = std::make_unique<PressRun>(*app, o.press, tarn::app::ButtonPresser::DefaultWaitSeconds);
@@ -363,7 +385,20 @@ int Play(const PlayOptions& o) {
       Application::Scope scope(*app);
       tarn::engine::Debug::LogWarning("[Runner] " + *behind);
     }
+    if (probes) {
+      // The probes' time-outs run on simulated time: every answer is in before the frame.
+      Application::Scope scope(*app);
+      tarn::engine::WebRequest::WaitForIdle(kProbeWait);
+    }
     app->Tick(dt);
+    if (career) {
+      Application::Scope scope(*app);
+      career->AfterFrame();
+      if (career->ended()) {
+        ++played;
+        break;
+      }
+    }
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
@@ -397,6 +432,10 @@ int Play(const PlayOptions& o) {
     }
     presses.reset();
   }
+  if (career) {
+    status = career->Finish();
+    career.reset();
+  }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;
     status = run->Finish(run->crashed() ? End::Crashed : quit ? End::GameQuit : End::TimeUp);
@@ -421,16 +460,18 @@ int main(int argc, char** argv) {
   PlayOptions o;
   CLI::App* play = cli.add_subcommand("play", "Start the game and play it for a while");
   play->add_option("--mode", o.mode,
-                   "What to play: free (free roam on a highway) or boot (start the game as a device does)")
+                   "What to play: free (free roam on a highway), career (the career's next stage) or boot "
+                   "(start the game as a device does)")
       ->capture_default_str();
   play->add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
   play->add_option("--car", o.car,
                    "The car to drive, a catalogue key, for this run only (default: the selected car)");
   play->add_option("--start-time", o.startTime,
                    "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ (default: the machine's clock)");
-  auto* seconds = play->add_option("--seconds", o.seconds, "Stop after S simulated seconds")
-                      ->check(CLI::NonNegativeNumber)
-                      ->capture_default_str();
+  auto* seconds =
+      play->add_option("--seconds", o.seconds, "Stop after S simulated seconds (career: 300 unless given)")
+          ->check(CLI::NonNegativeNumber)
+          ->capture_default_str();
   auto* frames = play->add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   frames->excludes(seconds);
   play->add_option("--dt", o.dt, "The length of one frame in seconds")
@@ -467,7 +508,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"fast", "real"}));
   play->add_option("--probe-urls", o.probeUrls,
                    "Connectivity probes: URL,URL,URL (two answering 204, then one answering 200 with text), "
-                   "or none for a device without network (default: public check endpoints)");
+                   "none for a device without network, or local for the runner's own loopback endpoints "
+                   "(default: local for career, else public check endpoints)");
 
   try {
     cli.parse(argc, argv);
@@ -480,6 +522,7 @@ int main(int argc, char** argv) {
     return kUsageExit;
   }
 
+  if (o.mode == "career" && seconds->count() == 0 && frames->count() == 0) o.seconds = kCareerSeconds;
   try {
     return Play(o);
   } catch (const std::exception& e) {

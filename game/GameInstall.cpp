@@ -7,6 +7,8 @@
 #include "game/core/MenuScene.h"
 #include "game/core/ShaderWarmup.h"
 #include "game/core/TimeService.h"
+#include "game/modes/career/CareerFinishPanel.h"
+#include "game/modes/career/CareerView.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/EnergyPopUp.h"
 #include "game/player/PlayerSceneObjects.h"
@@ -48,6 +50,8 @@ void InstallGame(engine::Application& app) {
   RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
+  CareerView::RegisterTemplates();
+  CareerFinishPanelView::RegisterTemplates();
 }
 
 }  // namespace tarn

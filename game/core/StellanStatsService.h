@@ -19,6 +19,8 @@ class StellanStatsService : public IService {
   // Focus handling of the game start-up tells the service when play stops and resumes.
   virtual void OnApplicationPaused();
   virtual void OnApplicationResumed();
+  // A race ended; `winner` when the player won it.
+  virtual void NotifyRaceCompleted(bool /*winner*/) {}
 
   DebugLogger Logger = IService::Create<StellanStatsService>();
 };

@@ -3,22 +3,12 @@
 #include <memory>
 
 #include "game/core/IService.h"
+#include "game/modes/career/CareerBotSettingsData.h"
+#include "game/modes/career/CareerProgressModel.h"
+#include "game/modes/career/CareerRewardController.h"
 #include "game/remote/AnalyticsEnums.h"
 
 namespace tarn {
-
-// Where the player stands in the career: the 0-based level and the stage within it.
-struct CareerProgressModel {
-  int CurrentLevel = 0;
-  int CurrentStage = 0;
-  bool isComplete = false;  // the whole career is completed
-};
-
-// The bot configuration of the career's stages.
-struct CareerBotSettingsData {
-  // The map of the current stage: none until the career arrives.
-  TraceName GetCurrentTrace() const { return TraceName::None; }
-};
 
 class CareerManagerService : public IService {
   TARN_SERVICE_TYPE(CareerManagerService)
@@ -30,6 +20,7 @@ class CareerManagerService : public IService {
 
   // None until the career save has been loaded.
   std::shared_ptr<CareerProgressModel> ProgressModel;
+  std::shared_ptr<CareerRewardController> RewardController;
   CareerBotSettingsData careerBotSettingsData;
 
   DebugLogger Logger = IService::Create<CareerManagerService>();

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
-#include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/math/Math.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Image.h"

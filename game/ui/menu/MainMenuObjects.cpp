@@ -20,6 +20,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/core/ScriptInitialize.h"
+#include "game/modes/CareerMenuController.h"
+#include "game/modes/career/CareerMenuObjects.h"
 #include "game/network/CreateRoomHandler.h"
 #include "game/network/PhotonLobbyManager.h"
 #include "game/network/Tarn_UIButtonSound.h"
@@ -512,6 +514,7 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   AddNicknamePanel(out.canvas, hub);
   hub->_modeSelectionPanel = AddModeSelection(out.canvas);
   AddConfirmPanel(out.canvas, hub);
+  hub->careerMenuController = CareerMenuObjects::Build(out.canvas);
 
   initializer.scripts.emplace_back(out.rooms);
   initializer.scripts.emplace_back(hub);

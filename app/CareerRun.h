@@ -1,0 +1,78 @@
+#pragma once
+
+// A career race as a player starts it: once the main menu is up, the mode screen's
+// Career, then the career screen's startRace; the autopilot races the stage's bot at
+// full throttle, presses claimRewardButton when a finished level offers it, and the run
+// ends once the win or the lose part shows its buttons. The summary tells the race, the
+// result, the places of the HUD, the money won and what the career stored.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Autopilot.h"
+#include "ButtonPresser.h"
+#include "engine/core/Object.h"
+
+namespace tarn::engine {
+class Application;
+}
+namespace tarn {
+class CarRoot;
+class CareerFinishPanelView;
+class CareerView;
+}  // namespace tarn
+
+namespace tarn::app {
+
+class CareerRun {
+ public:
+  static constexpr float FullThrottleKmh = 1000.0f;
+  static constexpr int RefusalFrames = 30;  // frames a start has to show it was refused
+
+  CareerRun(engine::Application& app, std::uint32_t seed);
+  CareerRun(const CareerRun&) = delete;
+  CareerRun& operator=(const CareerRun&) = delete;
+
+  // After every frame, with the application current.
+  void AfterFrame();
+  // The result is shown, or the start was refused or could not be pressed.
+  bool ended() const { return phase_ == Phase::Ended || failed(); }
+  bool failed() const { return error_.has_value(); }
+
+  // Prints the summary (or the refusal) and gives the exit status: 0 after a result.
+  int Finish();
+
+ private:
+  enum class Phase { WaitingForMenu, Pressing, Loading, Racing, Ended };
+  void StartPressing();
+  void Press();
+  void Race(CarRoot& car);
+  void CheckResult(const CareerFinishPanelView& panel);
+  // The result panel once the race's HUD has opened it. The HUD is looked for now and
+  // then, not every frame: the scene holds many objects.
+  const CareerFinishPanelView* ResultPanel();
+  std::vector<float> LaneCentres() const;
+
+  engine::Application& app_;
+  Autopilot autopilot_;
+  Phase phase_ = Phase::WaitingForMenu;
+  int menuFrames_ = 0;
+  std::unique_ptr<ButtonPresser> presser_;
+  std::unique_ptr<ButtonPresser> claim_;
+  bool claimed_ = false;
+  int framesSinceStart_ = -1;  // since startRace was pressed
+  std::optional<std::string> error_;
+  // What the race began with.
+  std::string careerLine_;
+  int startMoney_ = 0;
+  std::vector<float> lanes_;
+  const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
+  std::optional<bool> won_;
+  engine::Ref<CareerView> hud_;
+  int hudSearchIn_ = 0;  // frames until the next search
+};
+
+}  // namespace tarn::app

@@ -1,0 +1,118 @@
+// A career race as a player plays it headless: the built `tarn` runner boots a fresh
+// install, presses its way into the career's first stage, races the bot (remote bots on,
+// no catch-up, 100 km/h, so the race is won) and stops once the result is saved and
+// shown. The speed is simulated seconds per wall-clock second over the whole run.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kGoal = 200.0;  // simulated seconds per wall second, release build
+
+constexpr const char* kEasyBots =
+    R"({"CareerBotsSettings":"{\"careerBotsSettings_cfg\":{\"IsAviliable\":true,\"IsHardModeAviliable\":false,)"
+    R"(\"CareerStageBotSettings\":[{\"BotType\":0,\"ComplexitySettings\":[)"
+    R"({\"difficulty\":0,\"MaxAllowedSpeed\":100,\"Acceleration\":6,\"Deceleration\":8},)"
+    R"({\"difficulty\":0,\"MaxAllowedSpeed\":100,\"Acceleration\":6,\"Deceleration\":8},)"
+    R"({\"difficulty\":0,\"MaxAllowedSpeed\":100,\"Acceleration\":6,\"Deceleration\":8},)"
+    R"({\"difficulty\":0,\"MaxAllowedSpeed\":100,\"Acceleration\":6,\"Deceleration\":8}]}]}}"})";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Run {
+  double wall = 0;
+  double simulated = 0;
+  std::string failure;
+};
+
+Run RunCareer() {
+  Run run;
+  char folder[] = "/tmp/tarn-career-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    run.failure = "no temporary folder";
+    return run;
+  }
+  const fs::path dir(folder);
+  const fs::path config = dir / "easy-bots.json";
+  std::ofstream(config) << kEasyBots;
+  const std::string out = (dir / "stdout.txt").string();
+  std::vector<std::string> args{TARN_BINARY,       "play",
+                                "--mode",          "career",
+                                "--start-time",    "2025-06-01T12:00:00Z",
+                                "--remote-config", config.string(),
+                                "--data",          (dir / "data").string(),
+                                "--log",           (dir / "tarn.log").string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned == 0)
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string summary = ReadFile(out);
+  fs::remove_all(dir);
+  if (const std::size_t at = summary.find("Stopped after "); at != std::string::npos)
+    run.simulated = std::atof(summary.c_str() + at + 14);
+  if (spawned != 0)
+    run.failure = std::string("cannot start ") + TARN_BINARY;
+  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+           summary.find("Result: win") == std::string::npos || summary.find("Saved: {") == std::string::npos)
+    run.failure = "the career race was not won and saved:\n" + summary;
+  return run;
+}
+
+void HeadlessCareerRace(benchmark::State& state) {
+  for (auto _ : state) {
+    const Run run = RunCareer();
+    if (!run.failure.empty()) {
+      state.SkipWithError(run.failure.c_str());
+      return;
+    }
+    state.SetIterationTime(run.wall);
+    state.counters["sim s"] = run.simulated;
+    state.counters["sim s/wall s"] = run.simulated / run.wall;
+    std::printf("boot -> won career race -> saved: %.1f simulated s in %.2f wall s, %.0fx (goal %.0fx)\n",
+                run.simulated, run.wall, run.simulated / run.wall, kGoal);
+  }
+}
+
+BENCHMARK(HeadlessCareerRace)
+    ->Name("headless/tarn_play_career")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
