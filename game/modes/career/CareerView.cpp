@@ -47,7 +47,7 @@ int WriteNumber(int value, std::span<char> into, int at) {
 
 // ---- progress-bar markers ----
 
-float PlayerMarker::GetCurrentPosition() const {
+float Career::PlayerMarker::GetCurrentPosition() const {
   const engine::Transform* car = currentPosition.Get();
   if (car == nullptr) return 0.0F;
   const glm::vec3 position = car->position();
@@ -56,7 +56,7 @@ float PlayerMarker::GetCurrentPosition() const {
   return position.z + origin->ZLimit() * static_cast<float>(origin->GetChunkIdFromWorldPosition(position));
 }
 
-float EnemyMarker::GetCurrentPosition() const {
+float Career::EnemyMarker::GetCurrentPosition() const {
   const engine::Transform* car = currentPosition.Get();
   if (car == nullptr) return 0.0F;
   const Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance();
@@ -129,8 +129,8 @@ float CareerView::SliderValue() const {
   return slider != nullptr ? slider->value() : 0.0F;
 }
 
-void CareerView::MakeMarker(const engine::Template* prefab, std::unique_ptr<ISliderTrackable> trackable,
-                            bool onTop) {
+void CareerView::MakeMarker(const engine::Template* prefab,
+                            std::unique_ptr<Career::ISliderTrackable> trackable, bool onTop) {
   RectTransform* container = markersContainer.Get();
   if (prefab == nullptr || container == nullptr) return;
   engine::GameObject* made = engine::Instantiate(*prefab, container->transform());
@@ -154,9 +154,9 @@ void CareerView::Init(const CareerRacers& racers, std::string_view playerId, flo
   trackableMarkers.clear();
   for (const auto& [id, racer] : racers) {
     if (id == playerId) {
-      MakeMarker(playerMarkerPrefab, std::make_unique<PlayerMarker>(racer.Get()), true);
+      MakeMarker(playerMarkerPrefab, std::make_unique<Career::PlayerMarker>(racer.Get()), true);
     } else {
-      MakeMarker(enemyMarkerPrefab, std::make_unique<EnemyMarker>(racer.Get()), false);
+      MakeMarker(enemyMarkerPrefab, std::make_unique<Career::EnemyMarker>(racer.Get()), false);
     }
   }
 }

@@ -33,6 +33,10 @@ namespace tarn {
 class CareerFinishPanel;
 class MarkerController;
 
+// The progress bar's markers; the in-race markers over other players' cars have the
+// name PlayerMarker too, in the scene's code.
+namespace Career {
+
 class ISliderTrackable {
  public:
   virtual ~ISliderTrackable() = default;
@@ -61,6 +65,8 @@ class EnemyMarker : public ISliderTrackable {
   engine::Ref<engine::Transform> currentPosition;
   bool isDefeated = false;
 };
+
+}  // namespace Career
 
 // One row of the ranked list.
 class PlayerPositionItem : public engine::Component {
@@ -115,7 +121,7 @@ class CareerView : public engine::Component {
   engine::Ref<tarn::MarkerController> markerController;
   engine::Ref<tarn::CareerFinishPanel> careerFinishPanel;
   std::vector<engine::Ref<PlayerPositionItem>> playerPositionItems;
-  std::vector<std::pair<std::unique_ptr<ISliderTrackable>, engine::Ref<engine::ui::RectTransform>>>
+  std::vector<std::pair<std::unique_ptr<Career::ISliderTrackable>, engine::Ref<engine::ui::RectTransform>>>
       trackableMarkers;
   float finalPosition = 0;  // m, the race distance
   std::array<char, PositionChars> yourPositionChars{};
@@ -140,7 +146,8 @@ class CareerView : public engine::Component {
   static void RegisterTemplates();
 
  private:
-  void MakeMarker(const engine::Template* prefab, std::unique_ptr<ISliderTrackable> trackable, bool onTop);
+  void MakeMarker(const engine::Template* prefab, std::unique_ptr<Career::ISliderTrackable> trackable,
+                  bool onTop);
 };
 
 }  // namespace tarn

@@ -62,7 +62,8 @@ class CareerViewTest : public test::CareerFixture {
   // The progress-bar marker of the player's car, or of the opponent's.
   RectTransform* Marker(bool player) const {
     for (const auto& [trackable, rect] : view->trackableMarkers)
-      if ((dynamic_cast<const PlayerMarker*>(trackable.get()) != nullptr) == player) return rect.Get();
+      if ((dynamic_cast<const Career::PlayerMarker*>(trackable.get()) != nullptr) == player)
+        return rect.Get();
     return nullptr;
   }
 
