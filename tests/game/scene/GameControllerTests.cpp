@@ -361,7 +361,8 @@ TEST_F(GameControllerTest, AMainUIWithoutThePanelIsReportedAndSkipped) {
 TEST_F(GameControllerTest, ADisconnectionShowsTheDriftResults) {
   auto* drift = engine::GameObject::Create("DriftResults")->AddComponent<DriftGameOverPanel>();
   game->OnDisconnected(mp::DisconnectCause::ServerTimeout);
-  EXPECT_EQ(drift->shows, 1);
+  EXPECT_TRUE(drift->showPanelRoutine);
+  EXPECT_TRUE(DriftGameOverPanel::IsResultShown());
 }
 
 // ---- money pop-up and load panel ----
