@@ -4,12 +4,20 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/Device.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/scene/Tarn_UIButtonSlideAnimation.h"
 #include "game/scene/Tarn_UICountAnimation.h"
+#include "game/scene/Tarn_UITemplateWidgets.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {
@@ -174,6 +182,101 @@ TEST_F(TemplateWidgetsTest, ASlideThatActsWhenEnabledSlidesAgainEachTimeItIsShow
   EXPECT_FALSE(slide->endedAnimation);
   Frames(30, kDt);
   EXPECT_TRUE(slide->endedAnimation);
+}
+
+// ---- the idle widgets ----
+
+TEST_F(TemplateWidgetsTest, TheOptionsScreenShowsTheStoredValuesAndStoresWhatIsSet) {
+  engine::PlayerPrefs::SetFloat("MasterVolume", 0.5f);
+  engine::QualitySettings::SetQualityLevel(1);
+  app().world().BeginConstruction();
+  GameObject* screen = engine::ui::CreateUIObject("Options");
+  screen->SetActive(false);
+  auto* options = screen->AddComponent<Tarn_UIOptionsManager>();
+  auto slider = [&](const char* name) {
+    auto* s = engine::ui::CreateUIObject(name, screen->transform())->AddComponent<engine::ui::Slider>();
+    s->SetMinValue(0.0f);
+    s->SetMaxValue(1000.0f);
+    return s;
+  };
+  options->drawDistance = slider("DrawDistance");
+  options->masterVolume = slider("MasterVolume");
+  options->musicVolume = slider("MusicVolume");
+  options->med =
+      engine::ui::CreateUIObject("Medium", screen->transform())->AddComponent<engine::ui::Toggle>();
+  options->high = engine::ui::CreateUIObject("High", screen->transform())->AddComponent<engine::ui::Toggle>();
+  app().world().EndConstruction();
+  options->med->SetIsOn(false);
+  int changes = 0;
+  engine::Subscription changed = Tarn_UIOptionsManager::OnOptionsChanged().Subscribe([&] { ++changes; });
+  screen->SetActive(true);
+  EXPECT_EQ(Tarn_UIOptionsManager::Instance(), options);
+  EXPECT_TRUE(options->med->isOn());
+  EXPECT_EQ(options->drawDistance->value(), 300.0f);
+  EXPECT_EQ(options->masterVolume->value(), 0.5f);
+  EXPECT_FLOAT_EQ(options->musicVolume->value(), 0.35f);
+  options->drawDistance->SetValue(450.0f);
+  options->SetDrawDistance();
+  options->SetQuality(*options->high);
+  EXPECT_EQ(engine::PlayerPrefs::GetFloat("DrawDistance"), 450.0f);
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 2);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(TemplateWidgetsTest, ControllerButtonsStoreTheChoiceAndTintTheChosenOne) {
+  auto make = [&](Tarn_UIController_Type::ControllerType type) {
+    GameObject* go = engine::ui::CreateUIObject("Controller", panel->transform());
+    auto* image = go->AddComponent<engine::ui::Image>();
+    auto* button = go->AddComponent<Tarn_UIController_Type>();
+    button->_controllerType = type;
+    button->sprite = image;
+    button->defCol = engine::Color::grey();
+    button->Check();
+    return button;
+  };
+  auto* keypad = make(Tarn_UIController_Type::ControllerType::keypad);
+  auto* tilt = make(Tarn_UIController_Type::ControllerType::accelerometer);
+  auto* wheel = make(Tarn_UIController_Type::ControllerType::steeringWheel);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ControllerType", -1), 0);  // written when missing
+  EXPECT_EQ(keypad->sprite->color(), TarnSelectedTint);
+  tilt->OnClick();
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ControllerType"), 1);
+  EXPECT_EQ(tilt->sprite->color(), TarnSelectedTint);
+  EXPECT_EQ(keypad->sprite->color(), engine::Color::grey());
+  wheel->OnClick();  // stored as 0: the keypad is tinted again
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ControllerType"), 0);
+  EXPECT_EQ(keypad->sprite->color(), TarnSelectedTint);
+  EXPECT_EQ(wheel->sprite->color(), engine::Color::grey());
+}
+
+TEST_F(TemplateWidgetsTest, AnInfoPopUpClosesAfterThreeSecondsAndAFadeReachesFullInOne) {
+  GameObject* holder = engine::ui::CreateUIObject("Info", panel->transform());
+  auto* info = holder->AddComponent<Tarn_UIInfoDisplayer>();
+  GameObject* box = engine::ui::CreateUIObject("InfoBox", holder->transform());
+  box->SetActive(false);
+  info->info = box;
+  info->infoDescText =
+      engine::ui::CreateUIObject("Text", box->transform())->AddComponent<engine::ui::TextLabel>();
+  Tick();
+  Tarn_UIInfoDisplayer::Instance()->ShowInfo("Title", "Saved", Tarn_UIInfoDisplayer::InfoType::Info);
+  EXPECT_TRUE(box->activeSelf());
+  EXPECT_EQ(info->infoDescText->text(), "Saved");
+  Seconds(2.9f);
+  EXPECT_TRUE(box->activeSelf());
+  Seconds(0.2f);
+  EXPECT_FALSE(box->activeSelf());
+
+  app().world().BeginConstruction();
+  GameObject* faded = engine::ui::CreateUIObject("Faded", panel->transform());
+  auto* group = faded->AddComponent<engine::ui::CanvasGroup>();
+  faded->AddComponent<Tarn_UIFade>()->canvasGroup = group;
+  app().world().EndConstruction();
+  EXPECT_EQ(group->alpha(), 0.0f);
+  Seconds(0.5f);
+  EXPECT_GT(group->alpha(), 0.5f);
+  EXPECT_LT(group->alpha(), 1.0f);
+  Seconds(0.6f);
+  EXPECT_EQ(group->alpha(), 1.0f);
 }
 
 }  // namespace
