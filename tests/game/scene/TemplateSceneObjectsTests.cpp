@@ -182,6 +182,23 @@ TEST_F(TemplateObjectsTest, TheEngineSoundRisesWithTheRevsAndTheSkidMarkBendsIt)
   EXPECT_TRUE(car.audio->audioSource->isPlaying());
   EXPECT_FALSE(skid->isDrifting);  // a wheel standing still does not skid
   EXPECT_EQ(car.audio->pitchMultiplier, 1.0f);
+
+  GameObject* markObject = GameObject::Create("SkidMark");
+  markObject->AddComponent<engine::MeshFilter>();
+  auto* mark = markObject->AddComponent<engine::MeshRenderer>();
+  skid->skidMarkTemplate = mark;
+  for (int i = 0; i < 10; ++i) {
+    car.body->SetVelocity({6.0f, car.body->velocity().y, 0.0f});  // sliding sideways
+    Step();
+  }
+  EXPECT_TRUE(skid->isDrifting);
+  EXPECT_TRUE(mark->enabled());
+  EXPECT_TRUE(drift->isDrifting);
+  EXPECT_TRUE(drift->isDriftingTemp);
+  EXPECT_GT(car.audio->pitchMultiplier, 1.3f);  // towards 1.4 at 10 per second
+  EXPECT_LE(car.audio->pitchMultiplier, 1.4f);
+  // The mark lies on the ground under the wheel: a radius above the hit point.
+  EXPECT_NEAR(mark->transform()->position().y, car.wheels[3]->radius, 0.05f);
 }
 
 // ---- showroom camera and bomb ----
