@@ -60,6 +60,7 @@ TEST_F(DriftSceneTest, BothDriftMapsScoreDriftsInsteadOfTheRoadHud) {
     Tarn_PlayerHandler* player = Enter(c.scene);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), c.name);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex(), c.scene);
     const Linker* linker = Linker::Instance();
     ASSERT_NE(linker->DriftManager.Get(), nullptr);
     EXPECT_EQ(linker->DriftManager->driftMode, 0);
