@@ -9,6 +9,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -22,6 +23,7 @@
 #include "game/scene/Tarn_UIGamePlayPanel.h"
 #include "game/traffic/TrafficContainer.h"
 #include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_CarController.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/OfflineHighwayRun.h"
 
@@ -103,6 +105,25 @@ TEST_F(DriftSceneTest, LeavingTheDriftMapOpensTheResultOverTheSwitchedOffHud) {
   EXPECT_EQ(panel->driftMoneyText->text(), "120");
   EXPECT_TRUE(panel->doubleButton->gameObject()->activeSelf());
   EXPECT_TRUE(panel->restartButton->gameObject()->activeSelf());
+}
+
+TEST_F(DriftSceneTest, DrivingIntoTheWallLosesTheRunningDrift) {
+  Tarn_PlayerHandler* player = Enter(kAutumnDrift);
+  ASSERT_NE(player, nullptr);
+  DriftManager* drift = Linker::Instance()->DriftManager.Get();
+  engine::Rigidbody* body = player->carRoot->CarController()->Rigid();
+  ASSERT_NE(body, nullptr);
+  drift->driftMode = 1;  // no scoring and no banking: only the wall can clear the points
+  drift->driftScore = 100.0f;
+  const glm::vec3 at = body->position();
+  body->SetPosition({13.0f, at.y, at.z});
+  for (int i = 0; i < 10; ++i) Tick(kDt);
+  EXPECT_EQ(drift->driftScore, 100.0f) << "clear of the wall";
+  for (int i = 0; i < 50 && drift->driftScore > 0.0f; ++i) {
+    body->SetVelocity({10.0f, body->velocity().y, 0.0f});
+    Tick(kDt);
+  }
+  EXPECT_EQ(drift->driftScore, 0.0f);
 }
 
 }  // namespace
