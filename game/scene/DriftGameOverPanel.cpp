@@ -102,6 +102,7 @@ engine::Task<> DriftGameOverPanel::TakePlayerLater() {
 void DriftGameOverPanel::AddScore(int score) { moneyCount += static_cast<float>(score); }
 
 void DriftGameOverPanel::Show() {
+  ++shows;
   if (showPanelRoutine) return;
   if (StellanAchievementsService* achievements = StellanAchievementsService::Instance())
     achievements->NotifyRaceFinished();

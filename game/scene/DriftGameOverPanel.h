@@ -57,6 +57,7 @@ class DriftGameOverPanel : public engine::Component {
   static bool IsResultShown();
 
   void Show();
+  int shows = 0;  // calls of Show, the ignored repeats included
   void Hide();
   void AddScore(int score);
   void MainMenuClick();

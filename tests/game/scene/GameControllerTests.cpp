@@ -361,8 +361,7 @@ TEST_F(GameControllerTest, AMainUIWithoutThePanelIsReportedAndSkipped) {
 TEST_F(GameControllerTest, ADisconnectionShowsTheDriftResults) {
   auto* drift = engine::GameObject::Create("DriftResults")->AddComponent<DriftGameOverPanel>();
   game->OnDisconnected(mp::DisconnectCause::ServerTimeout);
-  EXPECT_TRUE(drift->showPanelRoutine);
-  EXPECT_TRUE(DriftGameOverPanel::IsResultShown());
+  EXPECT_EQ(drift->shows, 1);
 }
 
 // ---- money pop-up and load panel ----

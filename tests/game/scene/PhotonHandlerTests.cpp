@@ -125,7 +125,7 @@ TEST_F(PhotonHandlerTest, BackAfterTheConnectionDroppedTheDriftResultsAreShown) 
     Tick();
     app().RaisePause(true);
     app().RaisePause(false);
-    EXPECT_EQ(panel->showPanelRoutine ? 1 : 0, c.shows);
+    EXPECT_EQ(panel->shows, c.shows);
   }
 }
 

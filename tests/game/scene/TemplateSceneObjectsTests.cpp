@@ -201,6 +201,28 @@ TEST_F(TemplateObjectsTest, TheEngineSoundRisesWithTheRevsAndTheSkidMarkBendsIt)
   EXPECT_NEAR(mark->transform()->position().y, car.wheels[3]->radius, 0.05f);
 }
 
+TEST_F(TemplateObjectsTest, TheOlderCarShiftsUpAfterTheShiftDelayAndHoldsFirstWhileReversing) {
+  OldCar car = BuildOldCar();
+  car.controller->canControll = false;
+  car.body->SetUseGravity(false);
+  car.body->SetPosition({0.0f, 50.0f, 0.0f});
+  auto fly = [&](float mph, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      car.body->SetVelocity({0.0f, 0.0f, mph / VehicleController2017::MphPerMetrePerSecond});
+      Step();
+    }
+  };
+  fly(45.0f, 5);  // 0.15 of the gear span: above the first gear's tenth
+  EXPECT_EQ(car.controller->currentGear, 0);
+  EXPECT_EQ(car.audio->audioSource->volume(), VehicleController2017::UpshiftVolume);
+  fly(45.0f, 15);
+  EXPECT_EQ(car.controller->currentGear, 1);
+  EXPECT_EQ(car.audio->audioSource->volume(), 1.0f);
+  fly(-20.0f, 5);
+  EXPECT_TRUE(car.controller->reversing);
+  EXPECT_EQ(car.controller->currentGear, 0);
+}
+
 // ---- showroom camera and bomb ----
 
 TEST_F(TemplateObjectsTest, TheShowroomCameraOrbitsItsTargetAndClampsItsHeight) {
