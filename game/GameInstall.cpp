@@ -14,6 +14,7 @@
 #include "game/player/PlayerSceneObjects.h"
 #include "game/remote/AnalyticsInstall.h"
 #include "game/remote/NextFrameCall.h"
+#include "game/scene/DriftSceneBuilder.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/tuning/GarageStand.h"
@@ -43,6 +44,7 @@ void InstallGame(engine::Application& app) {
   IntroScene::Register();
   MenuScene::Register();
   HighwaySceneBuilder::Register();
+  DriftSceneBuilder::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
   GarageStand::InstallMenuObject();

@@ -17,10 +17,10 @@ class AdsManagerService : public IService {
 
   // No mediation client runs yet: no rewarded ad is ever ready, and a request fails
   // at once through onFailed, as it does without a manager.
-  bool IsRewardedAdReady() const { return false; }
-  void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
+  virtual bool IsRewardedAdReady() const { return false; }
+  virtual void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
   // No mediation client runs yet: no interstitial shows; the requests are counted.
-  void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
+  virtual void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
   int interstitialRequests = 0;
 
   DebugLogger Logger = IService::Create<AdsManagerService>();

@@ -29,6 +29,14 @@ class MainUIController : public engine::Component {
   int settingsCloses = 0;
   // The HUD's hide-all button toggles the top menu; the menu arrives with the pause screens.
   void StatusTopPanel();
+  // The drift result's restart, with the run's drift money; the restart flow it starts
+  // arrives with the pause menu.
+  void RestartDriftGame(int money) {
+    ++driftRestarts;
+    lastDriftRestartMoney = money;
+  }
+  int driftRestarts = 0;
+  int lastDriftRestartMoney = 0;
 
   // ---- the panel registry (static) ----
   // Adds a panel not yet registered; null is ignored.

@@ -1,4 +1,3 @@
-#include "game/scene/DriftGameOverPanel.h"
 #include "game/scene/Linker.h"
 #include "game/scene/MainUIController.h"
 #include "game/scene/Tarn_UIGameOverPanel.h"
@@ -9,7 +8,6 @@ namespace tarn {
 
 void Tarn_UIGamePlayPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameplayPanel, this); }
 void Tarn_UIGameOverPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameOver, this); }
-void DriftGameOverPanel::Awake() { Linker::Register(&Linker::DriftGameOverPanel, this); }
 void MainUIController::Awake() { Linker::Register(&Linker::MainUIController, this); }
 void MainUIController::StatusTopPanel() {}
 

@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "game/player/ScriptableID.h"
+#include "game/scene/DriftManager.h"
 #include "game/scene/FloatingOriginTracker.h"
 #include "game/scene/PlayerNikname.h"
 #include "game/scene/Tarn_PlayerHandler.h"
@@ -349,6 +350,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     // The world re-centres under a driving car: the car moves with it, body and all.
     root->AddComponent<FloatingOriginTracker>()->Rigidbody = car.body;
     PlayerNikname::AddTo(root);
+    // Wall hits lose the running drift on drift maps; elsewhere it finds no manager.
+    root->AddComponent<DriftCollision>();
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

@@ -88,8 +88,8 @@ TEST_F(MapPanelTest, OneCardPerEnabledMapInCatalogueOrderAndMiamiSoldForItsRemot
   CreateRoomHandler* rooms = BuildPanel();
   std::vector<TraceName> names;
   for (const auto& card : rooms->traceCards) names.push_back(card->TraceSettings()->TraceName);
-  EXPECT_EQ(names,
-            (std::vector<TraceName>{TraceName::Free, TraceName::Night, TraceName::Sunset, TraceName::Miami}));
+  EXPECT_EQ(names, (std::vector<TraceName>{TraceName::Free, TraceName::Night, TraceName::Sunset,
+                                           TraceName::AutumnDrift, TraceName::Miami, TraceName::NightTokyo}));
 
   TraceCard* miami = Card(*rooms, TraceName::Miami);
   EXPECT_EQ(miami->gameObject()->name(), "Miami") << "presses find a card by its map";

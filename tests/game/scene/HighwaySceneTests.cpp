@@ -84,7 +84,9 @@ TEST_F(HighwaySceneTest, EveryStraightMapHasItsSceneUnderItsName) {
     SCOPED_TRACE(ToString(trace.TraceName));
     EXPECT_EQ(engine::Application::Require().scenes().IsRegistered(trace.SceneIndex),
               trace.TraceType == TraceType::Straight);
-    EXPECT_EQ(trace.CanUseMap, trace.TraceType == TraceType::Straight) << "only maps with a scene are open";
+    // The drift maps' scenes come from their own builder.
+    EXPECT_EQ(trace.CanUseMap, trace.TraceType == TraceType::Straight || trace.TraceType == TraceType::Drift)
+        << "only maps with a scene are open";
   }
 }
 
