@@ -19,6 +19,8 @@ class StellanAchievementsService : public IService {
   // Focus handling of the game start-up tells the service when play stops and resumes.
   virtual void OnApplicationPaused();
   virtual void OnApplicationResumed();
+  // Re-reads the achievement progress after cloud progress was applied.
+  void ReloadFromPrefs();
 
   DebugLogger Logger = IService::Create<StellanAchievementsService>();
 };
