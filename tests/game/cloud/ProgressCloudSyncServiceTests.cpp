@@ -394,6 +394,39 @@ TEST_F(ProgressCloudSyncTest, TwoDevicesAddTheirOfflineGainsAndShareTheRest) {
   EXPECT_EQ(a.Int("Money"), 5080);
 }
 
+TEST_F(ProgressCloudSyncTest, ADeveloperResetHoldsSyncsWipesLocallyAndStartsOver) {
+  auto& d = Device();
+  d.SetInt("Donate", 1);
+  d.Attach();
+  ASSERT_TRUE(d.Settle());
+  d.SetInt("Money", 7000);
+
+  Service::BeginDevReset();
+  Service::FlushNow();
+  d.Seconds(31);
+  app().RaiseFocus(true);
+  d.Tick();
+  EXPECT_EQ(d.cloudSave.Runs(), 1) << "no sync while the reset runs";
+
+  Service::WipeLocalProgressForDevReset();
+  EXPECT_FALSE(PlayerPrefs::HasKey("Money"));
+  EXPECT_EQ(PlayerPrefs::GetInt("Donate"), 1);
+  EXPECT_FALSE(Service::HasLocalProgress());
+  EXPECT_TRUE(Service::IsInitialReconcileDone()) << "unlike an account change";
+  const std::string writer = d.service->PreferenceSync().State()->writer;
+
+  Service::CancelDevReset();
+  EXPECT_EQ(d.cloudSave.Runs(), 2) << "not reconciled since the wipe: at once";
+  ASSERT_TRUE(d.Settle());
+  EXPECT_EQ(PlayerPrefs::GetInt("Money"), 0) << "the cloud never had the unsent 7000";
+
+  Service::ResetSyncStateAndResync();
+  EXPECT_NE(d.service->PreferenceSync().State()->writer, writer);
+  EXPECT_EQ(d.cloudSave.Runs(), 3);
+  ASSERT_TRUE(d.Settle());
+  EXPECT_EQ(d.results.size(), 3U);
+}
+
 TEST_F(ProgressCloudSyncTest, DisposeQueuesLaterCallsAndIgnoresASyncInFlight) {
   auto& d = Device();
   d.cloudSave.Hold(true);
