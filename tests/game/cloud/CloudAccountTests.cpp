@@ -245,7 +245,8 @@ TEST_F(CloudAccountTest, CloudValuesDuringARaceReloadTheMoneyAtOnceAndTheRestInT
   ASSERT_EQ(d.results.size(), 2U);
   EXPECT_EQ(AdditionalParamsService::Money(), 5100);
   EXPECT_TRUE(log().Contains("[CloudSync] Reloaded currency after sync. money 5000 -> 5100"));
-  EXPECT_FALSE(log().Contains("[CloudSync] In-memory game state rehydrated from the restored preference store."));
+  EXPECT_FALSE(
+      log().Contains("[CloudSync] In-memory game state rehydrated from the restored preference store."));
   EXPECT_EQ(PlayerPrefs::GetString("Nickname"), "Renamed");
   EXPECT_EQ(d.applied, 0);
 
