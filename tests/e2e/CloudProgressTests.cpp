@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/ChildProcess.h"
 #include "tarn_test/Process.h"
 
 // Two data folders signed in to one account share a folder standing for the cloud, as
@@ -46,6 +51,27 @@ class CloudProgressTest : public ::testing::Test {
     return code;
   }
 
+  // A run that stops itself at its first commit (`hold`: before-commit or
+  // after-commit); null when the hold line never came.
+  std::unique_ptr<test::ChildProcess> PlayHeld(const std::string& folder, const std::string& account,
+                                               const std::string& hold) {
+    heldLog = dir.path() / (folder + "-held-" + std::to_string(++runs) + ".log");
+    auto child = std::make_unique<test::ChildProcess>(
+        TARN_BINARY,
+        std::vector<std::string>{"play", "--mode", "boot", "--seconds", "40", "--data",
+                                 Folder(folder).string(), "--log", heldLog.string(), "--cloud",
+                                 Cloud().string(), "--account", account, "--cloud-hold", hold},
+        dir.path() / "held.out", dir.path() / "held.err");
+    const std::string line = "[SavedGames] Holding " + hold + " of 'rovenhale_progress'";
+    // The run is a process of its own: its log is read back while it runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (test::ReadFile(heldLog).find(line) == std::string::npos) {
+      if (!child->Running() || std::chrono::steady_clock::now() > until) return nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return child;
+  }
+
   Json Prefs(const std::string& folder) const {
     return Json::parse(test::ReadFile(Folder(folder) / "prefs.json"));
   }
@@ -59,6 +85,7 @@ class CloudProgressTest : public ::testing::Test {
 
   test::TempDir dir;
   std::string lastLog;
+  fs::path heldLog;
   int runs = 0;
 };
 
@@ -83,6 +110,52 @@ TEST_F(CloudProgressTest, OfflineGainsOfTwoDevicesAddUp) {
   EXPECT_EQ(Money("B"), 5080);
   ASSERT_EQ(Play("A", "X"), 0);
   EXPECT_EQ(Money("A"), 5080);
+}
+
+TEST_F(CloudProgressTest, ACommitCutByAKillIsSettledByTheNextRun) {
+  ASSERT_EQ(Play("B", "X"), 0) << lastLog;
+  const int start = Money("B");
+
+  // Killed before the commit: nothing reached the cloud.
+  Set("B", "Money", {{"i", start + 190}});
+  auto before = PlayHeld("B", "X", "before-commit");
+  ASSERT_NE(before, nullptr) << test::ReadFile(heldLog);
+  before->Signal(SIGKILL);
+  before->Wait(std::chrono::seconds(10));
+  ASSERT_EQ(Play("B", "X"), 0);
+  EXPECT_TRUE(Logged("resolved, committed=False.")) << lastLog;
+  EXPECT_EQ(Money("B"), start + 190);
+
+  // Killed after the commit: it counts once.
+  Set("B", "Money", {{"i", start + 220}});
+  auto after = PlayHeld("B", "X", "after-commit");
+  ASSERT_NE(after, nullptr) << test::ReadFile(heldLog);
+  after->Signal(SIGKILL);
+  after->Wait(std::chrono::seconds(10));
+  ASSERT_EQ(Play("B", "X"), 0);
+  EXPECT_TRUE(Logged("resolved, committed=True.")) << lastLog;
+  EXPECT_EQ(Money("B"), start + 220);
+}
+
+TEST_F(CloudProgressTest, TwoDevicesWritingAtOnceMergeTheirGains) {
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  ASSERT_EQ(Play("B", "X"), 0) << lastLog;
+  const int start = Money("A");
+  ASSERT_EQ(Money("B"), start);
+  Set("A", "Money", {{"i", start + 50}});
+  Set("B", "Money", {{"i", start + 30}});
+
+  auto b = PlayHeld("B", "X", "before-commit");
+  ASSERT_NE(b, nullptr) << test::ReadFile(heldLog);
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  b->Signal(SIGCONT);
+  EXPECT_EQ(b->Wait(std::chrono::seconds(120)), 0);
+  ASSERT_EQ(Play("B", "X"), 0);
+  const std::string bLogs = test::ReadFile(heldLog) + lastLog;
+  EXPECT_NE(bLogs.find("[CloudSave] Saved Games conflict #1: server rev "), std::string::npos) << bLogs;
+  EXPECT_EQ(Money("B"), start + 80);
+  ASSERT_EQ(Play("A", "X"), 0);
+  EXPECT_EQ(Money("A"), start + 80);
 }
 
 TEST_F(CloudProgressTest, AnotherAccountWipesTheDeviceButKeepsWhatWasBought) {
