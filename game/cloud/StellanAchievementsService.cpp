@@ -26,5 +26,6 @@ void StellanAchievementsService::Dispose() {
 // Play-time achievements arrive with the achievements feature.
 void StellanAchievementsService::OnApplicationPaused() {}
 void StellanAchievementsService::OnApplicationResumed() {}
+void StellanAchievementsService::ReloadFromPrefs() {}
 
 }  // namespace tarn

@@ -21,6 +21,8 @@ class StellanAchievementsService : public IService {
   virtual void OnApplicationResumed();
   // The player finished a race first.
   virtual void NotifyRaceFinished() {}
+  // Re-reads the achievement progress after cloud progress was applied.
+  void ReloadFromPrefs();
 
   DebugLogger Logger = IService::Create<StellanAchievementsService>();
 };

@@ -170,8 +170,16 @@ void GameInitializer::OnDestroy() {
   for (RemoteListener& entry : initializeAfterRemote) entry.subscription.Reset();
   initializeAfterRemote.clear();
   DisposeServices();
+  // The registry still names every service until it is cleared, and a disposed service
+  // may still be reached through it (the cloud flush reaches the cloud save's store),
+  // so the objects go only after the registry forgot them.
+  std::vector<std::unique_ptr<IService>> ending = std::move(services);
+  ending.insert(ending.end(), std::make_move_iterator(disposedServices.begin()),
+                std::make_move_iterator(disposedServices.end()));
   services.clear();
+  disposedServices.clear();
   ServiceLocator::Clear();
+  ending.clear();
 }
 
 void GameInitializer::DisposeServices() {
@@ -183,7 +191,7 @@ void GameInitializer::DisposeServices() {
       if (dynamic_cast<ProgressCloudSyncService*>(service) != nullptr) ProgressCloudSyncService::FlushNow();
       service->Dispose();
     });
-    if (disposed) it->reset();
+    if (disposed) disposedServices.push_back(std::move(*it));
   }
 }
 

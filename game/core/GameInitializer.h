@@ -81,6 +81,8 @@ class GameInitializer : public engine::Component {
 
   std::vector<std::string> _activeServicesDebug;
   std::vector<std::unique_ptr<IService>> services;
+  // Disposed services, their slots emptied, kept until the registry is cleared.
+  std::vector<std::unique_ptr<IService>> disposedServices;
   std::vector<RemoteListener> initializeAfterRemote;
   bool _focusLostToAd = false;
 };

@@ -1,5 +1,8 @@
 #include "game/events/TleService.h"
 
+#include "engine/text/Format.h"
+#include "game/player/ConstValue.h"
+
 namespace tarn {
 
 // The behaviour arrives with its own feature; for now the service only takes its place
@@ -7,5 +10,11 @@ namespace tarn {
 void TleService::Prepare() {}
 void TleService::Initialize() {}
 void TleService::Dispose() {}
+
+std::string TleService::EventSaveKey(TLEType type) {
+  return engine::FormatString("{0}Data_{1}", ConstValue::_TLEKey, ToString(type));
+}
+
+void TleService::ReloadFromPrefs() {}
 
 }  // namespace tarn

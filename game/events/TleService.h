@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "game/core/IService.h"
 #include "game/player/CarInfoSO.h"
@@ -15,6 +16,11 @@ class TleService : public IService {
   void Prepare() override;
   void Initialize() override;
   void Dispose() override;
+
+  // The preference key of an event's save record: "TLE_Points_Data_" and the type's name.
+  static std::string EventSaveKey(TLEType type);
+  // Re-reads the loaded event records after a cloud restore; no records are loaded yet.
+  void ReloadFromPrefs();
 
   // A time-limited event is running: never, until the events arrive.
   bool IsActive() const { return false; }

@@ -7,5 +7,6 @@ namespace tarn {
 void CareerManagerService::Prepare() {}
 void CareerManagerService::Initialize() {}
 void CareerManagerService::Dispose() {}
+void CareerManagerService::ReloadFromPrefs() {}
 
 }  // namespace tarn

@@ -18,6 +18,10 @@ class CareerManagerService : public IService {
   void Initialize() override;
   void Dispose() override;
 
+  // Re-reads the career save after a cloud restore, so a stale record in memory is
+  // never saved over the restored one. Nothing is held in memory yet.
+  void ReloadFromPrefs();
+
   // None until the career save has been loaded.
   std::shared_ptr<CareerProgressModel> ProgressModel;
   std::shared_ptr<CareerRewardController> RewardController;

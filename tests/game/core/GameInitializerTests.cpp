@@ -106,11 +106,8 @@ class RecordedCloudSync : public Recorded<ProgressCloudSyncService> {
   using Recorded::Recorded;
 
  protected:
-  void RequestPass(PassRequest request) override {
-    Note(request == PassRequest::Immediate    ? "flush-now"
-         : request == PassRequest::Background ? "flush-background"
-                                              : "sync");
-  }
+  // Shutdown and focus loss both ask for a sync at once.
+  void RequestSync(float minIntervalSeconds) override { Note(minIntervalSeconds > 0 ? "sync" : "flush"); }
 };
 
 template <class Real>
@@ -291,7 +288,7 @@ TEST_F(GameInitializerTest, ShutdownDisposesInReverseWithTheCloudFlushJustBefore
 
   Journal expected;
   for (auto it = kGameOrder.rbegin(); it != kGameOrder.rend(); ++it) {
-    if (*it == "ProgressCloudSyncService") expected.push_back("flush-now ProgressCloudSyncService");
+    if (*it == "ProgressCloudSyncService") expected.push_back("flush ProgressCloudSyncService");
     expected.push_back("dispose " + *it);
   }
   EXPECT_EQ(journal, expected);
@@ -310,7 +307,7 @@ TEST_F(GameInitializerTest, AThrowingDisposeDoesNotStopTheWalkAndTheRegistryEnds
 
   std::vector<std::string> reversed(kGameOrder.rbegin(), kGameOrder.rend());
   EXPECT_EQ(Entries("dispose"), reversed);
-  EXPECT_EQ(Entries("flush-now"), std::vector<std::string>{"ProgressCloudSyncService"});
+  EXPECT_EQ(Entries("flush"), std::vector<std::string>{"ProgressCloudSyncService"});
   EXPECT_EQ(log().Errors(), (std::vector<std::string>{
                                 "[GameInitializer] Error disposing service CurrencyService: boom",
                                 "[GameInitializer] Error disposing service ProgressCloudSyncService: boom",
@@ -334,7 +331,7 @@ TEST_F(GameInitializerTest, FocusChangesReachTheServicesUnlessAnAdTookTheFocus) 
     Journal onLoss;
     Journal onGain;
   };
-  const Journal fullLoss = {"flush-background ProgressCloudSyncService", "pause StellanStatsService",
+  const Journal fullLoss = {"flush ProgressCloudSyncService", "pause StellanStatsService",
                             "pause StellanAchievementsService", "focus-lost EnergyService"};
   const Journal fullGain = {"resume StellanStatsService", "resume StellanAchievementsService",
                             "focus-gained EnergyService"};
@@ -386,7 +383,7 @@ TEST_F(GameInitializerTest, FocusLostToAnAdIsRememberedUntilTheNextLoss) {
 
   journal.clear();
   app().RaiseFocus(false);
-  EXPECT_EQ(Entries("flush-background"), std::vector<std::string>{"ProgressCloudSyncService"});
+  EXPECT_EQ(Entries("flush"), std::vector<std::string>{"ProgressCloudSyncService"});
 }
 
 TEST_F(GameInitializerTest, RemoteListenersRunOnCompletionUntilShutdown) {

@@ -25,8 +25,8 @@ class CountingCloudSync : public ProgressCloudSyncService {
   int throttled = 0;
 
  protected:
-  void RequestPass(PassRequest request) override {
-    if (request == PassRequest::Throttled) ++throttled;
+  void RequestSync(float minIntervalSeconds) override {
+    if (minIntervalSeconds > 0) ++throttled;
   }
 };
 

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarn_test/AppFixture.h"
+#include "tarn_test/ChildProcess.h"
+#include "tarn_test/Process.h"
+
+// Two data folders signed in to one account share a folder standing for the cloud, as
+// two devices of one player: each run is a `tarn` process, and between runs the test
+// edits a stopped device's store as a player's progress would.
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class CloudProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The runner's cloud options come with the game-services stand-in.
+    const fs::path help = dir.path() / "help.txt";
+    test::RunProcess(TARN_BINARY, {"play", "--help"}, help);
+    if (test::ReadFile(help).find("--account") == std::string::npos)
+      GTEST_SKIP() << "this runner has no --account";
+  }
+
+  fs::path Folder(const std::string& name) const { return dir.path() / name; }
+  fs::path Cloud() const { return dir.path() / "cloud"; }
+
+  // One 40 s boot run of `folder`; its log text in `lastLog`.
+  int Play(const std::string& folder, const std::string& account, std::vector<std::string> extra = {}) {
+    const fs::path log = dir.path() / (folder + "-" + std::to_string(++runs) + ".log");
+    std::vector<std::string> args = {
+        "play",  "--mode",    "boot", "--seconds", "40", "--data", Folder(folder).string(),
+        "--log", log.string()};
+    if (!account.empty()) {
+      args.insert(args.end(), {"--cloud", Cloud().string(), "--account", account});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    const int code = test::RunProcess(TARN_BINARY, args);
+    lastLog = test::ReadFile(log);
+    return code;
+  }
+
+  // A run that stops itself at its first commit (`hold`: before-commit or
+  // after-commit); null when the hold line never came.
+  std::unique_ptr<test::ChildProcess> PlayHeld(const std::string& folder, const std::string& account,
+                                               const std::string& hold) {
+    heldLog = dir.path() / (folder + "-held-" + std::to_string(++runs) + ".log");
+    auto child = std::make_unique<test::ChildProcess>(
+        TARN_BINARY,
+        std::vector<std::string>{"play", "--mode", "boot", "--seconds", "40", "--data",
+                                 Folder(folder).string(), "--log", heldLog.string(), "--cloud",
+                                 Cloud().string(), "--account", account, "--cloud-hold", hold},
+        dir.path() / "held.out", dir.path() / "held.err");
+    const std::string line = "[SavedGames] Holding " + hold + " of 'rovenhale_progress'";
+    // The run is a process of its own: its log is read back while it runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (test::ReadFile(heldLog).find(line) == std::string::npos) {
+      if (!child->Running() || std::chrono::steady_clock::now() > until) return nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return child;
+  }
+
+  Json Prefs(const std::string& folder) const {
+    return Json::parse(test::ReadFile(Folder(folder) / "prefs.json"));
+  }
+  void Set(const std::string& folder, const std::string& key, Json value) {
+    Json prefs = Prefs(folder);
+    prefs[key] = std::move(value);
+    std::ofstream(Folder(folder) / "prefs.json", std::ios::binary | std::ios::trunc) << prefs.dump();
+  }
+  int Money(const std::string& folder) const { return Prefs(folder).at("Money").at("i").get<int>(); }
+  bool Logged(const std::string& text) const { return lastLog.find(text) != std::string::npos; }
+
+  test::TempDir dir;
+  std::string lastLog;
+  fs::path heldLog;
+  int runs = 0;
+};
+
+TEST_F(CloudProgressTest, OfflineGainsOfTwoDevicesAddUp) {
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  ASSERT_EQ(Play("B", "X"), 0) << lastLog;
+  EXPECT_EQ(Money("A"), 5000);
+  EXPECT_EQ(Money("B"), 5000);
+
+  Set("A", "Money", {{"i", 5050}});
+  Set("B", "Money", {{"i", 5030}});
+  for (const char* device : {"A", "B"}) {
+    ASSERT_EQ(Play(device, "X", {"--probe-urls", "none"}), 0) << lastLog;
+    EXPECT_TRUE(Logged("[CloudSync] sync failed: No network, Saved Games sync skipped.")) << lastLog;
+  }
+  EXPECT_EQ(Money("A"), 5050);
+  EXPECT_EQ(Money("B"), 5030);
+
+  ASSERT_EQ(Play("A", "X"), 0);
+  EXPECT_EQ(Money("A"), 5050);
+  ASSERT_EQ(Play("B", "X"), 0);
+  EXPECT_EQ(Money("B"), 5080);
+  ASSERT_EQ(Play("A", "X"), 0);
+  EXPECT_EQ(Money("A"), 5080);
+}
+
+TEST_F(CloudProgressTest, ACommitCutByAKillIsSettledByTheNextRun) {
+  ASSERT_EQ(Play("B", "X"), 0) << lastLog;
+  const int start = Money("B");
+
+  // Killed before the commit: nothing reached the cloud.
+  Set("B", "Money", {{"i", start + 190}});
+  auto before = PlayHeld("B", "X", "before-commit");
+  ASSERT_NE(before, nullptr) << test::ReadFile(heldLog);
+  before->Signal(SIGKILL);
+  before->Wait(std::chrono::seconds(10));
+  ASSERT_EQ(Play("B", "X"), 0);
+  EXPECT_TRUE(Logged("resolved, committed=False.")) << lastLog;
+  EXPECT_EQ(Money("B"), start + 190);
+
+  // Killed after the commit: it counts once.
+  Set("B", "Money", {{"i", start + 220}});
+  auto after = PlayHeld("B", "X", "after-commit");
+  ASSERT_NE(after, nullptr) << test::ReadFile(heldLog);
+  after->Signal(SIGKILL);
+  after->Wait(std::chrono::seconds(10));
+  ASSERT_EQ(Play("B", "X"), 0);
+  EXPECT_TRUE(Logged("resolved, committed=True.")) << lastLog;
+  EXPECT_EQ(Money("B"), start + 220);
+}
+
+TEST_F(CloudProgressTest, TwoDevicesWritingAtOnceMergeTheirGains) {
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  ASSERT_EQ(Play("B", "X"), 0) << lastLog;
+  const int start = Money("A");
+  ASSERT_EQ(Money("B"), start);
+  Set("A", "Money", {{"i", start + 50}});
+  Set("B", "Money", {{"i", start + 30}});
+
+  auto b = PlayHeld("B", "X", "before-commit");
+  ASSERT_NE(b, nullptr) << test::ReadFile(heldLog);
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  b->Signal(SIGCONT);
+  EXPECT_EQ(b->Wait(std::chrono::seconds(120)), 0);
+  ASSERT_EQ(Play("B", "X"), 0);
+  const std::string bLogs = test::ReadFile(heldLog) + lastLog;
+  EXPECT_NE(bLogs.find("[CloudSave] Saved Games conflict #1: server rev "), std::string::npos) << bLogs;
+  EXPECT_EQ(Money("B"), start + 80);
+  ASSERT_EQ(Play("A", "X"), 0);
+  EXPECT_EQ(Money("A"), start + 80);
+}
+
+TEST_F(CloudProgressTest, AnotherAccountWipesTheDeviceButKeepsWhatWasBought) {
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  Set("A", "Money", {{"i", 5220}});
+  ASSERT_EQ(Play("A", "X"), 0);
+  const std::string xSnapshot = test::ReadFile(Cloud() / "X" / "rovenhale_progress.bin");
+  ASSERT_FALSE(xSnapshot.empty());
+
+  Set("A", "Donate", {{"i", 1}});
+  ASSERT_EQ(Play("A", "Y"), 0) << lastLog;
+  EXPECT_EQ(Prefs("A").at("Donate").at("i"), 1);
+  EXPECT_EQ(Money("A"), 5000);
+  EXPECT_EQ(test::ReadFile(Cloud() / "X" / "rovenhale_progress.bin"), xSnapshot);
+  EXPECT_TRUE(fs::exists(Cloud() / "Y" / "rovenhale_progress.bin"));
+  // The account is stored as a digest, never as itself.
+  EXPECT_NE(Prefs("A").at("_rovenhale_cloud_user_id").at("s"), "Y");
+
+  Set("A", "Money", {{"i", 5001}});
+  ASSERT_EQ(Play("A", "Y"), 0);
+  EXPECT_EQ(Money("A"), 5001) << "the same account again: no wipe";
+  ASSERT_EQ(Play("A", "X"), 0);
+  EXPECT_EQ(Money("A"), 5220);
+}
+
+TEST_F(CloudProgressTest, AStoreCopiedOntoAnotherInstallationTakesTheCloudsValues) {
+  ASSERT_EQ(Play("A", "X"), 0) << lastLog;
+  const std::string nickname = Prefs("A").at("Nickname").at("s").get<std::string>();
+  fs::create_directories(Folder("Fresh"));
+  fs::copy_file(Folder("A") / "prefs.json", Folder("Fresh") / "prefs.json");
+  Set("Fresh", "Nickname", {{"s", "Stale"}});
+  Set("Fresh", "_rovenhale_cloud_progress_modified_at_Nickname", {{"s", "4102444800000"}});
+  ASSERT_EQ(Play("Fresh", "X"), 0) << lastLog;
+  EXPECT_TRUE(
+      Logged("[CloudSync] Preference store restored from another installation, sync metadata reset."));
+  EXPECT_EQ(Prefs("Fresh").at("Nickname").at("s"), nickname);
+}
+
+TEST_F(CloudProgressTest, ANewerSnapshotSchemaIsNeverOverwritten) {
+  fs::create_directories(Cloud() / "W");
+  const std::string newer = std::string("RVHS") + std::string("\x04\x00\x00\x00", 4) + "anything";
+  std::ofstream(Cloud() / "W" / "rovenhale_progress.bin", std::ios::binary) << newer;
+  ASSERT_EQ(Play("Fresh", "W"), 0) << lastLog;
+  EXPECT_TRUE(Logged("Cloud save schema 4 is newer than supported 3.")) << lastLog;
+  EXPECT_EQ(test::ReadFile(Cloud() / "W" / "rovenhale_progress.bin"), newer);
+}
+
+}  // namespace
+
+// Needs no cloud options: runs with every runner.
+TEST(CloudlessBootTest, WithoutAnAccountABootMakesNoCloudFolderAndReachesTheMenu) {
+  test::TempDir dir;
+  const fs::path data = dir.path() / "runs" / "A";
+  const fs::path log = dir.path() / "run.log";
+  ASSERT_EQ(test::RunProcess(TARN_BINARY, {"play", "--mode", "boot", "--seconds", "40", "--data",
+                                           data.string(), "--log", log.string()}),
+            0);
+  EXPECT_NE(test::ReadFile(log).find("[Scene] Loaded TarnMainMenu (2)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "runs" / "cloud"));
+}
+
+}  // namespace tarn
