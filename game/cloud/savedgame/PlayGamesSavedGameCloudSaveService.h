@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Task.h"
 #include "game/cloud/savedgame/CloudSyncTypes.h"
 #include "game/cloud/savedgame/ICloudSaveService.h"
 #include "game/cloud/snapshot/SavedGameSnapshot.h"
@@ -132,9 +133,10 @@ class PlayGamesSavedGameCloudSaveService : public ICloudSaveService {
   void Fail(const OperationPtr& operation, const CloudSaveError& error);
   float StepTimeoutSeconds() const;
   void InitializeFailure(CloudSaveErrorCode code, std::string_view message);
-  // Wraps a platform callback so that it runs only while this service lives.
-  template <class F>
-  auto Guarded(F f);
+  // Fails the run when it is still at `step` once `seconds` have passed.
+  static engine::Task<> WatchStep(std::weak_ptr<PlayGamesSavedGameCloudSaveService*> alive,
+                                  std::weak_ptr<Operation> operation, std::int32_t step, float seconds,
+                                  std::stop_token token);
 
   engine::Event<const CloudSaveInitializeResult&> initializeSucceeded_;
   engine::Event<const CloudSaveError&> initializeFailed_;
