@@ -288,8 +288,7 @@ TEST_F(SavedGameRunTest, AConflictLogsBothSidesAndKeepsTheReadableOrMergedVersio
   EXPECT_FALSE(client->Resolutions()[0].resolved);
   EXPECT_FALSE(client->Resolutions()[0].choseServer);
   EXPECT_TRUE(Logged("[CloudSave] Unreadable server version in conflict, keeping the local one: "));
-  EXPECT_TRUE(
-      Logged("[CloudSave] Saved Games conflict #1: server rev  writer , local rev 2 writer me."));
+  EXPECT_TRUE(Logged("[CloudSave] Saved Games conflict #1: server rev  writer , local rev 2 writer me."));
 
   // Both sides moved on from a shared history: merged into a revision past both.
   SavedGameSnapshot base = SnapshotWith(1, "a", "5000");
@@ -316,8 +315,7 @@ TEST_F(SavedGameRunTest, AConflictLogsBothSidesAndKeepsTheReadableOrMergedVersio
   EXPECT_TRUE(client->Resolutions()[1].resolved);
   EXPECT_TRUE(client->Resolutions()[1].choseServer);
   EXPECT_EQ(client->Resolutions()[1].description, "Rovenhale progress");
-  EXPECT_TRUE(
-      Logged("[CloudSave] Saved Games conflict #1: server rev 2 writer WA, local rev 2 writer WB."));
+  EXPECT_TRUE(Logged("[CloudSave] Saved Games conflict #1: server rev 2 writer WA, local rev 2 writer WB."));
   EXPECT_TRUE(Logged("[CloudSave] Saved Games conflict merged into rev 3, "));
   const auto merged = SavedGameSnapshot::Decode(client->Resolutions()[1].data);
   ASSERT_TRUE(merged);
@@ -413,6 +411,48 @@ TEST_F(SavedGameRunTest, AWithheldOpenTimesOutAfterTwentySecondsAndItsLateAnswer
   Frames(5);
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(client->Calls().size(), 1u);  // the late open read nothing
+}
+
+// The watchdog names the step that got no answer, with the option's seconds (never
+// below 1 s); a commit whose answer is lost has still reached the cloud.
+TEST_F(SavedGameRunTest, EachStepsWatchdogNamesItsStepAndSeconds) {
+  struct Case {
+    const char* name;
+    Step withheld;
+    float timeout;
+    const char* message;
+    int writes;
+  };
+  const std::vector<Case> cases = {
+      {"read", Step::Read, 7.6f, "Saved Games read timed out after 8 s.", 0},
+      {"below a second", Step::Open, 0.2f, "Saved Games open timed out after 1 s.", 0},
+      {"lost commit answer", Step::Commit, 20, "Saved Games commit timed out after 20 s.", 1},
+  };
+  for (const Case& c : cases) {
+    client->cloud() = {};
+    options.SavedGameOperationTimeoutSeconds = c.timeout;
+    Init();
+    if (c.withheld == Step::Commit) {
+      client->LoseNextCommitAnswer();
+    } else {
+      client->Withhold(c.withheld);
+    }
+    const auto response = Run(Writes("1"), 40, 1.0f);
+    client->Withhold(c.withheld, false);
+    ASSERT_TRUE(response && response->Error) << c.name;
+    EXPECT_EQ(response->Error->Message(), c.message) << c.name;
+    EXPECT_EQ(client->cloud().writes, c.writes) << c.name;
+    EXPECT_EQ(service.WriteCount(), 0) << c.name;
+  }
+}
+
+TEST_F(SavedGameRunTest, AnswersDelayedByFramesStillFinishTheRun) {
+  Init();
+  for (const Step step : {Step::Open, Step::Read, Step::Commit}) client->Delay(step, 20);
+  const auto response = Run(Writes("1"), 120);
+  ASSERT_TRUE(response && response->Success());
+  EXPECT_TRUE(response->Committed);
+  EXPECT_GE(app().time().frameCount, 60);
 }
 
 TEST_F(SavedGameRunTest, ReinitializingDuringARunCancelsItEvenWhenItsCommitLands) {
