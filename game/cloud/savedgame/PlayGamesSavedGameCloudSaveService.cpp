@@ -78,9 +78,10 @@ CloudSaveError ExceptionError(std::string_view text, std::exception_ptr error) {
   return CloudSaveError(code, text, std::nullopt, raw, error);
 }
 
-// An id that two installations seeded alike still draw apart.
-std::string FreshId(const std::string& writer) {
-  return Sha256Hex(writer + ":merge:" + engine::Guid::NewGuid()).substr(0, 32);
+// A fresh operation id that two installations seeded alike still draw apart: the
+// engine's GUIDs repeat across applications of one seed, the writer ids do not.
+std::string FreshId(const std::string& writer, std::string_view purpose) {
+  return Sha256Hex(writer + ":" + std::string(purpose) + ":" + engine::Guid::NewGuid()).substr(0, 32);
 }
 
 std::int64_t NowMs() { return engine::Clock::UtcNow().ToUnixTimeMilliseconds(); }
@@ -360,8 +361,9 @@ void Service::ResolveConflict(const OperationPtr& operation,
   try {
     const std::string writerId = operation->Request ? operation->Request->WriterId : std::string();
     std::optional<SavedGameSnapshot> merged;
-    const auto choice = SavedGameSnapshotMerger::Resolve(
-        serverSnapshot, deviceSnapshot, operation->Request.get(), "m" + FreshId(writerId), NowMs(), merged);
+    const auto choice =
+        SavedGameSnapshotMerger::Resolve(serverSnapshot, deviceSnapshot, operation->Request.get(),
+                                         "m" + FreshId(writerId, "merge"), NowMs(), merged);
     switch (choice) {
       case SavedGameSnapshotMerger::Choice::Original:
         resolver->ChooseMetadata(server);
@@ -632,7 +634,7 @@ CloudSyncResponse Service::Plan(const CloudSyncRequest& request, const SavedGame
   if (!snapshot.Chunks.contains(main)) snapshot.SetChunk(main, {}, snapshot.Revision);
 
   auto operation = std::make_shared<SavedGameOperation>();
-  operation->Id = request.OperationId.empty() ? engine::Guid::NewGuid() : request.OperationId;
+  operation->Id = request.OperationId.empty() ? FreshId(request.WriterId, "write") : request.OperationId;
   SavedGameSnapshotMerger::AddParents(*operation, current, snapshot, request.IsAdditiveKey);
   snapshot.AddOperation(std::move(operation));
   response.Revision = snapshot.Revision;
