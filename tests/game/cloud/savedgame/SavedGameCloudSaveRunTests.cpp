@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,41 @@ TEST_F(SizeLimitTest, ExactlyTheLimitIsCommittedAndOneByteMoreIsRefused) {
   ASSERT_TRUE(response && response->Success());
   EXPECT_TRUE(response->Committed);
   EXPECT_EQ(client->cloud().slots[kSlot].data.size(), Service::MaxSnapshotBytes);
+}
+
+// Text that gzip cannot shrink much below six bits a character.
+std::string Noise(std::size_t length, unsigned seed) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 random(seed);
+  std::string text(length, ' ');
+  for (char& c : text) c = kAlphabet[random() % 64];
+  return text;
+}
+
+// Two sides each well under the limit whose merge is over it.
+TEST_F(SavedGameRunTest, AMergeOverTheLimitFailsBeforeAnythingIsStored) {
+  Init();
+  const auto side = [](const std::string& writer, const std::string& chunk, unsigned seed) {
+    SavedGameSnapshot s = SnapshotWith(1, writer, "1");
+    s.SetChunk(chunk, {{chunk, Rec(chunk, Noise(2'500'000, seed), VT::String, 1)}}, 1);  // keys differ too
+    auto op = std::make_shared<SavedGameOperation>();
+    op->Id = writer + "-op";
+    s.AddOperation(op);
+    return s.Encode();
+  };
+  const auto server = side("server", "car_A", 1);
+  const auto device = side("me", "car_B", 2);
+  ASSERT_LT(server.size(), Service::MaxSnapshotBytes);
+  ASSERT_LT(device.size(), Service::MaxSnapshotBytes);
+  client->cloud().slots[kSlot].data = server;
+  client->ConflictTimes(1, device);
+  const auto response = Run(Writes(""), 60);
+  ASSERT_TRUE(response && response->Error);
+  EXPECT_EQ(response->Error->Code(), CloudSaveErrorCode::InvalidData);
+  EXPECT_EQ(response->Error->Message().rfind("Cloud save is too large for Saved Games: ", 0), 0u);
+  EXPECT_TRUE(client->Resolutions().empty());
+  EXPECT_EQ(client->cloud().writes, 0);
+  EXPECT_EQ(client->cloud().slots[kSlot].data, server);
 }
 
 TEST_F(SavedGameRunTest, AWithheldOpenTimesOutAfterTwentySecondsAndItsLateAnswerIsIgnored) {
