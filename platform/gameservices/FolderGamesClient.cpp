@@ -264,7 +264,7 @@ class FolderResolver : public IConflictResolver {
 
   // The resolution becomes the version after the server's when that is still the
   // cloud's; otherwise it is the device's copy and the conflict comes again.
-  void Store(FolderGamesClient::Impl& impl, Stored resolved) {
+  void Store(FolderGamesClient::Impl& impl, const Stored& resolved) {
     Stored found;
     switch (impl.WriteIfCurrent(slot_, server_->stored().version, resolved, found)) {
       case FolderGamesClient::Impl::Write::Written:
@@ -383,7 +383,7 @@ void FolderGamesClient::ReadBinaryData(SavedGameMetadataPtr metadata, ReadCallba
 void FolderGamesClient::CommitUpdate(SavedGameMetadataPtr metadata, const SavedGameMetadataUpdate& update,
                                      const SavedGameBytes& data, CommitCallback completed) {
   auto* opened = dynamic_cast<FolderMetadata*>(metadata.get());
-  const auto answer = [this, &completed](SavedGameRequestStatus status, SavedGameMetadataPtr result) {
+  const auto answer = [this, &completed](SavedGameRequestStatus status, const SavedGameMetadataPtr& result) {
     impl_->Post([completed = std::move(completed), status, result] {
       if (completed) completed(status, result);
     });

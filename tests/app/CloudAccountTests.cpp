@@ -35,7 +35,7 @@ TEST(CloudAccount, HoldsParseAndTheUnsyncedCopyLivesUnderTheAccountsDigest) {
   const auto options = CloudOptions("/d", "/c", std::string("X"), Hold::AfterCommit);
   EXPECT_EQ(options.unsyncedFolder, fs::path("/d/saved-games") / authcloudsave::CloudUserDigest("X"));
   EXPECT_EQ(options.unsyncedFolder.filename().string().size(), 64u);
-  EXPECT_EQ(options.unsyncedFolder.string().find("X"), std::string::npos);
+  EXPECT_EQ(options.unsyncedFolder.string().find('X'), std::string::npos);
   EXPECT_EQ(options.account, "X");
   EXPECT_FALSE(CloudOptions("/d", "/c", std::nullopt, Hold::None).account);
 }

@@ -190,7 +190,7 @@ void Service::StartTool(OperationKind kind, ToolCallback completed) {
 }
 
 void Service::ShowSavedGamesUI(ToolCallback completed) {
-  const auto report = [completed](bool success, const std::string& message) {
+  const auto report = [completed = std::move(completed)](bool success, const std::string& message) {
     if (success) engine::Debug::Log(std::string(LogTag) + " " + message);
     if (completed) completed(success, message);
   };
@@ -278,12 +278,13 @@ void Service::Open(const OperationPtr& operation) {
   try {
     client->OpenWithManualConflictResolution(
         options_->SavedGameFileName, platform::DataSource::ReadNetworkOnly, true,
-        [alive, operation](std::shared_ptr<platform::IConflictResolver> resolver, Metadata server,
-                           const Bytes& serverData, Metadata device, const Bytes& deviceData) {
+        [alive, operation](const std::shared_ptr<platform::IConflictResolver>& resolver,
+                           const Metadata& server, const Bytes& serverData, const Metadata& device,
+                           const Bytes& deviceData) {
           if (const auto self = alive.lock())
             (*self)->OnConflict(operation, resolver, server, serverData, device, deviceData);
         },
-        [alive, operation](SavedGameRequestStatus status, Metadata metadata) {
+        [alive, operation](SavedGameRequestStatus status, const Metadata& metadata) {
           if (const auto self = alive.lock()) (*self)->OnOpened(operation, status, metadata);
         });
   } catch (...) {

@@ -79,12 +79,12 @@ class Device {
     Opened opened;
     client->OpenWithManualConflictResolution(
         slot, DataSource::ReadNetworkOnly, true,
-        [&](std::shared_ptr<IConflictResolver> r, SavedGameMetadataPtr s, const Bytes& sd,
-            SavedGameMetadataPtr d, const Bytes& dd) {
+        [&](const std::shared_ptr<IConflictResolver>& r, const SavedGameMetadataPtr& s, const Bytes& sd,
+            const SavedGameMetadataPtr& d, const Bytes& dd) {
           ++opened.conflicts;
           if (onConflict) onConflict(Conflict{r, s, d, sd, dd});
         },
-        [&](SavedGameRequestStatus status, SavedGameMetadataPtr m) {
+        [&](SavedGameRequestStatus status, const SavedGameMetadataPtr& m) {
           opened.status = status;
           opened.metadata = m;
         });
@@ -107,7 +107,7 @@ class Device {
     engine::Application::Scope scope(*app_);
     std::optional<SavedGameRequestStatus> got;
     client->CommitUpdate(metadata, update, data,
-                         [&](SavedGameRequestStatus s, SavedGameMetadataPtr) { got = s; });
+                         [&](SavedGameRequestStatus s, const SavedGameMetadataPtr&) { got = s; });
     Pump([&] { return got.has_value(); });
     return *got;
   }

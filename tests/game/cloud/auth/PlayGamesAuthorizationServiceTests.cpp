@@ -22,17 +22,17 @@ class PlayGamesSignInTest : public test::AppFixture {
   PlayGamesSignInTest() : client(std::make_shared<platform::ScriptedGamesClient>(app().mainThread())) {
     platform::PlayGamesPlatform::Install(client);
     subs.push_back(service.SignInSucceeded().Subscribe([this](const AuthResult& r) {
-      events.push_back("succeeded");
+      events.emplace_back("succeeded");
       result = r;
     }));
     subs.push_back(service.SignInFailed().Subscribe([this](const AuthError& e) {
-      events.push_back("failed");
+      events.emplace_back("failed");
       error = e;
     }));
-    subs.push_back(service.SignInCanceled().Subscribe([this] { events.push_back("canceled"); }));
-    subs.push_back(service.SignedOut().Subscribe([this] { events.push_back("signed out"); }));
+    subs.push_back(service.SignInCanceled().Subscribe([this] { events.emplace_back("canceled"); }));
+    subs.push_back(service.SignedOut().Subscribe([this] { events.emplace_back("signed out"); }));
     subs.push_back(service.AuthStateChanged().Subscribe([this](const AuthStateChangedData& d) {
-      events.push_back("state " + std::string(ToString(d.Status)));
+      events.emplace_back("state " + std::string(ToString(d.Status)));
       state = d;
     }));
   }
@@ -152,16 +152,17 @@ TEST_F(PlayGamesSignInTest, ACompletionEndsAsItsStatusAndPlayerSay) {
     std::optional<AuthError> failed;
     std::optional<AuthResult> succeeded;
     auto a = fresh.SignInSucceeded().Subscribe([&](const AuthResult& r) {
-      seen.push_back("succeeded");
+      seen.emplace_back("succeeded");
       succeeded = r;
     });
     auto b = fresh.SignInFailed().Subscribe([&](const AuthError& e) {
-      seen.push_back("failed");
+      seen.emplace_back("failed");
       failed = e;
     });
-    auto d = fresh.SignInCanceled().Subscribe([&] { seen.push_back("canceled"); });
-    auto e = fresh.AuthStateChanged().Subscribe(
-        [&](const AuthStateChangedData& s) { seen.push_back("state " + std::string(ToString(s.Status))); });
+    auto d = fresh.SignInCanceled().Subscribe([&] { seen.emplace_back("canceled"); });
+    auto e = fresh.AuthStateChanged().Subscribe([&](const AuthStateChangedData& s) {
+      seen.emplace_back("state " + std::string(ToString(s.Status)));
+    });
     client->SetSignIn(c.status, c.userId, "Player");
     client->ThrowOnPlayer(c.throwOnPlayer);
     fresh.Initialize(nullptr);

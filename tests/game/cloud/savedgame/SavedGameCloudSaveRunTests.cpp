@@ -47,7 +47,7 @@ class SavedGameRunTest : public test::AppFixture {
   void Init() { service.Initialize(&options); }
 
   // A request whose planner writes "Money" = `money` in main (nothing when empty).
-  std::shared_ptr<CloudSyncRequest> Writes(std::string money, std::string chunk = "main") {
+  std::shared_ptr<CloudSyncRequest> Writes(const std::string& money, const std::string& chunk = "main") {
     auto request = std::make_shared<CloudSyncRequest>();
     request->WriterId = "writer-a";
     request->OperationId = std::string(32, 'a');
@@ -611,7 +611,7 @@ TEST_F(SavedGameRunTest, TheServiceGoneBeforeTheAnswerIsNoCrash) {
   auto owned = std::make_unique<Service>();
   owned->Initialize(&options);
   bool answered = false;
-  owned->RunSync(Writes("1"), [&](CloudSyncResponse) { answered = true; });
+  owned->RunSync(Writes("1"), [&](const CloudSyncResponse&) { answered = true; });
   owned.reset();
   Frames(30);
   Seconds(25, 1.0f);
