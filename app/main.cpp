@@ -19,6 +19,7 @@
 
 #include "ButtonPresser.h"
 #include "CareerRun.h"
+#include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "HttpUrl.h"
 #include "Pacer.h"
@@ -81,6 +82,9 @@ struct PlayOptions {
   std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
   std::string pace;                // fast or real; empty: after the servers the run talks to
   std::vector<std::string> press;  // controls to press once the menu is up (boot mode)
+  std::string account;             // the device's games-services account; empty: none
+  std::string cloud;               // the folder standing for the cloud; empty: beside the data folder
+  std::string cloudHold;           // before-commit or after-commit; empty: no hold
 };
 
 // "2025-06-01T12:00:00Z" exactly, and a date that exists.
@@ -285,6 +289,15 @@ int Play(const PlayOptions& o) {
     std::cerr << "tarn: unknown map '" << o.map << "' (available: " << Joined(names) << ")\n";
     return kUsageExit;
   }
+  if (!o.account.empty() && !tarn::platform::FolderGamesClient::IsValidName(o.account)) {
+    std::cerr << "tarn: --account takes 1 to 64 of A-Z, a-z, 0-9, _ and -, not '" << o.account << "'\n";
+    return kUsageExit;
+  }
+  const std::optional<tarn::platform::FolderGamesOptions::Hold> hold = tarn::app::ParseCloudHold(o.cloudHold);
+  if (!hold) {
+    std::cerr << "tarn: --cloud-hold takes before-commit or after-commit, not '" << o.cloudHold << "'\n";
+    return kUsageExit;
+  }
   std::optional<tarn::engine::DateTime> start = MachineUtcNow();
   if (!o.startTime.empty() && !(start = ParseStartTime(o.startTime))) {
     std::cerr << "tarn: --start-time takes YYYY-MM-DDTHH:MM:SSZ, not '" << o.startTime << "'\n";
@@ -357,6 +370,15 @@ int Play(const PlayOptions& o) {
                              data.string());
     if (pace == tarn::app::Pace::Real)
       tarn::engine::Debug::Log("[Runner] pace real: every frame waits for its time on the wall clock");
+    // The machine's clock, not the game's: --start-time must not make an install look old.
+    tarn::app::LoadInstallRecord(data, MachineUtcNow().ToUnixTimeMilliseconds());
+    const fs::path cloud = tarn::app::CloudFolder(data, o.cloud);
+    const std::optional<std::string> account =
+        o.account.empty() ? std::nullopt : std::optional<std::string>(o.account);
+    tarn::app::InstallFolderGamesServices(tarn::app::CloudOptions(data, cloud, account, *hold));
+    if (account)
+      tarn::engine::Debug::Log("[Runner] account " + *account + ", cloud " + cloud.string() +
+                               (o.cloudHold.empty() ? "" : ", hold " + o.cloudHold));
   }
   std::cout << "Booting Tarn Racing" << std::endl;
   tarn::InstallGame(*app);
@@ -510,6 +532,18 @@ int main(int argc, char** argv) {
                    "Connectivity probes: URL,URL,URL (two answering 204, then one answering 200 with text), "
                    "none for a device without network, or local for the runner's own loopback endpoints "
                    "(default: local for career, else public check endpoints)");
+
+  play->add_option("--account", o.account,
+                   "The device's games-services account, 1 to 64 of A-Z, a-z, 0-9, _ and - (default: none, "
+                   "sign-in is cancelled and there is no cloud)");
+  play->add_option(
+      "--cloud", o.cloud,
+      "The folder standing for the cloud, shared by the data folders of one account (default: the "
+      "folder cloud beside the data folder)");
+  play->add_option(
+      "--cloud-hold", o.cloudHold,
+      "Stop the process (SIGSTOP) at the run's first saved-game commit that writes, before-commit or "
+      "after-commit, with no lock held; kill -CONT goes on");
 
   try {
     cli.parse(argc, argv);

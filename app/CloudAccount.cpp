@@ -1,0 +1,78 @@
+#include "CloudAccount.h"
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/device/Device.h"
+#include "engine/io/DurableFile.h"
+#include "game/cloud/sync/CloudUserId.h"
+
+namespace tarn::app {
+
+namespace fs = std::filesystem;
+using Hold = platform::FolderGamesOptions::Hold;
+
+fs::path CloudFolder(const fs::path& data, const std::string& option) {
+  if (!option.empty()) return fs::path(option);
+  std::error_code ec;
+  fs::path folder = fs::absolute(data, ec).lexically_normal();
+  if (ec) folder = data.lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // "runs/A/"
+  return folder.parent_path() / "cloud";
+}
+
+std::optional<Hold> ParseCloudHold(const std::string& option) {
+  if (option.empty()) return Hold::None;
+  if (option == "before-commit") return Hold::BeforeCommit;
+  if (option == "after-commit") return Hold::AfterCommit;
+  return std::nullopt;
+}
+
+platform::FolderGamesOptions CloudOptions(const fs::path& data, const fs::path& cloud,
+                                          const std::optional<std::string>& account, Hold hold) {
+  platform::FolderGamesOptions options;
+  options.cloudFolder = cloud;
+  options.account = account;
+  options.hold = hold;
+  if (account) options.unsyncedFolder = data / "saved-games" / authcloudsave::CloudUserDigest(*account);
+  return options;
+}
+
+void InstallFolderGamesServices(const platform::FolderGamesOptions& options) {
+  platform::PlayGamesPlatform::Install(
+      std::make_shared<platform::FolderGamesClient>(options, engine::Application::Require().mainThread()));
+}
+
+void LoadInstallRecord(const fs::path& data, std::int64_t machineNowMs) {
+  const fs::path file = data / "install.json";
+  engine::PackageInfoData& package = engine::PackageInfo::Data();
+  package.firstInstallTime = 0;
+  package.lastUpdateTime = 0;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    nlohmann::ordered_json record;
+    record["firstInstallTime"] = machineNowMs;
+    record["lastUpdateTime"] = machineNowMs;
+    if (const auto error = engine::ReplaceFileDurably(file, record.dump())) {
+      engine::Debug::LogWarning("[Runner] install.json not written, install time unknown: " + *error);
+      return;
+    }
+  }
+  try {
+    std::ifstream in(file);
+    const nlohmann::json record = nlohmann::json::parse(in);
+    package.firstInstallTime = record.at("firstInstallTime").get<std::int64_t>();
+    package.lastUpdateTime = record.at("lastUpdateTime").get<std::int64_t>();
+  } catch (const std::exception& e) {
+    package.firstInstallTime = 0;
+    package.lastUpdateTime = 0;
+    engine::Debug::LogWarning("[Runner] install.json is unreadable, install time unknown: " +
+                              std::string(e.what()));
+  }
+}
+
+}  // namespace tarn::app
