@@ -243,7 +243,8 @@ TEST_F(GameControllerTest, TheClockRunsOnScaledTimeFromInitUntilTheControllerIsS
 }
 
 TEST_F(GameControllerTest, ACareerRunAtLevelTwoStageThreeReportsLevelTwelve) {
-  career.ProgressModel = std::make_shared<CareerProgressModel>(CareerProgressModel{2, 3});
+  career.ProgressModel =
+      std::make_shared<CareerProgressModel>(CareerSaveData{2, 3, false}, std::vector<CareerLevelData>{});
   ServiceLocator::Register<CareerManagerService>(&career);
   AdditionalParamsService::SetMode(ModeType::Career);
   std::vector<ModeType> modes;
