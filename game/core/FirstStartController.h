@@ -25,6 +25,9 @@ class FirstStartController : public engine::Component {
   // The maps by name and scene; the map list of the traces service when left empty.
   std::vector<TraceSettings> traceData;
 
+  // The first map of the list whose name is the map of the career's current level.
+  TraceSettings* FindCareerMap();
+
   static constexpr float LoadPanelSeconds = 2.0F;
   static constexpr int NetworkRate = 20;
 };
