@@ -150,6 +150,10 @@ void BootScene::Build() {
       engine::Resources::Load<CareerAdditionalRewardsData>(CareerAdditionalRewardsData::AssetPath);
   resources->CareerAdditionalRewardsVisualData = engine::Resources::Load<CareerAdditionalRewardsVisualData>(
       CareerAdditionalRewardsVisualData::AssetPath);
+  if (const auto& visual = resources->CareerAdditionalRewardsVisualData) {
+    visual->_defaultCategoryIcon = UiBuilder::Sprite("CareerRewardCategory", {128.0F, 128.0F});
+    visual->_defaultItemIcon = UiBuilder::Sprite("CareerRewardItem", {128.0F, 128.0F});
+  }
   resourcesObject->AddComponent<DontDestroyElement>();
 
   BuildLoadScreen();

@@ -26,8 +26,6 @@ void CareerManagerService::Prepare() {
   const ServiceResources* resources = ServiceResources::Instance();
   if (resources != nullptr && resources->CareerBotSettingsData)
     careerBotSettingsData = resources->CareerBotSettingsData;
-  else
-    Logger.Error("No career bot settings in the service resources: the career has no bots or maps");
   _remoteComplete = RemoteConfigService::OnComplete().Subscribe([this] { Init(); });
 }
 
@@ -47,6 +45,8 @@ bool CareerManagerService::IsEnergyActive() const {
 
 void CareerManagerService::Init() {
   if (ProgressModel) return;
+  if (careerBotSettingsData->botDataConfigs().empty())
+    Logger.Error("No career bot settings in the service resources: the career has no bots or maps");
   careerBotSettingsData->Initialize();
   RewardController = std::make_shared<CareerRewardController>();
   RewardController->Initialize();

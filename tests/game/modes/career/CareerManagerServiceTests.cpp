@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "game/core/ServiceContext.h"
 #include "support/CareerFixture.h"
 
 namespace tarn {
@@ -457,6 +461,62 @@ TEST_F(CareerManagerTest, TheShippedCareerIsTenLevelsOfFourStagesOnFreeAndNight)
   CarInfo* bmw = nullptr;
   ASSERT_TRUE(CarDataChecker::instance()->AllCars->TryGetCarInfoByKey("BMWM1", bmw));
   EXPECT_EQ(bmw->CarOpenType, CarOpenType::Career);
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The shipped remote defaults: their shape, and the balance a new player meets.
+TEST_F(CareerManagerTest, TheShippedBotsLetAStockRioWinLevelZeroAndGetFasterLevelByLevel) {
+  Boot();
+  CareerBossesSettings* bosses = nullptr;
+  CareersRewardsRemoteConfig* money = nullptr;
+  CareerBotsSettings* bots = nullptr;
+  ASSERT_TRUE(ServiceContext::TryGetRemoteConfig(bosses));
+  ASSERT_TRUE(ServiceContext::TryGetRemoteConfig(money));
+  ASSERT_TRUE(ServiceContext::TryGetRemoteConfig(bots));
+  ASSERT_EQ(bosses->Levels->size(), 6U);
+  ASSERT_EQ(bosses->SecondLevels->size(), 4U);
+  for (const auto* list : {&*bosses->Levels, &*bosses->SecondLevels})
+    for (const tarn::Levels& level : *list) {
+      EXPECT_EQ(level.BotRaceSettings.size(), 4U);
+      for (const tarn::BotRaceSettings& stage : level.BotRaceSettings)
+        EXPECT_LE(stage.StartSpeed, 15.0F) << "m/s: a launch, not a flying start";
+    }
+  ASSERT_EQ(money->careerRewards_cfg->LevelsData.size(), 10U);
+  for (const auto& level : money->careerRewards_cfg->LevelsData) EXPECT_EQ(level.Rewards.size(), 4U);
+
+  // The top speeds the proving ground measures.
+  std::ifstream golden(std::string(TARN_SOURCE_DIR) + "/tests/game/vehicle/proving_ground_golden.json");
+  ASSERT_TRUE(golden.good());
+  const nlohmann::json measured = nlohmann::json::parse(golden);
+  const float rioTop = measured["Rio"]["topSpeedKmh"].get<float>();
+  float fastest = 0;
+  for (const auto& [car, figures] : measured.items())
+    fastest = std::max(fastest, figures["topSpeedKmh"].get<float>());
+
+  const BotSettings& settings = *bots->careerBotsSettings_cfg;
+  ASSERT_EQ(settings.CareerStageBotSettings.size(), 10U);
+  float previousFirst = 0;
+  float lastCeiling = 0;
+  for (int type = 0; type < 10; ++type) {
+    SCOPED_TRACE(type);
+    const HuntingBotSettingsData& bot = settings.CareerStageBotSettings[static_cast<std::size_t>(type)];
+    EXPECT_EQ(static_cast<int>(bot.BotType), type);
+    ASSERT_EQ(bot.ComplexitySettings.size(), 4U);
+    const float catchUp = settings.IsHardModeAviliable ? bot.HardBotSettings.MaxCatchUpSpeedMultiplier : 1.0F;
+    if (type == 0) {
+      for (const ComplexitySettings& stage : bot.ComplexitySettings)
+        EXPECT_LT(stage.MaxAllowedSpeed * catchUp, rioTop - 10.0F) << "even while catching up";
+    }
+    EXPECT_GT(bot.ComplexitySettings.front().MaxAllowedSpeed, previousFirst) << "each level is faster";
+    previousFirst = bot.ComplexitySettings.front().MaxAllowedSpeed;
+    lastCeiling = bot.ComplexitySettings.back().MaxAllowedSpeed * catchUp;
+  }
+  EXPECT_GT(lastCeiling, fastest) << "the last bot outruns every measured car once it catches up";
 }
 
 }  // namespace
