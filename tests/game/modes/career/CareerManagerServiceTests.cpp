@@ -183,6 +183,26 @@ TEST_F(CareerManagerTest, PartsOfUnwonStagesAreCareerLockedUntilTheirStageIsWon)
     EXPECT_EQ(career->RewardController->GetPartRewardStage("CareerSpoiler01"), c.spoilerStage);
     EXPECT_EQ(career->RewardController->GetPartRewardStage("EventSpoiler01"), Pair<int>(-1, 0));
     EXPECT_EQ(PlayerData::Money(), 5000) << "won stages pay no money again";
+    // The extra part joins its own stage only; a stage without an extra entry keeps its own.
+    const auto& level2 = career->RewardController->RewardsData().AvailableRewards()[2]->stageRewards;
+    EXPECT_EQ(level2[3]->rewards.size(), c.spoilerStage.first == 2 ? 2U : 1U);
+    EXPECT_EQ(level2[2]->rewards.size(), 1U);
+  }
+}
+
+TEST_F(CareerManagerTest, AtStartUpAWonCarIsOwnedAgainAndAnOwnedOneStaysAsItIs) {
+  for (const bool ownedBefore : {true, false}) {
+    SCOPED_TRACE(ownedBefore);
+    Fresh();
+    if (ownedBefore) owned->AddCar("BMWM1");
+    const std::string list = PlayerPrefs::GetString("BuyCarData");
+    int changes = 0;
+    auto sub = CarsOpenController::OnListCarsChanged().Subscribe([&] { ++changes; });
+    Stored(1, 0);
+    Boot();
+    EXPECT_EQ(std::count(owned->PlayerCars.begin(), owned->PlayerCars.end(), "BMWM1"), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("BuyCarData") == list, ownedBefore);
+    EXPECT_EQ(changes, ownedBefore ? 0 : 1);
   }
 }
 
