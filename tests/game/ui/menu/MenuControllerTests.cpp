@@ -339,9 +339,6 @@ TEST_F(MenuControllerTest, AChosenModeStartsItsWayIntoARoomOnlyWithTheConnection
 
 TEST_F(MenuControllerTest, ACareerRaceStartsOnlyOnTheCareerMapOfTheMapList) {
   CareerManagerService career;
-  BotDataConfig unknownMap;
-  unknownMap.TraceName = TraceName::None;
-  career.careerBotSettingsData->dataConfigs.push_back(unknownMap);
   TracesManagerService traces;
   StartServices();
   ServiceLocator::Register<CareerManagerService>(&career);
