@@ -109,6 +109,24 @@ TEST_F(CareerManagerTest, AWonStagePaysAndIsSavedAndTheBotListFollows) {
   EXPECT_EQ(order, (std::vector<std::string>{"money 5500", "save " + SavedText(0, 1)}));
 }
 
+TEST_F(CareerManagerTest, FinishingTheCareerWritesTheRecordAsItCompletesAndAgainOnSave) {
+  Stored(9, 3);
+  Boot();
+  std::vector<std::string> seen;
+  auto completed = Model().OnCareerCompleted.Subscribe(
+      [&] { seen.push_back("career " + PlayerPrefs::GetString(kSaved)); });
+  auto saved = Model().OnSave.Subscribe([&] { seen.push_back("save " + PlayerPrefs::GetString(kSaved)); });
+  Model().CompleteStage();
+  EXPECT_EQ(seen, (std::vector<std::string>{"career " + SavedText(10, 0), "save " + SavedText(10, 0)}));
+  EXPECT_TRUE(Model().IsComplete());
+  EXPECT_EQ(Ladder(), Ladder(10, 0));
+  EXPECT_EQ(PlayerData::Money(), 5000 + 3050);
+  seen.clear();
+  Model().CompleteStage();  // nothing more to win
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(PlayerData::Money(), 5000 + 3050);
+}
+
 TEST_F(CareerManagerTest, TheLastStageOfLevelZeroGivesTheCarOrMakesItBuyable) {
   for (const bool byCurrency : {false, true}) {
     SCOPED_TRACE(byCurrency);
