@@ -144,6 +144,36 @@ TEST_F(CareerManagerTest, TheLastStageOfLevelZeroGivesTheCarOrMakesItBuyable) {
   }
 }
 
+TEST_F(CareerManagerTest, ACarWonInARaceSceneIsStoredForTheMenusListToRead) {
+  struct Case {
+    const char* name;
+    const char* stored;  // "BuyCarData" before the win; null: none yet
+    const char* after;
+  };
+  const Case cases[] = {
+      {"first car list", nullptr, R"({"list":["Rio","BMWM1"]})"},
+      {"bought cars kept", R"({"list":["Rio","Kitten"]})", R"({"list":["Rio","Kitten","BMWM1"]})"},
+      {"owned already", R"({"list":["Rio","BMWM1"]})", R"({"list":["Rio","BMWM1"]})"},
+      {"unreadable list left alone", "{broken", "{broken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    engine::DestroyImmediate(owned->gameObject());  // the race scene has no owned-car list
+    if (c.stored != nullptr) PlayerPrefs::SetString("BuyCarData", c.stored);
+    Stored(0, 3);
+    Boot();
+    Model().CompleteStage();
+    EXPECT_EQ(PlayerPrefs::GetString("BuyCarData"), c.after);
+    EXPECT_EQ(PlayerPrefs::GetString(kSaved), SavedText(1, 0)) << "the stage is won all the same";
+    if (c.stored == nullptr) {
+      // Back in the menu, its controller owns the car.
+      auto* menuList = engine::GameObject::Create("CarsOpenController")->AddComponent<CarsOpenController>();
+      EXPECT_TRUE(menuList->IsCarContains("BMWM1"));
+    }
+  }
+}
+
 TEST_F(CareerManagerTest, PartsOfUnwonStagesAreCareerLockedUntilTheirStageIsWon) {
   struct Case {
     const char* name;
