@@ -127,9 +127,9 @@ void CareerRun::Race(CarRoot& car) {
     const int level = model != nullptr ? model->CurrentLevel() : 0;
     const int stage = model != nullptr ? model->CurrentStage() : 0;
     const std::string map =
-        career != nullptr ? ToString(career->careerBotSettingsData.GetCurrentTrace()) : "None";
+        career != nullptr ? ToString(career->CareerBotSettingsData()->GetCurrentTrace()) : "None";
     const std::string bot =
-        career != nullptr ? ToString(career->careerBotSettingsData.GetCurrentBotType()) : std::string("None");
+        career != nullptr ? ToString(career->CareerBotSettingsData()->GetCurrentBotType()) : std::string("None");
     careerLine_ = "Career: level " + std::to_string(level) + ", stage " + std::to_string(stage) + ", " + map +
                   ", " + car.key() + " against " + bot;
     startMoney_ = Money();

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "game/core/BootScene.h"
 #include "game/core/ConnectionFailPanel.h"
+#include "game/core/FirstStartController.h"
 #include "game/core/IntroScene.h"
 #include "game/core/MenuScene.h"
 #include "game/core/ShaderWarmup.h"
@@ -48,6 +49,7 @@ void InstallGame(engine::Application& app) {
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
   GarageStand::InstallMenuObject();
+  FirstStartController::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();
   RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();

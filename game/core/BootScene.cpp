@@ -20,6 +20,9 @@
 #include "game/core/LoadScreen.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceResources.h"
+#include "game/modes/career/CareerAdditionalRewardsVisualData.h"
+#include "game/modes/career/CareerBotSettingsData.h"
+#include "game/modes/career/CareerData.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/remote/FirstSessionLogger.h"
 #include "game/remote/RemoteItem.h"
@@ -140,6 +143,17 @@ void BootScene::Build() {
   resources->LoadingMenuData = engine::Resources::Load<LoadingMenuData>(LoadingMenuDataPath);
   resources->ConfigData = RemoteConfigData::Load(RemoteConfigDataPath);
   resources->Localization = LocalizationTemplate();
+  resources->CareerLevelsDatas = engine::Resources::Load<CareerData>(CareerData::AssetPath);
+  resources->CareerBotSettingsData =
+      engine::Resources::Load<CareerBotSettingsData>(CareerBotSettingsData::AssetPath);
+  resources->CareerAdditionalRewardsData =
+      engine::Resources::Load<CareerAdditionalRewardsData>(CareerAdditionalRewardsData::AssetPath);
+  resources->CareerAdditionalRewardsVisualData = engine::Resources::Load<CareerAdditionalRewardsVisualData>(
+      CareerAdditionalRewardsVisualData::AssetPath);
+  if (const auto& visual = resources->CareerAdditionalRewardsVisualData) {
+    visual->_defaultCategoryIcon = UiBuilder::Sprite("CareerRewardCategory", {128.0F, 128.0F});
+    visual->_defaultItemIcon = UiBuilder::Sprite("CareerRewardItem", {128.0F, 128.0F});
+  }
   resourcesObject->AddComponent<DontDestroyElement>();
 
   BuildLoadScreen();

@@ -48,6 +48,32 @@ CarsOpenController* CarsOpenController::Instance() {
   return state.instance.Get();
 }
 
+bool CarsOpenController::AddCarToStoredList(std::string_view carKey) {
+  if (carKey.empty()) return false;
+  if (CarsOpenController* live = Instance()) {
+    if (live->IsCarContains(carKey)) return false;
+    live->AddCar(carKey);
+    return true;
+  }
+  const std::string_view key = ConstValue::_buyCarData;
+  std::vector<std::string> cars{std::string(DefaultCar)};
+  if (engine::PlayerPrefs::HasKey(key)) {
+    std::optional<std::vector<std::string>> stored = ParseList(engine::PlayerPrefs::GetString(key));
+    if (!stored) {
+      // The controller keeps an unreadable list aside when it wakes; nothing overwrites it first.
+      engine::Debug::LogError("[CarsOpenController] BuyCarData is unreadable; " + std::string(carKey) +
+                              " is not added");
+      return false;
+    }
+    cars = std::move(*stored);
+  }
+  if (std::find(cars.begin(), cars.end(), carKey) != cars.end()) return false;
+  cars.emplace_back(carKey);
+  PrefsWriteRule::WriteString(key, engine::JsonUtility::ToJson(StringListWrapper{cars}),
+                              {.synchronised = true, .skipWhenUnchanged = false});
+  return true;
+}
+
 void CarsOpenController::Awake() { LoadList(); }
 
 void CarsOpenController::OnDestroy() {

@@ -34,6 +34,10 @@ class CarsOpenController : public engine::Component {
   static engine::Event<>& OnListCarsChanged();
   // The cached controller, looked up again in the loaded scenes once it is gone.
   static CarsOpenController* Instance();
+  // Adds a car won where no controller lives (a race scene) to the stored list, which
+  // the menu's controller reads when it wakes; through the live controller when there
+  // is one. False when the car was owned already or the stored list is unreadable.
+  static bool AddCarToStoredList(std::string_view carKey);
 
   void Awake() override;
   void OnDestroy() override;

@@ -41,10 +41,8 @@ void CarRewardAcceptor::Accept(const IReward* reward) {
       checker->ChangeCarOpenType(car.car, CarOpenType::Currency);
     return;
   }
-  CarsOpenController* owned = CarsOpenController::Instance();
-  if (owned == nullptr || owned->IsCarContains(car.car)) return;
-  owned->AddCar(car.car);
-  FirebaseAnalytic::OpenContent(car.car, source_);
+  // Won in a race scene, where no controller lives, the car goes to the stored list.
+  if (CarsOpenController::AddCarToStoredList(car.car)) FirebaseAnalytic::OpenContent(car.car, source_);
 }
 
 void CarTuningRewardAcceptor::Accept(const IReward* reward) {

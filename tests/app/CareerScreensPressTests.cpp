@@ -49,10 +49,10 @@ class CareerScreensPressTest : public test::AppFixture {
         ladder[l].CareerStageDatas.push_back({s, l < level || (l == level && s < stage), nullptr});
     }
     career.ProgressModel = std::make_shared<CareerProgressModel>(CareerSaveData{level, stage, false}, ladder);
-    career.careerBotSettingsData.dataConfigs.assign(2, BotDataConfig{});
-    career.careerBotSettingsData.dataConfigs[0].CareerStages.resize(4);
-    career.careerBotSettingsData.dataConfigs[1].CareerStages.resize(4);
-    career.careerBotSettingsData.Initialize();
+    career.CareerBotSettingsData()->dataConfigs.assign(2, BotDataConfig{});
+    career.CareerBotSettingsData()->dataConfigs[0].CareerStages.resize(4);
+    career.CareerBotSettingsData()->dataConfigs[1].CareerStages.resize(4);
+    career.CareerBotSettingsData()->Initialize();
   }
   static bool Pressable(const std::string& name) { return ButtonPresser::Find(name).problem.empty(); }
 

@@ -1,130 +1,96 @@
 #pragma once
 
-// The career's bots level by level: the bot character, its fallback template, the
-// map, the race length and one race setting per stage. The career manager points the
-// active list at the authored one and overwrites entries from remote data.
+// The per-level bot list of the career: which bot, map, distance and stage settings
+// each level races. The career manager points its active list at the authored one
+// and overwrites entries from the remote boss section.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/json/Fields.h"
 #include "game/remote/AnalyticsEnums.h"
 #include "game/remote/sections/BotRecords.h"
 
 namespace tarn {
 
-// The bot character's name, which is also its racer id in a race.
-inline std::string ToString(BotType type) {
-  switch (type) {
-    case BotType::Angelica:
-      return "Angelica";
-    case BotType::Lora:
-      return "Lora";
-    case BotType::Mike:
-      return "Mike";
-    case BotType::Sam:
-      return "Sam";
-    case BotType::Sarah:
-      return "Sarah";
-    case BotType::Tom:
-      return "Tom";
-    case BotType::Mona:
-      return "Mona";
-    case BotType::Lucas:
-      return "Lucas";
-    case BotType::Sonya:
-      return "Sonya";
-    case BotType::Tina:
-      return "Tina";
-    case BotType::Taxi:
-      return "Taxi";
-    case BotType::None:
-      return "None";
-  }
-  return std::to_string(static_cast<int>(type));
-}
+// The bot character's name: its racer name in a race and its localisation key.
+std::string ToString(BotType type);
 
 namespace Career {
+
+// The fallback bot's drive at one stage (not the remote section's record of the same
+// name, which carries the same three values).
 struct BotRaceSettings {
-  BotRaceSettings() = default;
-  BotRaceSettings(float maxMotorTorque, float desiredSpeed, float startSpeed)
-      : maxmotorTorque(maxMotorTorque), desiredSpeedKmh(desiredSpeed), startSpeed(startSpeed) {}
   float maxmotorTorque = 0;   // N·m
   float desiredSpeedKmh = 0;  // km/h
-  float startSpeed = 0;       // m/s
+  float startSpeed = 0;       // m/s, the launch speed
+  TARN_FIELDS(maxmotorTorque, desiredSpeedKmh, startSpeed)
+
+  BotRaceSettings() = default;
+  BotRaceSettings(float maxMotorTorque, float desiredSpeed, float start)
+      : maxmotorTorque(maxMotorTorque), desiredSpeedKmh(desiredSpeed), startSpeed(start) {}
+
   float MaxMotorTorque() const { return maxmotorTorque; }
   float DesiredSpeedKmh() const { return desiredSpeedKmh; }
   float StartSpeed() const { return startSpeed; }
 };
+
 }  // namespace Career
 
 struct CareerStage {
+  Career::BotRaceSettings BotRaceSettings;
+  TARN_FIELDS(BotRaceSettings)
+
   CareerStage() = default;
   CareerStage(float maxMotorTorque, float desiredSpeed, float startSpeed)
       : BotRaceSettings(maxMotorTorque, desiredSpeed, startSpeed) {}
-  Career::BotRaceSettings BotRaceSettings;
 };
 
+// One level of the career.
 struct BotDataConfig {
   BotType Type = BotType::Angelica;
-  std::string Path;  // the level's fallback bot template
-  tarn::TraceName TraceName = tarn::TraceName::None;
-  float Distance = 0;  // m, the race length
-  std::vector<CareerStage> CareerStages;
+  std::string Path;                                   // resource path of the level's fallback bot template
+  tarn::TraceName TraceName = tarn::TraceName::Free;  // the level's map
+  float Distance = 0;                                 // m, the race length
+  std::vector<CareerStage> CareerStages;              // one per stage
+  TARN_FIELDS(Type, Path, TraceName, Distance, CareerStages)
 };
 
-struct CareerBotSettingsData {
-  CareerBotSettingsData() = default;
-  // A copy views its own list, never the one it was copied from.
-  CareerBotSettingsData(const CareerBotSettingsData& other) { *this = other; }
-  CareerBotSettingsData& operator=(const CareerBotSettingsData& other) {
-    if (this == &other) return *this;
-    dataConfigs = other.dataConfigs;
-    _activeDatas = other._activeDatas != nullptr ? &dataConfigs : nullptr;
-    CurrentLevel = other.CurrentLevel;
-    CurrentStage = other.CurrentStage;
-    return *this;
-  }
+class CareerBotSettingsData {
+ public:
+  static constexpr std::string_view AssetPath = "Career/CareerBotSettingsData";
+  static constexpr float DefaultDistance = 1000.0f;  // m, the race length of a level beyond the list
 
-  std::vector<BotDataConfig> dataConfigs;
-  std::vector<BotDataConfig>* _activeDatas = nullptr;
+  std::vector<BotDataConfig> dataConfigs;  // one per level, as authored
   int CurrentLevel = 0;
   int CurrentStage = 0;
+  TARN_FIELDS(dataConfigs, CurrentLevel, CurrentStage)
 
-  void Initialize() { _activeDatas = &dataConfigs; }
-  std::vector<BotDataConfig>& botDataConfigs() {
-    return _activeDatas != nullptr ? *_activeDatas : dataConfigs;
-  }
-  const std::vector<BotDataConfig>& botDataConfigs() const {
-    return _activeDatas != nullptr ? *_activeDatas : dataConfigs;
-  }
-  // The last level's configuration once the career is past the list; an empty one for
-  // an empty list.
-  BotDataConfig GetCurrentConfig() const {
-    const auto& configs = botDataConfigs();
-    if (configs.empty()) return {};
-    if (CurrentLevel >= 0 && CurrentLevel < static_cast<int>(configs.size()))
-      return configs[static_cast<std::size_t>(CurrentLevel)];
-    return configs.back();
-  }
-  int MaxStage() const { return static_cast<int>(GetCurrentConfig().CareerStages.size()) - 1; }
+  // The active list when set, else the authored one.
+  std::vector<BotDataConfig>& botDataConfigs();
+  const std::vector<BotDataConfig>& botDataConfigs() const;
+
+  // At CurrentLevel, or the last level when CurrentLevel is at or past the end; with no
+  // level at all, an empty configuration on no map (TraceName None).
+  BotDataConfig GetCurrentConfig() const;
+  int MaxStage() const;
   tarn::TraceName GetCurrentTrace() const { return GetCurrentConfig().TraceName; }
   BotType GetCurrentBotType() const { return GetCurrentConfig().Type; }
-  BotDataConfig GetBotSettings(int level) const {
-    const auto& configs = botDataConfigs();
-    if (level < 0 || level >= static_cast<int>(configs.size())) return {};
-    return configs[static_cast<std::size_t>(level)];
-  }
-  std::string GetPath(int level) const { return GetBotSettings(level).Path; }
-  float GetDistance(int level) const {
-    const auto& configs = botDataConfigs();
-    if (level < 0 || level >= static_cast<int>(configs.size())) return 1000.0F;
-    return configs[static_cast<std::size_t>(level)].Distance;
-  }
-  void SetNewData(int index, const BotDataConfig& config) {
-    auto& configs = botDataConfigs();
-    if (index >= 0 && index < static_cast<int>(configs.size()))
-      configs[static_cast<std::size_t>(index)] = config;
-  }
+  // The current configuration's stage at CurrentStage; an all-zero stage when out of range.
+  CareerStage GetCurrentCareerStage() const;
+  // An all-zero configuration (Angelica, no path, no stages) beyond the list.
+  BotDataConfig GetBotSettings(int level) const;
+  std::string GetPath(int level) const;
+  float GetDistance(int level) const;
+
+  void Initialize();
+  // Out of range: logged, nothing replaced.
+  void SetNewData(int index, const BotDataConfig& config);
+
+ private:
+  // Points into dataConfigs once Initialize ran; a copy of the asset keeps its own.
+  bool _activeDatas = false;
 };
 
 }  // namespace tarn

@@ -123,7 +123,7 @@ void CareerFinishPanelView::ShowPanel(bool, int level, int stage) {
   isAdditionalRewardsEnabled =
       career != nullptr && career->RewardController && career->RewardController->IsAdditionalRewardsEnabled;
   const BotType bot =
-      career != nullptr ? career->careerBotSettingsData.GetBotSettings(level).Type : BotType::Angelica;
+      career != nullptr ? career->CareerBotSettingsData()->GetBotSettings(level).Type : BotType::Angelica;
   currentData =
       finalPanelSettingsData ? finalPanelSettingsData->GetFinalPanelSettings(bot) : FinalPanelSettings{};
   if (FinishPanelTuningRewardView* tuning = tuningRewardView.Get()) tuning->gameObject()->SetActive(false);
@@ -208,7 +208,7 @@ float CareerFinishPanelView::ShowWinPanel() {
   ShowGroup(mainWinPanel.Get(), PartFadeTime);
 
   const CareerManagerService* career = ServiceContext::CareerManagerService();
-  const int stages = career != nullptr ? career->careerBotSettingsData.MaxStage() + 1 : 0;
+  const int stages = career != nullptr ? career->CareerBotSettingsData()->MaxStage() + 1 : 0;
   if (engine::ui::RichText* text = stageValueText.Get()) {
     text->SetText(IsLevelComplete ? "<color=#8EFA13> {0}/{1}</color>" : "<color=#8EFA13> {0}/</color>{1}",
                   currentStage + 1, stages);

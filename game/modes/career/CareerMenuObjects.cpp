@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -52,7 +53,9 @@ CareerRewardView* AddSlot(RectTransform* parent, int stage) {
   currency->_amountText = Label(money, "Amount", {0.0F, -35.0F}, {120.0F, 40.0F});
   RectTransform* car = UiBuilder::Stretched(rect, "CarReward");
   auto* carView = car->gameObject()->AddComponent<SimpleCarRewardView>();
-  carView->text = Label(car, "Text", {0.0F, 0.0F}, {120.0F, 40.0F});
+  carView->text = Label(car, "Text", {0.0F, 0.0F}, {120.0F, 40.0F})
+                      ->gameObject()
+                      ->AddComponent<engine::ui::LocalizedLabel>();
   RectTransform* part = UiBuilder::Stretched(rect, "PartReward");
   auto* partView = part->gameObject()->AddComponent<CareerAdditionalRewardView>();
   partView->_icon = Picture(UiBuilder::Child(part, "Icon", kCentre, {0.0F, 10.0F}, {70.0F, 70.0F}),

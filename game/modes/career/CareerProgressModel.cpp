@@ -1,11 +1,30 @@
 #include "game/modes/career/CareerProgressModel.h"
 
+#include <exception>
 #include <utility>
+
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 
+std::optional<CareerSaveData> CareerSaveData::Parse(std::string_view text) {
+  try {
+    CareerSaveData record = engine::JsonUtility::FromJson<CareerSaveData>(text);
+    // A negative place would index outside the ladder.
+    if (record.currentLevel < 0 || record.currentStage < 0) return std::nullopt;
+    return record;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 CareerProgressModel::CareerProgressModel(CareerSaveData saveData, std::vector<CareerLevelData> levels)
     : SaveData(saveData), levels(std::move(levels)) {}
+
+void CareerProgressModel::Reload(CareerSaveData saveData, std::vector<CareerLevelData> newLevels) {
+  SaveData = saveData;
+  levels = std::move(newLevels);
+}
 
 void CareerProgressModel::CompleteStage() {
   const int level = SaveData.currentLevel;
@@ -14,7 +33,6 @@ void CareerProgressModel::CompleteStage() {
   const int stage = SaveData.currentStage;
   if (stage < 0 || stage >= static_cast<int>(current.CareerStageDatas.size())) return;
   current.CareerStageDatas[static_cast<std::size_t>(stage)].IsCompleted = true;
-  // The record still names the stage just won while its rewards are granted.
   OnStageCompleted.Invoke(current, stage);
   if (current.IsCompleted()) {
     SaveData.currentLevel = level + 1;

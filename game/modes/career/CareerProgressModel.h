@@ -5,6 +5,8 @@
 // menu, the rewards, the statistics and the achievements follow it through the events.
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -15,10 +17,19 @@ namespace tarn {
 
 // The stored position on the ladder ("CareerSaveData").
 struct CareerSaveData {
-  int currentLevel = 0;  // equals the number of levels once the career is finished
-  int currentStage = 0;  // the next stage to win inside the current level
-  bool IsCompleteState = false;
+  int currentLevel = 0;          // equals the number of levels once the career is finished
+  int currentStage = 0;          // the next stage to win inside the current level
+  bool IsCompleteState = false;  // written as false; nothing reads it
   TARN_FIELDS(currentLevel, currentStage, IsCompleteState)
+
+  // Further up the ladder: a greater level, or the same level and a greater stage.
+  bool IsLaterThan(const CareerSaveData& other) const {
+    return currentLevel > other.currentLevel ||
+           (currentLevel == other.currentLevel && currentStage > other.currentStage);
+  }
+  // The stored text read back; none when it is not a readable record or names a
+  // negative place (which no save ever writes).
+  static std::optional<CareerSaveData> Parse(std::string_view text);
 };
 
 struct CareerStageData {
@@ -44,12 +55,13 @@ class CareerProgressModel {
   CareerProgressModel() = default;
   CareerProgressModel(CareerSaveData saveData, std::vector<CareerLevelData> levels);
 
+  // A stage was won; the record still names it while its rewards are granted.
   engine::Event<const CareerLevelData&, int> OnStageCompleted;
   engine::Event<int> OnLevelCompleted;  // the index of the finished level
   engine::Event<> OnCareerCompleted;
   engine::Event<> OnSave;
 
-  CareerSaveData SaveData;
+  CareerSaveData SaveData;  // the live record, the one that is saved
   std::vector<CareerLevelData> levels;
   bool isComplete = false;
 
@@ -58,8 +70,23 @@ class CareerProgressModel {
   bool IsComplete() const { return isComplete; }
   const std::vector<CareerLevelData>& Levels() const { return levels; }
 
+  // Marks the current stage won and advances; nothing when the career is finished or
+  // the stage lies outside the current level.
   void CompleteStage();
+  // Recomputes isComplete; raises OnCareerCompleted when the career is finished.
   bool CompleteCareerCheck();
+  // Takes another record and ladder in place, so every subscriber stays; raises nothing.
+  void Reload(CareerSaveData saveData, std::vector<CareerLevelData> newLevels);
+};
+
+// Declared with the model; nothing constructs it.
+class CareerRaceSettings {
+ public:
+  explicit CareerRaceSettings(std::shared_ptr<CareerProgressModel> model) : _model(std::move(model)) {}
+  std::optional<std::string_view> GetRaceTrace() const { return std::nullopt; }
+
+ private:
+  std::shared_ptr<CareerProgressModel> _model;
 };
 
 }  // namespace tarn

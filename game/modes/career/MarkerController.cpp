@@ -31,8 +31,8 @@ BotType CurrentLevelBot() {
   const CareerManagerService* career = ServiceContext::CareerManagerService();
   if (career == nullptr) return BotType::None;
   const int level = career->ProgressModel ? career->ProgressModel->CurrentLevel()
-                                          : career->careerBotSettingsData.CurrentLevel;
-  return career->careerBotSettingsData.GetBotSettings(level).Type;
+                                          : career->CareerBotSettingsData()->CurrentLevel;
+  return career->CareerBotSettingsData()->GetBotSettings(level).Type;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace tarn {
 struct BotRaceSettings {
   float MaxmotorTorque = 0;   // N·m
   float DesiredSpeedKmh = 0;  // km/h
-  float StartSpeed = 0;       // km/h
+  float StartSpeed = 0;       // m/s, the launch speed
   TARN_FIELDS(MaxmotorTorque, DesiredSpeedKmh, StartSpeed)
 };
 

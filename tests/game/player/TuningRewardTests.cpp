@@ -89,7 +89,7 @@ TEST_F(TuningRewardTest, ValidateReportsEveryRepeatedIdWithItsIndex) {
   log().Clear();
   const std::shared_ptr<GameItemsLibrary> authored = GameItemsLibrary::Load();
   ASSERT_NE(authored, nullptr);
-  EXPECT_EQ(authored->AvailableItems().size(), 2U);
+  EXPECT_EQ(authored->AvailableItems().size(), 3U);
   authored->Validate();
   EXPECT_TRUE(log().Errors().empty());
   // Items are assets: the library and the catalogue hold the same one.

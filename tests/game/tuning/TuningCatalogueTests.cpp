@@ -103,10 +103,11 @@ TEST_F(TuningCatalogueTest, TheItemMapWaitsForTheCarCatalogueAndIsThenKeptForThe
 
   AddChecker();
   const CarTuningsHelper::GameItemToTuningInfoMap& map = CarTuningsHelper::GetGameItemToTuningInfoMap();
-  ASSERT_EQ(map.size(), 2U);
+  ASSERT_EQ(map.size(), 3U);
   // One element per car that offers the item: every catalogue car does.
   EXPECT_EQ(map.at("CareerRims01").size(), 12U);
   EXPECT_EQ(map.at("EventSpoiler01").size(), 12U);
+  EXPECT_EQ(map.at("CareerSpoiler01").size(), 12U);
   std::shared_ptr<TuningData> rio;
   ASSERT_TRUE(CarTuningsHelper::TryGetCarTuningData("Rio", rio));
   const TuningDataCategoryInfo* rims = nullptr;

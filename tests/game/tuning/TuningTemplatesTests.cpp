@@ -110,8 +110,9 @@ TEST_F(TuningTemplatesTest, EveryPartTheCataloguesMountHasATemplateWithAPartRoot
       }
     }
   }
-  // Two spoilers shared by every car, two bumpers of each car's own.
-  EXPECT_EQ(templates, 12 * 4);
+  // Three spoilers shared by every car (the career's on the first one's shape), two
+  // bumpers of each car's own.
+  EXPECT_EQ(templates, 12 * 5);
   EXPECT_EQ(engine::Resources::LoadTemplate("Tuning/Parts/[Spoiler_3]"), nullptr);
   EXPECT_TRUE(log().Errors().empty());
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CareerFixture.h"
+#include "CareerScreensFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -14,7 +14,7 @@
 namespace tarn {
 namespace {
 
-class CareerFinishPanelTest : public test::CareerFixture {
+class CareerFinishPanelTest : public test::CareerScreensFixture {
  protected:
   // The HUD's opener records the position; `won` races move the career on first.
   CareerFinishPanelView* Race(bool won) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CareerFixture.h"
+#include "CareerScreensFixture.h"
 #include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Material.h"
@@ -29,7 +29,7 @@
 namespace tarn {
 namespace {
 
-class CareerMenuTest : public test::CareerFixture {
+class CareerMenuTest : public test::CareerScreensFixture {
  protected:
   void Open(int level, int stage, int levels = 10) {
     Career(levels, level, stage);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CareerFixture.h"
+#include "CareerScreensFixture.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"
@@ -19,7 +19,7 @@ namespace {
 
 using engine::ui::RectTransform;
 
-class CareerViewTest : public test::CareerFixture {
+class CareerViewTest : public test::CareerScreensFixture {
  protected:
   CareerViewTest() {
     Career(10, 0, 0);

@@ -15,12 +15,12 @@
 
 namespace tarn::test {
 
-class CareerFixture : public AppFixture {
+class CareerScreensFixture : public AppFixture {
  protected:
   static constexpr int Stages = 4;
   static constexpr int Money = 500;
 
-  CareerFixture() {
+  CareerScreensFixture() {
     CareerView::RegisterTemplates();
     CareerFinishPanelView::RegisterTemplates();
     ServiceLocator::Register<CareerManagerService>(&career);
@@ -48,24 +48,24 @@ class CareerFixture : public AppFixture {
     career.ProgressModel =
         std::make_shared<CareerProgressModel>(CareerSaveData{level, stage, false}, std::move(ladder));
     career.ProgressModel->CompleteCareerCheck();
-    career.careerBotSettingsData.dataConfigs.clear();
+    career.CareerBotSettingsData()->dataConfigs.clear();
     for (int l = 0; l < levels; ++l) {
       BotDataConfig config;
       config.Type = static_cast<BotType>(l % 10);
       config.Distance = 1000.0F;
       config.CareerStages.resize(Stages);
-      career.careerBotSettingsData.dataConfigs.push_back(config);
+      career.CareerBotSettingsData()->dataConfigs.push_back(config);
     }
-    career.careerBotSettingsData.Initialize();
-    career.careerBotSettingsData.CurrentLevel = level;
-    career.careerBotSettingsData.CurrentStage = stage;
+    career.CareerBotSettingsData()->Initialize();
+    career.CareerBotSettingsData()->CurrentLevel = level;
+    career.CareerBotSettingsData()->CurrentStage = stage;
     return *career.ProgressModel;
   }
   // The career moves on as a won race moves it.
   void Win() {
     career.ProgressModel->CompleteStage();
-    career.careerBotSettingsData.CurrentLevel = career.ProgressModel->CurrentLevel();
-    career.careerBotSettingsData.CurrentStage = career.ProgressModel->CurrentStage();
+    career.CareerBotSettingsData()->CurrentLevel = career.ProgressModel->CurrentLevel();
+    career.CareerBotSettingsData()->CurrentStage = career.ProgressModel->CurrentStage();
   }
 
   CareerManagerService career;
