@@ -7,6 +7,7 @@
 #include "game/core/MenuScene.h"
 #include "game/core/ShaderWarmup.h"
 #include "game/core/TimeService.h"
+#include "game/modes/career/CareerSceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/EnergyPopUp.h"
 #include "game/player/PlayerSceneObjects.h"
@@ -14,6 +15,7 @@
 #include "game/remote/NextFrameCall.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
+#include "game/traffic/ai/BotTemplateBuilder.h"
 #include "game/tuning/GarageStand.h"
 #include "game/tuning/RimsAndNeonTemplates.h"
 #include "game/ui/InputInstall.h"
@@ -47,6 +49,8 @@ void InstallGame(engine::Application& app) {
   CarTemplateBuilder::RegisterTemplates();
   RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
+  BotTemplateBuilder::RegisterTemplates();
+  CareerSceneObjects::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
 }
 

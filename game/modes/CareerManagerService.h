@@ -3,21 +3,30 @@
 #include <memory>
 
 #include "game/core/IService.h"
+#include "game/modes/career/CareerBotSettingsData.h"
 #include "game/remote/AnalyticsEnums.h"
 
 namespace tarn {
 
 // Where the player stands in the career: the 0-based level and the stage within it.
-struct CareerProgressModel {
-  int CurrentLevel = 0;
-  int CurrentStage = 0;
+// A stand-in until the career's progress arrives: four stages a level, nothing saved.
+class CareerProgressModel {
+ public:
+  static constexpr int StagesPerLevel = 4;
+  CareerProgressModel() = default;
+  CareerProgressModel(int level, int stage) : _level(level), _stage(stage) {}
+  int CurrentLevel() const { return _level; }
+  int CurrentStage() const { return _stage; }
+  void CompleteStage() {
+    if (++_stage < StagesPerLevel) return;
+    _stage = 0;
+    ++_level;
+  }
   bool isComplete = false;  // the whole career is completed
-};
 
-// The bot configuration of the career's stages.
-struct CareerBotSettingsData {
-  // The map of the current stage: none until the career arrives.
-  TraceName GetCurrentTrace() const { return TraceName::None; }
+ private:
+  int _level = 0;
+  int _stage = 0;
 };
 
 class CareerManagerService : public IService {
@@ -30,7 +39,12 @@ class CareerManagerService : public IService {
 
   // None until the career save has been loaded.
   std::shared_ptr<CareerProgressModel> ProgressModel;
-  CareerBotSettingsData careerBotSettingsData;
+  std::shared_ptr<tarn::CareerBotSettingsData> careerBotSettingsData;
+  // The bot list of the career; never null (an empty list without the scene's asset).
+  const std::shared_ptr<tarn::CareerBotSettingsData>& CareerBotSettingsData() const {
+    return careerBotSettingsData;
+  }
+  CareerManagerService() : careerBotSettingsData(std::make_shared<tarn::CareerBotSettingsData>()) {}
 
   DebugLogger Logger = IService::Create<CareerManagerService>();
 };

@@ -149,7 +149,7 @@ InviteInRoomType GameController::StartSource() {
       const CareerManagerService* career = ServiceContext::CareerManagerService();
       if (career != nullptr && career->ProgressModel) {
         const CareerProgressModel& progress = *career->ProgressModel;
-        _currentCareerLevel = progress.CurrentLevel * 4 + progress.CurrentStage + 1;
+        _currentCareerLevel = progress.CurrentLevel() * 4 + progress.CurrentStage() + 1;
       } else {
         engine::Debug::LogWarning("[GameController] No career progress: the run reports career level " +
                                       std::to_string(_currentCareerLevel),

@@ -22,8 +22,9 @@ class AdditionalBotSettings {
   float safeFollowDistanceMax = 35.0f;  // m
   float lookAheadDistanceMin = 20.0f;   // m
   float lookAheadDistanceMax = 60.0f;   // m
-  TARN_FIELDS(speedScalingMax, brakingFactorMin, brakingFactorMax, laneChangeDistanceMin, laneChangeDistanceMax,
-              safeFollowDistanceMin, safeFollowDistanceMax, lookAheadDistanceMin, lookAheadDistanceMax)
+  TARN_FIELDS(speedScalingMax, brakingFactorMin, brakingFactorMax, laneChangeDistanceMin,
+              laneChangeDistanceMax, safeFollowDistanceMin, safeFollowDistanceMax, lookAheadDistanceMin,
+              lookAheadDistanceMax)
 
   // Speeds in km/h. A speedScalingMax of 0 or less counts every speed as full scale.
   float NormalizeSpeed(float speed) const;

@@ -13,7 +13,7 @@ namespace tarn {
 
 struct BotData {
   tarn::BotType BotType = tarn::BotType::None;
-  float SpawnDistance = 0;                  // m
+  float SpawnDistance = 0;                // m
   MovementSettings RaceMovementSettings;  // MaxAllowedSpeed in km/h
   TARN_FIELDS(BotType, SpawnDistance, RaceMovementSettings)
 };

@@ -14,6 +14,9 @@
 
 namespace tarn {
 
+// The bot character's name: its racer name in a race and its localisation key.
+std::string ToString(BotType type);
+
 namespace Career {
 
 // The fallback bot's drive at one stage (not the remote section's record of the same
@@ -47,10 +50,10 @@ struct CareerStage {
 // One level of the career.
 struct BotDataConfig {
   BotType Type = BotType::Angelica;
-  std::string Path;                          // resource path of the level's fallback bot template
+  std::string Path;                                   // resource path of the level's fallback bot template
   tarn::TraceName TraceName = tarn::TraceName::Free;  // the level's map
-  float Distance = 0;                        // m, the race length
-  std::vector<CareerStage> CareerStages;     // one per stage
+  float Distance = 0;                                 // m, the race length
+  std::vector<CareerStage> CareerStages;              // one per stage
   TARN_FIELDS(Type, Path, TraceName, Distance, CareerStages)
 };
 

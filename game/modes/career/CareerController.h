@@ -47,7 +47,7 @@ class CareerController : public engine::Component, public IModeInitializer {
   engine::Ref<tarn::CareerView> careerView;
   std::unique_ptr<CareerModel> model;
   bool isInit = false;
-  CareerRacers playerTransforms;  // every racer by id, in registration order
+  CareerRacers playerTransforms;  // every racer by id
   engine::Ref<engine::Transform> playerTransform;
 
   bool IsAvailable(ModeType mode) override;
@@ -56,8 +56,9 @@ class CareerController : public engine::Component, public IModeInitializer {
   // Drops every subscription; harmless when repeated.
   void StopMode() override;
 
-  // A racer joins, by id; the race's model takes it too once the race has begun.
-  void SetPlayer(engine::Transform* transform, const std::string& name);
+  // A racer joins by id (the player's is CareerModel::PlayerId, a bot's its name);
+  // once the race has begun the model takes it too.
+  void SetPlayer(engine::Transform* transform, const std::string& id);
   void SetBot(engine::Transform* transform, const std::string& name);
   void StartRace();
   void Init();
@@ -74,7 +75,6 @@ class CareerController : public engine::Component, public IModeInitializer {
   bool WantsFrameCallbacks() const override { return true; }
 
  private:
-  void Register(engine::Transform* transform, const std::string& id, const std::string& name, bool isPlayer);
   void PlayerSpawned(Tarn_PlayerHandler* player);
   void HideUIAfterFinish();
   void DeactivatePlayerCar();

@@ -20,10 +20,10 @@ class Tarn_FixFloatingOrigin;
 // Where one map's finish stands.
 struct FinishData {
   tarn::TraceName TraceName = tarn::TraceName::Free;
-  std::string Path;                  // the finish object template
-  float PositionZ = 0;               // not used
-  glm::vec3 spawnOffset{0.0f};       // m; x and y place the finish sideways and in height
-  glm::vec3 rotationEuler{0.0f};     // degrees
+  std::string Path;               // the finish object template
+  float PositionZ = 0;            // not used
+  glm::vec3 spawnOffset{0.0f};    // m; x and y place the finish sideways and in height
+  glm::vec3 rotationEuler{0.0f};  // degrees
   glm::vec3 scale{1.0f, 1.0f, 1.0f};
   TARN_FIELDS(TraceName, Path, PositionZ, spawnOffset, rotationEuler, scale)
 };
@@ -63,6 +63,9 @@ class CareerFinishSpawner : public engine::Component {
 
   void Init(engine::Transform* player, float raceDistance);
   void FixedUpdate() override;
+
+ private:
+  bool _spawnFailed = false;  // the template could not be had: said once
 };
 
 }  // namespace tarn

@@ -1,8 +1,10 @@
 #pragma once
 
-// The racers of one career race ranked by how far along the road they are. Racers are
-// told apart by an id, never by the shown name: a player may be called like a bot.
+// The racers of a career race ranked by distance. A racer is keyed by its id (the bot
+// type's name for a bot) and flagged when it is the player, so a bot whose name equals
+// the player's nickname is still an opponent; the nickname is only shown.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,35 +12,26 @@
 
 namespace tarn {
 
-// One racer as the race knows it: its id, the name shown for it and its car.
-struct CareerRacer {
-  std::string id;
-  std::string playerName;
-  bool isPlayer = false;
-  engine::Ref<engine::Transform> transform;
-};
-// In the order the racers were registered.
-using CareerRacers = std::vector<CareerRacer>;
-
 struct PlayerPosition {
-  int position = 0;  // rank from 1; 0 until first ranked
-  std::string id;
-  std::string playerName;
+  int position = 0;        // rank from 1; 0 until first ranked
+  std::string playerName;  // the racer's id
+  float raceTime = 0;      // s since the racer was added
+  float distance = 0;      // m, world z
+  float totalDistance = 0;
   bool isPlayer = false;
-  float raceTime = 0;       // s since the racer was added
-  float distance = 0;       // m, the racer's world z
-  float totalDistance = 0;  // not used
 };
+
+// Every racer of a race by id.
+using CareerRacers = std::map<std::string, engine::Ref<engine::Transform>>;
 
 class CareerModel {
  public:
+  // The player's id: no bot type is named so.
   static constexpr const char* PlayerId = "#player";
-  // "bot:<name>": a bot's id.
-  static std::string BotId(const std::string& name);
 
-  std::vector<PlayerPosition> Positions;
-  float finalZPosition = 0;  // m, the race distance
-  std::string playerNickname;
+  std::vector<PlayerPosition> Positions;  // kept ranked
+  float finalZPosition = 0;               // m, the race distance
+  std::string playerNickname;             // shown only
 
   explicit CareerModel(std::vector<PlayerPosition> initial = {});
 

@@ -26,8 +26,12 @@ class BotWings : public engine::Component {
   // Stops the running tweens first, so an opening never fights a closing.
   void EnableWings(bool open);
 
+  // Closes the wings unless a drive already asked for them before the car's first frame.
   void Start() override;
   bool WantsFrameCallbacks() const override { return true; }
+
+ private:
+  bool _asked = false;
 };
 
 }  // namespace tarn

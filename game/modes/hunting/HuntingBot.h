@@ -38,7 +38,7 @@ class HuntingBot : public engine::Component {
   tarn::BotType BotType = tarn::BotType::None;
   Difficulty Cifficulty = Difficulty::Story;
   int DetectorLayers = 0;
-  std::vector<engine::Ref<LinesData>> LinesData;
+  std::vector<engine::Ref<tarn::LinesData>> LinesData;
   std::vector<engine::Ref<engine::WheelCollider>> wheelColliders;
   std::vector<engine::Ref<engine::Transform>> wheelModels;  // index-matched
   std::unique_ptr<IMovmentLogic> movmentLogic;
@@ -66,9 +66,9 @@ class HuntingBot : public engine::Component {
 // settings' speed, slowed for what is ahead.
 class TrafficBotMovementLogic : public IMovmentLogic {
  public:
-  static constexpr float StartSpeed = 15.0f;      // m/s
-  static constexpr float MaxSteerAngle = 20.0f;   // degrees
-  static constexpr float SteerPerMetre = 15.0f;   // degrees per metre off the lane
+  static constexpr float StartSpeed = 15.0f;     // m/s
+  static constexpr float MaxSteerAngle = 20.0f;  // degrees
+  static constexpr float SteerPerMetre = 15.0f;  // degrees per metre off the lane
 
   TrafficBotMovementLogic(HuntingBot* bot, const MovementSettings& settings);
 

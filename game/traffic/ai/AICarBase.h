@@ -109,7 +109,7 @@ class AICarBase : public engine::Component {
   engine::Ref<engine::Collider> _collider;
   std::vector<engine::Ref<engine::WheelCollider>> _wheelColliders;  // the first two steer
   std::vector<engine::Ref<engine::Transform>> _wheelTransforms;     // index-matched meshes
-  HuntingBotCareer* botCareer = nullptr;                             // nothing reads it
+  HuntingBotCareer* botCareer = nullptr;                            // nothing reads it
   std::unique_ptr<AICarBehavior> _aICarBehavior;
 
   engine::Rigidbody* Rigidbody() const;

@@ -20,14 +20,14 @@ class LinesData;
 
 class HuntingMovementNewModule : public IFixedUpdateLogic {
  public:
-  static constexpr float StartSpeed = 20.0f;         // m/s
-  static constexpr float LastLineMemory = 2.0f;      // s the lane just left stays out of reach
-  static constexpr float MaxSteerAngle = 25.0f;      // degrees
-  static constexpr float MaxHeadingYaw = 5.0f;       // degrees
-  static constexpr float HeadingPerMetre = 3.0f;     // degrees of yaw per metre off the lane
-  static constexpr float HeadingRate = 5.0f;         // per second
-  static constexpr float AngularDamping = 10.0f;     // per second
-  static constexpr float MinHeadingSpeed = 0.1f;     // m/s
+  static constexpr float StartSpeed = 20.0f;      // m/s
+  static constexpr float LastLineMemory = 2.0f;   // s the lane just left stays out of reach
+  static constexpr float MaxSteerAngle = 25.0f;   // degrees
+  static constexpr float MaxHeadingYaw = 5.0f;    // degrees
+  static constexpr float HeadingPerMetre = 3.0f;  // degrees of yaw per metre off the lane
+  static constexpr float HeadingRate = 5.0f;      // per second
+  static constexpr float AngularDamping = 10.0f;  // per second
+  static constexpr float MinHeadingSpeed = 0.1f;  // m/s
 
   HuntingMovementNewModule(AICarBase* car, engine::Transform* player, const MovementSettings& movement);
 

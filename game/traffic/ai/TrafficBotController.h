@@ -48,16 +48,16 @@ struct BotProbe {
 
 class TrafficBotController : public engine::Component {
  public:
-  static constexpr float stuckCooldown = 2.0f;      // s between two recoveries
-  static constexpr float MinTorqueDiffGain = 500;   // N·m per m/s below the target
-  static constexpr float MinMotorTorque = 100;      // N·m
-  static constexpr float BrakeGain = 300;           // N·m per m/s above the target
-  static constexpr float SpeedDeadBand = 0.1f;      // m/s
-  static constexpr float LowSpeed = 2.0f;           // m/s below which the motor gets a fifth at least
-  static constexpr float AvoidLead = 5.0f;          // m past the hit the avoid point lies
-  static constexpr float ClearLaneAhead = 10.0f;    // m ahead of the lane target without a hit
-  static constexpr float RecoveryRayLift = 2.0f;    // m
-  static constexpr float RecoveryRayLength = 10.0f; // m
+  static constexpr float stuckCooldown = 2.0f;       // s between two recoveries
+  static constexpr float MinTorqueDiffGain = 500;    // N·m per m/s below the target
+  static constexpr float MinMotorTorque = 100;       // N·m
+  static constexpr float BrakeGain = 300;            // N·m per m/s above the target
+  static constexpr float SpeedDeadBand = 0.1f;       // m/s
+  static constexpr float LowSpeed = 2.0f;            // m/s below which the motor gets a fifth at least
+  static constexpr float AvoidLead = 5.0f;           // m past the hit the avoid point lies
+  static constexpr float ClearLaneAhead = 10.0f;     // m ahead of the lane target without a hit
+  static constexpr float RecoveryRayLift = 2.0f;     // m
+  static constexpr float RecoveryRayLength = 10.0f;  // m
 
   BotState currentState = BotState::Driving;
   float currentSpeedKmh = 0;  // km/h, measured every physics step
@@ -65,34 +65,34 @@ class TrafficBotController : public engine::Component {
   std::shared_ptr<tarn::AdditionalBotSettings> additionalBotSettings;
   engine::AnimationCurve recoveryAccelerationCurve;  // not used
   std::vector<AxleInfo> axles;
-  float maxMotorTorque = 1500;   // N·m
-  float desiredSpeedKmh = 180;   // km/h
-  float maxSteeringAngle = 20;   // degrees
-  float maxBrakeTorque = 3000;   // N·m
-  float sideOffset = 1.5f;       // m, sideways offset of the outer rays
-  float rayHeight = 0.5f;        // m
-  int trafficLayer = 0;          // layer mask of the cars to avoid
-  float laneCheckLength = 15;    // m
-  float laneCheckHalfWidth = 1.5f;  // m
-  glm::vec3 centerOfMass{0.0f};  // m, added to the body's centre of mass
-  float steerSmoothing = 30;     // degrees per second
+  float maxMotorTorque = 1500;       // N·m
+  float desiredSpeedKmh = 180;       // km/h
+  float maxSteeringAngle = 20;       // degrees
+  float maxBrakeTorque = 3000;       // N·m
+  float sideOffset = 1.5f;           // m, sideways offset of the outer rays
+  float rayHeight = 0.5f;            // m
+  int trafficLayer = 0;              // layer mask of the cars to avoid
+  float laneCheckLength = 15;        // m
+  float laneCheckHalfWidth = 1.5f;   // m
+  glm::vec3 centerOfMass{0.0f};      // m, added to the body's centre of mass
+  float steerSmoothing = 30;         // degrees per second
   float laneChangeThreshold = 0.5f;  // m
   bool needToChangeLineByTime = true;
   bool controlAngularVelocity = false;
   engine::Ref<engine::Rigidbody> rb;
   std::vector<engine::Ref<engine::Transform>> laneCenters;  // left to right
-  float currentSteer = 0;  // degrees
+  float currentSteer = 0;                                   // degrees
   int centralLaneIndex = 2;
-  float centerCheckTimer = 0;       // s
-  float centerCheckInterval = 10;   // s
+  float centerCheckTimer = 0;      // s
+  float centerCheckInterval = 10;  // s
   int currentLane = 0;
-  float stuckTimeThreshold = 2;     // s
-  float stuckTimer = 0;             // s
-  float minStuckSpeed = 1;          // m/s
-  float startDesiredSpeed = 10;     // m/s
-  glm::vec3 nextPosition{0.0f};     // the last steering target
-  bool stucked = false;             // the recovery routine runs
-  float lastStuckTime = 0;          // s
+  float stuckTimeThreshold = 2;  // s
+  float stuckTimer = 0;          // s
+  float minStuckSpeed = 1;       // m/s
+  float startDesiredSpeed = 10;  // m/s
+  glm::vec3 nextPosition{0.0f};  // the last steering target
+  bool stucked = false;          // the recovery routine runs
+  float lastStuckTime = 0;       // s
   engine::Coroutine stuckCoroutine;
   bool _disableStuckCheck = false;
 
@@ -127,7 +127,7 @@ class TrafficBotController : public engine::Component {
   float LaneX(int index) const;
   const AdditionalBotSettings& Distances() const;
 
-  std::shared_ptr<tarn::AdditionalBotSettings> _defaults;  // when the template gave none
+  mutable std::shared_ptr<tarn::AdditionalBotSettings> _defaults;  // when the template gave none
 };
 
 }  // namespace tarn

@@ -533,7 +533,7 @@ void MenuController::CareerStart() {
   }
   const CareerManagerService* career = ServiceContext::CareerManagerService();
   const TraceName trace =
-      career != nullptr ? career->careerBotSettingsData.GetCurrentTrace() : TraceName::None;
+      career != nullptr ? career->CareerBotSettingsData()->GetCurrentTrace() : TraceName::None;
   const TracesManagerService* traces = ServiceContext::TracesManagerService();
   const std::shared_ptr<TraceData> catalogue = traces != nullptr ? traces->TraceData() : nullptr;
   if (catalogue == nullptr || catalogue->Find(trace) == nullptr) {
