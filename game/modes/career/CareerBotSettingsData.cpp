@@ -45,7 +45,12 @@ const std::vector<BotDataConfig>& CareerBotSettingsData::botDataConfigs() const 
 
 BotDataConfig CareerBotSettingsData::GetCurrentConfig() const {
   const std::vector<BotDataConfig>& configs = botDataConfigs();
-  if (configs.empty()) return {};
+  if (configs.empty()) {
+    // No career content: no level, so no map to race on.
+    BotDataConfig none;
+    none.TraceName = tarn::TraceName::None;
+    return none;
+  }
   if (InRange(CurrentLevel, configs.size())) return configs[static_cast<std::size_t>(CurrentLevel)];
   // A negative level is no level: the first; past the end, the career is finished: the last.
   return CurrentLevel < 0 ? configs.front() : configs.back();

@@ -71,8 +71,8 @@ class CareerBotSettingsData {
   std::vector<BotDataConfig>& botDataConfigs();
   const std::vector<BotDataConfig>& botDataConfigs() const;
 
-  // At CurrentLevel, or the last level when CurrentLevel is at or past the end; an
-  // all-zero configuration when there is none.
+  // At CurrentLevel, or the last level when CurrentLevel is at or past the end; with no
+  // level at all, an empty configuration on no map (TraceName None).
   BotDataConfig GetCurrentConfig() const;
   int MaxStage() const;
   tarn::TraceName GetCurrentTrace() const { return GetCurrentConfig().TraceName; }

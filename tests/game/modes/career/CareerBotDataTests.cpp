@@ -68,6 +68,7 @@ TEST_F(CareerBotDataTest, TheLevelListAnswersForLevelsBeyondItWithTheLastOrItsDe
 
   CareerBotSettingsData empty;
   EXPECT_EQ(empty.GetCurrentConfig().CareerStages.size(), 0u);
+  EXPECT_EQ(empty.GetCurrentTrace(), TraceName::None) << "no level: no map to race on";
   EXPECT_FLOAT_EQ(empty.GetDistance(0), 1000.0f);
 }
 

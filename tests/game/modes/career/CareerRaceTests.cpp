@@ -11,12 +11,14 @@
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/AdditionalParamsService.h"
+#include "game/core/Loading.h"
 #include "game/modes/career/CareerBotSpawner.h"
 #include "game/modes/career/CareerController.h"
 #include "game/modes/career/CareerFinishSpawner.h"
 #include "game/modes/career/CareerFinishTrigger.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/hunting/HuntingBotsPath.h"
+#include "game/scene/GameController.h"
 #include "game/scene/Linker.h"
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/scene/Tarn_GamePlayHandler.h"
@@ -160,6 +162,24 @@ TEST_F(CareerRaceTest, WithoutABotTheRaceNeverBeginsAndTheFinishEndsNothing) {
   CareerFinishTrigger::Finished().Invoke();
   EXPECT_FALSE(controller->Finished());
   EXPECT_EQ(Stage(), 0);
+}
+
+// The next-level button leads to the map of the career's level now; a map the catalogue
+// does not have is no level to go to.
+TEST_F(CareerRaceTest, TheNextLevelNeedsTheMapsSettings) {
+  Load(kFree, false, 100.0f);
+  ASSERT_TRUE(Begin());
+  GameController* game = Linker::Instance()->GameController.Get();
+  services.career.careerBotSettingsData->dataConfigs[0].TraceName = TraceName::None;
+  controller->GoToNextLevel();
+  EXPECT_TRUE(log().Contains("[CareerController] no map settings for None: no next level"));
+  EXPECT_FALSE(game->loadPanel->activeSelf());
+  EXPECT_EQ(Loading::CurrentLoad(), nullptr);
+
+  services.career.careerBotSettingsData->dataConfigs[0].TraceName = TraceName::Night;
+  controller->GoToNextLevel();
+  EXPECT_TRUE(game->loadPanel->activeSelf());
+  EXPECT_NE(Loading::CurrentLoad(), nullptr) << "Night's scene is loading behind the panel";
 }
 
 }  // namespace

@@ -31,13 +31,16 @@ struct CareerServices {
   void Start(int level, int stage, const std::optional<std::string>& botsSection = std::nullopt) {
     const bool dropRecord = botsSection && *botsSection == NoBotsConfig;
     platform::RemoteConfigClient::SetDefaultInstance(std::make_shared<platform::FakeRemoteConfigClient>());
-    engine::GameObject::Create("ServiceResources")->AddComponent<ServiceResources>()->ConfigData =
-        RemoteConfigData::Load();
+    // Kept across scene loads, as the boot scene's holder is.
+    engine::GameObject* holder = engine::GameObject::Create("ServiceResources");
+    engine::DontDestroyOnLoad(holder);
+    holder->AddComponent<ServiceResources>()->ConfigData = RemoteConfigData::Load();
     if (botsSection && !dropRecord) engine::PlayerPrefs::SetString("CareerBotsSettings", *botsSection);
     remote.Prepare();
     ServiceLocator::Register<RemoteConfigService>(&remote);
     ServiceLocator::Register<TracesManagerService>(&traces);
     traces.Prepare();
+    RemoteConfigService::OnComplete().Invoke();  // the map catalogue takes the remote maps
     CareerBotsSettings* section = nullptr;
     if (dropRecord && remote.TryGetConfig(section)) section->careerBotsSettings_cfg.reset();
     career.ProgressModel = std::make_shared<CareerProgressModel>(level, stage);
