@@ -20,6 +20,7 @@
 #include "game/modes/hunting/HuntingBotsPath.h"
 #include "game/scene/GameController.h"
 #include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
@@ -161,6 +162,33 @@ TEST_F(CareerRaceTest, WithoutABotTheRaceNeverBeginsAndTheFinishEndsNothing) {
   EXPECT_EQ(controller->playerTransforms.size(), 1u);
   CareerFinishTrigger::Finished().Invoke();
   EXPECT_FALSE(controller->Finished());
+  EXPECT_EQ(Stage(), 0);
+}
+
+// Level 5 races Tom; a player who calls themself Tom still races him.
+TEST_F(CareerRaceTest, APlayerNamedLikeTheLevelsBotStillRacesIt) {
+  AdditionalParamsService::SetNickname("Tom", false);
+  services.Start(5, 0, test::BotsSection(true, false, 100.0f));
+  engine::SceneManager::LoadScene(kFree);
+  controller = engine::FindObjectOfType<CareerController>();
+  ASSERT_TRUE(Begin());
+  EXPECT_EQ(controller->playerTransforms.size(), 2u);
+  ASSERT_NE(controller->model, nullptr);
+  EXPECT_EQ(controller->model->Positions.size(), 2u);
+  ASSERT_NE(controller->model->Find("Tom"), nullptr);
+  EXPECT_FALSE(controller->model->Find("Tom")->isPlayer);
+  EXPECT_EQ(controller->model->playerNickname, "Tom");
+}
+
+TEST_F(CareerRaceTest, LeavingThroughThePauseMenuHidesTheHudAndGoesHome) {
+  Load(kFree, false, 100.0f);
+  ASSERT_TRUE(Begin());
+  MainUIController* mainUI = Linker::Instance()->MainUIController.Get();
+  const int hides = mainUI->hides;
+  MainUIController::OnMainMenu().Invoke();
+  EXPECT_EQ(mainUI->hides, hides + 1);
+  EXPECT_TRUE(Linker::Instance()->Tarn_GamePlayHandler->_isLeaving);
+  EXPECT_FALSE(controller->Finished()) << "leaving completes nothing";
   EXPECT_EQ(Stage(), 0);
 }
 
