@@ -142,6 +142,11 @@ GameObject* BotTemplateBuilder::BuildFallback() {
   bot->rb = car.body;
   bot->trafficLayer = engine::LayerMask::GetMask({"TrafficCar", "Kestro_Vehicle"});
   bot->centerOfMass = {0.0f, -0.3f, 0.0f};
+  // Its wheels carry all of its driving: a firm grip sideways and the yaw damping keep a
+  // fast lane change from turning into a spin.
+  bot->controlAngularVelocity = true;
+  car.body->SetAngularDrag(1.0f);
+  for (engine::WheelCollider* wheel : car.wheels) wheel->sidewaysFriction.stiffness = 2.0f;
   bot->additionalBotSettings =
       engine::Resources::Load<AdditionalBotSettings>(AdditionalBotSettings::AssetPath);
   AxleInfo front, rear;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
+#include "game/traffic/ai/TrafficBotController.h"
 #include "game/vehicle/CarRoot.h"
 #include "platform/multiplayer/NetworkView.h"
 #include "support/CareerServices.h"
@@ -163,6 +165,27 @@ TEST_F(CareerRaceTest, WithoutABotTheRaceNeverBeginsAndTheFinishEndsNothing) {
   CareerFinishTrigger::Finished().Invoke();
   EXPECT_FALSE(controller->Finished());
   EXPECT_EQ(Stage(), 0);
+}
+
+// Without the remote section the level's fallback bot races on its wheels among the traffic.
+TEST_F(CareerRaceTest, WithoutRemoteBotsTheFallbackBotDrivesTheRoadAmongTheTraffic) {
+  services.Start(1, 0, std::string(test::CareerServices::NoBotsConfig));
+  AdditionalParamsService::SetItsTrafficMode(true);
+  engine::SceneManager::LoadScene(kNight);
+  controller = engine::FindObjectOfType<CareerController>();
+  ASSERT_TRUE(Begin());
+  engine::Transform* bot = Bot();
+  ASSERT_NE(bot, nullptr);
+  EXPECT_EQ(controller->playerTransforms.count("Lora"), 1u) << "level 1's bot";
+  EXPECT_NE(bot->GetComponent<TrafficBotController>(), nullptr);
+  const float start = RoadZ(bot);
+  float widest = 0.0f;
+  for (int frame = 0; frame < 500; ++frame) {
+    Tick(kDt);
+    widest = std::max(widest, std::abs(bot->position().x));
+  }
+  EXPECT_GT(RoadZ(bot) - start, 150.0f) << "10 s at speed";
+  EXPECT_LT(widest, 7.0f) << "on the road's lanes";
 }
 
 // Level 5 races Tom; a player who calls themself Tom still races him.
