@@ -37,12 +37,12 @@ class CareerBotSpawner : public engine::Component {
   HuntingBotSettingsData _huntingBotSettingsData;
   BotAILogic _botAILogic = BotAILogic::Career;
   engine::Ref<AICarBase> _aiCarBasePrefab;
-  const engine::Template* _aiCarBaseTemplate = nullptr;  // the AI car template until one is spawned
+  const engine::Template* _aiCarBaseTemplate = nullptr;  // every AI car is spawned from it
   MovementSettings movementSettings;
   int _stage = 0;
   std::vector<engine::Ref<engine::Transform>> _lane;
   engine::Ref<TrafficBotController> _prefabVariant;
-  const engine::Template* _prefabVariantTemplate = nullptr;  // the fallback template until one is spawned
+  const engine::Template* _prefabVariantTemplate = nullptr;  // every fallback bot is spawned from it
   BotDataConfig _dataConfig;
   int _level = 0;
   engine::Ref<engine::Transform> _playerCar;
