@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "game/modes/career/CareerModel.h"
+#include "game/scene/Linker.h"
+#include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {
@@ -81,6 +84,30 @@ TEST_F(CareerModelTest, ProgressIsThePlayersShareOfTheRaceClampedToTheRoad) {
   noPlayer.SetFinalPosition(1200.0f);
   car->transform()->SetPosition({0.0f, 0.0f, 600.0f});
   EXPECT_FLOAT_EQ(noPlayer.GetProgress(car->transform()), 0.0f);
+}
+
+// The road coordinate is the chunks shifted so far plus the local z, also for a car just
+// past the chunk's end before the world has come back.
+TEST_F(CareerModelTest, ProgressCountsTheChunksTheWorldHasShifted) {
+  engine::World& world = app().world();
+  world.BeginConstruction();
+  engine::GameObject::Create("Linker")->AddComponent<Linker>();
+  auto* origin = engine::GameObject::Create("FloatingOrigin")->AddComponent<Tarn_FixFloatingOrigin>();
+  engine::GameObject* car = engine::GameObject::Create("Car");
+  world.EndConstruction();
+  CareerModel model({Racer(CareerModel::PlayerId, 0.0f, true), Racer("Mike", 0.0f)});
+  model.SetFinalPosition(2000.0f);
+  struct Case {
+    int chunk;
+    float z, progress;
+  };
+  for (const Case c :
+       {Case{0, 400.0f, 0.2f}, Case{1, 400.0f, 0.45f}, Case{0, 510.0f, 0.255f}, Case{3, 499.0f, 0.9995f}}) {
+    SCOPED_TRACE(testing::Message() << c.chunk << " " << c.z);
+    origin->ChunkId = c.chunk;
+    car->transform()->SetPosition({0.0f, 0.0f, c.z});
+    EXPECT_NEAR(model.GetProgress(car->transform()), c.progress, 1e-5f);
+  }
 }
 
 TEST_F(CareerModelTest, RaceTimeAddsUpEachRacersFrames) {

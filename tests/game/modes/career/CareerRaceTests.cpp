@@ -22,6 +22,7 @@
 #include "game/scene/GameController.h"
 #include "game/scene/Linker.h"
 #include "game/scene/MainUIController.h"
+#include "game/scene/SceneInitializer.h"
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
@@ -97,6 +98,20 @@ class CareerRaceTest : public test::AppFixture {
   test::CareerServices services;
   CareerController* controller = nullptr;
 };
+
+TEST_F(CareerRaceTest, EveryStraightMapsSceneOffersTheCareerRace) {
+  services.Start(0, 0);
+  for (const int scene : {kFree, kNight, 5, 10}) {
+    SCOPED_TRACE(scene);
+    engine::SceneManager::LoadScene(scene);
+    controller = engine::FindObjectOfType<CareerController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->botSpawner);
+    EXPECT_TRUE(controller->careerFinishSpawner);
+    EXPECT_EQ(Linker::Instance()->SceneInitializer->CurrentMode(),
+              static_cast<IModeInitializer*>(controller));
+  }
+}
 
 // Night has traffic; the bot is registered with it as a player is.
 TEST_F(CareerRaceTest, OnNightThePlayerPassesTheBotAmongTheTrafficAndWinsTheStageOnce) {
