@@ -10,6 +10,7 @@
 #include "game/core/TimeService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerView.h"
+#include "game/modes/career/CareerSceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/EnergyPopUp.h"
 #include "game/player/PlayerSceneObjects.h"
@@ -18,6 +19,7 @@
 #include "game/scene/DriftSceneBuilder.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
+#include "game/traffic/ai/BotTemplateBuilder.h"
 #include "game/tuning/GarageStand.h"
 #include "game/tuning/RimsAndNeonTemplates.h"
 #include "game/ui/InputInstall.h"
@@ -53,6 +55,8 @@ void InstallGame(engine::Application& app) {
   CarTemplateBuilder::RegisterTemplates();
   RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
+  BotTemplateBuilder::RegisterTemplates();
+  CareerSceneObjects::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

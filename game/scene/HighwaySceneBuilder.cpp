@@ -21,6 +21,7 @@
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/scene/CarUiBuilder.h"
+#include "game/modes/career/CareerSceneObjects.h"
 #include "game/scene/GameController.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
@@ -250,6 +251,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   auto* freeRoam = modes->AddComponent<TrafficModeController>();
   auto* initializer = modes->AddComponent<SceneInitializer>();
   initializer->_modes.emplace_back(freeRoam);
+  CareerSceneObjects::AddTo(scene, ui, *initializer);
 }
 
 }  // namespace tarn

@@ -20,3 +20,15 @@ void MainUIController::Unregister(IPanel* panel) {
 const std::vector<IPanel*>& MainUIController::elements() { return engine::Statics<PanelSet>()._elements; }
 
 }  // namespace tarn
+
+namespace tarn {
+
+namespace {
+struct MainMenuActionState {
+  engine::Event<> onMainMenu;
+};
+}  // namespace
+
+engine::Event<>& MainUIController::OnMainMenu() { return engine::Statics<MainMenuActionState>().onMainMenu; }
+
+}  // namespace tarn

@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/scene/IPanel.h"
 
@@ -23,6 +24,9 @@ class MainUIController : public engine::Component {
 
   void HideMainUI() { ++hides; }
   int hides = 0;
+  // Raised by the pause menu's main-menu action in the career and patrol modes, which
+  // add their own log-out to it instead of leaving at once.
+  static engine::Event<>& OnMainMenu();
   // Called by the settings screen when it closes; the pause flow it ends arrives with
   // the race screens.
   void CloseSettings() { ++settingsCloses; }

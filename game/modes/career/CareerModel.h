@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -22,5 +23,34 @@ struct PlayerPosition {
 
 // Every racer of a race by id.
 using CareerRacers = std::map<std::string, engine::Ref<engine::Transform>>;
+
+class CareerModel {
+ public:
+  // The player's id: no bot type is named so.
+  static constexpr const char* PlayerId = "#player";
+
+  std::vector<PlayerPosition> Positions;  // kept ranked
+  float finalZPosition = 0;               // m, the race distance
+  std::string playerNickname;             // shown only
+
+  explicit CareerModel(std::vector<PlayerPosition> initial = {});
+
+  // Ignored when an entry with the same id exists; otherwise added and ranked.
+  void AddPlayer(const PlayerPosition& position);
+  // Nothing for an unknown id. Re-ranks only when the order changed (ties keep it).
+  void UpdatePlayerPosition(const std::string& id, float distance);
+  // The player's distance from the start of the road over the race distance, 0..1; 0
+  // without a player entry, a player car or a race distance.
+  float GetProgress(const engine::Transform* player) const;
+  bool IsPlayerIsFirst() const;
+  void SetFinalPosition(float value) { finalZPosition = value; }
+  void SetPlayerNickname(const std::string& value) { playerNickname = value; }
+
+  const PlayerPosition* Find(const std::string& id) const;
+  const PlayerPosition* Player() const;
+
+ private:
+  void Rank();
+};
 
 }  // namespace tarn

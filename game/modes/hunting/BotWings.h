@@ -1,0 +1,37 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/json/Fields.h"
+#include "engine/tween/Tween.h"
+
+namespace tarn {
+
+struct WingsSettings {
+  glm::vec2 Positions{0.0f, 1.0f};  // local x over local x scale: x closed, y open
+  float Time = 0.5f;                // s
+  TARN_FIELDS(Positions, Time)
+};
+
+// The opening wings of a bot car: closed when the car starts, opened when a bot's
+// driving takes it.
+class BotWings : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::Transform>> wings;
+  WingsSettings _settings;
+  std::vector<engine::Tweener> corutines;  // the running tweens
+
+  // Stops the running tweens first, so an opening never fights a closing.
+  void EnableWings(bool open);
+
+  // Closes the wings unless a drive already asked for them before the car's first frame.
+  void Start() override;
+  bool WantsFrameCallbacks() const override { return true; }
+
+ private:
+  bool _asked = false;
+};
+
+}  // namespace tarn
