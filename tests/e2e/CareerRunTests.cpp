@@ -12,14 +12,6 @@
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
-// The race needs the career's controller, bots and progress; until they are in the game
-// only the refusal before the race can be played.
-#if __has_include("game/modes/career/CareerController.h")
-constexpr bool kCareerRaces = true;
-#else
-constexpr bool kCareerRaces = false;
-#endif
-
 namespace tarn {
 namespace {
 
@@ -93,7 +85,6 @@ TEST_F(CareerRunTest, WithoutANetworkTheCareerIsRefusedBeforeAnyMap) {
 }
 
 TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
-  if (!kCareerRaces) GTEST_SKIP() << "the career race is not in the game yet";
   const fs::path data = Data("first");
   const fs::path bots = EasyBots();
   const CareerRun run = Play(data, {"--remote-config", bots.string()});
@@ -117,7 +108,6 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
 }
 
 TEST_F(CareerRunTest, ALevelsLastStageClaimsItsRewardAndOpensTheNextLevel) {
-  if (!kCareerRaces) GTEST_SKIP() << "the career race is not in the game yet";
   const fs::path data = Data("last-stage");
   Seed(data, {{"CareerSaveData", {{"s", R"({"currentLevel":0,"currentStage":3,"IsCompleteState":false})"}}}});
   const CareerRun run = Play(data, {"--remote-config", EasyBots().string()});
@@ -129,7 +119,6 @@ TEST_F(CareerRunTest, ALevelsLastStageClaimsItsRewardAndOpensTheNextLevel) {
 }
 
 TEST_F(CareerRunTest, AnEmptyTankRefusesTheStart) {
-  if (!kCareerRaces) GTEST_SKIP() << "the career's energy cost is not in the game yet";
   const fs::path data = Data("empty");
   Seed(data, {{"CurrentEnergy", {{"i", 0}}}});
   const CareerRun run = Play(data, {"--seconds", "60"});
@@ -140,7 +129,6 @@ TEST_F(CareerRunTest, AnEmptyTankRefusesTheStart) {
 
 // The shipped career: a new player's first race is winnable with the starter car.
 TEST_F(CareerRunTest, MostFirstRacesWithTheShippedBotsAreWon) {
-  if (!kCareerRaces) GTEST_SKIP() << "the career race is not in the game yet";
   int wins = 0;
   for (int seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
