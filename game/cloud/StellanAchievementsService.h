@@ -19,6 +19,8 @@ class StellanAchievementsService : public IService {
   // Focus handling of the game start-up tells the service when play stops and resumes.
   virtual void OnApplicationPaused();
   virtual void OnApplicationResumed();
+  // A race or run has ended; the achievements client counts it.
+  virtual void NotifyRaceFinished() {}
 
   DebugLogger Logger = IService::Create<StellanAchievementsService>();
 };

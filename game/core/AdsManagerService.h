@@ -16,11 +16,12 @@ class AdsManagerService : public IService {
   void Dispose() override;
 
   // No mediation client runs yet: no rewarded ad is ever ready, and a request fails
-  // at once through onFailed, as it does without a manager.
-  bool IsRewardedAdReady() const { return false; }
-  void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
+  // at once through onFailed, as it does without a manager. Virtual so that a test can
+  // register a service that completes, fails or records on command.
+  virtual bool IsRewardedAdReady() const { return false; }
+  virtual void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
   // No mediation client runs yet: no interstitial shows; the requests are counted.
-  void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
+  virtual void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
   int interstitialRequests = 0;
 
   DebugLogger Logger = IService::Create<AdsManagerService>();

@@ -19,6 +19,8 @@ class StellanStatsService : public IService {
   // Focus handling of the game start-up tells the service when play stops and resumes.
   virtual void OnApplicationPaused();
   virtual void OnApplicationResumed();
+  // A race or run has ended; the statistics client records it.
+  virtual void NotifyRaceCompleted(bool isWinner) {}
 
   DebugLogger Logger = IService::Create<StellanStatsService>();
 };

@@ -1,15 +1,20 @@
+#include "engine/core/Application.h"
 #include "game/scene/DriftGameOverPanel.h"
 #include "game/scene/Linker.h"
-#include "game/scene/MainUIController.h"
-#include "game/scene/Tarn_UIGameOverPanel.h"
-#include "game/scene/Tarn_UIGamePlayPanel.h"
 
 // The race screens' panels fill their registry slots when created, as the full panels will.
 namespace tarn {
 
-void Tarn_UIGamePlayPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameplayPanel, this); }
-void Tarn_UIGameOverPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameOver, this); }
-void DriftGameOverPanel::Awake() { Linker::Register(&Linker::DriftGameOverPanel, this); }
-void MainUIController::Awake() { Linker::Register(&Linker::MainUIController, this); }
+namespace {
+struct DriftResultState {
+  bool shown = false;
+};
+}  // namespace
+
+void DriftGameOverPanel::Awake() {
+  Linker::Register(&Linker::DriftGameOverPanel, this);
+  ResultShown() = false;  // a new scene's panel starts closed
+}
+bool& DriftGameOverPanel::ResultShown() { return engine::Statics<DriftResultState>().shown; }
 
 }  // namespace tarn
