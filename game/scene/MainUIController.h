@@ -114,7 +114,6 @@ class MainUIController : public engine::Component {
   void Start() override;
   void OnDestroy() override;
   void OnApplicationFocus(bool hasFocus) override;
-  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   struct PanelSet {

@@ -65,7 +65,6 @@ class Tarn_UIGameOverPanel : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   engine::Task<> ShowResults(engine::Ref<Tarn_PlayerHandler> player, std::array<int, 4> scores);
