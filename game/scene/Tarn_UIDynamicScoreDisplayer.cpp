@@ -21,17 +21,33 @@ namespace {
 
 constexpr float kInvisibleAlpha = 0.01F;
 
+// A text's place under its parent: an interface rectangle places it by its anchored
+// position, which drives the transform's own.
+glm::vec3 LocalPlace(const engine::Component& c) {
+  if (const auto* rect = c.gameObject()->GetComponent<engine::ui::RectTransform>())
+    return rect->anchoredPosition3D();
+  return c.transform()->localPosition();
+}
+
+void SetLocalPlace(engine::Component& c, const glm::vec3& place) {
+  if (auto* rect = c.gameObject()->GetComponent<engine::ui::RectTransform>()) {
+    rect->SetAnchoredPosition3D(place);
+  } else {
+    c.transform()->SetLocalPosition(place);
+  }
+}
+
 // A pool slot: the template's look, its own object, transparent and hidden.
 engine::ui::WorldText* CopyOf(const engine::ui::WorldText& model, engine::Transform* parent, int slot) {
   engine::GameObject* go =
       engine::ui::CreateUIObject(model.gameObject()->name() + " " + std::to_string(slot));
   go->transform()->SetParent(parent, false);
-  go->transform()->SetLocalPosition(model.transform()->localPosition());
   go->transform()->SetLocalRotation(model.transform()->localRotation());
   go->transform()->SetLocalScale(model.transform()->localScale());
   if (const auto* from = model.gameObject()->GetComponent<engine::ui::RectTransform>())
     go->GetComponent<engine::ui::RectTransform>()->SetSizeDelta(from->sizeDelta());
   auto* text = go->AddComponent<engine::ui::WorldText>();
+  SetLocalPlace(*text, LocalPlace(model));
   text->SetFont(model.font());
   text->SetFontSize(model.fontSize());
   text->SetRichText(model.richText());
@@ -75,13 +91,13 @@ void Tarn_UIDynamicScoreDisplayer::Activate(int carHeight) {
   } else {
     nearMissText = model;
     model->gameObject()->SetActive(false);
-    _defaultPosition = model->transform()->localPosition();
+    _defaultPosition = LocalPlace(*model);
     if (!_settings)
       _settings =
           engine::Resources::Load<DynamicScoreDisplayerSetting>(DynamicScoreDisplayerSetting::ResourcePath);
     _defaultPosition.y =
         _settings ? _settings->GetHeight(carHeight) : DynamicScoreDisplayerSetting{}.GetHeight(carHeight);
-    model->transform()->SetLocalPosition(_defaultPosition);
+    SetLocalPlace(*model, _defaultPosition);
     for (int slot = 0; slot < PoolSize; ++slot)
       scoreTexts[static_cast<std::size_t>(slot)] = CopyOf(*model, transform(), slot);
   }
@@ -116,7 +132,7 @@ void Tarn_UIDynamicScoreDisplayer::DisplayScore(int score, float offset) {
                   engine::Localization::GetTranslation("NearMiss"));
     text->SetAlignment(offset < 0.0F ? engine::ui::TextAlignmentOptions::Right
                                      : engine::ui::TextAlignmentOptions::Left);
-    text->transform()->SetLocalPosition({offset, _defaultPosition.y, _defaultPosition.z});
+    SetLocalPlace(*text, {offset, _defaultPosition.y, _defaultPosition.z});
   }
   timer = lifeTime;
   const auto properties = Tarn_TarnrunnerProperties::Instance();

@@ -335,8 +335,9 @@ void AddScoreDisplayer(CarParts& car) {
   display->_settings =
       engine::Resources::Load<DynamicScoreDisplayerSetting>(DynamicScoreDisplayerSetting::ResourcePath);
   GameObject* popUp = engine::ui::CreateUIObject("NearMissText", node->transform());
-  popUp->transform()->SetLocalPosition(kPopUpPlace);
-  popUp->GetComponent<engine::ui::RectTransform>()->SetSizeDelta({4.0f, 1.0f});
+  auto* place = popUp->GetComponent<engine::ui::RectTransform>();
+  place->SetAnchoredPosition3D(kPopUpPlace);
+  place->SetSizeDelta({4.0f, 1.0f});
   auto* text = popUp->AddComponent<engine::ui::WorldText>();
   text->SetFontSize(3.0f);
   text->SetEnableWordWrapping(false);

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameplaySettings.h"
 #include "game/core/Loading.h"
@@ -150,7 +151,7 @@ TEST_F(CarRootTest, TheLocalCarSpawnedInTheRoomTakesTheCameraAndIsLinkedIntoTheG
   EXPECT_FALSE(car.lights->highBeamHeadlights);
   EXPECT_TRUE(score->IsActivated());
   ASSERT_NE(score->nearMissText.Get(), nullptr);
-  EXPECT_FLOAT_EQ(score->nearMissText->transform()->localPosition().y,
+  EXPECT_FLOAT_EQ(score->nearMissText->rectTransform()->anchoredPosition3D().y,
                   score->_settings->GetHeight(static_cast<int>(CarHeights::Low)))
       << "the pop-ups float at the height of the car's class";
 }
