@@ -19,7 +19,7 @@ void Tarn_UIKeyEnter::Update() {
   } catch (const std::invalid_argument& error) {
     // An input button the project does not define: say so once and stop asking.
     _undefined = true;
-    engine::Debug::LogWarning(std::string("[Tarn_UIKeyEnter] ") + error.what() + "; the key does nothing",
+    engine::Debug::LogWarning(std::string("[Tarn_UIKeyEnter] ") + error.what() + " The key does nothing.",
                               this);
     return;
   }
