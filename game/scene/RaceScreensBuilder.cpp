@@ -227,6 +227,24 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
   UiBuilder::AddImage(totalIcon, UiBuilder::Sprite("MoneyIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   TextLabel* total = AddText(totalLine, "TotalMoney", "0", {100.0F, 0.0F}, {300.0F, 80.0F}, 56.0F);
   total->gameObject()->AddComponent<Tarn_UICountAnimation>()->text = total;
+  // The puzzle-piece line, switched on only when the puzzle currency is in play, and the
+  // finishing-place reward of a competitive race; both hidden in free roam.
+  RectTransform* puzzleLine =
+      UiBuilder::Child(lines, "PuzzleLine", kCenter, {450.0F, 220.0F}, {300.0F, 80.0F});
+  RectTransform* puzzleIcon =
+      UiBuilder::Child(puzzleLine, "PuzzleIcon", kCenter, {-100.0F, 0.0F}, {70.0F, 70.0F});
+  UiBuilder::AddImage(puzzleIcon, UiBuilder::Sprite("PuzzleIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
+  SetShown(puzzleIcon->gameObject(), false);
+  TextLabel* puzzleCaption = AddText(puzzleLine, "PuzzleScore", "+", {-30.0F, 0.0F}, {60.0F, 60.0F});
+  puzzleCaption->SetEnabled(false);
+  TextLabel* puzzles = AddText(puzzleLine, "Puzzles", "0", {60.0F, 0.0F}, {120.0F, 60.0F});
+  puzzles->SetEnabled(false);
+  RectTransform* reward = UiBuilder::Child(lines, "Reward", kCenter, {450.0F, -230.0F}, {300.0F, 80.0F});
+  RectTransform* rewardIcon =
+      UiBuilder::Child(reward, "RewardIcon", kCenter, {-100.0F, 0.0F}, {70.0F, 70.0F});
+  UiBuilder::AddImage(rewardIcon, UiBuilder::Sprite("RewardIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
+  TextLabel* rewardMoney = AddText(reward, "RewardMoney", "0", {60.0F, 0.0F}, {160.0F, 60.0F});
+  SetShown(reward->gameObject(), false);
   // The bonus column's heading; shown only when the car has a bonus.
   TextLabel* bonusColumn = AddText(lines, "BonusColumn", "%", {350.0F, 290.0F}, {200.0F, 60.0F});
   SetShown(bonusColumn->gameObject(), false);
@@ -255,6 +273,11 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
   panel->totalOverspeed = overspeed.value;
   panel->totalOverspeedMoney = overspeed.money;
   panel->totalOverspeedBonusMoney = overspeed.bonus;
+  panel->puzzleScoreText = puzzleCaption;
+  panel->totalPuzzleDirection = puzzles;
+  panel->PuzzleImage = puzzleIcon->gameObject();
+  panel->Reward = reward->gameObject();
+  panel->totalRewardDirection = rewardMoney;
   panel->_buttonsGroup = group;
   panel->_restartButton = restart;
   panel->_multiplyRewardButton = ad;

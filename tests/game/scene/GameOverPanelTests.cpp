@@ -11,6 +11,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -212,6 +213,24 @@ TEST_F(GameOverPanelTest, OnlineThereIsNoRestartButton) {
   Seconds(1.0F);
   EXPECT_FALSE(panel->_restartButton->gameObject()->activeSelf());
   EXPECT_TRUE(AdShown());
+}
+
+TEST_F(GameOverPanelTest, AFinishedRaceTitlesItsPlaceAndPaysItsRewardWithoutAdOrRestart) {
+  engine::GameObject::Create("Localization")->AddComponent<engine::LocalizationManager>();
+  controller->IsCompetitiveMode = true;
+  controller->CompetitiveIndex = 2;
+  controller->CurrencyAfterFinish = 300;
+  panel->DisplayResults(player, Scores{100, 20, 0, 0});
+  Seconds(1.0F);
+  EXPECT_FALSE(panel->_descriptionLocalizeText->enabled());
+  EXPECT_EQ(panel->_descriptionLocalizeText->label()->text(), "Finished #2");
+  EXPECT_TRUE(panel->Reward->activeSelf());
+  EXPECT_EQ(Text(panel->totalRewardDirection), "300");
+  EXPECT_EQ(panel->Score(), 120) << "the reward is paid beside the tally";
+  EXPECT_EQ(Text(panel->totalMoney), "420");
+  EXPECT_EQ(Money(), kStartMoney + 420);
+  EXPECT_FALSE(AdShown());
+  EXPECT_FALSE(panel->_restartButton->gameObject()->activeSelf());
 }
 
 TEST_F(GameOverPanelTest, TheAdButtonReadsItsMultiplier) { EXPECT_EQ(Text(panel->DoubleText), "2X"); }
