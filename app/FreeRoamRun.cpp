@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/ConnectionFailPanel.h"
 #include "game/core/Loading.h"
@@ -24,6 +25,7 @@
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/Tarn_UIGameOverPanel.h"
 #include "game/scene/TraceData.h"
 #include "game/tuning/GarageMenuController.h"
 #include "game/vehicle/CarRoot.h"
@@ -72,6 +74,7 @@ FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string ca
       Tarn_GamePlayHandler::OnPlayerDied().Subscribe([this](Tarn_PlayerHandler*, const RunScores& scores) {
         crashed_ = true;
         crashScores_ = scores;
+        crashTime_ = app_.time().realtimeSinceStartup;
       });
 }
 
@@ -232,6 +235,18 @@ void FreeRoamRun::AfterFrame() {
     Status(*car);
     nextStatus_ += 1.0;
   }
+}
+
+bool FreeRoamRun::Settled() const {
+  if (!crashed_) return false;
+  if (app_.time().realtimeSinceStartup - crashTime_ + 1e-9 >= CrashSettleSeconds) return true;
+  engine::Application::Scope scope(app_);
+  const Linker* linker = Loading::IsMainMenu() ? nullptr : Linker::Instance();
+  const Tarn_UIGameOverPanel* panel = linker != nullptr ? linker->Tarn_UIGameOver.Get() : nullptr;
+  if (panel == nullptr || !panel->IsActive()) return false;
+  const engine::GameObject* content = panel->content.Get();
+  const engine::ui::CanvasGroup* buttons = panel->_buttonsGroup.Get();
+  return content != nullptr && content->activeSelf() && buttons != nullptr && buttons->interactable();
 }
 
 int FreeRoamRun::Finish(End end) {

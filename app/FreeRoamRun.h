@@ -43,6 +43,10 @@ class FreeRoamRun {
   // After every frame, with the application current.
   void AfterFrame();
   bool crashed() const { return crashed_; }
+  // After a crash: the game-over panel has unlocked its buttons, or CrashSettleSeconds
+  // of simulated time have passed since the crash.
+  bool Settled() const;
+  static constexpr double CrashSettleSeconds = 6.0;
   // The menu could not be pressed through; the reason is in error().
   bool failed() const { return error_.has_value(); }
   const std::optional<std::string>& error() const { return error_; }
@@ -78,6 +82,7 @@ class FreeRoamRun {
   std::vector<float> lanes_;
   const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<std::array<int, 4>> crashScores_;
+  double crashTime_ = 0.0;
   engine::Subscription died_;
   bool pressMenu_ = false;
   PressStep pressStep_ = PressStep::ToMap;

@@ -402,7 +402,9 @@ int Play(const PlayOptions& o) {
   tarn::engine::ui::ScreenViewWatcher screen;
   tarn::app::SteadyPaceClock wallClock;
   tarn::app::Pacer pacer(pace, wallClock);
-  for (; played < frames && !app->quitRequested(); ++played) {
+  // A crash plays on until its game-over panel has settled, past the time limit if need be.
+  const auto playing = [&] { return played < frames || (run && run->crashed() && !run->Settled()); };
+  for (; playing() && !app->quitRequested(); ++played) {
     if (const auto behind = pacer.BeforeFrame(static_cast<double>(played) * o.dt)) {
       Application::Scope scope(*app);
       tarn::engine::Debug::LogWarning("[Runner] " + *behind);
@@ -424,7 +426,7 @@ int Play(const PlayOptions& o) {
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
-      if (run->crashed() || run->failed()) {
+      if (run->failed() || run->Settled()) {
         ++played;
         break;
       }
@@ -457,6 +459,14 @@ int Play(const PlayOptions& o) {
   if (career) {
     status = career->Finish();
     career.reset();
+  }
+  if (run && run->crashed() && o.screen) {
+    // The game-over panel as the run leaves it.
+    Application::Scope scope(*app);
+    const std::string shown = tarn::engine::ui::ScreenView::Render();
+    std::printf("--- screen at %.3f s ---\n%s", app->time().unscaledTime,
+                shown.empty() ? "(nothing on screen)\n" : shown.c_str());
+    std::fflush(stdout);
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;

@@ -259,8 +259,10 @@ float CanvasGroup::InheritedAlpha(const GameObject& object) {
   float alpha = 1.0F;
   for (const Transform* t = object.transform(); t != nullptr; t = t->parent()) {
     bool stop = false;
-    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    // Walked in place: asked for every control and graphic every frame, so no list is built.
+    for (const auto& c : t->gameObject()->components()) {
+      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (g == nullptr || !g->enabled()) continue;
       alpha *= g->alpha_;
       stop = stop || g->ignoreParentGroups_;
     }
@@ -272,8 +274,9 @@ float CanvasGroup::InheritedAlpha(const GameObject& object) {
 bool CanvasGroup::GroupsAllowInteraction(const GameObject& object) {
   for (const Transform* t = object.transform(); t != nullptr; t = t->parent()) {
     bool stop = false;
-    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    for (const auto& c : t->gameObject()->components()) {
+      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (g == nullptr || !g->enabled()) continue;
       if (!g->interactable_) return false;
       stop = stop || g->ignoreParentGroups_;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/camera/Camera.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -194,6 +195,25 @@ void Walk(const Transform& t, const Canvas& unit, const GameObject* selected, bo
   }
   for (const Transform* child : t.children()) Walk(*child, unit, selected, insideControl, out);
 }
+// World-space texts a player sees: active and enabled, not transparent, in front of
+// the main camera; nearest first.
+void WorldTexts(std::vector<ScreenElement>& out) {
+  const Camera* camera = Camera::main();
+  if (camera == nullptr) return;
+  const glm::vec3 eye = camera->transform()->position();
+  std::vector<std::pair<float, ScreenElement>> seen;
+  for (WorldText* text : FindObjectsOfType<WorldText>()) {
+    if (!text->isActiveAndEnabled() || text->color().a <= kInvisibleAlpha) continue;
+    const glm::vec3 at = text->transform()->position();
+    if (camera->WorldToViewportPoint(at).z <= 0.0F) continue;
+    std::string shown = OneLine(text->visibleText());
+    if (shown.empty()) continue;
+    seen.push_back(
+        {glm::length(at - eye), {"WorldText", std::move(shown), "", Ref<GameObject>(text->gameObject())}});
+  }
+  std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [distance, element] : seen) out.push_back(std::move(element));
+}
 }  // namespace
 
 std::string ScreenElement::line() const { return "[" + kind + "] " + text + state; }
@@ -209,6 +229,7 @@ std::vector<ScreenElement> ScreenView::Capture() {
     // Drawn later is on top.
     all.insert(all.end(), std::make_move_iterator(drawn.rbegin()), std::make_move_iterator(drawn.rend()));
   }
+  WorldTexts(all);
   return all;
 }
 

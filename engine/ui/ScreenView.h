@@ -10,7 +10,7 @@ namespace tarn::engine::ui {
 
 // One thing a player sees on the screen.
 struct ScreenElement {
-  std::string kind;   // "Label", "Image", "Button", "Toggle", "Slider", ...
+  std::string kind;   // "Label", "Image", "Button", "Toggle", "Slider", "WorldText", ...
   std::string text;   // the label's text, the image's sprite, the control's caption
   std::string state;  // "(interactable)", ": on", " 0.8", ...
   Ref<GameObject> object;
@@ -21,7 +21,8 @@ struct ScreenElement {
 // control of every canvas, top-most first (later-drawing canvases first, then later
 // drawn elements). Labels and images inside a control fold into the control's line;
 // their text is its caption. Visible means: active and enabled, not culled, not
-// outside a mask, and more than 0.01 of alpha after the canvas groups.
+// outside a mask, and more than 0.01 of alpha after the canvas groups. After the
+// canvases come the world-space texts in front of the main camera, nearest first.
 class ScreenView {
  public:
   static std::vector<ScreenElement> Capture();

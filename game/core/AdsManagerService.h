@@ -16,7 +16,8 @@ class AdsManagerService : public IService {
   void Dispose() override;
 
   // No mediation client runs yet: no rewarded ad is ever ready, and a request fails
-  // at once through onFailed, as it does without a manager.
+  // at once through onFailed, as it does without a manager. Virtual so that a test can
+  // register a service that completes, fails or records on command.
   virtual bool IsRewardedAdReady() const { return false; }
   virtual void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
   // No mediation client runs yet: no interstitial shows; the requests are counted.

@@ -57,6 +57,8 @@ class DriftGameOverPanel : public engine::Component {
   static bool IsResultShown();
 
   void Show();
+  // The main UI's way out of a drift run, online and offline alike: the results open.
+  void ExitPlayerBtn(bool online) { Show(); }
   int shows = 0;  // calls of Show, the ignored repeats included
   void Hide();
   void AddScore(int score);

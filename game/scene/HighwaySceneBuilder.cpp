@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
@@ -30,6 +31,7 @@
 #include "game/scene/OnlineRoomInfoPanel.h"
 #include "game/scene/PhysicRoadReseter.h"
 #include "game/scene/PlayersPanel.h"
+#include "game/scene/RaceScreensBuilder.h"
 #include "game/scene/RoadPathLinker.h"
 #include "game/scene/SceneInitializer.h"
 #include "game/scene/SoundFader.h"
@@ -195,6 +197,7 @@ void HighwaySceneBuilder::Register() {
     const TraceName map = trace.TraceName;
     engine::SceneManager::RegisterScene(trace.SceneIndex, SceneName(map), [map] { Build(map); });
   }
+  RaceScreensBuilder::RegisterTemplates();
 }
 
 void HighwaySceneBuilder::Build(TraceName map) {
@@ -237,13 +240,14 @@ void HighwaySceneBuilder::Build(TraceName map) {
   // the last two from the registry when it is created.
   BuildTraffic(scene, map);
 
-  GameObject* ui = Child(scene, "MainUI");
-  auto* mainUi = ui->AddComponent<MainUIController>();
+  // The race screens, each a canvas of its own; the run fades the HUD's while it starts.
+  const RaceScreens screens = RaceScreensBuilder::Build(scene->transform());
+  MainUIController* mainUi = screens.mainUI;
+  GameObject* ui = mainUi->gameObject();
   mainUi->onlineRoomInfoPanel = Child(ui, "OnlineRoomInfoPanel")->AddComponent<OnlineRoomInfoPanel>();
   mainUi->_onlineRaceLeaderboard = Child(ui, "PlayersPanel")->AddComponent<PlayersPanel>();
-  Child(ui, "GameplayPanel")->AddComponent<Tarn_UIGamePlayPanel>();
-  Child(ui, "GameOverPanel")->AddComponent<Tarn_UIGameOverPanel>();
-  SettingsSceneObjects::AddHidden(ui->transform());
+  handler->_allUI = {screens.hudGroup, screens.mainUIGroup};
+  SettingsSceneObjects::AddHidden(Child(scene, "SettingsScreen")->transform());
   CarUiBuilder::Build(ui->transform(), mainUi);
 
   // Last: the mode starter reads the registry when it is created.

@@ -395,7 +395,7 @@ void Tarn_GamePlayHandler::OnClientStateChanged(mp::ClientState, mp::ClientState
   if (player == nullptr) return;
   const tarn::Linker* linker = Linker();
   const Tarn_UIGameOverPanel* panel = linker != nullptr ? linker->Tarn_UIGameOver.Get() : nullptr;
-  if (panel == nullptr || panel->IsShown()) return;
+  if (panel == nullptr || panel->IsActive()) return;
   engine::Debug::LogWarning("[Tarn_GamePlayHandler] Connection lost in the race, showing the results", this);
   ExitPlayer(player);
 }
@@ -403,7 +403,7 @@ void Tarn_GamePlayHandler::OnClientStateChanged(mp::ClientState, mp::ClientState
 bool Tarn_GamePlayHandler::GameOverPanelShown() const {
   const tarn::Linker* linker = Linker();
   const Tarn_UIGameOverPanel* panel = linker != nullptr ? linker->Tarn_UIGameOver.Get() : nullptr;
-  return panel != nullptr && panel->IsShown();
+  return panel != nullptr && panel->IsActive();
 }
 
 // ---- exits ----

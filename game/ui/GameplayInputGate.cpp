@@ -4,8 +4,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "game/scene/DriftGameOverPanel.h"
+#include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
+#include "game/scene/PausePanel.h"
+#include "game/ui/SettingsController.h"
 
 namespace tarn {
 
@@ -18,6 +24,18 @@ struct GameplayInputGateState {
 };
 
 GameplayInputGateState& Gate() { return engine::Statics<GameplayInputGateState>(); }
+
+// An interactable canvas group on an active object below `t`, `t` itself excluded.
+bool HasInteractableGroupBelow(const engine::Transform& t) {
+  for (const engine::Transform* child : t.children()) {
+    const engine::GameObject* go = child->gameObject();
+    if (!go->activeSelf()) continue;
+    const auto* group = go->GetComponent<engine::ui::CanvasGroup>();
+    if (group != nullptr && group->interactable()) return true;
+    if (HasInteractableGroupBelow(*child)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -39,7 +57,7 @@ bool GameplayInputGate::IsCarInputBlocked() {
   const std::int64_t frame = engine::Time::frameCount();
   if (frame != s.cachedFrame) {
     s.cachedFrame = frame;
-    s.cachedValue = IsTextInputFocused();
+    s.cachedValue = IsPauseOpen() || IsSettingsOpen() || IsTextInputFocused() || IsResultScreenOpen();
   }
   return s.cachedValue;
 }
@@ -52,6 +70,29 @@ void GameplayInputGate::ResetState() {
 }
 
 int GameplayInputGate::blockers() { return Gate().blockers; }
+
+bool GameplayInputGate::IsPauseOpen() {
+  PausePanel* pause = nullptr;
+  if (!MainUIController::TryGetElement(pause)) return false;
+  for (const engine::Transform* child : pause->transform()->children())
+    if (child->gameObject()->activeSelf()) return true;
+  return false;
+}
+
+bool GameplayInputGate::IsSettingsOpen() {
+  SettingsController* settings = nullptr;
+  if (!MainUIController::TryGetElement(settings)) return false;
+  if (!settings->gameObject()->activeInHierarchy()) return false;
+  return HasInteractableGroupBelow(*settings->transform());
+}
+
+bool GameplayInputGate::IsResultScreenOpen() {
+  if (DriftGameOverPanel::IsResultShown()) return true;
+  const Linker* linker = Linker::Instance();
+  if (linker == nullptr) return false;
+  const MainUIController* mainUI = linker->MainUIController.Get();
+  return mainUI != nullptr && mainUI->IsMainUIHidden();
+}
 
 bool GameplayInputGate::IsTextInputFocused() {
   const engine::ui::EventSystem* events = engine::ui::EventSystem::current();

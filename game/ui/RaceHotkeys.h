@@ -5,11 +5,19 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
+namespace tarn::engine::ui {
+class Button;
+}
+
 namespace tarn {
 
-// Turns keyboard keys and gamepad buttons into presses of the driving HUD's buttons.
+class CarUiManager;
+
+// Turns keyboard keys and gamepad buttons into presses of the driving HUD's buttons:
+// M (or joystick button 3) the rear-view camera, R (or joystick button 8) the teleport.
 // Lives on a kept object from the first scene on; it looks for the HUD at most every
-// FindInterval and forgets it on every scene change.
+// FindInterval and forgets it on every scene change. Nothing works on a touch device
+// or while car input is blocked.
 class RaceHotkeys : public engine::Component {
  public:
   static constexpr float FindInterval = 2.0F;     // s, unscaled
@@ -19,12 +27,23 @@ class RaceHotkeys : public engine::Component {
   static constexpr int PlayersGamepad = 11;
   static constexpr int TeleportGamepad = 8;
 
-  // How the driving HUD is found in the loaded scenes; the HUD's own code installs it.
+  // How the driving HUD is found in the loaded scenes; without one, the first
+  // CarUiManager of the loaded scenes is taken.
   using HudFinder = std::function<engine::Component*()>;
   static void SetHudFinder(HudFinder finder);
 
   // Start-up hook, after the first scene: the kept "RaceHotkeys" object.
   static void Bootstrap();
+
+  // The object's button when a player could press it: the object active, the button
+  // active, interactable and not faded out; else null.
+  static engine::ui::Button* TryGetButton(engine::GameObject* target);
+  // A canvas group over the component (nearest first, up to one that ignores its
+  // parents) has faded it to InvisibleAlpha or below.
+  static bool IsFadedOut(const engine::Component& component);
+  // The teleport button may be used with the top menu closed: it sits, enabled and
+  // interactable, inside the top menu of a shown HUD.
+  bool IsTeleportAvailableInClosedPanel(const engine::ui::Button& button) const;
 
   void Awake() override;
   void OnDestroy() override;
@@ -35,6 +54,9 @@ class RaceHotkeys : public engine::Component {
 
  private:
   void OnActiveSceneChanged();
+  CarUiManager* Hud() const;
+  static void Press(engine::GameObject* target);
+  void Teleport();
 
   engine::Ref<engine::Component> _ui;
   float _nextFindTime = 0.0F;

@@ -19,11 +19,14 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/player/ScriptableID.h"
 #include "game/scene/DriftManager.h"
 #include "game/scene/FloatingOriginTracker.h"
 #include "game/scene/PlayerNikname.h"
 #include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/Tarn_UIDynamicScoreDisplayer.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningCameraData.h"
 #include "game/tuning/TuningData.h"
@@ -323,6 +326,31 @@ std::string CarObjectBuilder::MenuPath(std::string_view key) {
   return "Cars/" + std::string(key) + "/[" + std::string(key) + "Menu]";
 }
 
+namespace {
+
+// The near-miss pop-ups beside the car: a hidden world-space text the displayer copies
+// into its pool once the car's root activates it on the local player's car.
+void AddScoreDisplayer(CarParts& car) {
+  constexpr glm::vec3 kPopUpPlace{-1.6f, 1.2f, 0.0f};  // m: left of the car; its height per car class
+  GameObject* node = Child(car.root, "ScoreDisplayer");
+  auto* display = node->AddComponent<Tarn_UIDynamicScoreDisplayer>();
+  display->_settings =
+      engine::Resources::Load<DynamicScoreDisplayerSetting>(DynamicScoreDisplayerSetting::ResourcePath);
+  GameObject* popUp = engine::ui::CreateUIObject("NearMissText", node->transform());
+  auto* place = popUp->GetComponent<engine::ui::RectTransform>();
+  place->SetAnchoredPosition3D(kPopUpPlace);
+  place->SetSizeDelta({4.0f, 1.0f});
+  auto* text = popUp->AddComponent<engine::ui::WorldText>();
+  text->SetFontSize(3.0f);
+  text->SetEnableWordWrapping(false);
+  text->SetRaycastTarget(false);
+  text->SetText("+0 Near miss");
+  popUp->SetActive(false);
+  car.carRoot->scoreDisplayer = display;
+}
+
+}  // namespace
+
 void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarShape& shape,
                              const CarEquipment& equipment, Use use) {
   GameObject* root = car.root;
@@ -347,6 +375,7 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     handler->carRoot = car.carRoot;
     handler->rigid = car.body;
     car.carRoot->playerHandler = handler;
+    AddScoreDisplayer(car);
     // The world re-centres under a driving car: the car moves with it, body and all.
     root->AddComponent<FloatingOriginTracker>()->Rigidbody = car.body;
     PlayerNikname::AddTo(root);

@@ -117,7 +117,8 @@ void ExpectTimeUpOrCrashed(const PlayedRun& run, double seconds) {
   if (timeUp) {
     EXPECT_NEAR(stopped, seconds, 0.01) << run.output;
   } else {
-    EXPECT_LE(stopped, seconds + 0.01) << run.output;
+    // A crash plays on until the game-over panel has settled, six seconds at most.
+    EXPECT_LE(stopped, seconds + 6.01) << run.output;
   }
   EXPECT_GE(Number(summary, "Near misses: "), 0.0) << summary;
 }

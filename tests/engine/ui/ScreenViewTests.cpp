@@ -3,6 +3,7 @@
 #include <string>
 
 #include "UITestSupport.h"
+#include "engine/camera/Camera.h"
 #include "engine/text/Format.h"
 
 namespace tarn::test {
@@ -68,6 +69,36 @@ TEST_F(ScreenViewTest, ListsWhatAPlayerSeesTopMostFirst) {
   ASSERT_EQ(elements.size(), 7U);
   EXPECT_EQ(elements[3].line(), "[Button] Play (interactable) [selected]");
   EXPECT_EQ(elements[3].object.Get(), play->gameObject());
+}
+
+// World-space texts in front of the main camera follow the canvases, nearest first,
+// without their markup; hidden, transparent and behind-the-camera ones are not seen.
+TEST_F(ScreenViewTest, WorldTextsInFrontOfTheMainCameraFollowTheCanvasesNearestFirst) {
+  Canvas* hud = MakeCanvas("Hud", 0);
+  MakeLabel(hud, "Money", "120", {0, 0});
+  const auto worldText = [](const std::string& name, const std::string& text, glm::vec3 at, float alpha) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(at);
+    auto* label = go->AddComponent<WorldText>();
+    label->SetText(text);
+    label->SetColor({1, 1, 1, alpha});
+    return label;
+  };
+  worldText("Far", "<b>+200</b> Near miss", {0, 1, 30}, 1.0F);
+  worldText("Near", "<b>+133</b> Near miss", {2, 1, 8}, 0.5F);
+  worldText("Behind", "+100 Near miss", {0, 1, -10}, 1.0F);
+  worldText("Faded", "+300 Near miss", {0, 1, 12}, 0.01F);
+  worldText("Off", "+400 Near miss", {0, 1, 14}, 1.0F)->gameObject()->SetActive(false);
+  worldText("Disabled", "+500 Near miss", {0, 1, 16}, 1.0F)->SetEnabled(false);
+  const std::string canvasOnly = "[Label] 120\n";
+  EXPECT_EQ(ScreenView::Render(), canvasOnly) << "no main camera, no world";
+
+  GameObject* eye = GameObject::Create("Camera");
+  eye->SetTag(Camera::kMainCameraTag);
+  eye->AddComponent<Camera>();
+  EXPECT_EQ(ScreenView::Render(), canvasOnly +
+                                      "[WorldText] +133 Near miss\n"
+                                      "[WorldText] +200 Near miss\n");
 }
 
 TEST_F(ScreenViewTest, MaskedOutElementsAreNotListed) {

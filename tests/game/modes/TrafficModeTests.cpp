@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/SceneManager.h"
+#include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/scene/GameController.h"
@@ -30,7 +31,13 @@ class TrafficModeTest : public test::AppFixture {
       linker = engine::GameObject::Create("Linker")->AddComponent<Linker>();
       gameplay = engine::GameObject::Create("GamePlayHandler")->AddComponent<Tarn_GamePlayHandler>();
       hud = engine::GameObject::Create("Hud")->AddComponent<Tarn_UIGamePlayPanel>();
+      stats = engine::GameObject::Create("Stats");
+      stats->SetActive(false);
+      hud->_stats = stats;
       gameOver = engine::GameObject::Create("GameOver")->AddComponent<Tarn_UIGameOverPanel>();
+      for (auto* line :
+           {&gameOver->totalDistanceMoney, &gameOver->totalNearMissMoney, &gameOver->totalOverspeedMoney})
+        *line = engine::GameObject::Create("Money")->AddComponent<engine::ui::TextLabel>();
       mainUI = engine::GameObject::Create("MainUI")->AddComponent<MainUIController>();
       standings = engine::GameObject::Create("Standings")->AddComponent<PlayersPanel>();
       mainUI->_onlineRaceLeaderboard = standings;
@@ -38,6 +45,12 @@ class TrafficModeTest : public test::AppFixture {
     });
     engine::SceneManager::LoadScene(3);
     player = engine::GameObject::Create("Car")->AddComponent<Tarn_PlayerHandler>();
+  }
+  // The money lines of the results, once they show (a second of real time after the end).
+  Scores ShownMoney() {
+    Frames(12, 0.1F);
+    return {std::stoi(gameOver->totalDistanceMoney->text()), std::stoi(gameOver->totalNearMissMoney->text()),
+            std::stoi(gameOver->totalOverspeedMoney->text()), 0};
   }
   void Start(ModeType current) {
     AdditionalParamsService::SetMode(current);
@@ -47,6 +60,7 @@ class TrafficModeTest : public test::AppFixture {
   Linker* linker = nullptr;
   Tarn_GamePlayHandler* gameplay = nullptr;
   Tarn_UIGamePlayPanel* hud = nullptr;
+  engine::GameObject* stats = nullptr;
   Tarn_UIGameOverPanel* gameOver = nullptr;
   MainUIController* mainUI = nullptr;
   PlayersPanel* standings = nullptr;
@@ -82,12 +96,11 @@ TEST_F(TrafficModeTest, OnlyAnOnlineRunShowsTheStandings) {
 TEST_F(TrafficModeTest, TheSpawnedCarGetsTheHudOnce) {
   Start(ModeType::Offline);
   Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
-  EXPECT_EQ(hud->statsPanelCalls, 1);
-  EXPECT_TRUE(hud->statsPanelShown);
-  EXPECT_EQ(hud->activations, 1);
-  EXPECT_EQ(hud->boundPlayer, player);
-  Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
-  EXPECT_EQ(hud->activations, 1) << "the handler dropped itself";
+  EXPECT_TRUE(stats->activeSelf()) << "the traffic mode shows the stats block";
+  EXPECT_EQ(hud->player.Get(), player);
+  auto* later = engine::GameObject::Create("LaterCar")->AddComponent<Tarn_PlayerHandler>();
+  Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(later);
+  EXPECT_EQ(hud->player.Get(), player) << "the handler dropped itself";
 }
 
 TEST_F(TrafficModeTest, ACrashThenAnExitIsHandledOnceWithTheCrashesScores) {
@@ -95,17 +108,16 @@ TEST_F(TrafficModeTest, ACrashThenAnExitIsHandledOnceWithTheCrashesScores) {
   const Scores crash{4500, 210, 805, 0};
   Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, crash);
   Tarn_GamePlayHandler::OnPlayerExitOnline().Invoke(player, Scores{1, 2, 3, 4});
-  EXPECT_EQ(gameOver->displays, 1);
-  EXPECT_EQ(gameOver->lastScores, crash);
-  EXPECT_TRUE(gameOver->IsShown());
+  EXPECT_TRUE(gameOver->IsActive());
+  EXPECT_EQ(ShownMoney(), crash);
+  EXPECT_EQ(gameOver->Score(), 4500 + 210 + 805);
 }
 
 TEST_F(TrafficModeTest, AnExitAloneOpensTheResults) {
   Start(ModeType::Online);
   Tarn_GamePlayHandler::OnPlayerExitOnline().Invoke(player, Scores{10, 20, 30, 0});
   Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, Scores{1, 2, 3, 4});
-  EXPECT_EQ(gameOver->displays, 1);
-  EXPECT_EQ(gameOver->lastScores, (Scores{10, 20, 30, 0}));
+  EXPECT_EQ(ShownMoney(), (Scores{10, 20, 30, 0}));
 }
 
 TEST_F(TrafficModeTest, AStoppedModeIgnoresTheRunsEventsAndStoppingTwiceIsHarmless) {
@@ -114,8 +126,8 @@ TEST_F(TrafficModeTest, AStoppedModeIgnoresTheRunsEventsAndStoppingTwiceIsHarmle
   mode->StopMode();
   Tarn_GamePlayHandler::OnPlayerSpawned().Invoke(player);
   Tarn_GamePlayHandler::OnPlayerDied().Invoke(player, Scores{});
-  EXPECT_EQ(hud->activations, 0);
-  EXPECT_EQ(gameOver->displays, 0);
+  EXPECT_EQ(hud->player.Get(), nullptr);
+  EXPECT_FALSE(gameOver->IsActive());
 }
 
 TEST_F(TrafficModeTest, AMissingGameOverPanelIsReported) {

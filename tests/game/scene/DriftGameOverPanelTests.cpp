@@ -252,13 +252,13 @@ TEST_F(DriftPanelTest, TheMainMenuButtonRestsTwoSecondsAfterAPress) {
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
-TEST_F(DriftPanelTest, RestartGoesThroughTheMainUiWithTheRoundedDriftMoney) {
+TEST_F(DriftPanelTest, RestartGoesThroughTheMainUi) {
   Step();
   panel->AddScore(45);
-  panel->moneyCount += 0.5f;  // 45.5 rounds to the even 46
+  const std::size_t before = ads.interstitials.size();
   panel->restartButton->onClick.Invoke();
-  EXPECT_EQ(mainUi->driftRestarts, 1);
-  EXPECT_EQ(mainUi->lastDriftRestartMoney, 46);
+  ASSERT_EQ(ads.interstitials.size(), before + 1);
+  EXPECT_EQ(ads.interstitials.back(), InterstitialTriggerType::restart_from_result_screen);
 }
 
 TEST_F(DriftPanelTest, TheMoneyCounterAddsEveryBankedDrift) {

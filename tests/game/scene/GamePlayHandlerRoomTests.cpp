@@ -231,7 +231,7 @@ TEST(GamePlayHandlerRoomTest, AConnectionLostInAnOnlineRaceEndsItAsADeparture) {
     room.Do(0, [&] {
       Tarn_GamePlayHandler* handler = test::Handler();
       handler->_isLeaving = c.leaving;
-      Linker::Instance()->Tarn_UIGameOver->shown = c.resultsShown;
+      if (c.resultsShown) Linker::Instance()->Tarn_UIGameOver->DisplayResults(nullptr, {});
       mp::Network::Disconnect();
       return 0;
     });

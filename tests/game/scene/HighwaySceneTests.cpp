@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/GameplaySettings.h"
 #include "game/network/NetworkSetup.h"
@@ -156,12 +157,19 @@ TEST_F(HighwaySceneTest, AWreckByTrafficEndsTheRunWithItsSumsAndTheGameOverPanel
   EXPECT_FALSE(handler->IsGameStarted());
   Tarn_UIGameOverPanel* panel = Linker::Instance()->Tarn_UIGameOver.Get();
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->displays, 1);
-  EXPECT_EQ(panel->lastScores, expected);
+  EXPECT_TRUE(panel->IsActive());
+  Frames(60, kDt);  // the results show after a second
+  ASSERT_NE(panel->totalDistanceMoney.Get(), nullptr);
+  EXPECT_EQ(panel->totalDistanceMoney->text(), std::to_string(expected[0]));
+  EXPECT_EQ(panel->totalNearMissMoney->text(), std::to_string(expected[1]));
+  EXPECT_EQ(panel->totalOverspeedMoney->text(), std::to_string(expected[2]));
+  const int paid = panel->Score();
+  EXPECT_GE(paid, deaths[0][0] + deaths[0][1] + deaths[0][2] + deaths[0][3]);
 
   handler->ExitPlayer(player);  // a later exit of the same run
-  Frames(5, kDt);
-  EXPECT_EQ(panel->displays, 1) << "the mode stopped at the crash";
+  Frames(60, kDt);
+  EXPECT_EQ(panel->Score(), paid) << "the mode stopped at the crash";
+  EXPECT_EQ(panel->totalMoney->text(), std::to_string(paid)) << "paid once";
 }
 
 // Where a scene object stands among the scene's objects: creation order.

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "game/scene/DriftGameOverPanel.h"
+#include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
+#include "game/scene/PausePanel.h"
 #include "game/ui/GameplayInputGate.h"
 #include "game/ui/InputInstall.h"
+#include "game/ui/SettingsController.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {
@@ -75,6 +82,101 @@ TEST_F(GameplayInputGateTest, TheEnginesOwnTextFieldCountsToo) {
   EXPECT_TRUE(GameplayInputGate::IsTextInputFocused());
   events->SetSelectedGameObject(nullptr);
   EXPECT_FALSE(GameplayInputGate::IsTextInputFocused());
+}
+
+// What a race scene has up, as the gate's screen checks see it.
+struct Screens {
+  const char* name;
+  int pauseChildren = 0;  // children under the pause panel's object (-1: no pause panel)
+  bool pauseChildActive = false;
+  bool settings = false;  // a settings screen with one inner canvas group
+  bool settingsActive = true;
+  bool innerInteractable = false;
+  bool ownGroupInteractable = false;
+  bool driftResult = false;
+  bool mainUIHidden = false;
+  bool blocked = false;
+};
+
+void BuildScreens(const Screens& c) {
+  engine::World& world = engine::Application::Require().world();
+  world.BeginConstruction();
+  engine::GameObject::Create("Linker")->AddComponent<Linker>();
+  engine::GameObject::Create("MainUI")->AddComponent<MainUIController>();
+  if (c.pauseChildren >= 0) {
+    engine::GameObject* pause = engine::GameObject::Create("PausePanel");
+    pause->AddComponent<PausePanel>();
+    for (int i = 0; i < c.pauseChildren; ++i) {
+      engine::GameObject* child = engine::GameObject::Create("Page" + std::to_string(i));
+      child->transform()->SetParent(pause->transform(), false);
+      child->SetActive(c.pauseChildActive && i == c.pauseChildren - 1);
+    }
+  }
+  if (c.settings) {
+    engine::GameObject* root = engine::GameObject::Create("Settings");
+    root->AddComponent<engine::ui::CanvasGroup>()->SetInteractable(c.ownGroupInteractable);
+    root->AddComponent<SettingsController>();
+    engine::GameObject* page = engine::GameObject::Create("Page");
+    page->transform()->SetParent(root->transform(), false);
+    engine::GameObject* inner = engine::GameObject::Create("Panel");
+    inner->transform()->SetParent(page->transform(), false);
+    inner->AddComponent<engine::ui::CanvasGroup>()->SetInteractable(c.innerInteractable);
+    root->SetActive(c.settingsActive);
+  }
+  engine::GameObject::Create("DriftResults")->AddComponent<DriftGameOverPanel>();
+  world.EndConstruction();
+}
+
+// The result screens open once the scene runs.
+void OpenResults(const Screens& c) {
+  if (c.driftResult) engine::FindObjectOfType<DriftGameOverPanel>()->Show();
+  if (c.mainUIHidden) Linker::Instance()->MainUIController->HideMainUI();
+}
+
+TEST_F(GameplayInputGateTest, EachOpenScreenBlocksAndEachClosedOneDoesNot) {
+  // name, pause children, a child active, settings, settings active, inner group
+  // interactable, own group interactable, drift result, main UI hidden, blocked
+  const Screens cases[] = {
+      {"nothing up", -1, false, false, true, false, false, false, false, false},
+      {"pause panel with an active child", 2, true, false, true, false, false, false, false, true},
+      {"pause panel with every child hidden", 2, false, false, true, false, false, false, false, false},
+      {"pause panel without children", 0, false, false, true, false, false, false, false, false},
+      {"settings with an interactable inner group", -1, false, true, true, true, false, false, false, true},
+      {"settings shown but not interactable", -1, false, true, true, false, false, false, false, false},
+      {"settings inactive with an interactable group", -1, false, true, false, true, false, false, false,
+       false},
+      {"only the settings' own group interactable", -1, false, true, true, false, true, false, false, false},
+      {"drift result shown", -1, false, false, true, false, false, true, false, true},
+      {"main UI hidden behind an end screen", -1, false, false, true, false, false, false, true, true},
+  };
+  int index = 1;
+  for (const Screens& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::SceneManager::RegisterScene(index, c.name, [c] { BuildScreens(c); });
+    if (index == 1) Boot();
+    engine::SceneManager::LoadScene(index++);
+    Tick();
+    OpenResults(c);
+    Tick();
+    EXPECT_EQ(GameplayInputGate::IsCarInputBlocked(), c.blocked);
+    EXPECT_EQ(GameplayInputGate::IsMenuOpen(), c.blocked && (c.pauseChildren > 0 || c.settings));
+    EXPECT_EQ(GameplayInputGate::IsResultScreenShown(), c.driftResult || c.mainUIHidden);
+  }
+}
+
+TEST_F(GameplayInputGateTest, APauseOpenedMidFrameBlocksFromTheNextFramesQuestionOn) {
+  const Screens closed{"closed", 1, false, false, true, false, false, false, false, false};
+  engine::SceneManager::RegisterScene(1, "Race", [closed] { BuildScreens(closed); });
+  Boot();
+  engine::SceneManager::LoadScene(1);
+  Tick();
+  EXPECT_FALSE(GameplayInputGate::IsCarInputBlocked());
+  PausePanel* pause = nullptr;
+  ASSERT_TRUE(MainUIController::TryGetElement(pause));
+  pause->transform()->children()[0]->gameObject()->SetActive(true);
+  EXPECT_FALSE(GameplayInputGate::IsCarInputBlocked()) << "this frame's answer stands";
+  Tick();
+  EXPECT_TRUE(GameplayInputGate::IsCarInputBlocked());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Device.h"
+#include "engine/core/Time.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderPipeline.h"
@@ -478,6 +479,8 @@ TEST_F(SettingsTest, InARaceTheScreenOpensOnRequestAndItsCloseEndsThePause) {
   ASSERT_TRUE(MainUIController::TryGetElement(registered));
   EXPECT_EQ(registered, &settings()) << "the pause menu finds it through the registry";
 
+  engine::Time::SetTimeScale(0.0F);  // opened from the pause of an offline game
+  engine::AudioListener::SetPause(true);
   registered->StatusSettings(true);
   EXPECT_TRUE(group.gameObject()->activeSelf());
   EXPECT_TRUE(group.interactable());
@@ -488,7 +491,8 @@ TEST_F(SettingsTest, InARaceTheScreenOpensOnRequestAndItsCloseEndsThePause) {
   EXPECT_FALSE(group.interactable());
   EXPECT_FALSE(group.blocksRaycasts());
   EXPECT_FLOAT_EQ(group.alpha(), 0.0F);
-  EXPECT_EQ(mainUi->settingsCloses, 1);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0F) << "the main UI ended the pause";
+  EXPECT_FALSE(engine::AudioListener::pause());
   EXPECT_EQ(Funnel(), (std::vector<std::string>{"SettingsOpen", "SettingsClose"}));
 
   // Without a main UI (the menu) closing touches nothing else.

@@ -27,7 +27,11 @@ class SettingsSceneObjectsTest : public test::AppFixture {
  protected:
   static SettingsController* OnlySettings() {
     SettingsController* found = nullptr;
-    EXPECT_EQ(MainUIController::elements().size(), 1U);
+    // One settings screen; a road scene's pause panel is registered beside it.
+    int screens = 0;
+    for (const IPanel* panel : MainUIController::elements())
+      if (dynamic_cast<const SettingsController*>(panel) != nullptr) ++screens;
+    EXPECT_EQ(screens, 1);
     EXPECT_TRUE(MainUIController::TryGetElement(found));
     return found;
   }

@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameplaySettings.h"
 #include "game/core/Loading.h"
 #include "game/network/NetworkSetup.h"
@@ -82,7 +84,10 @@ class CarRootTest : public test::VehicleFixture {
     } else {
       engine::DestroyImmediate(car.carRoot->carTuning.Get());
     }
-    score = car.root->AddComponent<Tarn_UIDynamicScoreDisplayer>();
+    // On a child, as the templates carry it: an inactive displayer switches its object off.
+    engine::GameObject* displayer = engine::GameObject::Create("ScoreDisplayer");
+    displayer->transform()->SetParent(car.root->transform(), false);
+    score = displayer->AddComponent<Tarn_UIDynamicScoreDisplayer>();
     car.carRoot->scoreDisplayer = score;
     rumble = car.root->AddComponent<Kestro_Rumble2>();
     rumble->kestro = car.controller;
@@ -122,8 +127,8 @@ TEST_F(CarRootTest, TheLocalCarSpawnedInTheRoomTakesTheCameraAndIsLinkedIntoTheG
       mp::Network::Instantiate("Cars/Rio/[Rio]", {0.0f, 0.5f, 0.0f}, glm::quat(1, 0, 0, 0));
   ASSERT_NE(spawned, nullptr);
   TestCar car = CarTemplateBuilder::Parts(spawned);
-  score = spawned->AddComponent<Tarn_UIDynamicScoreDisplayer>();
-  car.carRoot->scoreDisplayer = score;
+  score = car.carRoot->scoreDisplayer.Get();
+  ASSERT_NE(score, nullptr) << "every car template carries its near-miss pop-ups";
   Step();
 
   EXPECT_EQ(car.carRoot->key(), "Rio");
@@ -144,8 +149,11 @@ TEST_F(CarRootTest, TheLocalCarSpawnedInTheRoomTakesTheCameraAndIsLinkedIntoTheG
 
   EXPECT_TRUE(car.lights->lowBeamHeadlights);
   EXPECT_FALSE(car.lights->highBeamHeadlights);
-  EXPECT_EQ(score->activations, 1);
-  EXPECT_EQ(score->lastCarHeight, static_cast<int>(CarHeights::Low));
+  EXPECT_TRUE(score->IsActivated());
+  ASSERT_NE(score->nearMissText.Get(), nullptr);
+  EXPECT_FLOAT_EQ(score->nearMissText->rectTransform()->anchoredPosition3D().y,
+                  score->_settings->GetHeight(static_cast<int>(CarHeights::Low)))
+      << "the pop-ups float at the height of the car's class";
 }
 
 TEST_F(CarRootTest, ARemoteCarLeavesCameraAndLocalPlayerButJoinsBothPlayerLists) {
@@ -164,7 +172,7 @@ TEST_F(CarRootTest, ARemoteCarLeavesCameraAndLocalPlayerButJoinsBothPlayerLists)
   EXPECT_EQ(game->Players()[0].carRoot.Get(), car.carRoot);
   ASSERT_EQ(gameplay->Players().size(), 1u);
   EXPECT_EQ(gameplay->Players()[0].Get(), view);
-  EXPECT_EQ(score->activations, 0) << "the score shows above the player's own car only";
+  EXPECT_FALSE(score->IsActivated()) << "the score shows above the player's own car only";
   EXPECT_TRUE(car.lights->lowBeamHeadlights);
 }
 
@@ -183,7 +191,7 @@ TEST_F(CarRootTest, ACarWithoutAViewIsNotLinkedToTheGameControllerAndTheErrorNam
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Test car"), std::string::npos);
   EXPECT_NE(errors[0].find("network view"), std::string::npos);
-  EXPECT_EQ(score->activations, 1) << "a viewless car is this client's own";
+  EXPECT_TRUE(score->IsActivated()) << "a viewless car is this client's own";
 }
 
 TEST_F(CarRootTest, TheLargestCameraOffsetWinsAndOnlyForTheLocalCarOutsideTheMenu) {
@@ -226,7 +234,7 @@ TEST_F(CarRootTest, InTheMainMenuTheCarShowsBothBeamsAndIsLinkedIntoNothing) {
   EXPECT_TRUE(car.lights->highBeamHeadlights);
   EXPECT_TRUE(game->Players().empty());
   EXPECT_TRUE(gameplay->Players().empty());
-  EXPECT_EQ(score->activations, 0);
+  EXPECT_FALSE(score->IsActivated());
   EXPECT_EQ(rumble->kestroCamera.Get(), nullptr) << "the engine-sound bridge is never started in the menu";
 }
 

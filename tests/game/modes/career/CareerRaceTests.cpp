@@ -222,9 +222,9 @@ TEST_F(CareerRaceTest, LeavingThroughThePauseMenuHidesTheHudAndGoesHome) {
   Load(kFree, false, 100.0f);
   ASSERT_TRUE(Begin());
   MainUIController* mainUI = Linker::Instance()->MainUIController.Get();
-  const int hides = mainUI->hides;
+  ASSERT_FALSE(mainUI->IsMainUIHidden());
   MainUIController::OnMainMenu().Invoke();
-  EXPECT_EQ(mainUI->hides, hides + 1);
+  EXPECT_TRUE(mainUI->IsMainUIHidden());
   EXPECT_TRUE(Linker::Instance()->Tarn_GamePlayHandler->_isLeaving);
   EXPECT_FALSE(controller->Finished()) << "leaving completes nothing";
   EXPECT_EQ(Stage(), 0);
