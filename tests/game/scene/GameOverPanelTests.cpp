@@ -13,9 +13,11 @@
 #include "engine/core/Time.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/text/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LocalizedLabel.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/ServiceLocator.h"
@@ -74,10 +76,12 @@ class GameOverPanelTest : public test::AppFixture {
   bool Unlocked() const { return panel->_buttonsGroup->interactable(); }
   bool AdShown() const { return panel->_multiplyRewardButton->gameObject()->activeSelf(); }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds / kDt + 0.5F), kDt); }
-  // Every count-up done, as the widgets mark themselves.
+  // Every count-up at its number and done, as the widgets leave themselves.
   void CountUpsEnd() {
-    for (Tarn_UICountAnimation* counter : panel->GetComponentsInChildren<Tarn_UICountAnimation>(true))
+    for (Tarn_UICountAnimation* counter : panel->GetComponentsInChildren<Tarn_UICountAnimation>(true)) {
+      if (counter->text) counter->text->SetText(engine::FormatF(counter->originalValue, 0));
       counter->endedAnimation = true;
+    }
   }
   static std::string Text(const engine::Ref<engine::ui::RichText>& text) { return text->text(); }
 
@@ -101,6 +105,7 @@ TEST_F(GameOverPanelTest, ATenPercentCarGetsEachBonusFlooredAndThePanelPaysOnce)
   EXPECT_EQ(panel->_descriptionLocalizeText->key(), "GameOverTitle");
   Seconds(1.0F);
   ASSERT_TRUE(panel->content->activeSelf());
+  CountUpsEnd();
   EXPECT_EQ(Text(panel->totalDistanceMoney), "105");
   EXPECT_EQ(Text(panel->totalDistanceBonusMoney), " + 10");
   EXPECT_EQ(Text(panel->totalNearMissBonusMoney), " + 0");
@@ -133,6 +138,7 @@ TEST_F(GameOverPanelTest, ACarWithoutBonusShowsNoBonusColumnAndTheNumbersInTheir
   EXPECT_EQ(Text(panel->totalOverspeed), "12.4");
   EXPECT_EQ(Text(panel->totalDistanceBonusMoney), "");
   EXPECT_FALSE(panel->bonusMoney->gameObject()->activeSelf());
+  CountUpsEnd();
   EXPECT_EQ(Text(panel->totalMoney), "1587");
 }
 
@@ -160,6 +166,13 @@ TEST_F(GameOverPanelTest, TheButtonsUnlockWhenTheCountUpsEndOrAfterThreeSecondsO
     player = engine::GameObject::Create("Car")->AddComponent<Tarn_PlayerHandler>();
     controller->Bind(player);
     engine::Time::SetTimeScale(c.timeScale);
+    if (!c.countUpsEnd) {
+      // A counter under no slide is never started, so it never ends.
+      auto* label = engine::ui::CreateUIObject("Stuck", panel->content->transform())
+                        ->AddComponent<engine::ui::TextLabel>();
+      label->SetText("5");
+      label->gameObject()->AddComponent<Tarn_UICountAnimation>()->text = label;
+    }
     panel->DisplayResults(player, Scores{100, 0, 0, 0});
     Seconds(1.0F);
     ASSERT_TRUE(panel->content->activeSelf()) << "real time, whatever the time scale";
@@ -203,6 +216,7 @@ TEST_F(GameOverPanelTest, AFailedAdUnlocksPaysNothingAndLeavesTheAdButton) {
   EXPECT_EQ(ads.rewardedRequests, 1);
   EXPECT_TRUE(Unlocked());
   EXPECT_EQ(Money(), kStartMoney + 200);
+  CountUpsEnd();
   EXPECT_EQ(Text(panel->totalMoney), "200");
   EXPECT_TRUE(AdShown()) << "the player may try again";
 }
@@ -227,6 +241,7 @@ TEST_F(GameOverPanelTest, AFinishedRaceTitlesItsPlaceAndPaysItsRewardWithoutAdOr
   EXPECT_TRUE(panel->Reward->activeSelf());
   EXPECT_EQ(Text(panel->totalRewardDirection), "300");
   EXPECT_EQ(panel->Score(), 120) << "the reward is paid beside the tally";
+  CountUpsEnd();
   EXPECT_EQ(Text(panel->totalMoney), "420");
   EXPECT_EQ(Money(), kStartMoney + 420);
   EXPECT_FALSE(AdShown());

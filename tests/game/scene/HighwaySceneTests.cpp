@@ -158,7 +158,7 @@ TEST_F(HighwaySceneTest, AWreckByTrafficEndsTheRunWithItsSumsAndTheGameOverPanel
   Tarn_UIGameOverPanel* panel = Linker::Instance()->Tarn_UIGameOver.Get();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->IsActive());
-  Frames(60, kDt);  // the results show after a second
+  Frames(180, kDt);  // the results show after a second, slide in and count up
   ASSERT_NE(panel->totalDistanceMoney.Get(), nullptr);
   EXPECT_EQ(panel->totalDistanceMoney->text(), std::to_string(expected[0]));
   EXPECT_EQ(panel->totalNearMissMoney->text(), std::to_string(expected[1]));

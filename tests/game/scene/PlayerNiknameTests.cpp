@@ -37,7 +37,11 @@ TEST_F(NamePlateTest, OnlyAnotherPlayersCarInOnlinePlayGetsAPlate) {
     auto* nickname = car.root->GetComponent<PlayerNikname>();
     ASSERT_NE(nickname, nullptr) << "every gameplay car carries the component";
     EXPECT_EQ(nickname->nicknameText.Get() != nullptr, c.plate);
-    EXPECT_EQ(car.root->GetComponentInChildren<engine::ui::WorldText>(true) != nullptr, c.plate);
+    // Other world texts ride on the car too (the score pop-ups): count the plates only.
+    int plates = 0;
+    for (auto* text : car.root->GetComponentsInChildren<engine::ui::WorldText>(true))
+      if (text == nickname->nicknameText.Get()) ++plates;
+    EXPECT_EQ(plates, c.plate ? 1 : 0);
   }
   Step(3);  // a plate whose player is not in any room reads empty, and nothing faults
 }
