@@ -128,8 +128,8 @@ void CareerRun::Race(CarRoot& car) {
     const int stage = model != nullptr ? model->CurrentStage() : 0;
     const std::string map =
         career != nullptr ? ToString(career->CareerBotSettingsData()->GetCurrentTrace()) : "None";
-    const std::string bot =
-        career != nullptr ? ToString(career->CareerBotSettingsData()->GetCurrentBotType()) : std::string("None");
+    const std::string bot = career != nullptr ? ToString(career->CareerBotSettingsData()->GetCurrentBotType())
+                                              : std::string("None");
     careerLine_ = "Career: level " + std::to_string(level) + ", stage " + std::to_string(stage) + ", " + map +
                   ", " + car.key() + " against " + bot;
     startMoney_ = Money();
@@ -155,9 +155,14 @@ const CareerFinishPanelView* CareerRun::ResultPanel() {
 
 void CareerRun::CheckResult(const CareerFinishPanelView& panel) {
   autopilot_.Release();
-  if (!claimed_ && Pressable("claimRewardButton")) {
-    claim_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"claimRewardButton"});
-    claimed_ = true;
+  constexpr int kMaxClaims = 8;
+  if ((claim_ == nullptr || claim_->done()) && claims_ < kMaxClaims && Pressable("claimRewardButton")) {
+    if (claim_ == nullptr) {
+      claim_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"claimRewardButton"});
+    } else {
+      claim_->PressNext("claimRewardButton");
+    }
+    ++claims_;
   }
   if (claim_) claim_->AfterFrame();
   if (Pressable("returnInMenuButton") || Pressable("inMenuButton")) {

@@ -62,7 +62,7 @@ class CareerRun {
   int menuFrames_ = 0;
   std::unique_ptr<ButtonPresser> presser_;
   std::unique_ptr<ButtonPresser> claim_;
-  bool claimed_ = false;
+  int claims_ = 0;             // a level's end may hold several rewards, each claimed in turn
   int framesSinceStart_ = -1;  // since startRace was pressed
   std::optional<std::string> error_;
   // What the race began with.

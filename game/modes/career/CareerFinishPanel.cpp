@@ -142,9 +142,12 @@ engine::Task<> CareerFinishPanelView::ShowRoutine() {
 engine::Task<> CareerFinishPanelView::DisplayRewardRoutine(engine::SpritePtr image) {
   if (engine::ui::Image* picture = carImage.Get()) picture->SetSprite(image);
   SetActive(claimRewardButton, isAdditionalRewardsEnabled);
+  // A tap while the reward still fades in would be lost: the button takes taps once it listens.
+  if (engine::ui::Button* shown = claimRewardButton.Get()) shown->SetInteractable(false);
   if (engine::ui::CanvasGroup* group = showCarWin.Get()) ShowGroup(group, animationTime);
   co_await engine::WaitForSeconds(animationTime);
   engine::ui::Button* claim = claimRewardButton.Get();
+  if (claim != nullptr) claim->SetInteractable(true);
   if (isAdditionalRewardsEnabled && claim != nullptr) {
     auto clicked = std::make_shared<bool>(false);
     auto id = std::make_shared<engine::ui::PersistentEvent<>::ListenerId>(0);
