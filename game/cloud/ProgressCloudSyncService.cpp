@@ -6,9 +6,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "engine/device/Device.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "engine/text/Utf8.h"

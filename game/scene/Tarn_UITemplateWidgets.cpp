@@ -1,8 +1,8 @@
 #include "game/scene/Tarn_UITemplateWidgets.h"
 
 #include "engine/core/Application.h"
-#include "engine/device/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/math/Math.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"

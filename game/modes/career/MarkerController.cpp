@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
-#include "engine/device/Device.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Device.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Device.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/sync/CloudUserId.h"

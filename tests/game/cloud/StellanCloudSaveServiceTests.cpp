@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/device/Device.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/StellanCloudSaveService.h"

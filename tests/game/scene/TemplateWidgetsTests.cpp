@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
-#include "engine/device/Device.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/Clock.h"
 #include "engine/core/Resources.h"
+#include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/ServiceLocator.h"
