@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "MenuReady.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -28,14 +29,6 @@ namespace tarn::app {
 namespace {
 
 constexpr const char* kSaveKey = "CareerSaveData";
-
-bool MenuIsUp() {
-  if (!Loading::IsMainMenu() || Loading::IsSceneLoading() ||
-      engine::FindObjectOfType<MenuSceneInitializer>() == nullptr)
-    return false;
-  const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
-  return garage == nullptr || garage->CurrentCar() != nullptr;
-}
 
 bool ConnectionWarningShown() {
   const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
@@ -175,7 +168,7 @@ void CareerRun::AfterFrame() {
   if (ended()) return;
   switch (phase_) {
     case Phase::WaitingForMenu:
-      menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+      menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
       if (menuFrames_ >= 2) StartPressing();
       return;
     case Phase::Pressing:

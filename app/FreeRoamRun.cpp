@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "MenuReady.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -45,17 +46,6 @@ std::shared_ptr<TraceData> Traces() {
   if (const TracesManagerService* service = ServiceContext::TracesManagerService())
     if (auto traces = service->TraceData()) return traces;
   return engine::Resources::Load<TraceData>(TraceData::AssetPath);
-}
-
-// The main menu's scene is active, loaded and its components have run a frame, and the
-// garage shows its car: the menu selects the owned car it shows, which a player sees
-// before touching anything.
-bool MenuIsUp() {
-  if (!Loading::IsMainMenu() || Loading::IsSceneLoading() ||
-      engine::FindObjectOfType<MenuSceneInitializer>() == nullptr)
-    return false;
-  const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
-  return garage == nullptr || garage->CurrentCar() != nullptr;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -200,7 +190,7 @@ void FreeRoamRun::Status(CarRoot& car) {
 void FreeRoamRun::AfterFrame() {
   if (phase_ == Phase::WaitingForMenu) {
     // One whole frame in the menu first, as a player's first tap would come.
-    menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+    menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
     if (menuFrames_ >= 2) {
       if (pressMenu_) {
         StartPressing();

@@ -22,6 +22,7 @@
 #include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "HttpUrl.h"
+#include "MenuReady.h"
 #include "Pacer.h"
 #include "ProbeServer.h"
 #include "engine/core/Application.h"
@@ -227,12 +228,6 @@ void PrintScreen(Application& app, tarn::engine::ui::ScreenViewWatcher& watcher)
   std::fflush(stdout);
 }
 
-// The main menu's scene is active, loaded and its components have run.
-bool MenuIsUp() {
-  return tarn::Loading::IsMainMenu() && !tarn::Loading::IsSceneLoading() &&
-         tarn::engine::FindObjectOfType<tarn::MenuSceneInitializer>() != nullptr;
-}
-
 // Presses the names of --press once the menu has been up for a whole frame, the
 // connection-failed panel's Close first when that panel is in the way.
 class PressRun {
@@ -242,7 +237,7 @@ class PressRun {
 
   void AfterFrame() {
     if (!started_) {
-      menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+      menuFrames_ = tarn::app::MenuIsUp() ? menuFrames_ + 1 : 0;
       if (menuFrames_ < 2) return;
       started_ = true;
       const auto* panel = tarn::engine::FindObjectOfType<tarn::ConnectionFailPanel>(true);
