@@ -17,12 +17,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/scene/CarUiBuilder.h"
+#include "game/scene/CarUiManager.h"
 #include "game/scene/GameController.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
@@ -248,7 +251,18 @@ void HighwaySceneBuilder::Build(TraceName map) {
   mainUi->_onlineRaceLeaderboard = Child(ui, "PlayersPanel")->AddComponent<PlayersPanel>();
   handler->_allUI = {screens.hudGroup, screens.mainUIGroup};
   SettingsSceneObjects::AddHidden(Child(scene, "SettingsScreen")->transform());
-  CarUiBuilder::Build(ui->transform(), mainUi);
+  CarUiManager* carUi = CarUiBuilder::Build(ui->transform(), mainUi);
+  // The teleport button sits in the top menu, where the R key reaches it while the menu is closed.
+  if (engine::ui::RectTransform* topMenu = mainUi->TopMenuRect(); topMenu != nullptr && carUi != nullptr) {
+    if (engine::ui::Button* teleport = carUi->teleportBtn.Get()) {
+      teleport->transform()->SetParent(topMenu->transform(), false);
+      if (auto* rect = teleport->GetComponent<engine::ui::RectTransform>()) {
+        rect->SetAnchorMin({0.5F, 0.5F});
+        rect->SetAnchorMax({0.5F, 0.5F});
+        rect->SetAnchoredPosition({0.0F, 0.0F});
+      }
+    }
+  }
 
   // Last: the mode starter reads the registry when it is created.
   GameObject* modes = Child(scene, "Modes");

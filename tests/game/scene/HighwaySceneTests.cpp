@@ -18,14 +18,18 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/GameplaySettings.h"
 #include "game/network/NetworkSetup.h"
+#include "game/scene/CarUiManager.h"
 #include "game/scene/GameController.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/LinesData.h"
 #include "game/scene/Linker.h"
+#include "game/scene/MainUIController.h"
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/scene/Tarn_GamePlayHandler.h"
 #include "game/scene/Tarn_PlayerHandler.h"
@@ -114,6 +118,20 @@ TEST_F(HighwaySceneTest, FreeRoamStartsByItselfAndTheCarDrivesOffInItsLane) {
   for (const auto& lane : linker->LineTrafficManager->lines) lanes.push_back(lane->Origin().x);
   EXPECT_EQ(lanes, (std::vector<float>{-5.25f, -1.75f, 1.75f, 5.25f}));
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// The teleport button is the top menu's, where the R key looks for it while the menu is closed.
+TEST_F(HighwaySceneTest, TheTeleportButtonSitsInTheTopMenu) {
+  ASSERT_NE(Enter(), nullptr);
+  const CarUiManager* hud = engine::FindObjectOfType<CarUiManager>(true);
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(hud->teleportBtn.Get(), nullptr);
+  const MainUIController* mainUI = Linker::Instance()->MainUIController.Get();
+  ASSERT_NE(mainUI, nullptr);
+  ASSERT_NE(mainUI->TopMenuRect(), nullptr);
+  EXPECT_TRUE(hud->teleportBtn->transform()->IsChildOf(mainUI->TopMenuRect()->transform()));
+  EXPECT_TRUE(hud->teleportBtn->interactable());
+  EXPECT_TRUE(mainUI->TopMenuRect()->transform()->parent()->gameObject()->activeInHierarchy());
 }
 
 TEST_F(HighwaySceneTest, PastTheChunkLimitTheWorldComesBackAndTheJumpIsNotDriven) {
