@@ -15,8 +15,10 @@
 #include "game/cloud/StellanAchievementsService.h"
 #include "game/core/InternetTriggerConnectionHandler.h"
 #include "game/core/ServiceContext.h"
+#include "game/core/ServiceResources.h"
 #include "game/core/StellanStatsService.h"
 #include "game/modes/CareerManagerService.h"
+#include "game/modes/career/CareerAdditionalRewardsVisualData.h"
 #include "game/modes/career/RewardView.h"
 #include "game/player/CarDataChecker.h"
 #include "game/player/CarSelectedHandlerService.h"
@@ -103,6 +105,10 @@ void FinishPanelTuningRewardView::Show(const CarTuningReward& reward) {
   for (const auto& ref : _views) {
     CareerAdditionalRewardView* view = ref.Get();
     if (view == nullptr || !view->TryDisplayReward(&reward)) continue;
+    const ServiceResources* resources = ServiceResources::Instance();
+    if (engine::ui::RichText* label = _categoryLabel.Get();
+        label != nullptr && resources != nullptr && resources->CareerAdditionalRewardsVisualData)
+      label->SetText(resources->CareerAdditionalRewardsVisualData->GetItemCategoryName(reward.partID));
     gameObject()->SetActive(true);
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"
 #include "game/modes/career/CareerAdditionalRewardsVisualData.h"
+#include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/RewardView.h"
 #include "support/CareerFixture.h"
 
@@ -100,6 +101,19 @@ TEST_F(RewardViewTest, ACategoryNameComesFromTheFirstEntryListingTheItem) {
   EXPECT_EQ(name, "");
   PartLocalizationData withGap{"Career_Part_Rims", {nullptr, GameItemInfo::Create("CareerRims01")}};
   EXPECT_TRUE(withGap.TryGetName("CareerRims01", name));
+}
+
+// The finish panel's part reward names the part's category under the view that shows it.
+TEST_F(RewardViewTest, TheFinishPanelsPartRewardNamesItsCategory) {
+  Boot();
+  auto* panel = MakeView<FinishPanelTuningRewardView>("TuningReward");
+  panel->_categoryLabel = engine::GameObject::Create("Category")->AddComponent<engine::ui::TextLabel>();
+  panel->_views.emplace_back(MakeView<CareerAdditionalRewardView>("Part"));
+  panel->Show(CarTuningReward("CareerRims01"));
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  EXPECT_EQ(panel->_categoryLabel->text(), engine::Localization::GetTranslation("Career_Part_Rims"));
+  panel->Hide();
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
 }
 
 }  // namespace
