@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "game/cloud/snapshot/SavedGameSnapshot.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/ChildProcess.h"
 #include "tarn_test/Process.h"
@@ -25,14 +29,6 @@ using Json = nlohmann::json;
 
 class CloudProgressTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The runner's cloud options come with the game-services stand-in.
-    const fs::path help = dir.path() / "help.txt";
-    test::RunProcess(TARN_BINARY, {"play", "--help"}, help);
-    if (test::ReadFile(help).find("--account") == std::string::npos)
-      GTEST_SKIP() << "this runner has no --account";
-  }
-
   fs::path Folder(const std::string& name) const { return dir.path() / name; }
   fs::path Cloud() const { return dir.path() / "cloud"; }
 
@@ -192,6 +188,125 @@ TEST_F(CloudProgressTest, AStoreCopiedOntoAnotherInstallationTakesTheCloudsValue
   EXPECT_TRUE(
       Logged("[CloudSync] Preference store restored from another installation, sync metadata reset."));
   EXPECT_EQ(Prefs("Fresh").at("Nickname").at("s"), nickname);
+}
+
+// A snapshot as another writer makes it, byte by byte from the format: the chunk texts,
+// a "main" chunk compressed by the system's gzip, and bytes after the last chunk.
+class PlantedSnapshot {
+ public:
+  static constexpr std::int64_t Stamp = 1767225600000;  // 2026-01-01T00:00:00Z
+
+  explicit PlantedSnapshot(const fs::path& scratch) : scratch_(scratch) {}
+
+  void Chunk(const std::string& id, const std::vector<std::array<std::string, 3>>& records, bool gzip) {
+    std::string text;
+    for (const auto& [key, type, value] : records)  // keys given in order
+      text += key + "\t" + type + "\t" + std::to_string(Stamp) + "\t" + value + "\n";
+    std::string data = text;
+    if (gzip) {
+      const fs::path raw = scratch_ / (id + ".txt");
+      std::ofstream(raw, std::ios::binary) << text;
+      EXPECT_EQ(test::RunProcess("/bin/gzip", {"-6", "-n", "-f", raw.string()}), 0);
+      data = test::ReadFile(raw.string() + ".gz");
+    }
+    chunks_.push_back({id, gzip ? "gz1" : "raw1", static_cast<std::int32_t>(records.size()), data});
+  }
+  std::string Bytes(std::int64_t revision, int operations) const {
+    std::string out = "RVHS";
+    Int32(out, 3);
+    Int64(out, revision);
+    String(out, "");
+    Int64(out, Stamp);
+    Int32(out, operations);
+    for (int i = 0; i < operations; ++i) {
+      String(out, "planted-" + std::to_string(i));
+      Int32(out, 0);
+    }
+    Int32(out, static_cast<std::int32_t>(chunks_.size()));
+    for (const Planted& chunk : chunks_) {  // added in id order
+      String(out, chunk.id);
+      Int64(out, revision);
+      String(out, chunk.encoding);
+      Int32(out, chunk.count);
+      Int32(out, static_cast<std::int32_t>(chunk.data.size()));
+      out += chunk.data;
+    }
+    return out + "bytes a reader ignores";
+  }
+  std::string Data(const std::string& id) const {
+    for (const Planted& chunk : chunks_)
+      if (chunk.id == id) return chunk.data;
+    return {};
+  }
+
+ private:
+  struct Planted {
+    std::string id, encoding;
+    std::int32_t count;
+    std::string data;
+  };
+  static void Int32(std::string& out, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  }
+  static void Int64(std::string& out, std::int64_t v) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF);
+  }
+  static void String(std::string& out, const std::string& text) {
+    for (std::size_t n = text.size();; n >>= 7) {
+      if (n < 0x80) {
+        out += static_cast<char>(n);
+        break;
+      }
+      out += static_cast<char>((n & 0x7F) | 0x80);
+    }
+    out += text;
+  }
+  fs::path scratch_;
+  std::vector<Planted> chunks_;
+};
+
+TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) {
+  PlantedSnapshot planted(dir.path());
+  planted.Chunk("car_Bison", {{"RestoreProbe", "1", "42"}}, false);
+  planted.Chunk("main",
+                {{"BuyCarData", "0", R"({"list":["Bison","Rio"]})"},
+                 {"Money", "1", "7777"},
+                 {"Nickname", "0", "Planted"}},
+                true);
+  planted.Chunk("tle", {{"TLE_Points_Data_SakuraSpirit", "0", "planted points"}}, false);
+  fs::create_directories(Cloud() / "Z");
+  const fs::path file = Cloud() / "Z" / "rovenhale_progress.bin";
+  std::ofstream(file, std::ios::binary) << planted.Bytes(7, 12);
+
+  ASSERT_EQ(Play("Fresh", "Z", {"--probe-urls", "local"}), 0) << lastLog;
+  const std::size_t reconciled = lastLog.find("[CloudSync] reconcile completed.");
+  ASSERT_NE(reconciled, std::string::npos) << lastLog;
+  EXPECT_NE(lastLog.find("firstReconcile=True", reconciled), std::string::npos);
+  EXPECT_LT(reconciled, lastLog.find("[Scene] Loaded TarnMainMenu (2)")) << "the restore comes first";
+  const Json prefs = Prefs("Fresh");
+  EXPECT_EQ(prefs["Money"], (Json{{"i", 7777}}));
+  EXPECT_EQ(prefs["Nickname"], (Json{{"s", "Planted"}}));
+  EXPECT_EQ(prefs["BuyCarData"], (Json{{"s", R"({"list":["Bison","Rio"]})"}}));
+  EXPECT_EQ(prefs["TLE_Points_Data_SakuraSpirit"], (Json{{"s", "planted points"}}));
+  EXPECT_EQ(prefs["RestoreProbe"], (Json{{"i", 42}}));
+
+  const std::string written = test::ReadFile(file);
+  const auto snapshot = authcloudsave::SavedGameSnapshot::Decode(
+      std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->Revision, 8);
+  for (const char* id : {"tle", "car_Bison"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(snapshot->Chunks.contains(id));
+    const auto& data = snapshot->Chunks.at(id)->Data;
+    EXPECT_EQ(std::string(data.begin(), data.end()), planted.Data(id)) << "untouched chunks keep their bytes";
+  }
+  const auto main = snapshot->GetRecords("main");
+  for (const char* key : {"Money", "Nickname", "BuyCarData"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(main.contains(key));
+    EXPECT_EQ(main.at(key).modifiedAtUtcMs, PlantedSnapshot::Stamp) << "the planted record is kept";
+  }
 }
 
 TEST_F(CloudProgressTest, ANewerSnapshotSchemaIsNeverOverwritten) {
