@@ -37,17 +37,6 @@ namespace tarn::app {
 
 namespace {
 
-namespace mp = platform::mp;
-
-constexpr float kLoadingPanelSeconds = 2.0f;  // every networked load with the panel waits this long
-constexpr int kOfflineRate = 20;              // send and serialisation rates of an offline room
-
-std::shared_ptr<TraceData> Traces() {
-  if (const TracesManagerService* service = ServiceContext::TracesManagerService())
-    if (auto traces = service->TraceData()) return traces;
-  return engine::Resources::Load<TraceData>(TraceData::AssetPath);
-}
-
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -56,9 +45,8 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed,
-                         bool pressMenu)
-    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed), pressMenu_(pressMenu) {
+FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed)
+    : app_(app), map_(map), carKey_(std::move(carKey)), autopilot_(seed) {
   engine::Application::Scope scope(app_);
   died_ =
       Tarn_GamePlayHandler::OnPlayerDied().Subscribe([this](Tarn_PlayerHandler*, const RunScores& scores) {
@@ -71,44 +59,6 @@ FreeRoamRun::FreeRoamRun(engine::Application& app, TraceName map, std::string ca
 FreeRoamRun::~FreeRoamRun() {
   engine::Application::Scope scope(app_);
   died_.Reset();
-}
-
-void FreeRoamRun::StartRun() {
-  const std::shared_ptr<TraceData> traces = Traces();
-  TraceSettings* trace = traces ? traces->Find(map_) : nullptr;
-  if (trace == nullptr) {
-    engine::Debug::LogError("[Runner] no map " + ToString(map_) + " in the map list");
-    phase_ = Phase::Loading;  // nothing more will happen: the run ends without a car
-    return;
-  }
-  // As the first start does for a new player: the offline free roam of the map.
-  AdditionalParamsService::SetMode(ModeType::Offline);
-  PhotonLobbyManager* lobby = PhotonLobbyManager::Instance();
-  CreateRoomHandler* rooms = lobby != nullptr ? lobby->createRoomHandler.Get() : nullptr;
-  if (rooms != nullptr) {
-    // The menu's own way in: the room panel's map and settings, then its offline room,
-    // whose first player loads the map.
-    rooms->SelectTrace(map_);
-  } else {
-    AdditionalParamsService::SetItsOnline(false);
-    AdditionalParamsService::SetItsTrafficMode(trace->NeedTraffic);
-    AdditionalParamsService::SetNoDamage(trace->NeedDamage);
-    AdditionalParamsService::SetDamageFactor(trace->DamageFactor);
-  }
-  if (!carKey_.empty()) {
-    if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
-      selection->SelectRewardedCar(carKey_);
-  }
-  if (rooms != nullptr) {
-    lobby->CreateRoom();
-  } else {
-    mp::Network::SetOfflineMode(true);
-    mp::Network::SetSendRate(kOfflineRate);
-    mp::Network::SetSerializationRate(kOfflineRate);
-    mp::Network::JoinRandomRoom();
-    Loading::PhotonLoadLevelWhitLoadingScreen(trace->SceneIndex, kLoadingPanelSeconds);
-  }
-  phase_ = Phase::Loading;
 }
 
 void FreeRoamRun::StartPressing() {
@@ -192,11 +142,7 @@ void FreeRoamRun::AfterFrame() {
     // One whole frame in the menu first, as a player's first tap would come.
     menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
     if (menuFrames_ >= 2) {
-      if (pressMenu_) {
-        StartPressing();
-      } else {
-        StartRun();
-      }
+      StartPressing();
     }
     return;
   }

@@ -32,10 +32,9 @@ class FreeRoamRun {
  public:
   enum class End { TimeUp, Crashed, GameQuit };
 
-  // `carKey` empty: the selected car. With `pressMenu` the run reaches the road by
-  // pressing the menu's Play, Offline, the map's card and Create, as a player does.
-  FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed,
-              bool pressMenu = false);
+  // `carKey` empty: the selected car. The run reaches the road by pressing the menu's
+  // Play, Offline, the map's card and Create, as a player does.
+  FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed);
   FreeRoamRun(const FreeRoamRun&) = delete;
   FreeRoamRun& operator=(const FreeRoamRun&) = delete;
   ~FreeRoamRun();
@@ -58,7 +57,6 @@ class FreeRoamRun {
  private:
   enum class Phase { WaitingForMenu, PressingMenu, Loading, Driving };
   enum class PressStep { ToMap, Map, Create };
-  void StartRun();
   void StartPressing();
   void Press();
   CarRoot* Car() const;
@@ -84,7 +82,6 @@ class FreeRoamRun {
   std::optional<std::array<int, 4>> crashScores_;
   double crashTime_ = 0.0;
   engine::Subscription died_;
-  bool pressMenu_ = false;
   PressStep pressStep_ = PressStep::ToMap;
   std::unique_ptr<ButtonPresser> presser_;
   std::optional<std::string> error_;

@@ -50,13 +50,6 @@ constexpr int kUsageExit = 2;
 constexpr double kCareerSeconds = 300.0;  // a career run's default length
 // How long a frame waits for the runner's own probe endpoints to have answered.
 constexpr std::chrono::milliseconds kProbeWait{2000};
-// Free roam presses its way through the menu once the menu has its hub (Play, the mode
-// screen); until then the run makes the menu's choices itself.
-#if __has_include("game/ui/menu/MenuController.h")
-constexpr bool kMenuHasHub = true;
-#else
-constexpr bool kMenuHasHub = false;
-#endif
 
 // The maps free roam can be played on: the straight highways.
 constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
@@ -384,8 +377,7 @@ int Play(const PlayOptions& o) {
   }
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
-  if (o.mode == "free")
-    run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed, kMenuHasHub);
+  if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed);
   std::unique_ptr<PressRun> presses;

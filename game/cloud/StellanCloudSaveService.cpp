@@ -5,19 +5,13 @@
 
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/auth/IAuthorizationService.h"
+#include "game/cloud/auth/PlayGamesAuthorizationService.h"
 #include "game/cloud/savedgame/ICloudSaveService.h"
 #include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
 #include "game/core/ActiveTime.h"
 #include "game/core/InternetConnectionCheckerService.h"
 #include "game/core/ServiceLocator.h"
 #include "game/remote/RemoteConfigService.h"
-
-// The game's sign-in arrives with the games services; a build without them has no
-// cloud, as a run without an account.
-#if __has_include("game/cloud/auth/PlayGamesAuthorizationService.h")
-#include "game/cloud/auth/PlayGamesAuthorizationService.h"
-#define TARN_PLAY_GAMES_SIGN_IN 1
-#endif
 
 namespace tarn {
 
@@ -28,13 +22,11 @@ using authcloudsave::CloudSaveError;
 using authcloudsave::CloudSaveInitializeResult;
 
 StellanCloudSaveService::StellanCloudSaveService() : StellanCloudSaveService(nullptr, nullptr) {
-#ifdef TARN_PLAY_GAMES_SIGN_IN
   authorization_ = std::make_unique<authcloudsave::PlayGamesAuthorizationService>();
   auto savedGames = std::make_unique<authcloudsave::PlayGamesSavedGameCloudSaveService>();
   disposeStore_ = [store = savedGames.get()] { store->Dispose(); };
   store_ = std::move(savedGames);
   storeOptions_.AuthorizationService = authorization_.get();
-#endif
 }
 
 StellanCloudSaveService::StellanCloudSaveService(

@@ -25,11 +25,8 @@
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/scene/Linker.h"
 #include "game/scene/TraceData.h"
-#include "platform/multiplayer/Network.h"
-#if __has_include("game/ui/menu/MenuController.h")
 #include "game/ui/menu/MenuController.h"
-#define TARN_LOBBY_HAS_MENU_CONTROLLER 1
-#endif
+#include "platform/multiplayer/Network.h"
 
 namespace tarn {
 
@@ -420,10 +417,8 @@ void PhotonLobbyManager::Disconnect() {
   _changeRegion = false;
   SetActive(lobbyPanel, false);
   FirebaseAnalytic::FirstSessionEvent(Step::MultiplayerMenuClose);
-#ifdef TARN_LOBBY_HAS_MENU_CONTROLLER
   if (Linker* linker = Linker::Instance(); linker != nullptr && linker->MenuController)
     linker->MenuController->Disconnect();
-#endif
   if (ConnectionFailPanel* panel = FailPanel()) panel->Hide();
 }
 
