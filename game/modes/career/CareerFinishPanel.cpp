@@ -145,6 +145,11 @@ engine::Task<> CareerFinishPanelView::ShowRoutine() {
   co_await engine::WaitForSeconds(wait);
 }
 
+void CareerFinishPanelView::OnClaimClicked() {
+  _claimClicked = true;
+  if (engine::ui::Button* claim = claimRewardButton.Get()) claim->onClick.RemoveListener(_claimListener);
+}
+
 engine::Task<> CareerFinishPanelView::DisplayRewardRoutine(engine::SpritePtr image) {
   if (engine::ui::Image* picture = carImage.Get()) picture->SetSprite(image);
   SetActive(claimRewardButton, isAdditionalRewardsEnabled);
@@ -154,15 +159,11 @@ engine::Task<> CareerFinishPanelView::DisplayRewardRoutine(engine::SpritePtr ima
   co_await engine::WaitForSeconds(animationTime);
   engine::ui::Button* claim = claimRewardButton.Get();
   if (claim != nullptr) claim->SetInteractable(true);
-  if (isAdditionalRewardsEnabled && claim != nullptr) {
-    auto clicked = std::make_shared<bool>(false);
-    auto id = std::make_shared<engine::ui::PersistentEvent<>::ListenerId>(0);
-    engine::Ref<engine::ui::Button> ref = claim;
-    *id = claim->onClick.AddListener([clicked, id, ref] {
-      *clicked = true;
-      if (engine::ui::Button* button = ref.Get()) button->onClick.RemoveListener(*id);
-    });
-    co_await engine::WaitUntil([clicked] { return *clicked; });
+  const bool waitForClaim = isAdditionalRewardsEnabled && claim != nullptr;
+  _claimClicked = false;
+  if (waitForClaim) {
+    _claimListener = claim->onClick.AddListener([this] { OnClaimClicked(); });
+    co_await engine::WaitUntil([this] { return _claimClicked; });
   } else {
     co_await engine::WaitForSeconds(UnclaimedRewardWait);
   }

@@ -130,6 +130,11 @@ class CareerFinishPanelView : public engine::Component {
  private:
   engine::Task<> ShowRoutine();
   engine::Task<> DisplayRewardRoutine(engine::SpritePtr image);
+  void OnClaimClicked();
+  // The claim of the reward on show; members rather than the routine's locals, which
+  // this compiler can destroy twice across a suspension.
+  bool _claimClicked = false;
+  engine::ui::PersistentEvent<>::ListenerId _claimListener = 0;
   float ShowWinPanel();
   float ShowLosePanel();
   // Neither the internet check nor the energy gate refuses another race.
