@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,92 +36,121 @@ class Spinner final : public Component {
 
 constexpr int kComponentsPerObject = 10;
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kBlock = 50;  // frames of one scene before the other's turn
+
+using Clock = std::chrono::steady_clock;
 
 // `inactiveEvery` > 0 leaves every such object inactive from its creation: its
 // components never wake, so they wait for their start as long as the run lasts.
-void RunFrames(benchmark::State& state, int objects, int inactiveEvery) {
-  Application app;
-  Application::Scope scope(app);
-  std::vector<Spinner*> spinners;
-  spinners.reserve(static_cast<std::size_t>(objects) * kComponentsPerObject);
-  for (int i = 0; i < objects; ++i) {
-    GameObject* go = GameObject::Create("n");
-    const bool inactive = inactiveEvery > 0 && i % inactiveEvery == inactiveEvery - 1;
-    if (inactive) go->SetActive(false);
-    for (int c = 0; c < kComponentsPerObject; ++c) {
-      Spinner* s = go->AddComponent<Spinner>();
-      if (!inactive) spinners.push_back(s);
+class SpinnerScene {
+ public:
+  SpinnerScene(int objects, int inactiveEvery) : objects_(objects) {
+    Application::Scope scope(app_);
+    spinners_.reserve(static_cast<std::size_t>(objects) * kComponentsPerObject);
+    for (int i = 0; i < objects; ++i) {
+      GameObject* go = GameObject::Create("n");
+      const bool inactive = inactiveEvery > 0 && i % inactiveEvery == inactiveEvery - 1;
+      if (inactive) go->SetActive(false);
+      for (int c = 0; c < kComponentsPerObject; ++c) {
+        Spinner* s = go->AddComponent<Spinner>();
+        if (!inactive) spinners_.push_back(s);
+      }
     }
+    // The first frame runs every Start; time the steady state only.
+    app_.Tick(kFrame);
   }
-  // The first frame runs every Start; time the steady state only.
-  app.Tick(kFrame);
 
-  for (auto _ : state) {
-    app.Tick(kFrame);
-  }
-  float sum = 0.0f;
-  for (const Spinner* s : spinners) sum += s->value();
-  benchmark::DoNotOptimize(sum);
+  void Tick() { app_.Tick(kFrame); }
+
   // A loop that never reached the components would time nothing.
-  if (!spinners.empty() && spinners.front()->value() == 0.0f)
-    state.SkipWithError("components were not updated");
+  bool Updated() const {
+    float sum = 0.0f;
+    for (const Spinner* s : spinners_) sum += s->value();
+    benchmark::DoNotOptimize(sum);
+    return spinners_.empty() || spinners_.front()->value() != 0.0f;
+  }
+  std::int64_t components() const { return static_cast<std::int64_t>(objects_) * kComponentsPerObject; }
+  std::size_t active() const { return spinners_.size(); }
 
-  const auto components = static_cast<std::int64_t>(objects) * kComponentsPerObject;
-  state.SetItemsProcessed(state.iterations() * components);
-  state.counters["components"] = static_cast<double>(components);
-  state.counters["active"] = static_cast<double>(spinners.size());
+ private:
+  int objects_;
+  Application app_;
+  std::vector<Spinner*> spinners_;
+};
+
+void Report(benchmark::State& state, const SpinnerScene& scene) {
+  if (!scene.Updated()) state.SkipWithError("components were not updated");
+  state.SetItemsProcessed(state.iterations() * scene.components());
+  state.counters["components"] = static_cast<double>(scene.components());
+  state.counters["active"] = static_cast<double>(scene.active());
 }
 
-void BM_FrameTick(benchmark::State& state) { RunFrames(state, static_cast<int>(state.range(0)), 0); }
+void BM_FrameTick(benchmark::State& state) {
+  SpinnerScene scene(static_cast<int>(state.range(0)), 0);
+  for (auto _ : state) scene.Tick();
+  Report(state, scene);
+}
 BENCHMARK(BM_FrameTick)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// 10,000 components, 10 % of them on inactive objects.
+// 10,000 components, 10 % of them on inactive objects, timed side by side with the
+// all-active scene of the same size in alternating blocks, so both see the machine at
+// the same moment and the ratio is taken within the run.
 void BM_FrameTickTenthInactive(benchmark::State& state) {
-  RunFrames(state, static_cast<int>(state.range(0)), 10);
+  const int objects = static_cast<int>(state.range(0));
+  SpinnerScene tenth(objects, 10);
+  SpinnerScene all(objects, 0);
+  double tenthSeconds = 0.0, allSeconds = 0.0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) tenth.Tick();
+    const double block = std::chrono::duration<double>(Clock::now() - t0).count();
+    tenthSeconds += block;
+    state.SetIterationTime(block / kBlock);
+    t0 = Clock::now();
+    for (int i = 0; i < kBlock; ++i) all.Tick();
+    allSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  if (!all.Updated()) state.SkipWithError("components were not updated");
+  Report(state, tenth);
+  state.counters["all_active_us"] = allSeconds / (static_cast<double>(state.iterations()) * kBlock) * 1e6;
+  state.counters["ratio"] = tenthSeconds / allSeconds;
 }
-BENCHMARK(BM_FrameTickTenthInactive)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTickTenthInactive)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The console report, then the inactive case against the all-active one of the same size.
+// The console report, then each repetition's ratio of the inactive case to the
+// all-active one measured beside it.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") medians_[name] = r.GetAdjustedRealTime();
-      } else {
-        single_[name].push_back(r.GetAdjustedRealTime());
-      }
+      if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
+      if (r.run_name.function_name != "BM_FrameTickTenthInactive") continue;
+      const auto ratio = r.counters.find("ratio");
+      if (ratio != r.counters.end()) ratios_.push_back(ratio->second.value);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double active = Time("BM_FrameTick/1000");
-    const double someInactive = Time("BM_FrameTickTenthInactive/1000");
-    if (active <= 0.0 || someInactive <= 0.0) return;
-    const double ratio = someInactive / active;
+    if (ratios_.empty()) return;
+    std::string each;
+    bool met = true;
+    for (double r : ratios_) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%s%.3f", each.empty() ? "" : " ", r);
+      each += text;
+      met = met && r <= kRatioGoal;
+    }
     std::printf(
-        "\n10,000 components, 10 %% on inactive objects: %.1f us per frame against %.1f us all active, "
-        "ratio %.3f (goal <= %.2f: %s)\n",
-        someInactive, active, ratio, kRatioGoal, ratio <= kRatioGoal ? "met" : "MISSED");
+        "\n10,000 components, 10 %% on inactive objects, against all active side by side: ratio %s "
+        "(goal <= %.2f in every repetition: %s)\n",
+        each.c_str(), kRatioGoal, met ? "met" : "MISSED");
   }
 
  private:
   static constexpr double kRatioGoal = 1.05;
-  // The median of the repetitions when there were several, else the one run.
-  double Time(const std::string& name) const {
-    if (const auto it = medians_.find(name); it != medians_.end()) return it->second;
-    const auto it = single_.find(name);
-    if (it == single_.end() || it->second.empty()) return 0.0;
-    std::vector<double> times = it->second;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-  }
-  std::map<std::string, double> medians_;
-  std::map<std::string, std::vector<double>> single_;
+  std::vector<double> ratios_;
 };
 
 }  // namespace

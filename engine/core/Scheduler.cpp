@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,10 +53,14 @@ struct Scheduler::Impl {
 
   Application& app;
   Scheduler& self;
+  // The maps' nodes come from here and go back here, so a routine started and ended
+  // every few frames (a gear change) costs no heap traffic once the pool has grown.
+  // Declared before the maps: it must outlive them.
+  std::pmr::unsynchronized_pool_resource nodes;
   // Keyed by registration order, which is the order of resumption.
-  std::map<std::uint64_t, detail::WaitNode*> waits;
+  std::pmr::map<std::uint64_t, detail::WaitNode*> waits{&nodes};
   std::uint64_t nextWaitId = 1;
-  std::map<std::uint64_t, Root> roots;
+  std::pmr::map<std::uint64_t, Root> roots{&nodes};
   std::uint64_t nextRootId = 1;
   // Roots stopped while a coroutine runs: destroying them then could destroy the
   // running frame, so they go once the scheduler has control again.
@@ -169,7 +174,7 @@ struct Scheduler::Impl {
   }
 
   std::uint64_t Adopt(std::coroutine_handle<> frame, detail::PromiseBase& promise, const Component* owner,
-                      std::string name) {
+                      std::string&& name) {
     const std::uint64_t id = nextRootId++;
     if (frame.done()) {
       detail::ReportUnobserved(promise, owner);
@@ -199,7 +204,7 @@ Scheduler::~Scheduler() {
   // Destroying a frame may create or forget others; keep going until none is left.
   while (!s.roots.empty() || !s.doomed.empty()) {
     s.FlushDoomed();
-    std::map<std::uint64_t, Root> all = std::move(s.roots);
+    std::pmr::map<std::uint64_t, Root> all = std::move(s.roots);
     s.roots.clear();
     all.clear();
   }

@@ -1,5 +1,9 @@
 #include "engine/core/Task.h"
 
+#include <algorithm>
+#include <array>
+#include <new>
+
 #include "engine/core/Debug.h"
 
 namespace tarn::engine {
@@ -7,6 +11,88 @@ namespace tarn::engine {
 const char* OperationCanceledException::what() const noexcept { return "The operation was canceled."; }
 
 namespace detail {
+
+namespace {
+
+// Under AddressSanitizer every frame goes to the heap, so a use after free stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycleFrames = false;
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;         // frames up to 2 KiB are recycled
+constexpr std::size_t kFramesKeptPerClass = 512;  // beyond that, freed frames go back to the heap
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+struct FrameCache {
+  FrameCache() = default;
+  FrameCache(const FrameCache&) = delete;
+  FrameCache& operator=(const FrameCache&) = delete;
+  ~FrameCache();
+
+  std::array<FreeFrame*, kFrameClasses> heads{};
+  std::array<std::size_t, kFrameClasses> counts{};
+};
+
+// Trivially destructible, so it can still be read while the thread's other objects are
+// destroyed: a frame freed after the cache is gone (a task held by a static) goes to the heap.
+thread_local bool frameCacheGone = false;
+thread_local FrameCache frameCache;
+
+FrameCache::~FrameCache() {
+  frameCacheGone = true;
+  for (std::size_t c = 0; c < kFrameClasses; ++c) {
+    while (heads[c] != nullptr) {
+      FreeFrame* f = heads[c];
+      heads[c] = f->next;
+      ::operator delete(f);
+    }
+  }
+}
+
+// The class of a frame size, or kFrameClasses when it is too large to recycle.
+std::size_t FrameClass(std::size_t size) {
+  return size == 0 ? 0 : std::min((size - 1) / kFrameGrain, kFrameClasses);
+}
+
+}  // namespace
+
+void* PromiseBase::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (!kRecycleFrames || c == kFrameClasses) return ::operator new(size);
+  // Always the class's whole size, so any thread's cache can take the frame back.
+  if (frameCacheGone) return ::operator new((c + 1) * kFrameGrain);
+  FrameCache& cache = frameCache;
+  if (FreeFrame* f = cache.heads[c]; f != nullptr) {
+    cache.heads[c] = f->next;
+    --cache.counts[c];
+    return f;
+  }
+  return ::operator new((c + 1) * kFrameGrain);
+}
+
+void PromiseBase::operator delete(void* frame, std::size_t size) noexcept {
+  if (frame == nullptr) return;
+  const std::size_t c = FrameClass(size);
+  if (!kRecycleFrames || c == kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  if (frameCacheGone || frameCache.counts[c] >= kFramesKeptPerClass) {
+    ::operator delete(frame);
+    return;
+  }
+  FrameCache& cache = frameCache;
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = cache.heads[c];
+  cache.heads[c] = f;
+  ++cache.counts[c];
+}
 
 void PromiseBase::unhandled_exception() noexcept {
   error = std::current_exception();

@@ -14,6 +14,7 @@
 
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -58,6 +59,11 @@ struct PromiseBase {
   ~PromiseBase() {
     if (link != nullptr) link->awaited = nullptr;
   }
+
+  // Frames are recycled per thread by size: routines started and ended all the time
+  // (a gear change starts one) then cost no heap allocation once warm.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 
   std::suspend_never initial_suspend() noexcept { return {}; }
   void unhandled_exception() noexcept;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -614,6 +616,61 @@ TEST(TaskApplicationTest, TasksSuspendedWhenTheApplicationGoesAwayAreFreedSafely
   held = {};            // outlived it: destroying it must not reach the dead scheduler
   EXPECT_EQ(exits, 4);
   EXPECT_FALSE(resumed);
+}
+
+// ---- frames ----
+
+// A frame of about Bytes bytes: the local lives across the suspension, so it is kept in the frame.
+template <std::size_t Bytes>
+Task<int> HoldsBytes(int seed) {
+  std::array<unsigned char, Bytes> bytes{};
+  for (std::size_t i = 0; i < Bytes; ++i) bytes[i] = static_cast<unsigned char>(seed + i);
+  co_await engine::NextFrame{};
+  int sum = 0;
+  for (unsigned char b : bytes) sum += b;
+  co_return sum;
+}
+
+template <std::size_t Bytes>
+int ExpectedSum(int seed) {
+  int sum = 0;
+  for (std::size_t i = 0; i < Bytes; ++i) sum += static_cast<unsigned char>(seed + i);
+  return sum;
+}
+
+// Recycled frames must come back whole whatever their size and whichever thread frees
+// them: frames made on one thread and freed on another, then made again, keep their values.
+TEST(TaskFrameTest, FramesOfEverySizeSurviveBeingFreedOnAnotherThread) {
+  std::vector<Task<int>> made;
+  std::thread worker([&] {
+    for (int i = 0; i < 50; ++i) {
+      made.push_back(Twice(i));  // completes at once: no application needed
+      made.push_back(HoldsBytes<40>(i));
+      made.push_back(HoldsBytes<700>(i));
+      made.push_back(HoldsBytes<5000>(i));  // too large to recycle
+    }
+  });
+  worker.join();
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(made[4 * static_cast<std::size_t>(i)].Result(), 2 * i);
+  made.clear();  // freed here, on the main thread
+
+  engine::Application app;
+  engine::Application::Scope scope(app);
+  std::vector<Task<int>> again;
+  for (int i = 0; i < 100; ++i) {
+    again.push_back(HoldsBytes<40>(i));
+    again.push_back(HoldsBytes<700>(i));
+    again.push_back(HoldsBytes<5000>(i));
+  }
+  app.Tick(0.02f);
+  app.Tick(0.02f);
+  for (int i = 0; i < 100; ++i) {
+    const auto at = 3 * static_cast<std::size_t>(i);
+    ASSERT_TRUE(again[at].IsCompleted());
+    EXPECT_EQ(again[at].Result(), ExpectedSum<40>(i));
+    EXPECT_EQ(again[at + 1].Result(), ExpectedSum<700>(i));
+    EXPECT_EQ(again[at + 2].Result(), ExpectedSum<5000>(i));
+  }
 }
 
 }  // namespace
