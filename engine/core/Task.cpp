@@ -22,8 +22,9 @@ constexpr bool kRecycleFrames = true;
 #endif
 
 constexpr std::size_t kFrameGrain = 64;
-constexpr std::size_t kFrameClasses = 32;         // frames up to 2 KiB are recycled
-constexpr std::size_t kFramesKeptPerClass = 512;  // beyond that, freed frames go back to the heap
+constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB are recycled
+// Beyond this, freed frames go back to the heap: at most about 2 MiB kept per thread.
+constexpr std::size_t kFrameBytesKeptPerClass = 64 * 1024;
 
 struct FreeFrame {
   FreeFrame* next;
@@ -83,7 +84,7 @@ void PromiseBase::operator delete(void* frame, std::size_t size) noexcept {
     ::operator delete(frame);
     return;
   }
-  if (frameCacheGone || frameCache.counts[c] >= kFramesKeptPerClass) {
+  if (frameCacheGone || (frameCache.counts[c] + 1) * (c + 1) * kFrameGrain > kFrameBytesKeptPerClass) {
     ::operator delete(frame);
     return;
   }

@@ -311,9 +311,9 @@ TEST_F(WebRequestTest, NoThreadOutlivesItsApplication) {
     EXPECT_GT(ThreadCount(), before);
     other.reset();  // joins its HTTP thread although the server never answered
   }
-  // The server side may still be closing the aborted connection; a thread of ours that
-  // outlived the application would never go.
-  for (int i = 0; i < 500 && ThreadCount() > before; ++i) std::this_thread::sleep_for(10ms);
+  // The server side may still be closing the aborted connection, slowly on a loaded
+  // machine (up to 30 s here); a thread of ours that outlived the application would never go.
+  for (int i = 0; i < 3000 && ThreadCount() > before; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(ThreadCount(), before);
   outliving.Dispose();  // its application is gone: nothing left to abort
   EXPECT_FALSE(outliving.isDone());
