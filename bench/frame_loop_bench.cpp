@@ -115,7 +115,12 @@ void BM_FrameTickTenthInactive(benchmark::State& state) {
   state.counters["all_active_us"] = allSeconds / (static_cast<double>(state.iterations()) * kBlock) * 1e6;
   state.counters["ratio"] = tenthSeconds / allSeconds;
 }
-BENCHMARK(BM_FrameTickTenthInactive)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each iteration is two blocks: a fixed count keeps a repetition near a second.
+BENCHMARK(BM_FrameTickTenthInactive)
+    ->Arg(1000)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The console report, then each repetition's ratio of the inactive case to the
 // all-active one measured beside it.
