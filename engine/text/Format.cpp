@@ -17,9 +17,53 @@ namespace {
 
 // |value| = 0.d1d2d3... x 10^pointPos, with no leading or trailing zero digits
 // (zero has no digits). 1234.5 is {"12345", 4}; 0.0012 is {"12", -2}.
+//
+// The digits live inline: numbers are formatted every frame (a HUD's speed), and the
+// exact expansion of a double has at most 767 significant digits.
+class DigitString {
+ public:
+  static constexpr std::size_t kCapacity = 800;
+
+  DigitString() = default;
+  DigitString(const DigitString& other) : size_(other.size_) {
+    std::copy_n(other.data_.data(), size_, data_.data());
+  }
+  DigitString& operator=(const DigitString& other) {
+    size_ = other.size_;
+    std::copy_n(other.data_.data(), size_, data_.data());
+    return *this;
+  }
+  ~DigitString() = default;
+
+  void assign(std::string_view text) {
+    size_ = std::min(text.size(), kCapacity);
+    std::copy_n(text.data(), size_, data_.data());
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  char back() const { return data_[size_ - 1]; }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
+  void shrink(std::size_t n) { size_ = std::min(size_, n); }
+  // Only after a shrink: there is always room for one more.
+  void push_front(char c) {
+    std::copy_backward(data_.data(), data_.data() + size_, data_.data() + size_ + 1);
+    data_[0] = c;
+    ++size_;
+  }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  std::string_view view() const { return {data_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity>
+      data_;  // NOLINT(cppcoreguidelines-pro-type-member-init): only size_ bytes are read
+  std::size_t size_ = 0;
+};
+
 struct Decimal {
   bool negative = false;
-  std::string digits;
+  DigitString digits;
   int pointPos = 0;
   bool zero() const { return digits.empty(); }
 };
@@ -44,14 +88,15 @@ Decimal ExactDecimal(double value) {
   std::array<char, 1500> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                     std::chars_format::fixed, fractionDigits);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  std::string all(whole);
-  if (point != std::string_view::npos) all.append(text.substr(point + 1));
+  // The digits without the point, in place: "0.00125" becomes "000125".
+  char* end = result.ptr;
+  char* point = std::find(buffer.data(), end, '.');
+  const auto wholeSize = static_cast<int>(point - buffer.data());
+  if (point != end) end = std::copy(point + 1, end, point);
+  const std::string_view all(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
   const std::size_t firstNonZero = all.find_first_not_of('0');
-  d.pointPos = static_cast<int>(whole.size()) - static_cast<int>(firstNonZero);
-  d.digits = all.substr(firstNonZero);
+  d.pointPos = wholeSize - static_cast<int>(firstNonZero);
+  d.digits.assign(all.substr(firstNonZero));
   StripTrailingZeros(d);
   return d;
 }
@@ -59,7 +104,9 @@ Decimal ExactDecimal(double value) {
 Decimal IntegerDecimal(unsigned long long magnitude) {
   Decimal d;
   if (magnitude == 0) return d;
-  d.digits = std::to_string(magnitude);
+  std::array<char, 20> buffer{};
+  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
+  d.digits.assign(std::string_view(buffer.data(), static_cast<std::size_t>(r.ptr - buffer.data())));
   d.pointPos = static_cast<int>(d.digits.size());
   StripTrailingZeros(d);
   return d;
@@ -77,12 +124,12 @@ void RoundTo(Decimal& d, int decimals) {
   }
   const auto k = static_cast<std::size_t>(keep);
   const bool up = d.digits[k] >= '5';
-  d.digits.resize(k);
+  d.digits.shrink(k);
   if (up) {
     std::size_t i = k;
     while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
     if (i == 0) {
-      d.digits.insert(d.digits.begin(), '1');
+      d.digits.push_front('1');
       ++d.pointPos;
     } else {
       ++d.digits[i - 1];
@@ -94,8 +141,8 @@ void RoundTo(Decimal& d, int decimals) {
 // The integer digits without leading zeros ("" for a value below 1).
 std::string IntegerDigits(const Decimal& d) {
   if (d.pointPos <= 0) return {};
-  std::string out =
-      d.digits.substr(0, std::min<std::size_t>(d.digits.size(), static_cast<std::size_t>(d.pointPos)));
+  std::string out(d.digits.view().substr(
+      0, std::min<std::size_t>(d.digits.size(), static_cast<std::size_t>(d.pointPos))));
   out.append(static_cast<std::size_t>(d.pointPos) - out.size(), '0');
   return out;
 }
@@ -138,9 +185,16 @@ std::optional<std::string> NonFinite(double value) {
 
 // ---- custom patterns ----------------------------------------------------------
 
-// The pattern's sections, split at ';' outside quotes.
-std::vector<std::string_view> Sections(std::string_view pattern) {
-  std::vector<std::string_view> out;
+// At most three: positive, negative and zero.
+struct SectionList {
+  std::array<std::string_view, 3> at;
+  std::size_t size = 0;
+  void push_back(std::string_view section) { at[size++] = section; }
+};
+
+// The pattern's sections, split at ';' outside quotes; what follows a third ';' is ignored.
+SectionList Sections(std::string_view pattern) {
+  SectionList out;
   std::size_t start = 0;
   char quote = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -154,10 +208,10 @@ std::vector<std::string_view> Sections(std::string_view pattern) {
     } else if (c == ';') {
       out.push_back(pattern.substr(start, i - start));
       start = i + 1;
+      if (out.size == out.at.size()) return out;
     }
   }
   out.push_back(pattern.substr(start));
-  if (out.size() > 3) out.resize(3);
   return out;
 }
 
@@ -288,15 +342,16 @@ std::string ApplySection(Decimal d, std::string_view section, bool writeSign) {
 }
 
 std::string Custom(const Decimal& value, std::string_view pattern) {
-  const std::vector<std::string_view> sections = Sections(pattern);
-  if (sections.size() == 1) return ApplySection(value, sections[0], true);
+  const SectionList list = Sections(pattern);
+  const auto& sections = list.at;
+  if (list.size == 1) return ApplySection(value, sections[0], true);
   // The negative section carries its own sign; an empty one falls back to the first.
   std::size_t chosen = 0;
   if (value.negative && !value.zero() && !sections[1].empty()) chosen = 1;
-  if (value.zero() && sections.size() == 3 && !sections[2].empty()) chosen = 2;
+  if (value.zero() && list.size == 3 && !sections[2].empty()) chosen = 2;
   Decimal rounded = value;
   RoundTo(rounded, Analyse(sections[chosen]).maxFractionDigits);
-  if (rounded.zero() && sections.size() == 3 && !sections[2].empty()) chosen = 2;
+  if (rounded.zero() && list.size == 3 && !sections[2].empty()) chosen = 2;
   return ApplySection(value, sections[chosen], chosen == 0);
 }
 
@@ -545,7 +600,7 @@ std::string FormatIntegral(bool negative, unsigned long long magnitude, std::str
     d.negative = negative;
     return d;
   };
-  const std::string plain = (negative ? "-" : "") + std::to_string(magnitude);
+  std::string plain = (negative ? "-" : "") + std::to_string(magnitude);
   if (fmt.empty()) return plain;
   const auto standard = ParseStandard(fmt);
   if (!standard) return Custom(decimal(), fmt);
@@ -841,8 +896,7 @@ std::string FormatArg::Format(std::string_view fmt) const {
 }
 
 std::string FormatStringArgs(std::string_view format, std::span<const FormatArg> args) {
-  std::string out;
-  out.reserve(format.size() + 16 * args.size());
+  std::string out;  // short texts (a HUD's numbers) stay in the string's own buffer
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
     if (c == '}') {

@@ -44,6 +44,14 @@ TEST(FormatNumberTest, FixedPointRoundsTheExactBinaryValueHalfAwayFromZero) {
       {0.1, 20, "0.10000000000000000555"},
       {static_cast<double>(0.1F), 3, "0.100"},
       {5e-324, 2, "0.00"},
+      // The longest exact expansion (767 significant digits), and the largest value.
+      {std::nextafter(std::numeric_limits<double>::min(), 0.0), 2, "0.00"},
+      {std::numeric_limits<double>::max(), 0,
+       "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817"
+       "1540"
+       "45895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586850845"
+       "5133"
+       "942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"},
       {1.5, 3, "1.500"},
       {kInf, 2, "Infinity"},
       {-kInf, 2, "-Infinity"},
@@ -115,6 +123,9 @@ TEST(FormatNumberTest, CustomPatterns) {
       {0.0, "0;(0);zero", "zero"},
       {0.001, "0.0;(0.0);zero", "zero"},  // rounds to zero: the zero section
       {-2.0, "0;;zero", "-2"},            // an empty negative section uses the first
+      {0.0, "0;(0);zero;four", "zero"},   // a fourth section is ignored
+      {-1.0, "0;(0);zero;four", "(1)"},
+      {99.96, "0.0", "100.0"},  // a carry through every digit
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatCustom(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
