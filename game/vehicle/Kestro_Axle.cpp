@@ -1,5 +1,7 @@
 #include "game/vehicle/Kestro_Axle.h"
 
+#include <cmath>
+
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
@@ -144,11 +146,16 @@ void Kestro_Axle::AntiRollBar() {
   engine::Rigidbody* body = car != nullptr ? car->Rigid() : nullptr;
   if (leftCollider == nullptr || rightCollider == nullptr || body == nullptr) return;
   auto travel = [](Kestro_WheelCollider& wheel, const engine::WheelCollider& collider) {
-    const float y = wheel.transform()->InverseTransformPoint(wheel.wheelHit.point).y;
+    // The contact's height in the wheel's frame, read off its up axis: a wheel's nodes are
+    // not sheared, and this spares inverting the node's matrix, which moves every step.
+    const engine::Transform& node = *wheel.transform();
+    const float y = glm::dot(wheel.wheelHit.point - node.position(), node.up()) / node.lossyScale().y;
     return SuspensionTravel(wheel.isGrounded, y, collider.radius, collider.suspensionDistance);
   };
   const float force =
       (travel(*left, *leftCollider) - travel(*right, *rightCollider)) * antirollForce * AntiRollMultiplier;
+  // A wheel scaled to nothing has no height to compare.
+  if (!std::isfinite(force)) return;
   if (left->isGrounded)
     body->AddForceAtPosition(left->transform()->up() * -force, left->transform()->position());
   if (right->isGrounded)

@@ -24,6 +24,8 @@ class Kestro_Axles : public Kestro_Component {
   void ResetAxles();
 
   void OnEnable() override;
+  // A list and nothing more: no frame or step work to be called for.
+  bool WantsFrameCallbacks() const override { return false; }
 };
 
 }  // namespace tarn

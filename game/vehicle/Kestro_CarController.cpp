@@ -94,8 +94,7 @@ void Kestro_CarController::Particles(Kestro_Particles* value) { _particles = val
 Kestro_OtherAddons* Kestro_CarController::OtherAddonsManager() { return Lookup(_otherAddons); }
 void Kestro_CarController::OtherAddonsManager(Kestro_OtherAddons* value) { _otherAddons = value; }
 
-engine::Rigidbody* Kestro_CarController::Rigid() {
-  if (engine::Rigidbody* body = _rigid.Get()) return body;
+engine::Rigidbody* Kestro_CarController::FindRigid() {
   engine::Rigidbody* found = GetComponent<engine::Rigidbody>();
   _rigid = found;
   return found;

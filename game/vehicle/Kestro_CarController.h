@@ -146,7 +146,10 @@ class Kestro_CarController : public engine::Component {
   void OtherAddonsManager(Kestro_OtherAddons* value);
 
   // The body on the controller's own node, cached on first use.
-  engine::Rigidbody* Rigid();
+  engine::Rigidbody* Rigid() {
+    if (engine::Rigidbody* body = _rigid.Get()) return body;
+    return FindRigid();
+  }
   // Every wheel of the car; fetched from the children (inactive included) while empty.
   const std::vector<engine::Ref<Kestro_WheelCollider>>& AllWheelColliders();
   // Null without an axle manager or with fewer than two axles; otherwise the axle
@@ -212,6 +215,7 @@ class Kestro_CarController : public engine::Component {
   }
   template <class T>
   T* Lookup(engine::Ref<T>& cache);
+  engine::Rigidbody* FindRigid();
   engine::Task<> TakeComponents();
   engine::Task<> ApplyBehaviorNextStep();
   void ApplyBehavior();

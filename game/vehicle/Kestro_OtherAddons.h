@@ -54,6 +54,8 @@ class Kestro_OtherAddons : public Kestro_Component {
   void UpdateComponents();
 
   void OnEnable() override;
+  // A registry and nothing more: no frame or step work to be called for.
+  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   template <class T>

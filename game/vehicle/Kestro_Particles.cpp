@@ -127,7 +127,7 @@ void Kestro_Particles::MakeWheelSystems() {
 // ---- every frame ----
 
 void Kestro_Particles::Update() {
-  const Kestro_Settings* settings = Kestro_Settings::Instance();
+  const Kestro_Settings* settings = Settings();
   const bool on = settings != nullptr && settings->effectsCar;
   if (!on && effects) AllWheelSystemsOff();
   effects = on;

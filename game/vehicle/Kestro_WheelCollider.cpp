@@ -54,17 +54,11 @@ void ReportOnce(Fault fault, Message message) {
 Kestro_WheelCollider::Kestro_WheelCollider() = default;
 Kestro_WheelCollider::~Kestro_WheelCollider() = default;
 
-engine::WheelCollider* Kestro_WheelCollider::WheelCollider() {
-  if (engine::WheelCollider* c = _wheelCollider.Get()) return c;
+engine::WheelCollider* Kestro_WheelCollider::FindWheelCollider() {
   if (gameObject() == nullptr) return nullptr;
   engine::WheelCollider* found = GetComponent<engine::WheelCollider>();
   _wheelCollider = found;
   return found;
-}
-
-bool Kestro_WheelCollider::ColliderEnabled() {
-  engine::WheelCollider* c = WheelCollider();
-  return c != nullptr && c->enabled();
 }
 
 // ---- requests ----
@@ -168,7 +162,7 @@ float Kestro_WheelCollider::radius() {
 void Kestro_WheelCollider::Awake() {
   engine::WheelCollider* c = WheelCollider();
   if (c == nullptr) return;
-  const Kestro_Settings* settings = Kestro_Settings::Instance();
+  const Kestro_Settings* settings = Settings();
   Kestro_CarController* car = CarController();
   if (settings != nullptr && settings->useFixedWheelColliders && car != nullptr) {
     if (engine::Rigidbody* body = car->Rigid()) c->mass = body->mass() / 15.0f;
@@ -237,7 +231,7 @@ void Kestro_WheelCollider::FixedUpdate() {
   isGrounded = c->GetGroundHit(wheelHit);
   // Airborne, the contact of the last step is gone, as the designed-for engine reports it.
   if (!isGrounded) wheelHit = engine::WheelHit{};
-  const Kestro_GroundMaterials* table = Kestro_GroundMaterials::Instance();
+  const Kestro_GroundMaterials* table = GroundTable();
   FindGround(table);
   const GroundMaterialFrictions& ground = CurrentGround();
 
@@ -369,7 +363,7 @@ bool Kestro_WheelCollider::TerrainGroundIndex(const TerrainFrictions& entry,
 }
 
 const GroundMaterialFrictions& Kestro_WheelCollider::CurrentGround() {
-  const Kestro_GroundMaterials* table = Kestro_GroundMaterials::Instance();
+  const Kestro_GroundMaterials* table = GroundTable();
   if (table == nullptr || table->frictions.empty()) {
     ReportOnce(Fault::EmptyTable, [] {
       return std::string("The ground table is missing or empty; built-in tyre values are used.");
@@ -440,7 +434,7 @@ void Kestro_WheelCollider::Drift(float dt) {
 }
 
 void Kestro_WheelCollider::LaySkidmarks(const GroundMaterialFrictions& ground, float dt) {
-  const Kestro_Settings* settings = Kestro_Settings::Instance();
+  const Kestro_Settings* settings = Settings();
   drawSkid = settings != nullptr && settings->effectsCar;
   if (!drawSkid) return;
   const glm::vec3 velocity = BodyVelocity();

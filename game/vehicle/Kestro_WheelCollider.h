@@ -72,9 +72,15 @@ class Kestro_WheelCollider : public Kestro_Component {
   ~Kestro_WheelCollider() override;
 
   // The engine wheel collider on this node, fetched on first use.
-  engine::WheelCollider* WheelCollider();
+  engine::WheelCollider* WheelCollider() {
+    if (engine::WheelCollider* c = _wheelCollider.Get()) return c;
+    return FindWheelCollider();
+  }
   // The collider exists and is enabled: requests to a disabled wheel are ignored.
-  bool ColliderEnabled();
+  bool ColliderEnabled() {
+    const engine::WheelCollider* c = WheelCollider();
+    return c != nullptr && c->enabled();
+  }
 
   // ---- requests collected during a physics step ----
   void AddMotorTorque(float torque);
@@ -128,6 +134,7 @@ class Kestro_WheelCollider : public Kestro_Component {
   void FixedUpdate() override;
 
  private:
+  engine::WheelCollider* FindWheelCollider();
   void ApplyMotorTorque(engine::WheelCollider& c);
   void ApplyBrakeTorque(engine::WheelCollider& c);
   void FindGround(const Kestro_GroundMaterials* table);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -228,6 +229,29 @@ TEST_F(AxleTest, AntiRollBarPushesTheCompressedSideUp) {
   body->SetVelocity({0, 0, 0});
   Steps(1);
   EXPECT_NEAR(body->velocity().y, 0.0f, 1e-6f);
+}
+
+// The bar reads each wheel's travel in the wheel's own frame: an axle rolled over and
+// scaled up gives the same push, along the wheel's up, as the plain axle above.
+TEST_F(AxleTest, AntiRollBarReadsTravelInTheWheelsFrame) {
+  HoldWheels();
+  axle->transform()->SetLocalRotation(engine::Euler(0.0f, 0.0f, 30.0f));
+  axle->transform()->SetLocalScale(glm::vec3(2.0f));
+  engine::GameObject* ground = Child("Ground", nullptr, {0, -50, 0});
+  engine::Collider* groundCollider = ground->AddComponent<engine::BoxCollider>();
+  for (Kestro_WheelCollider* w : {left, right}) {
+    w->wheelHit.SetCollider(groundCollider);
+    w->wheelHit.point = w->transform()->TransformPoint({0.0f, -(0.35f + 0.2f * 0.5f), 0.0f});
+  }
+  left->isGrounded = true;  // half way; the right wheel in the air counts as fully out
+  right->isGrounded = false;
+  body->SetVelocity({0, 0, 0});
+  body->SetAngularVelocity({0, 0, 0});
+  Steps(1);
+  const glm::vec3 expected = left->transform()->up() * (875.0f / kMass * kStep);
+  EXPECT_NEAR(body->velocity().x, expected.x, 1e-4f);
+  EXPECT_NEAR(body->velocity().y, expected.y, 1e-4f);
+  EXPECT_NEAR(body->velocity().z, expected.z, 1e-4f);
 }
 
 TEST_F(AxleTest, GroundedWhenAnEnabledWheelTouches) {
