@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/SceneManager.h"
@@ -25,6 +26,14 @@ void GuardedStep(Fn&& fn) {
   }
 }
 }  // namespace
+
+namespace detail {
+std::size_t NewStateTypeId() noexcept {
+  // Names types, not state: every application's state stays its own.
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 Application* Application::Current() { return g_current; }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Debug.h"
@@ -21,6 +20,18 @@ class World;
 class SceneSystem;
 class Scheduler;
 class PreferenceStore;
+
+namespace detail {
+// A small number per state type, the same in every application of the process. State
+// is looked up many times a frame, and a type's name would cost a hash and a string
+// compare each time.
+std::size_t NewStateTypeId() noexcept;
+template <class T>
+std::size_t StateTypeId() noexcept {
+  static const std::size_t id = NewStateTypeId();
+  return id;
+}
+}  // namespace detail
 
 enum class StartupStage {
   SubsystemRegistration,  // earliest: reset static state
@@ -70,18 +81,19 @@ class Application {
   // reverse order of creation. This is where every "static" lives.
   template <class T>
   T& State() {
-    const std::type_index key(typeid(T));
-    if (auto it = state_.find(key); it != state_.end()) return *static_cast<T*>(it->second.get());
-    auto holder = std::make_shared<T>();
+    if (T* found = FindState<T>()) return *found;
+    auto holder = std::make_shared<T>();  // its constructor may create other state
     T& ref = *holder;
-    state_.emplace(key, holder);
+    const std::size_t id = detail::StateTypeId<T>();
+    if (id >= state_.size()) state_.resize(id + 1, nullptr);
+    state_[id] = holder.get();
     stateOrder_.push_back(std::move(holder));
     return ref;
   }
   template <class T>
   T* FindState() {
-    auto it = state_.find(std::type_index(typeid(T)));
-    return it == state_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const std::size_t id = detail::StateTypeId<T>();
+    return id < state_.size() ? static_cast<T*>(state_[id]) : nullptr;
   }
 
   // Start-up hooks, run by Start in stage order, each stage in registration order.
@@ -158,7 +170,7 @@ class Application {
   std::filesystem::path assetsPath_;
   ObjectRegistry registry_;
   TimeState time_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+  std::vector<void*> state_;  // by state type id; owned by stateOrder_
   std::vector<std::shared_ptr<void>> stateOrder_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Scheduler> scheduler_;
