@@ -46,6 +46,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameplaySettings.h"
 #include "game/scene/Linker.h"
+#include "game/tuning/TuningSceneObjects.h"
 #include "game/vehicle/CameraRigBuilder.h"
 #include "game/vehicle/CarSettingsData.h"
 #include "game/vehicle/CarTemplateBuilder.h"
@@ -231,6 +232,7 @@ class GameCarScene {
   // the camera rig; every car announces itself without taking the player's slot.
   void BuildDrivingScene(bool withCanvas) {
     GameObject::Create("Linker")->AddComponent<Linker>();
+    TuningSceneObjects::AddCarTuningsHelper();  // the boot scene's, which the car's tuning reads
     if (const auto gameplay = Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath))
       CommonGameplaySettings::Init(*gameplay);
     Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
