@@ -545,7 +545,7 @@ std::string FormatIntegral(bool negative, unsigned long long magnitude, std::str
     d.negative = negative;
     return d;
   };
-  const std::string plain = (negative ? "-" : "") + std::to_string(magnitude);
+  std::string plain = (negative ? "-" : "") + std::to_string(magnitude);
   if (fmt.empty()) return plain;
   const auto standard = ParseStandard(fmt);
   if (!standard) return Custom(decimal(), fmt);
