@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -170,14 +171,14 @@ TEST(FormatNumberTest, ShortestRoundTripText) {
     if (!std::isfinite(d)) continue;
     const auto back = ParseDouble(ToStringShortest(d));
     ASSERT_TRUE(back.has_value()) << ToStringShortest(d);
-    ASSERT_EQ(std::memcmp(&*back, &d, sizeof d), 0) << ToStringShortest(d);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), raw) << ToStringShortest(d);
     float f;
     const auto raw32 = static_cast<std::uint32_t>(raw);
     std::memcpy(&f, &raw32, sizeof f);
     if (!std::isfinite(f)) continue;
     const auto backF = ParseFloat(ToStringShortest(f));
     ASSERT_TRUE(backF.has_value()) << ToStringShortest(f);
-    ASSERT_EQ(std::memcmp(&*backF, &f, sizeof f), 0) << ToStringShortest(f);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(*backF), raw32) << ToStringShortest(f);
   }
 }
 
