@@ -273,6 +273,7 @@ int Play(const PlayOptions& o) {
                                 [&](const auto& entry) { return o.map == entry.first; });
   if (map == kFreeRoamMaps.end()) {
     std::vector<std::string> names;
+    names.reserve(kFreeRoamMaps.size());
     for (const auto& entry : kFreeRoamMaps) names.emplace_back(entry.first);
     std::cerr << "tarn: unknown map '" << o.map << "' (available: " << Joined(names) << ")\n";
     return kUsageExit;
@@ -472,6 +473,7 @@ int Play(const PlayOptions& o) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only building the option table throws, on a mistake in it
 int main(int argc, char** argv) {
   CLI::App cli{"Tarn Racing: plays the game headless on simulated time.", "tarn"};
   cli.require_subcommand(1);

@@ -54,7 +54,7 @@ struct ServerOptions {
   int timeoutMs = 5000;
   std::size_t maxPeers = 256;
   std::string bestRegion = "eu";
-  std::size_t maxFrameBytes = 64 * 1024;
+  std::size_t maxFrameBytes = std::size_t{64} * 1024;
   int helloTimeoutMs = 5000;
   std::size_t maxPeersPerAddress = 16;
 };
@@ -121,6 +121,7 @@ int Serve(const ServerOptions& o) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only building the option table throws, on a mistake in it
 int main(int argc, char** argv) {
   CLI::App cli{"Tarn Racing room server: holds the rooms of every region for the game's clients.",
                "tarn-server"};

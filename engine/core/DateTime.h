@@ -56,6 +56,7 @@ class TimeSpan {
     ticks_ -= o.ticks_;
     return *this;
   }
+  // NOLINTNEXTLINE(modernize-use-nullptr): no pointer here; the check misreads the defaulted comparison
   constexpr auto operator<=>(const TimeSpan&) const = default;
 
   // "[-][d.]hh:mm:ss[.fffffff]".

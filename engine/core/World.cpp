@@ -314,7 +314,7 @@ void World::FlushDestroyed(double now) {
       if (p.due <= now) {
         due.push_back(target);
       } else {
-        later.push_back(std::move(p));
+        later.push_back(p);
       }
     }
     pendingDestroy_ = std::move(later);

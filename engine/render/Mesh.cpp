@@ -125,6 +125,7 @@ MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size) {
   mesh->name = name;
   const glm::vec3 h = size * 0.5f;
   std::vector<glm::vec3> v;
+  v.reserve(8);
   for (int i = 0; i < 8; ++i)
     v.emplace_back((i & 1) != 0 ? h.x : -h.x, (i & 2) != 0 ? h.y : -h.y, (i & 4) != 0 ? h.z : -h.z);
   mesh->SetVertices(std::move(v));

@@ -163,10 +163,8 @@ PreferenceCloudSyncMergeOutcome MergeTleData(const PreferenceCloudSyncConflict& 
     const std::string* p = preferred.StringValues().Find(key);
     const std::string* f = fallback.StringValues().Find(key);
     const bool claim = key.starts_with(kClaimedCarPrefix) || key.starts_with(kClaimedTuningPrefix);
-    if (claim && (p == nullptr || p->empty())) {
-      // A reward claimed on either side stays claimed.
-      merged.Set(key, f != nullptr ? *f : std::string());
-    } else if (p != nullptr) {
+    // A reward claimed on either side stays claimed.
+    if (p != nullptr && !(claim && p->empty())) {
       merged.Set(key, *p);
     } else {
       merged.Set(key, f != nullptr ? *f : std::string());

@@ -35,6 +35,7 @@ class TaskExtensions {
   template <class T>
   static engine::Task<> WhenCompleted(engine::Task<T>& task, std::stop_token token) {
     try {
+      // NOLINTNEXTLINE(bugprone-use-after-move): the check misreads the coroutine's frame; one move
       co_await engine::WaitUntil([&task] { return task.IsCompleted(); }, std::move(token));
     } catch (const engine::OperationCanceledException&) {
       task.Forget();

@@ -38,7 +38,7 @@ class SpawningMark {
 
 }  // namespace
 
-void PreloadCar::SpawnCar(const ScriptableIDPtr& carID, SpawnCallback callback) {
+void PreloadCar::SpawnCar(const ScriptableIDPtr& carID, const SpawnCallback& callback) {
   if (_isSpawning) {
     if (callback) callback(nullptr);
     return;

@@ -22,7 +22,7 @@ class PreloadCar : public engine::Component {
 
   // Loads and places the model across frames, then calls back with its CarRoot; with
   // no car when the car is not in the run-time catalogue or its model did not load.
-  void SpawnCar(const ScriptableIDPtr& carID, SpawnCallback callback);
+  void SpawnCar(const ScriptableIDPtr& carID, const SpawnCallback& callback);
 
  private:
   engine::Task<> Spawn(std::string path, SpawnCallback callback);

@@ -12,6 +12,7 @@ namespace tarn {
 // A reward as data: its kind and the kind's fields as JSON, turned into a typed
 // reward object on demand.
 struct RewardInfo : TypedPayload<RewardType> {
+  // NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
   RewardInfo() = default;
   RewardInfo(RewardType kind, std::string raw) {
     type = kind;

@@ -43,7 +43,7 @@ void AnalyticsManager::Log(std::string_view event, std::string field, AnalyticsF
   Log(event, AnalyticsFields{{std::move(field), std::move(value)}});
 }
 
-void AnalyticsManager::Log(std::string_view event, std::optional<AnalyticsFields> fields) {
+void AnalyticsManager::Log(std::string_view event, const std::optional<AnalyticsFields>& fields) {
   const std::size_t length = Utf8Length(event);
   if (length == 0 || length > static_cast<std::size_t>(event_name_limit)) {
     engine::Debug::LogError("[Analytics] Invalid parameter name: Param names can be 1.." +

@@ -29,7 +29,7 @@ class AnalyticsManager {
   static void Log(std::string_view event, std::string field, AnalyticsFieldValue value);
   // A name that is empty or longer than the limit is refused with an error. Otherwise,
   // on a mobile platform and only with a handler subscribed, OnLogEvent is raised.
-  static void Log(std::string_view event, std::optional<AnalyticsFields> fields);
+  static void Log(std::string_view event, const std::optional<AnalyticsFields>& fields);
   // Start-up hook before anything else: removes every handler.
   static void ResetState();
 

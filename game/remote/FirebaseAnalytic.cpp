@@ -75,7 +75,7 @@ std::shared_ptr<platform::IAnalyticsClient> FirebaseAnalytic::Client() {
 
 void FirebaseAnalytic::SendEvent(std::string_view name) { SendEvent(name, std::nullopt); }
 
-void FirebaseAnalytic::SendEvent(std::string_view name, std::optional<Parameters> parameters) {
+void FirebaseAnalytic::SendEvent(std::string_view name, const std::optional<Parameters>& parameters) {
   if (TryEnqueue(name, parameters)) return;
   if (FirebaseGate::IsAvailable()) TryLogEvent(name, parameters);
 }

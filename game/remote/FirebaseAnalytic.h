@@ -72,7 +72,7 @@ class FirebaseAnalytic {
 
   // ---- dispatch ----
   static void SendEvent(std::string_view name);
-  static void SendEvent(std::string_view name, std::optional<Parameters> parameters);
+  static void SendEvent(std::string_view name, const std::optional<Parameters>& parameters);
   // False when the gate is not available or the client throws (logged).
   static bool TryLogEvent(std::string_view name, const std::optional<Parameters>& parameters);
   static bool TrySetUserProperty(const std::string& name, const std::string& value);

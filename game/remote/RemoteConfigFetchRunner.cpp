@@ -97,7 +97,8 @@ RemoteConfigFetchRunner::Task RemoteConfigFetchRunner::SafeStart(Call&& call) {
 
 // ---- creation and set-up ----
 
-void RemoteConfigFetchRunner::Create(RemoteReady onRemoteReady, std::function<void()> onFirstResult) {
+void RemoteConfigFetchRunner::Create(const RemoteReady& onRemoteReady,
+                                     const std::function<void()>& onFirstResult) {
   RemoteConfigFetch::MarkServiceAttached();
   try {
     CreateNow(onRemoteReady, onFirstResult);
@@ -182,7 +183,7 @@ bool RemoteConfigFetchRunner::RequestFetch() {
 
 // ---- watched steps ----
 
-void RemoteConfigFetchRunner::RunStep(std::string name, Task task, double timeout,
+void RemoteConfigFetchRunner::RunStep(std::string name, const Task& task, double timeout,
                                       std::function<void(const Task&, bool)> onDone) {
   auto step = std::make_shared<Step>();
   step->name = std::move(name);
@@ -258,6 +259,7 @@ void RemoteConfigFetchRunner::StartAttempt(bool manual, int restartNumber, bool 
   NotifyFirstResult();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::OnFetchTaskCompleted(AttemptPtr attempt, const Task& task) {
   const bool failed = Failed(task);
   if (attempt->abandoned) {
@@ -281,6 +283,7 @@ void RemoteConfigFetchRunner::OnFetchTaskCompleted(AttemptPtr attempt, const Tas
   EndAttempt(attempt, outcome, error, false);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::TickAttempt(AttemptPtr attempt, double dt) {
   attempt->elapsed += dt;
   if (attempt->fetchDone) return;
@@ -298,6 +301,7 @@ void RemoteConfigFetchRunner::TickAttempt(AttemptPtr attempt, double dt) {
   if (attempt->elapsed >= RemoteConfigFetch::WatchdogSeconds) OnHung(attempt);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::OnHung(AttemptPtr attempt) {
   attempt->abandoned = true;
   attempt->fetchDone = true;
@@ -310,6 +314,7 @@ void RemoteConfigFetchRunner::OnHung(AttemptPtr attempt) {
   EndAttempt(attempt, Outcome::Hung, "fetch task not completed in " + limit + " s", false);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::ActivateFetched(AttemptPtr attempt, bool late) {
   RunStep(
       "activate fetched config", SafeStart([this] { return remote->ActivateAsync(); }),
@@ -336,6 +341,7 @@ void RemoteConfigFetchRunner::ActivateFetched(AttemptPtr attempt, bool late) {
       });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::OnLateSuccess(AttemptPtr attempt) {
   if (succeeded) {
     Log("late result of attempt " + std::to_string(attempt->number) +
@@ -357,6 +363,7 @@ void RemoteConfigFetchRunner::MarkSucceeded() {
   RemoteConfigFetch::SetActivated();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives current and abandoned
 void RemoteConfigFetchRunner::EndAttempt(AttemptPtr attempt, Outcome outcome, const std::string& error,
                                          bool activated) {
   attempt->ended = true;
@@ -440,7 +447,7 @@ void RemoteConfigFetchRunner::Update() {
   const double dt = std::clamp(now - lastRealtime, 0.0, max_frame_seconds);
   lastRealtime = now;
   TickSteps(dt);
-  for (AttemptPtr attempt : abandoned) attempt->elapsed += dt;
+  for (const AttemptPtr& attempt : abandoned) attempt->elapsed += dt;
   if (current) TickAttempt(current, dt);
   if (retryScheduled && !current && initialized) {
     retryCountdown -= dt;
@@ -471,7 +478,7 @@ void RemoteConfigFetchRunner::OnApplicationPause(bool pausing) {
     pauseStartUtc = engine::Clock::UtcNow();
     pauseStartRealtime = RealtimeNow();
     if (current) current->inBackground = true;
-    for (AttemptPtr attempt : abandoned) attempt->inBackground = true;
+    for (const AttemptPtr& attempt : abandoned) attempt->inBackground = true;
     return;
   }
   if (!paused) return;

@@ -31,7 +31,7 @@ class RemoteConfigFetchRunner : public engine::Component {
   using RemoteReady = std::function<void(std::shared_ptr<platform::IRemoteConfigClient>)>;
 
   // Called by the configuration service when it is made.
-  static void Create(RemoteReady onRemoteReady, std::function<void()> onFirstResult);
+  static void Create(const RemoteReady& onRemoteReady, const std::function<void()>& onFirstResult);
 
   // A manual fetch (see RemoteConfigFetch::RequestFetch).
   bool RequestFetch();
@@ -97,7 +97,8 @@ class RemoteConfigFetchRunner : public engine::Component {
   void Post(std::function<void()> action) { queue_->Post(std::move(action)); }
   void DrainQueue() { queue_->Drain(); }
 
-  void RunStep(std::string name, Task task, double timeout, std::function<void(const Task&, bool)> onDone);
+  void RunStep(std::string name, const Task& task, double timeout,
+               std::function<void(const Task&, bool)> onDone);
   void CompleteStep(const StepPtr& step, const Task& task);
   void TickSteps(double dt);
 

@@ -142,6 +142,7 @@ RoadPathLinker* BuildRoadPiece(GameObject* scene) {
 std::vector<engine::Ref<LinesData>> BuildLanes(GameObject* scene) {
   GameObject* group = Child(scene, "Lanes");
   std::vector<engine::Ref<LinesData>> lanes;
+  lanes.reserve(HighwaySceneBuilder::LaneCentres.size());
   for (float x : HighwaySceneBuilder::LaneCentres)
     lanes.emplace_back(Child(group, "Lane", {x, 0.0f, 0.0f})->AddComponent<LinesData>());
   for (std::size_t i = 0; i < lanes.size(); ++i) {

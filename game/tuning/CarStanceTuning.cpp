@@ -153,7 +153,8 @@ void CarStanceTuning::StanceTuningHandler::Release() {
 
 WheelSetter* CarStanceTuning::StanceTuningHandler::Wheel(int slot) const {
   if (wheels == nullptr) return nullptr;
-  const std::size_t index = static_cast<std::size_t>((isFront ? 0 : 2) + slot);
+  const int slotIndex = (isFront ? 0 : 2) + slot;
+  const auto index = static_cast<std::size_t>(slotIndex);
   return index < wheels->size() ? (*wheels)[index].Get() : nullptr;
 }
 

@@ -51,7 +51,7 @@ struct PropertyValueData {
   PropertyValue value;
 
   PropertyValueData() = default;
-  PropertyValueData(std::string id, PropertyValue v) : propertyID(std::move(id)), value(std::move(v)) {}
+  PropertyValueData(std::string id, PropertyValue v) : propertyID(std::move(id)), value(v) {}
   bool operator==(const PropertyValueData& other) const = default;
 };
 

@@ -47,6 +47,7 @@ const std::vector<engine::MaterialPtr>& SharedMaterials(const std::string& key,
   auto it = all.find(key);
   if (it == all.end()) {
     std::vector<engine::MaterialPtr> made;
+    made.reserve(records.size());
     for (const TemplateMaterialRecord& record : records) made.push_back(MakeMaterial(record));
     it = all.emplace(key, std::move(made)).first;
   }

@@ -74,7 +74,7 @@ engine::ui::TextLabel* UiBuilder::AddLabel(RectTransform* parent, std::string na
   return label;
 }
 
-engine::ui::Button* UiBuilder::AddButton(RectTransform* parent, std::string name, std::string text,
+engine::ui::Button* UiBuilder::AddButton(RectTransform* parent, const std::string& name, std::string text,
                                          std::string key, glm::vec2 anchor, glm::vec2 position,
                                          glm::vec2 size) {
   RectTransform* rect = Child(parent, name, anchor, position, size);

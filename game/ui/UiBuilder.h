@@ -48,8 +48,9 @@ class UiBuilder {
                                          std::string text, std::string key, glm::vec2 position,
                                          glm::vec2 size, float fontSize = 36.0F);
   // A button with its image and caption; with a key the caption is localised.
-  static engine::ui::Button* AddButton(engine::ui::RectTransform* parent, std::string name, std::string text,
-                                       std::string key, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+  static engine::ui::Button* AddButton(engine::ui::RectTransform* parent, const std::string& name,
+                                       std::string text, std::string key, glm::vec2 anchor,
+                                       glm::vec2 position, glm::vec2 size);
 };
 
 }  // namespace tarn

@@ -292,7 +292,7 @@ std::string CarTemplateBuilder::TemplatePath(std::string_view key) {
 void CarTemplateBuilder::RegisterTemplates() {
   // The gameplay template; every car with one also gets its view. A car object is
   // built when instantiated, so a record removed meanwhile is logged then.
-  auto add = [](std::string path, std::string key) {
+  auto add = [](std::string path, const std::string& key) {
     engine::Resources::RegisterTemplate(std::move(path), [key]() -> GameObject* {
       return CarObjectBuilder::Build(key, CarObjectBuilder::Use::Gameplay);
     });

@@ -130,6 +130,7 @@ std::vector<float> Kestro_PlayerPrefsX::GetFloatArray(std::string_view key) {
 
 bool Kestro_PlayerPrefsX::SetIntArray(std::string_view key, const std::vector<int>& values) {
   std::vector<std::uint32_t> words;
+  words.reserve(values.size());
   for (int v : values) words.push_back(static_cast<std::uint32_t>(v));
   return SetWords(key, ArrayType::Int32, words);
 }
@@ -142,6 +143,7 @@ std::vector<int> Kestro_PlayerPrefsX::GetIntArray(std::string_view key) {
 
 bool Kestro_PlayerPrefsX::SetBoolArray(std::string_view key, const std::vector<bool>& values) {
   std::vector<std::uint32_t> words;
+  words.reserve(values.size());
   for (bool v : values) words.push_back(v ? 1u : 0u);
   return SetWords(key, ArrayType::Bool, words);
 }
@@ -208,6 +210,7 @@ glm::quat Kestro_PlayerPrefsX::GetQuaternion(std::string_view key, const glm::qu
 
 bool Kestro_PlayerPrefsX::SetVector2Array(std::string_view key, const std::vector<glm::vec2>& values) {
   std::vector<std::array<float, 2>> t;
+  t.reserve(values.size());
   for (const auto& v : values) t.push_back({v.x, v.y});
   return SetWords(key, ArrayType::Vector2, Words(t));
 }
@@ -218,6 +221,7 @@ std::vector<glm::vec2> Kestro_PlayerPrefsX::GetVector2Array(std::string_view key
 }
 bool Kestro_PlayerPrefsX::SetVector3Array(std::string_view key, const std::vector<glm::vec3>& values) {
   std::vector<std::array<float, 3>> t;
+  t.reserve(values.size());
   for (const auto& v : values) t.push_back({v.x, v.y, v.z});
   return SetWords(key, ArrayType::Vector3, Words(t));
 }
@@ -228,6 +232,7 @@ std::vector<glm::vec3> Kestro_PlayerPrefsX::GetVector3Array(std::string_view key
 }
 bool Kestro_PlayerPrefsX::SetQuaternionArray(std::string_view key, const std::vector<glm::quat>& values) {
   std::vector<std::array<float, 4>> t;
+  t.reserve(values.size());
   for (const auto& q : values) t.push_back({q.x, q.y, q.z, q.w});
   return SetWords(key, ArrayType::Quaternion, Words(t));
 }
@@ -239,6 +244,7 @@ std::vector<glm::quat> Kestro_PlayerPrefsX::GetQuaternionArray(std::string_view 
 }
 bool Kestro_PlayerPrefsX::SetColorArray(std::string_view key, const std::vector<engine::Color>& values) {
   std::vector<std::array<float, 4>> t;
+  t.reserve(values.size());
   for (const auto& c : values) t.push_back({c.r, c.g, c.b, c.a});
   return SetWords(key, ArrayType::Color, Words(t));
 }

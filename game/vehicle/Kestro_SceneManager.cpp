@@ -165,7 +165,8 @@ engine::Task<> Kestro_SceneManager::ScanTerrains() {
     record.mSplatmapData = data->GetAlphamaps(0, 0, data->alphamapWidth, data->alphamapHeight);
     const std::size_t cells =
         static_cast<std::size_t>(data->alphamapWidth) * static_cast<std::size_t>(data->alphamapHeight);
-    record.mNumTextures = cells == 0 ? 0.0f : static_cast<float>(record.mSplatmapData.size() / cells);
+    const std::size_t layers = cells == 0 ? 0 : record.mSplatmapData.size() / cells;  // whole layers only
+    record.mNumTextures = static_cast<float>(layers);
   }
   terrainsInitialized = true;
 }

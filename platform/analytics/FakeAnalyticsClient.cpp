@@ -100,7 +100,7 @@ void FakeAnalyticsClient::Succeed(Operation op, int call) {
   Finish(op, taken, Outcome::Success, {});
 }
 
-void FakeAnalyticsClient::Fail(Operation op, int call, std::string error) {
+void FakeAnalyticsClient::Fail(Operation op, int call, const std::string& error) {
   PendingCall taken = TakePending(op, call);
   Finish(op, taken, Outcome::Failure, error);
 }

@@ -68,7 +68,7 @@ class FakeAnalyticsClient : public IAnalyticsClient,
   std::size_t PendingCount(Operation op) const;
   // End a pending call (numbered from 0 per operation).
   void Succeed(Operation op, int call);
-  void Fail(Operation op, int call, std::string error);
+  void Fail(Operation op, int call, const std::string& error);
   void Cancel(Operation op, int call);
   // The same from a thread of their own (joined before they return), so the task's
   // continuations run on that thread.

@@ -261,7 +261,7 @@ void LocalAnalyticsClient::CapPendingFile() {
   if (!pendingOverflowLogged_) {
     pendingOverflowLogged_ = true;
     engine::Debug::LogWarning("Analytics events waiting for the endpoint passed " +
-                              std::to_string(MaxPendingBytes / (1024 * 1024)) +
+                              std::to_string(MaxPendingBytes / (std::uintmax_t{1024} * 1024)) +
                               " MB, the oldest are dropped");
   }
 }

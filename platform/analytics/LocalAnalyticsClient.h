@@ -44,7 +44,7 @@ class LocalAnalyticsClient : public IAnalyticsClient {
   // game's memory; kept-in-memory lines likewise).
   static constexpr std::size_t MaxBufferedLines = 1000;
   // The pending file beyond this drops its oldest lines (a tenth at a time).
-  static constexpr std::uintmax_t MaxPendingBytes = 10 * 1024 * 1024;
+  static constexpr std::uintmax_t MaxPendingBytes = std::uintmax_t{10} * 1024 * 1024;
   static constexpr int PostTimeoutSeconds = 10;  // unscaled application time
   static constexpr double FirstRetrySeconds = 1.0;
   static constexpr double MaxRetrySeconds = 60.0;

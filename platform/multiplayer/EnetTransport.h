@@ -38,7 +38,7 @@ struct EnetOptions {
   // How many clients a server end accepts at once.
   std::size_t maxPeers = 256;
   // The largest frame a client end sends and a server end accepts.
-  std::size_t maxFrameBytes = 64 * 1024;
+  std::size_t maxFrameBytes = std::size_t{64} * 1024;
   // How many connections a server end accepts from one address.
   std::size_t maxPeersPerAddress = 16;
 };

@@ -40,16 +40,16 @@ namespace tarn::platform::mp {
 // What the host sets (tarn-server's options).
 struct RoomServerLimits {
   // A larger frame is refused unread and its peer disconnected.
-  std::size_t maxFrameBytes = 64 * 1024;
+  std::size_t maxFrameBytes = std::size_t{64} * 1024;
   // A connection that has not said Hello this long after connecting is dropped (s).
   double helloTimeoutSeconds = 5.0;
 };
 
 // The fixed caps. Requests beyond a property or cache cap are refused with
 // ErrorCode::PropertiesTooLarge or ErrorCode::CacheFull (Client.h).
-inline constexpr std::size_t kMaxHelloBytes = 4 * 1024;
+inline constexpr std::size_t kMaxHelloBytes = std::size_t{4} * 1024;
 // A room's custom properties in all, encoded; a player's likewise.
-inline constexpr std::size_t kMaxPropertyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxPropertyBytes = std::size_t{64} * 1024;
 // A lobby-visible property's value (its payload: a string's text, a number's bytes).
 inline constexpr std::size_t kMaxLobbyValueBytes = 256;
 inline constexpr std::size_t kMaxLobbyKeys = 32;
@@ -57,7 +57,7 @@ inline constexpr std::size_t kMaxLobbyKeys = 32;
 inline constexpr std::size_t kMaxRoomNameBytes = 256;
 // Cached events, buffered calls and networked objects per room, by count and encoded size.
 inline constexpr std::size_t kMaxCacheEntries = 1000;
-inline constexpr std::size_t kMaxCacheBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxCacheBytes = std::size_t{1024} * 1024;
 // After this many wrong passwords within the window, a peer's joins of rooms with a
 // password are refused unchecked for the lock-out.
 inline constexpr int kPasswordGuesses = 5;

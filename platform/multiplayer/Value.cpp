@@ -31,9 +31,7 @@ std::size_t HashOf(const Value& value) {
   const std::size_t h = std::visit(
       [](const auto& v) -> std::size_t {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          return 0;
-        } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
+        if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
           return std::hash<std::int64_t>{}(static_cast<std::int64_t>(v));
         } else if constexpr (std::is_floating_point_v<T>) {
           return v == 0 ? 0 : std::hash<T>{}(v);  // 0.0 == -0.0
@@ -45,7 +43,7 @@ std::size_t HashOf(const Value& value) {
                              std::is_same_v<T, Hashtable>) {
           return v.size();
         } else {
-          return 0;  // vectors and quaternions: kind alone
+          return 0;  // nothing, vectors and quaternions: kind alone
         }
       },
       value.storage());

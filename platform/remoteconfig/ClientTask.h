@@ -144,6 +144,7 @@ class ClientTaskSource {
   bool TrySetResult() {
     return Finish(ClientTaskStatus::RanToCompletion, [](State& s) { s.value.emplace(); });
   }
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): it is moved into the state, through the lambda
   bool TrySetException(std::exception_ptr error) {
     return Finish(ClientTaskStatus::Faulted, [&](State& s) { s.error = std::move(error); });
   }

@@ -130,7 +130,7 @@ void FakeRemoteConfigClient::Succeed(Operation op, int call) {
   Finish(op, std::move(taken), true, {}, false);
 }
 
-void FakeRemoteConfigClient::Fail(Operation op, int call, std::string error) {
+void FakeRemoteConfigClient::Fail(Operation op, int call, const std::string& error) {
   PendingCall taken;
   {
     std::lock_guard lock(mutex_);
@@ -158,7 +158,7 @@ void FakeRemoteConfigClient::SucceedOnThread(Operation op, int call) {
   Finish(op, std::move(taken), true, {}, true);
 }
 
-void FakeRemoteConfigClient::FailOnThread(Operation op, int call, std::string error) {
+void FakeRemoteConfigClient::FailOnThread(Operation op, int call, const std::string& error) {
   PendingCall taken;
   {
     std::lock_guard lock(mutex_);

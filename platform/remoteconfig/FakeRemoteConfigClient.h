@@ -50,12 +50,12 @@ class FakeRemoteConfigClient : public IRemoteConfigClient {
   // End a pending call (numbered from 0 per operation). A fetch that succeeds stages
   // the server values and records the fetch in Info; one that fails records a failure.
   void Succeed(Operation op, int call);
-  void Fail(Operation op, int call, std::string error);
+  void Fail(Operation op, int call, const std::string& error);
   void Cancel(Operation op, int call);
   // The same from a thread of their own (joined before they return), so the task's
   // continuations run on that thread.
   void SucceedOnThread(Operation op, int call);
-  void FailOnThread(Operation op, int call, std::string error);
+  void FailOnThread(Operation op, int call, const std::string& error);
   // The server answered (values staged, Info says a fetch succeeded now) but the
   // call's task stays pending, as a stuck client callback would.
   void LandFetchWithoutCompleting(int call);

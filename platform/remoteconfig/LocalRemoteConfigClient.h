@@ -29,7 +29,7 @@ namespace tarn::platform {
 class LocalRemoteConfigClient : public IRemoteConfigClient {
  public:
   // Larger documents are refused: the text is outside input.
-  static constexpr std::size_t MaxDocumentBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t MaxDocumentBytes = std::size_t{4} * 1024 * 1024;
 
   // Must be made on the main thread of the current application.
   explicit LocalRemoteConfigClient(std::string source);

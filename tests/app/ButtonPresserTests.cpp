@@ -49,7 +49,8 @@ class ButtonPresserTest : public test::AppFixture {
     Tick();
   }
 
-  engine::ui::Button* AddButton(RectTransform* parent, std::string name, std::string caption, glm::vec2 at) {
+  engine::ui::Button* AddButton(RectTransform* parent, std::string name, const std::string& caption,
+                                glm::vec2 at) {
     RectTransform* rect = engine::ui::AddUIChild(parent, std::move(name));
     rect->SetAnchoredPosition(at);
     rect->SetSizeDelta({200.0F, 100.0F});

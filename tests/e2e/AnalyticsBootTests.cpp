@@ -104,6 +104,7 @@ TEST(AnalyticsPhoneBootTest, APhoneBootReportsThePlayerAndTheDevice) {
   }
   const auto lines = JsonLines(data.path() / "analytics.jsonl");
   std::vector<std::string> names;
+  names.reserve(lines.size());
   for (const auto& line : lines) names.push_back(line.value("name", ""));
   for (const char* name : {"MoreMoney", "device_parameters", "DeviceInfo", "screen_view"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;

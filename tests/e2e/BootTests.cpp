@@ -46,6 +46,7 @@ class TarnProcess {
     std::vector<std::string> argStore = {TARN_BINARY};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argStore.size() + 1);
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -53,6 +54,7 @@ class TarnProcess {
     for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
     envStore.insert(envStore.end(), env.begin(), env.end());
     std::vector<char*> envp;
+    envp.reserve(envStore.size() + 1);
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
 
@@ -202,8 +204,8 @@ TEST_F(BootTest, AKilledRunNeverLeavesABrokenStore) {
   for (const std::string seconds : {"0", "2"}) {
     for (const std::string& marker : markers) {
       for (bool fresh : {true, false}) {
-        const std::string trace =
-            "seconds " + seconds + ", kill at '" + marker + "'" + (fresh ? ", fresh" : "");
+        std::string trace = "seconds " + seconds;
+        trace.append(", kill at '").append(marker).append("'").append(fresh ? ", fresh" : "");
         SCOPED_TRACE(trace);
         const fs::path data = scratch.path() / ("data" + std::to_string(fresh ? attempt : 0));
         ++attempt;

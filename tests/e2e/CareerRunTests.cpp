@@ -54,7 +54,7 @@ class CareerRunTest : public ::testing::Test {
          {{"IsAviliable", true},
           {"IsHardModeAviliable", false},
           {"CareerStageBotSettings", {{{"BotType", 0}, {"ComplexitySettings", stages}}}}}}};
-    const fs::path path = dir.path() / "easy-bots.json";
+    fs::path path = dir.path() / "easy-bots.json";
     std::ofstream(path) << nlohmann::json{{"CareerBotsSettings", section.dump()}}.dump();
     return path;
   }

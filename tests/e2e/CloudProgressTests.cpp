@@ -201,7 +201,14 @@ class PlantedSnapshot {
   void Chunk(const std::string& id, const std::vector<std::array<std::string, 3>>& records, bool gzip) {
     std::string text;
     for (const auto& [key, type, value] : records)  // keys given in order
-      text += key + "\t" + type + "\t" + std::to_string(Stamp) + "\t" + value + "\n";
+      text.append(key)
+          .append("\t")
+          .append(type)
+          .append("\t")
+          .append(std::to_string(Stamp))
+          .append("\t")
+          .append(value)
+          .append("\n");
     std::string data = text;
     if (gzip) {
       const fs::path raw = scratch_ / (id + ".txt");

@@ -39,7 +39,7 @@ class RemoteConfigBootTest : public ::testing::Test {
   fs::path data = dir.path() / "data";
 
   fs::path WriteConfig(const std::string& name, const nlohmann::json& document) {
-    const fs::path path = dir.path() / name;
+    fs::path path = dir.path() / name;
     std::ofstream(path) << document.dump();
     return path;
   }

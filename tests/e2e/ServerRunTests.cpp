@@ -109,15 +109,14 @@ TEST_F(ServerRunTest, AMissingConfigurationFileIsWarnedAboutOnce) {
   std::vector<std::string> args = BootArgs(dir.path() / "data", "missing", "100");
   args.insert(args.end(), {"--remote-config", missing});
   ASSERT_EQ(Tarn(args, "missing"), 0) << Output("missing");
+  const std::string unreadable = "Remote config from " + missing + " cannot be used: cannot read " + missing;
   int warnings = 0;
   int failures = 0;
   for (const std::string& line : Lines(Log("missing"))) {
     if (line.find(missing) == std::string::npos) continue;
     if (line.find(" W ") != std::string::npos) {
       ++warnings;
-      EXPECT_NE(line.find("Remote config from " + missing + " cannot be used: cannot read " + missing),
-                std::string::npos)
-          << line;
+      EXPECT_NE(line.find(unreadable), std::string::npos) << line;
     } else if (line.find(" I Ormi RC: attempt") != std::string::npos) {
       ++failures;
     }
@@ -145,7 +144,7 @@ class ConfigServer {
           sink.done();
           return true;
         }
-        const std::string piece(64 * 1024, ' ');
+        const std::string piece(std::size_t{64} * 1024, ' ');
         return sink.write(piece.data(), piece.size());
       });
     });

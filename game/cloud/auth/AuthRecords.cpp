@@ -74,7 +74,7 @@ AuthResult AuthResult::SignedIn(std::optional<std::string> userId, std::optional
   return result;
 }
 
-AuthResult AuthResult::CanceledResult(std::optional<std::string> message) {
+AuthResult AuthResult::CanceledResult(const std::optional<std::string>& message) {
   AuthResult result;
   result.Status = AuthStatus::Canceled;
   result.Message = message.value_or("Authorization was canceled.");

@@ -73,7 +73,7 @@ struct AuthResult {
                              std::optional<std::string> email, std::optional<std::string> providerId,
                              std::optional<std::string> message);
   // No message reads "Authorization was canceled."; the error is SignInCanceled.
-  static AuthResult CanceledResult(std::optional<std::string> message = std::nullopt);
+  static AuthResult CanceledResult(const std::optional<std::string>& message = std::nullopt);
   // No error reads as Unknown, "Unknown authorization error.".
   static AuthResult Failed(const std::optional<AuthError>& error);
 };

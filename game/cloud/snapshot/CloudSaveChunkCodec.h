@@ -26,7 +26,7 @@ class CloudSaveChunkCodec {
   static constexpr std::size_t CompressThresholdBytes = 512;
   // A gz1 chunk never inflates beyond this (64 MiB): the saved game is at most 3 MiB,
   // and without a cap a small chunk could inflate to gigabytes.
-  static constexpr std::size_t MaxDecompressedBytes = 64u * 1024u * 1024u;
+  static constexpr std::size_t MaxDecompressedBytes = std::size_t{64} * 1024 * 1024;
 
   // The chunk data for `records`; `encoding` receives the encoding chosen. An empty
   // map gives no bytes and "raw1".

@@ -50,7 +50,7 @@ SavedGameSnapshotMerger::Choice SavedGameSnapshotMerger::Resolve(
     }
     std::optional<PreferenceCloudSyncRecord> chosen =
         MergeRecord(key, localIt->second.Record, cloudEntry.Record, bases, hasCommonHistory, request);
-    place(cloudEntry.Chunk, key, chosen ? std::move(*chosen) : cloudEntry.Record);
+    place(cloudEntry.Chunk, key, chosen ? *chosen : cloudEntry.Record);
   }
   for (const auto& [key, localEntry] : localFlat)
     if (!cloudFlat.contains(key)) place(localEntry.Chunk, key, localEntry.Record);

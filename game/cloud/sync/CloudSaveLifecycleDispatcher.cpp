@@ -90,7 +90,7 @@ void CloudSaveLifecycleDispatcher::OnApplicationQuit() {
 
 void CloudSaveLifecycleDispatcher::CallEach(const std::vector<Callback>& handlers) {
   // A copy: a handler may register or unregister others.
-  const std::vector<Callback> copy = handlers;
+  const std::vector<Callback> copy = handlers;  // NOLINT(performance-unnecessary-copy-initialization)
   for (const Callback& handler : copy)
     if (handler && *handler) (*handler)();
 }

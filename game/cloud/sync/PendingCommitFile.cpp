@@ -104,9 +104,9 @@ void PreferenceCloudSyncService::ResolvePending(const PendingOperation& pending,
     for (const PendingKey& entry : pending.keys) {
       const bool existsNow = engine::PlayerPrefs::HasKey(entry.key);
       const std::string current = existsNow ? ReadLocal(entry.key, entry.valueType) : std::string();
-      if (existsNow && entry.existed && current == entry.snapshot) {
-        WriteLocal(entry.key, entry.committed, entry.valueType);
-      } else if (!existsNow && !entry.existed) {
+      // Unchanged since the capture, or absent then and now: the committed value stands.
+      const bool untouched = existsNow ? entry.existed && current == entry.snapshot : !entry.existed;
+      if (untouched) {
         WriteLocal(entry.key, entry.committed, entry.valueType);
       } else if (existsNow && entry.existed && entry.additive) {
         // What the player earned or spent since the capture rides on the committed value.

@@ -161,7 +161,7 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
   const auto targetOf = [&](const LocalEntry& entry, const CloudEntry* cloudEntry) {
     if (!entry.Chunk.empty()) return entry.Chunk;
     if (cloudEntry != nullptr && !cloudEntry->Chunk.empty()) return cloudEntry->Chunk;
-    return main;
+    return main;  // NOLINT(performance-no-automatic-move): captured by reference and used again
   };
   if (!view.Exists) {
     for (const auto& [key, entry] : cloud) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Resources.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/career/settings/CareerBotSettingsData.h"
 #include "game/remote/sections/BotRecords.h"

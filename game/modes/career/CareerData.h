@@ -41,6 +41,7 @@ struct LevelRewardsData {
 
 // The career reward table: one entry per level, in level order. Its lengths are the
 // career's numbers of levels and stages.
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 class CareerData {
  public:
   static constexpr std::string_view AssetPath = "Career/CareerData";

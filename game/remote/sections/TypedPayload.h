@@ -22,6 +22,7 @@ void WriteKindAndData(engine::JsonWriter& writer, int kind, const std::string& r
 // general library reads and writes `type` and `data` (a nested object), and after a
 // read `rawData` is the compact text of `data`.
 template <class Kind>
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TypedPayload {
   Kind type{};
   std::string rawData;

@@ -123,7 +123,7 @@ TEST_F(TarnServerTest,
 TEST_F(TarnServerTest, AnEightMegabyteFrameIsRefusedAndItsSenderDisconnectedWithoutTheServerGrowing) {
   Start();
   EnetOptions roomy;
-  roomy.maxFrameBytes = 16 * 1024 * 1024;
+  roomy.maxFrameBytes = std::size_t{16} * 1024 * 1024;
   EnetRawPeer& big = Peer(roomy);
   big.Hello();
   ASSERT_TRUE(Until([&] { return big.Count(Op::Welcome) == 1; }));
@@ -137,7 +137,7 @@ TEST_F(TarnServerTest, AnEightMegabyteFrameIsRefusedAndItsSenderDisconnectedWith
   w.PutU8(static_cast<std::uint8_t>(mp::Tag::ObjectArray));
   w.PutU32(8 * 1024 * 1024);
   ByteArray frame = w.Take();
-  frame.resize(frame.size() + 8 * 1024 * 1024, 0x00);
+  frame.resize(frame.size() + std::size_t{8} * 1024 * 1024, 0x00);
   big.SendBytes(frame);
   ASSERT_TRUE(Until([&] { return !big.disconnected.empty(); })) << Dump();
   EXPECT_EQ(big.disconnected, mp::kEnetClosedByServer);

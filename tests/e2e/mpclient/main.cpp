@@ -198,6 +198,7 @@ int Run(const Options& o) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only building the option table throws, on a mistake in it
 int main(int argc, char** argv) {
   CLI::App cli{"A player of the game's room client: joins a room on a tarn-server and prints what it sees.",
                "tarn_mp_client"};

@@ -38,6 +38,7 @@ class AudioMixerTest : public test::AppFixture {
   }
   static std::vector<std::string> Paths(const std::vector<AudioMixerGroupPtr>& groups) {
     std::vector<std::string> out;
+    out.reserve(groups.size());
     for (const auto& g : groups) out.push_back(g->path());
     return out;
   }

@@ -310,10 +310,10 @@ TEST(ApplicationTest, StartRunsHookStagesAroundTheFirstSceneLoad) {
   Application app;
   Application::Scope s(app);
   std::vector<std::string> order;
-  app.AddStartupHook(StartupStage::AfterSceneLoad, [&] { order.push_back("after"); });
-  app.AddStartupHook(StartupStage::BeforeSceneLoad, [&] { order.push_back("before"); });
-  app.AddStartupHook(StartupStage::SubsystemRegistration, [&] { order.push_back("registration"); });
-  SceneManager::RegisterScene(0, "Boot", [&] { order.push_back("scene 0 built"); });
+  app.AddStartupHook(StartupStage::AfterSceneLoad, [&] { order.emplace_back("after"); });
+  app.AddStartupHook(StartupStage::BeforeSceneLoad, [&] { order.emplace_back("before"); });
+  app.AddStartupHook(StartupStage::SubsystemRegistration, [&] { order.emplace_back("registration"); });
+  SceneManager::RegisterScene(0, "Boot", [&] { order.emplace_back("scene 0 built"); });
   SceneManager::sceneLoaded().Add([&](Scene sc, LoadSceneMode) { order.push_back("loaded " + sc.name()); });
   app.Start(0);
   EXPECT_EQ(order,
@@ -326,7 +326,7 @@ TEST(ApplicationTest, FrameStepsRunBetweenUpdateAndLateUpdate) {
   Application app;
   Application::Scope s(app);
   GameObject::Create("a")->AddComponent<Probe>(journal, "a");
-  auto step = app.AddFrameStep([&] { journal.calls.push_back("step"); });
+  auto step = app.AddFrameStep([&] { journal.calls.emplace_back("step"); });
   app.Tick(0.005f);
   EXPECT_EQ(journal.Take(), (Calls{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "step", "a.LateUpdate"}));
   step.Reset();
@@ -342,7 +342,7 @@ TEST(ApplicationTest, MainThreadQueueRunsPostedWorkBeforeUpdate) {
   app.Tick(0.005f);
   journal.Take();
   std::thread([q = app.mainThread(), &journal] {
-    q->Post([&journal] { journal.calls.push_back("posted"); });
+    q->Post([&journal] { journal.calls.emplace_back("posted"); });
   }).join();
   app.Tick(0.005f);
   EXPECT_EQ(journal.Take(), (Calls{"posted", "a.Update", "a.LateUpdate"}));
@@ -353,11 +353,11 @@ TEST(ApplicationTest, MainThreadQueueRunsPostedWorkBeforeUpdate) {
 TEST_F(LifecycleTest, AThrowingPostedActionIsLoggedAndTheRestOfTheBatchStillRuns) {
   std::vector<std::string> ran;
   std::thread([q = app().mainThread(), &ran] {
-    q->Post([&ran] { ran.push_back("first"); });
+    q->Post([&ran] { ran.emplace_back("first"); });
     q->Post([] { throw std::runtime_error("posted work failed"); });
     q->Post([&ran, q] {
-      ran.push_back("third");
-      q->Post([&ran] { ran.push_back("posted while draining"); });
+      ran.emplace_back("third");
+      q->Post([&ran] { ran.emplace_back("posted while draining"); });
     });
   }).join();
   Tick();

@@ -36,13 +36,13 @@ TEST_F(StepListTest, AStepAddedDuringARunWaitsForTheNextRun) {
     std::vector<std::string> calls;
     std::vector<Subscription> added;
     Subscription first = Add(kind, [&] {
-      calls.push_back("first");
+      calls.emplace_back("first");
       // Enough additions to move the list's storage while it is being walked.
       if (added.empty())
         for (int i = 0; i < 40; ++i)
           added.push_back(Add(kind, [&calls, i] { calls.push_back(std::to_string(i)); }));
     });
-    Subscription last = Add(kind, [&] { calls.push_back("last"); });
+    Subscription last = Add(kind, [&] { calls.emplace_back("last"); });
     Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "last"})) << kind.name;
     calls.clear();
@@ -62,16 +62,16 @@ TEST_F(StepListTest, AStepRemovedDuringARunIsSkippedAtOnce) {
     Subscription second;
     Subscription self;
     Subscription first = Add(kind, [&] {
-      calls.push_back("first");
+      calls.emplace_back("first");
       second.Reset();
     });
-    second = Add(kind, [&] { calls.push_back("second"); });
+    second = Add(kind, [&] { calls.emplace_back("second"); });
     self = Add(kind, [&, text = std::string("self")] {
       calls.push_back(text);
       self.Reset();  // its own closure must outlive the call
       calls.push_back(text + " after reset");
     });
-    Subscription last = Add(kind, [&] { calls.push_back("last"); });
+    Subscription last = Add(kind, [&] { calls.emplace_back("last"); });
     Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "self after reset", "last"})) << kind.name;
     calls.clear();

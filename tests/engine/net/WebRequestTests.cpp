@@ -46,7 +46,7 @@ void EchoRoute(httplib::Server& server) {
 class HugeAnswers {
  public:
   static constexpr std::size_t kHugeBytes = 50'000'000;
-  static constexpr std::size_t kLimitBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t kLimitBytes = std::size_t{4} * 1024 * 1024;
 
   void Add(httplib::Server& server) {
     server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
@@ -74,7 +74,7 @@ class HugeAnswers {
       sink.done();
       return true;
     }
-    const std::string piece(std::min<std::size_t>(length, 64 * 1024), '[');
+    const std::string piece(std::min<std::size_t>(length, std::size_t{64} * 1024), '[');
     if (!sink.write(piece.data(), piece.size())) return false;
     fed_ += piece.size();
     return true;

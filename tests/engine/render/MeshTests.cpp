@@ -43,7 +43,7 @@ TEST_F(MeshTest, BoundsFollowTheVerticesUnlessSet) {
   ExpectVec(tyre->bounds().extents, {0.125F, 0.35F, 0.35F});
 
   // Vertices written in place count too.
-  tyre->vertices.push_back({0.0F, 0.0F, 1.35F});
+  tyre->vertices.emplace_back(0.0F, 0.0F, 1.35F);
   ExpectVec(tyre->bounds().max(), {0.125F, 0.35F, 1.35F});
 
   tyre->SetBounds(Bounds({0, 0, 0}, {2, 2, 2}));

@@ -25,7 +25,7 @@ std::string FixedTo(double value, int decimals, std::size_t room = 64) {
   return n == 0 ? std::string("<none>") : std::string(buffer.data(), n);
 }
 // An empty text (a pattern of optional digits on zero) also comes back as 0.
-std::string Written(std::string text) { return text.empty() ? std::string("<none>") : text; }
+std::string Written(const std::string& text) { return text.empty() ? std::string("<none>") : text; }
 template <class T>
 std::string CustomTo(T value, std::string_view pattern, std::size_t room = 64) {
   std::vector<char> buffer(room);

@@ -14,7 +14,7 @@ namespace {
 const std::vector<std::string> kTexts{
     "",
     "km/h",
-    "Gr\xC3\xBC\xC3\x9F"
+    "Gr\xC3\xBC\xC3\x9F"  // NOLINT(bugprone-suspicious-missing-comma): split so that e is no hex digit
     "e",
     "\xE2\x82\xAC"
     "5 \xF0\x9F\x9A\x97",

@@ -26,10 +26,11 @@ class VideoPlayerTest : public test::AppFixture {
     clip->length = length;
     player->SetPlayOnAwake(false);
     player->SetClip(clip);
-    subs_.push_back(player->started.Subscribe([this](VideoPlayer&) { events.push_back("started"); }));
-    subs_.push_back(player->loopPointReached.Subscribe([this](VideoPlayer&) { events.push_back("loop"); }));
+    subs_.push_back(player->started.Subscribe([this](VideoPlayer&) { events.emplace_back("started"); }));
     subs_.push_back(
-        player->prepareCompleted.Subscribe([this](VideoPlayer&) { events.push_back("prepared"); }));
+        player->loopPointReached.Subscribe([this](VideoPlayer&) { events.emplace_back("loop"); }));
+    subs_.push_back(
+        player->prepareCompleted.Subscribe([this](VideoPlayer&) { events.emplace_back("prepared"); }));
     subs_.push_back(player->errorReceived.Subscribe(
         [this](VideoPlayer&, const std::string& message) { events.push_back("error: " + message); }));
     return player;

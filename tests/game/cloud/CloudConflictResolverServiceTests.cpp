@@ -21,8 +21,8 @@ struct Side {
   std::int64_t time = 0;
 };
 
-PreferenceCloudSyncConflict Conflict(std::string_view strategy, VT type, Side local, Side cloud,
-                                     std::optional<std::string> base = std::nullopt) {
+PreferenceCloudSyncConflict Conflict(std::string_view strategy, VT type, const Side& local, const Side& cloud,
+                                     const std::optional<std::string>& base = std::nullopt) {
   PreferenceCloudSyncConflict c;
   c.Key = "k";
   c.ValueType = type;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,13 +94,13 @@ class ConnectivityTest : public test::AppFixture {
   // Frames of kFrame seconds; before each, the worker has finished every answered
   // transfer, so the outcome does not race simulated time.
   void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5F); ++i) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / kFrame)); ++i) {
       ASSERT_TRUE(engine::WebRequest::WaitForIdle(10s));
       Tick(kFrame);
     }
   }
   // For silent endpoints, whose transfers only the time-out ends.
-  void RunWithoutWaiting(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5F), kFrame); }
+  void RunWithoutWaiting(float seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame)), kFrame); }
 };
 
 TEST_F(ConnectivityTest, TheEndpointsKindDecidesWhichAnswersCount) {

@@ -50,7 +50,7 @@ bool Logged(const test::LogCapture& log, const std::string& part) {
 // Games on one loopback room server, each in the menu with its lobby.
 class LobbyRoomTest : public ::testing::Test {
  protected:
-  explicit LobbyRoomTest(std::vector<std::string> names = {"Ann", "Bob"})
+  explicit LobbyRoomTest(const std::vector<std::string>& names = {"Ann", "Bob"})
       : logs(names.size()), games(names, [this](std::size_t i) {
           logs[i] = std::make_unique<test::LogCapture>(engine::Application::Require());
           BuildLobby();

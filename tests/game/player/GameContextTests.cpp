@@ -31,6 +31,7 @@ using engine::DateTimeKind;
 // "ID start-end goal reward bonus quest": every field the conversion writes.
 std::vector<std::string> Describe(const std::vector<DailyQuestConfigSE>& configs) {
   std::vector<std::string> lines;
+  lines.reserve(configs.size());
   for (const DailyQuestConfigSE& c : configs)
     lines.push_back(std::to_string(c.ID) + " " + c.startDate + "-" + c.endDate + " g" +
                     std::to_string(c.GoalProgress) + " r" + std::to_string(c.rewardID) + " b" +

@@ -43,9 +43,9 @@ TEST(ObservableDataTests, SubscribersRunInOrderAndMayLeave) {
   ObservableData<int> data;
   std::vector<std::string> calls;
   engine::Subscription second;
-  auto first = data.OnChanged.Subscribe([&](const int&) { calls.push_back("first"); });
+  auto first = data.OnChanged.Subscribe([&](const int&) { calls.emplace_back("first"); });
   second = data.OnChanged.Subscribe([&](const int&) {
-    calls.push_back("second");
+    calls.emplace_back("second");
     second.Reset();
   });
   data.SetData(1);

@@ -135,7 +135,7 @@ TEST_F(AnalyticsFirebaseTest, ScreenViewSamplingFollowsTheFactor) {
     AnalyticsFirebase::ReduceScreenViewEventsByFactor(4);
     if (AnalyticsFirebase::collectScreenView()) ++collected;
   }
-  EXPECT_NEAR(collected, kDraws / 4, kDraws / 20);
+  EXPECT_NEAR(collected, kDraws / 4.0, kDraws / 20.0);
 
   while (AnalyticsFirebase::collectScreenView()) AnalyticsFirebase::ReduceScreenViewEventsByFactor(4);
   AnalyticsManager::Log("LogScreen", AnalyticsFields{{"message", "Garage"}});

@@ -31,7 +31,7 @@ class FirebaseGateTest : public test::AppFixture {
         [this](bool available) { record.push_back("checked:" + std::to_string(available)); });
     FirebaseGate::WhenResultReceived(
         [this](bool available) { record.push_back("result:" + std::to_string(available)); });
-    FirebaseGate::WhenAvailable([this] { record.push_back("available"); });
+    FirebaseGate::WhenAvailable([this] { record.emplace_back("available"); });
   }
   void Answer(bool available) {
     fake->dependencyStatus =
@@ -59,7 +59,7 @@ TEST_F(FirebaseGateTest, APositiveAnswerOpensEveryFlagAndRunsEachWaiterOnce) {
 
   // Waiters that come later run at once; nothing old runs again.
   Seconds(20.0f);
-  FirebaseGate::WhenAvailable([this] { record.push_back("late available"); });
+  FirebaseGate::WhenAvailable([this] { record.emplace_back("late available"); });
   FirebaseGate::WhenChecked(
       [this](bool available) { record.push_back("late checked:" + std::to_string(available)); });
   EXPECT_EQ(record, (std::vector<std::string>{"checked:1", "result:1", "available", "late available",
@@ -151,9 +151,10 @@ TEST_F(FirebaseGateTest, ASecondStartAndASecondResultChangeNothing) {
 
 TEST_F(FirebaseGateTest, AThrowingWaiterIsLoggedAndTheOthersStillRun) {
   FirebaseGate::WhenAvailable([] { throw std::runtime_error("waiter broke"); });
-  FirebaseGate::WhenAvailable([this] { record.push_back("second"); });
+  FirebaseGate::WhenAvailable([this] { record.emplace_back("second"); });
   // A waiter that registers again while the list runs is run by the open gate at once.
-  FirebaseGate::WhenAvailable([this] { FirebaseGate::WhenAvailable([this] { record.push_back("again"); }); });
+  FirebaseGate::WhenAvailable(
+      [this] { FirebaseGate::WhenAvailable([this] { record.emplace_back("again"); }); });
   FirebaseGate::WhenChecked({});
   FirebaseGate::OnResult(true, "Available");
   EXPECT_EQ(record, (std::vector<std::string>{"second", "again"}));

@@ -25,11 +25,11 @@ class NextFrameCallTest : public test::AppFixture {};
 TEST_F(NextFrameCallTest, RunsOnceAFrameInOrderAndDefersWhatIsAddedMeanwhile) {
   std::vector<std::string> ran;
   NextFrameCall::Add([&] {
-    ran.push_back("a");
-    NextFrameCall::Add([&] { ran.push_back("added while draining"); });
+    ran.emplace_back("a");
+    NextFrameCall::Add([&] { ran.emplace_back("added while draining"); });
   });
   NextFrameCall::Add([&] { throw std::runtime_error("broken action"); });
-  NextFrameCall::Add([&] { ran.push_back("b"); });
+  NextFrameCall::Add([&] { ran.emplace_back("b"); });
   EXPECT_TRUE(ran.empty());
   Tick();
   EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,7 @@ class GameOverPanelTest : public test::AppFixture {
   int Money() const { return currency.GetCurrencyAmount(CurrencyType::Money); }
   bool Unlocked() const { return panel->_buttonsGroup->interactable(); }
   bool AdShown() const { return panel->_multiplyRewardButton->gameObject()->activeSelf(); }
-  void Seconds(float seconds) { Frames(static_cast<int>(seconds / kDt + 0.5F), kDt); }
+  void Seconds(float seconds) { Frames(static_cast<int>(std::lround(seconds / kDt)), kDt); }
   // Every count-up at its number and done, as the widgets leave themselves.
   void CountUpsEnd() {
     for (Tarn_UICountAnimation* counter : panel->GetComponentsInChildren<Tarn_UICountAnimation>(true)) {

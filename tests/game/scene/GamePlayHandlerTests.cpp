@@ -317,8 +317,8 @@ TEST_F(GamePlayHandlerTest, ExitPlayerTakesALiveCarOutOfPlayAndADestroyedOneSile
 TEST_F(GamePlayHandlerTest, PausedTogglesBetweenItsTwoEvents) {
   EnterRoad();
   std::vector<std::string> seen;
-  engine::Subscription p = Tarn_GamePlayHandler::OnPaused().Subscribe([&] { seen.push_back("paused"); });
-  engine::Subscription r = Tarn_GamePlayHandler::OnResumed().Subscribe([&] { seen.push_back("resumed"); });
+  engine::Subscription p = Tarn_GamePlayHandler::OnPaused().Subscribe([&] { seen.emplace_back("paused"); });
+  engine::Subscription r = Tarn_GamePlayHandler::OnResumed().Subscribe([&] { seen.emplace_back("resumed"); });
   handler->Paused();
   EXPECT_TRUE(handler->paused);
   handler->Paused();

@@ -71,7 +71,7 @@ class SceneInitializerTest : public test::AppFixture {
     if (addCandidates) addCandidates(initializer->_modes);
   }
 
-  RecordingMode* Mode(std::string name, ModeType accepts) {
+  RecordingMode* Mode(const std::string& name, ModeType accepts) {
     return engine::GameObject::Create(name)->AddComponent<RecordingMode>(journal, name, accepts);
   }
   void Load(ModeType mode) {

@@ -21,7 +21,7 @@ class Marker : public engine::Component {
   std::string origin;
 };
 
-Template MakeTemplate(std::string name) {
+Template MakeTemplate(const std::string& name) {
   return Template{name, [name] {
                     GameObject* root = GameObject::Create(name);
                     root->AddComponent<Marker>()->origin = name;

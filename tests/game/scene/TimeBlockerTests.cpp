@@ -85,6 +85,7 @@ class TimeBlockerTest : public test::AppFixture {
   }
   static std::vector<std::string> Texts(const std::vector<Shown>& shown) {
     std::vector<std::string> texts;
+    texts.reserve(shown.size());
     for (const Shown& s : shown) texts.push_back(s.text);
     return texts;
   }

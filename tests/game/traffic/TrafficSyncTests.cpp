@@ -351,7 +351,9 @@ TEST(TrafficSyncTest, AnActivationsSpeedIsClampedIntoTheRangeAndAMalformedOneIsD
     bool active;  // car 2 afterwards
     float speed;  // its maximumSpeed when active
   };
-  auto on = [](mp::Value index, mp::Value speed) { return mp::Value(mp::ObjectArray{index, speed}); };
+  auto on = [](const mp::Value& index, const mp::Value& speed) {
+    return mp::Value(mp::ObjectArray{index, speed});
+  };
   const mp::Value two(std::int32_t{2});
   const Case cases[] = {
       {"far too fast", kOn, on(two, mp::Value(1e9f)), true, test::kMaxSpeed},

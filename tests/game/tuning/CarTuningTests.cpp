@@ -284,6 +284,7 @@ TEST_F(CarTuningTest, ACarThatWaitsForItsViewIsInitialisedByTheViewsHandOver) {
 TEST_F(CarTuningTest, DestroyingSeveralGarageCarsInOneFrameUnloadsTheirAssetsOnce) {
   Start(kMenuScene);
   std::vector<TuningCar> cars;
+  cars.reserve(3);
   for (int i = 0; i < 3; ++i) cars.push_back(Build());
   Tick();
   const std::int64_t before = engine::Resources::UnloadUnusedAssetsCalls();

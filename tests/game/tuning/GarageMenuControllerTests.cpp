@@ -72,8 +72,8 @@ class GarageTest : public test::AppFixture {
     spawner = stand->AddComponent<PreloadCar>();
     garage = stand->AddComponent<GarageMenuController>();
     garage->_preloadCar = spawner;
-    subs.push_back(garage->OnVisibleCarsChanged.Subscribe([this] { events.push_back("visible"); }));
-    subs.push_back(garage->OnCurrentCarChanged.Subscribe([this] { events.push_back("current"); }));
+    subs.push_back(garage->OnVisibleCarsChanged.Subscribe([this] { events.emplace_back("visible"); }));
+    subs.push_back(garage->OnCurrentCarChanged.Subscribe([this] { events.emplace_back("current"); }));
     subs.push_back(garage->OnCarSpawned.Subscribe([this] {
       CarRoot* car = garage->CurrentCar();
       events.push_back("spawned:" + (car != nullptr ? car->gameObject()->name() : std::string("none")));

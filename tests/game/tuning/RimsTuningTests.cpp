@@ -85,6 +85,7 @@ TEST_F(RimsTest, NewRimsReplaceAllFourAndRaiseOnRimsUpdatedOnce) {
   EXPECT_THAT(RimsNames(car), Each(std::string("Rims_1"))) << "the saved choice";
   const std::vector<TuningPart*> old = Parts(car);
   std::vector<engine::Ref<engine::GameObject>> oldObjects;
+  oldObjects.reserve(old.size());
   for (TuningPart* part : old) oldObjects.emplace_back(part->gameObject());
   Count(car);
 

@@ -37,7 +37,7 @@ class AspectFittingTest : public test::AppFixture {
 
   // A background under `parent`, authored off-centre and with editor-set fields.
   BackgroundAspectCover* Background(RectTransform* parent, Fit mode, float extraScale = 1.0F,
-                                    bool centre = true, engine::SpritePtr sprite = nullptr) {
+                                    bool centre = true, const engine::SpritePtr& sprite = nullptr) {
     app().world().BeginConstruction();
     RectTransform* rect = engine::ui::AddUIChild(parent, "Background");
     rect->SetAnchorMin({0, 0});

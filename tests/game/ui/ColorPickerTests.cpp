@@ -63,7 +63,7 @@ class ColorPickerTest : public test::AppFixture {
     subs.push_back(view->SaturationChanged.Subscribe(note("S:")));
     subs.push_back(view->ValueChanged.Subscribe(note("V:")));
     subs.push_back(view->AlphaChanged.Subscribe(note("A:")));
-    view->ColorChanged().AddListener([this](Color) { events.push_back("Color"); });
+    view->ColorChanged().AddListener([this](Color) { events.emplace_back("Color"); });
   }
 
   Slider* MakeSlider(const std::string& name, float v) {

@@ -135,10 +135,10 @@ class RecordingShowable : public ShowableElement {
   std::vector<std::string> calls;
 
  protected:
-  void BeginShowing(Callback) override { calls.push_back("BeginShowing"); }
-  void BeginHiding(Callback) override { calls.push_back("BeginHiding"); }
-  void ShownImmediately() override { calls.push_back("ShownImmediately"); }
-  void HiddenImmediately() override { calls.push_back("HiddenImmediately"); }
+  void BeginShowing(Callback) override { calls.emplace_back("BeginShowing"); }
+  void BeginHiding(Callback) override { calls.emplace_back("BeginHiding"); }
+  void ShownImmediately() override { calls.emplace_back("ShownImmediately"); }
+  void HiddenImmediately() override { calls.emplace_back("HiddenImmediately"); }
 };
 
 TEST_F(CommonWidgetsTest, RetractableVisualShowsAndHidesItsElement) {

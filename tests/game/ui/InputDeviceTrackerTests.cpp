@@ -60,7 +60,7 @@ class InputDeviceTrackerTest : public test::AppFixture {
     changed_ =
         InputDeviceTracker::Changed().Subscribe([this](Device d) { events.push_back("Changed:" + Name(d)); });
     disconnected_ = InputDeviceTracker::GamepadDisconnected().Subscribe(
-        [this] { events.push_back("GamepadDisconnected"); });
+        [this] { events.emplace_back("GamepadDisconnected"); });
     if (beforeStart) beforeStart(input);
     app().Start(0);
   }

@@ -121,6 +121,7 @@ class SettingsTest : public test::AppFixture {
 
   static std::vector<bool> Marks(const std::vector<engine::Ref<SimpleToggleSettings>>& row) {
     std::vector<bool> marks;
+    marks.reserve(row.size());
     for (const auto& toggle : row) marks.push_back(toggle->clicked);
     return marks;
   }

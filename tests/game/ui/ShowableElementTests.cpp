@@ -18,7 +18,6 @@ namespace {
 
 using engine::ui::RectTransform;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 std::string Name(ShowableState s) {
   switch (s) {

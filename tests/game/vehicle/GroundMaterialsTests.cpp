@@ -180,8 +180,9 @@ class TerrainGroundTest : public GroundMaterialsTest {
     data->size = {20, 10, 20};
     data->alphamapWidth = data->alphamapHeight = 4;
     data->alphamapLayers = 3;
-    data->alphamaps.assign(4 * 4 * 3, 0.0f);
-    for (int cell = 0; cell < 16; ++cell) data->alphamaps[cell * 3] = 1.0f;  // layer 0 everywhere
+    data->alphamaps.assign(std::size_t{4} * 4 * 3, 0.0f);
+    for (int cell = 0; cell < 16; ++cell)
+      data->alphamaps[static_cast<std::size_t>(cell) * 3] = 1.0f;  // layer 0 everywhere
     terrainMaterial = Material("Terrain");
     engine::GameObject* go = engine::GameObject::Create("Terrain");
     go->transform()->SetPosition({-10, 0, -10});

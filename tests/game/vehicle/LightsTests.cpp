@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,7 +192,7 @@ TEST_F(LightsTest, IndicatorsAndHazardsAreLitForTheFirstHalfOfEachSecond) {
     // Mid-phase samples: 0.25, 0.75, 1.25 and 1.75 s after switching on.
     float elapsed = kStep;
     for (float at : {0.25f, 0.75f, 1.25f, 1.75f}) {
-      const int frames = static_cast<int>((at - elapsed) / kStep + 0.5f);
+      const int frames = static_cast<int>(std::lround((at - elapsed) / kStep));
       Step(frames);
       elapsed += static_cast<float>(frames) * kStep;
       const bool firstHalf = at - static_cast<float>(static_cast<int>(at)) < 0.5f;

@@ -209,7 +209,7 @@ TEST_F(SettingsTest, TheTerrainScanRecordsSplatDataAndReportsMissingData) {
   data->alphamapWidth = 4;
   data->alphamapHeight = 2;
   data->alphamapLayers = 3;
-  data->alphamaps.assign(4 * 2 * 3, 0.0f);
+  data->alphamaps.assign(std::size_t{4} * 2 * 3, 0.0f);
   data->alphamaps[5] = 1.0f;
   engine::GameObject* good = engine::GameObject::Create("Hills");
   good->AddComponent<engine::Terrain>()->SetTerrainData(data);

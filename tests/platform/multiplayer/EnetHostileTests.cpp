@@ -41,7 +41,7 @@ struct Listening {
 
 EnetOptions Roomy() {
   EnetOptions o;
-  o.maxFrameBytes = 16 * 1024 * 1024;
+  o.maxFrameBytes = std::size_t{16} * 1024 * 1024;
   return o;
 }
 
@@ -60,9 +60,10 @@ TEST(EnetCaps, AFrameAboveTheCapIsRefusedBeforeItIsKeptAndItsSenderReported) {
   fair = std::make_unique<EnetRawPeer>(server.transport.Port());
   ASSERT_TRUE(PumpUntil([&] { return fair->connected && server.connected.size() == 2; }, step));
 
-  big.SendBytes(std::vector<std::uint8_t>(1024 * 1024, 7));
-  fair->SendBytes(std::vector<std::uint8_t>(64 * 1024, 7));      // exactly the cap
-  fair->SendBytes(std::vector<std::uint8_t>(64 * 1024 + 1, 7));  // not sent: the client keeps to the cap
+  big.SendBytes(std::vector<std::uint8_t>(std::size_t{1024} * 1024, 7));
+  fair->SendBytes(std::vector<std::uint8_t>(std::size_t{64} * 1024, 7));  // exactly the cap
+  fair->SendBytes(
+      std::vector<std::uint8_t>(std::size_t{64} * 1024 + 1, 7));  // not sent: the client keeps to the cap
   ASSERT_TRUE(PumpUntil([&] { return !server.oversized.empty() && !server.received.empty(); }, step));
   EXPECT_EQ(server.oversized, (std::vector<std::pair<PeerId, std::size_t>>{{bigPeer, 1024u * 1024u}}));
   ASSERT_EQ(server.received.size(), 1u);
@@ -86,7 +87,7 @@ TEST(EnetCaps, WithoutAHandlerTheTransportHangsUpOnAnOversizedSender) {
     big.Service();
   };
   ASSERT_TRUE(PumpUntil([&] { return big.connected; }, step));
-  big.SendBytes(std::vector<std::uint8_t>(200 * 1024, 7));
+  big.SendBytes(std::vector<std::uint8_t>(std::size_t{200} * 1024, 7));
   ASSERT_TRUE(PumpUntil([&] { return !big.disconnected.empty(); }, step));
   EXPECT_EQ(big.disconnected, kEnetClosedByServer);
   EXPECT_TRUE(server.received.empty());
@@ -176,7 +177,7 @@ struct EnetRoomServer {
 
 TEST(EnetRoomServer, CostlyFramesBeforeAndAfterHelloLeaveAnotherRoomPlaying) {
   RoomServerLimits roomy;
-  roomy.maxFrameBytes = 1024 * 1024;  // so that the frames are read, not refused by size
+  roomy.maxFrameBytes = std::size_t{1024} * 1024;  // so that the frames are read, not refused by size
   EnetOptions wide;
   wide.maxFrameBytes = roomy.maxFrameBytes;
   EnetRoomServer s(roomy, wide);
@@ -233,7 +234,7 @@ TEST(EnetRoomServer, AMegabytePropertySetAtTheDefaultCapEndsItsSendersConnection
   ASSERT_TRUE(PumpUntil([&] { return guest.Count(Op::Joined) == 1; }, [&] { s.Step(); }));
 
   Hashtable huge;
-  huge.Set(Value("map"), Value(std::string(1024 * 1024, 'x')));
+  huge.Set(Value("map"), Value(std::string(std::size_t{1024} * 1024, 'x')));
   host.Send(Message(Op::SetRoomProperties).Set(Param::Properties, Value(huge)));
   ASSERT_TRUE(PumpUntil([&] { return !host.disconnected.empty() && guest.Count(Op::PlayerLeft) == 1; },
                         [&] { s.Step(); }));

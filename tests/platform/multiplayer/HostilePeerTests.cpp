@@ -148,7 +148,7 @@ TEST(HostilePeers, ASecondHelloLeavesTheRoomFirstAndTheRoomGoesOnWithAMaster) {
 
 TEST(HostilePeers, TablesKeyedByTablesAreRefusedUnreadBeforeHelloAndAsMalformedAfter) {
   RoomServerLimits roomy;
-  roomy.maxFrameBytes = 1024 * 1024;  // so that size is not what refuses them
+  roomy.maxFrameBytes = std::size_t{1024} * 1024;  // so that size is not what refuses them
   Hostile s(roomy);
   s.h.Add("A");
   s.h.Add("B");
@@ -203,7 +203,7 @@ TEST(HostilePeers, AFrameOverTheCapIsRefusedUnreadAndItsPeerDisconnected) {
 
 TEST(HostilePeers, PropertySetsBeyondTheRoomsCapsAreRefusedWithTheirCode) {
   RoomServerLimits roomy;
-  roomy.maxFrameBytes = 256 * 1024;  // so that one set can pass the room's total
+  roomy.maxFrameBytes = std::size_t{256} * 1024;  // so that one set can pass the room's total
   Hostile s(roomy);
   RawPeer& host = s.Raw();
   host.Hello();
@@ -215,6 +215,7 @@ TEST(HostilePeers, PropertySetsBeyondTheRoomsCapsAreRefusedWithTheirCode) {
 
   auto lobbyKeys = [](int n) {
     std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) keys.push_back("k" + std::to_string(i));
     return keys;
   };

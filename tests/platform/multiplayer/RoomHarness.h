@@ -35,29 +35,29 @@ class Recorder : public CallbackTarget {
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
   }
 
-  void OnConnected() override { lines.push_back("connected"); }
-  void OnConnectedToMaster() override { lines.push_back("connectedToMaster"); }
+  void OnConnected() override { lines.emplace_back("connected"); }
+  void OnConnectedToMaster() override { lines.emplace_back("connectedToMaster"); }
   void OnDisconnected(DisconnectCause cause) override {
     lines.push_back("disconnected:" + std::to_string(static_cast<int>(cause)));
   }
-  void OnJoinedLobby() override { lines.push_back("joinedLobby"); }
-  void OnLeftLobby() override { lines.push_back("leftLobby"); }
+  void OnJoinedLobby() override { lines.emplace_back("joinedLobby"); }
+  void OnLeftLobby() override { lines.emplace_back("leftLobby"); }
   void OnRoomListUpdate(const std::vector<RoomInfo>& list) override {
-    lines.push_back("roomList");
+    lines.emplace_back("roomList");
     rooms.insert(rooms.end(), list.begin(), list.end());
   }
-  void OnCreatedRoom() override { lines.push_back("created"); }
+  void OnCreatedRoom() override { lines.emplace_back("created"); }
   void OnCreateRoomFailed(short code, const std::string& message) override {
     lines.push_back("createFailed:" + std::to_string(code));
   }
-  void OnJoinedRoom() override { lines.push_back("joined"); }
+  void OnJoinedRoom() override { lines.emplace_back("joined"); }
   void OnJoinRoomFailed(short code, const std::string& message) override {
     lines.push_back("joinFailed:" + std::to_string(code));
   }
   void OnJoinRandomFailed(short code, const std::string& message) override {
     lines.push_back("randomFailed:" + std::to_string(code));
   }
-  void OnLeftRoom() override { lines.push_back("leftRoom"); }
+  void OnLeftRoom() override { lines.emplace_back("leftRoom"); }
   void OnPlayerEnteredRoom(const Player& p) override {
     lines.push_back("entered:" + std::to_string(p.actorNumber));
   }
@@ -67,7 +67,7 @@ class Recorder : public CallbackTarget {
   void OnMasterClientSwitched(const Player& p) override {
     lines.push_back("master:" + std::to_string(p.actorNumber));
   }
-  void OnRoomPropertiesUpdate(const Hashtable& changed) override { lines.push_back("roomProps"); }
+  void OnRoomPropertiesUpdate(const Hashtable& changed) override { lines.emplace_back("roomProps"); }
   void OnPlayerPropertiesUpdate(const Player& p, const Hashtable& changed) override {
     lines.push_back("playerProps:" + std::to_string(p.actorNumber));
   }

@@ -40,7 +40,8 @@ class OneShotHttpServer {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      ADD_FAILURE() << "cannot bind a loopback port";
     ::listen(listen_, 1);
     socklen_t len = sizeof addr;
     ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -233,7 +234,7 @@ TEST_F(LocalRemoteConfigClientTest, AnHttpAnswerPastTheLimitIsCutOffThere) {
       sink.done();
       return true;
     }
-    const std::string piece(64 * 1024, ' ');
+    const std::string piece(std::size_t{64} * 1024, ' ');
     if (!sink.write(piece.data(), piece.size())) return false;
     fed += piece.size();
     return true;

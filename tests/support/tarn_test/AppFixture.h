@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,7 +66,7 @@ class AppFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) app_->Tick(dt);
   }
   void Seconds(float seconds, float dt = 1.0f / 60.0f) {
-    const int n = static_cast<int>(seconds / dt + 0.5f);
+    const int n = static_cast<int>(std::lround(seconds / dt));
     Frames(n, dt);
   }
   // Destroys the application (quit callbacks, store saved) and makes a new one on the

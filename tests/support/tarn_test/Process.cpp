@@ -17,6 +17,7 @@ int RunProcess(const std::string& binary, const std::vector<std::string>& args,
   std::vector<std::string> store = {binary};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(store.size() + 1);
   for (auto& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
 

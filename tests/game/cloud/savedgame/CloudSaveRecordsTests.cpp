@@ -18,7 +18,7 @@ namespace {
 class FixedAuthorization : public IAuthorizationService {
  public:
   FixedAuthorization(bool signedIn, std::optional<std::string> userId)
-      : signedIn_(signedIn), userId_(userId) {}
+      : signedIn_(signedIn), userId_(std::move(userId)) {}
   engine::Event<const AuthInitializeResult&>& InitializeSucceeded() override { return initialized_; }
   engine::Event<const AuthError&>& InitializeFailed() override { return error_; }
   engine::Event<const AuthResult&>& SignInSucceeded() override { return result_; }

@@ -23,7 +23,7 @@ using VT = PreferenceCloudSyncValueType;
 class SavedGamePlanTest : public test::AppFixture {
  protected:
   // A planner that writes `chunks` and remembers the view it was shown.
-  void Writes(ChunkRecordsMap chunks) {
+  void Writes(const ChunkRecordsMap& chunks) {
     request.Planner = [this, chunks](const CloudSyncView& view) -> std::optional<CloudSyncPlan> {
       seen = view;
       CloudSyncPlan plan;

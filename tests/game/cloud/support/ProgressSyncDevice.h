@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,7 +59,7 @@ class ProgressSyncDevice {
   }
   void Tick(float dt = 1.0f / 60.0f) { app_.Tick(dt); }
   void Seconds(float seconds, float dt = 0.25f) {
-    const int n = static_cast<int>(seconds / dt + 0.5f);
+    const int n = static_cast<int>(std::lround(seconds / dt));
     for (int i = 0; i < n; ++i) app_.Tick(dt);
   }
 

@@ -18,7 +18,7 @@ using VT = PreferenceCloudSyncValueType;
 
 constexpr std::int64_t kNow = 5000;
 
-LocalEntry Entry(std::optional<std::string> value, std::int64_t stamp, bool merge = false) {
+LocalEntry Entry(const std::optional<std::string>& value, std::int64_t stamp, bool merge = false) {
   LocalEntry e;
   e.Key = "k";
   e.ValueType = merge ? VT::Int : VT::String;

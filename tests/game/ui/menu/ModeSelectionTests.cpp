@@ -25,7 +25,6 @@ namespace {
 
 using engine::GameObject;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // A screen on its own canvas: a row of mode buttons (in the given order, each labelled
@@ -78,7 +77,7 @@ class ModeSelectionTest : public test::AppFixture {
     app().world().EndConstruction();
     subs.push_back(
         controller->OnModeSelected.Subscribe([this](ModeType mode) { events.push_back(ToString(mode)); }));
-    subs.push_back(controller->OnClose.Subscribe([this] { events.push_back("close"); }));
+    subs.push_back(controller->OnClose.Subscribe([this] { events.emplace_back("close"); }));
   }
 
   // The buttons on screen, top first: later siblings are drawn later.

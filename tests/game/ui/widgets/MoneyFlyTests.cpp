@@ -55,8 +55,8 @@ class MoneyFlyTest : public test::AppFixture {
 
 TEST_F(MoneyFlyTest, TwoBurstsInOneFrameFlySeparatelyAndBothArrive) {
   const glm::vec3 target{500.0F, 300.0F, 0.0F};
-  animation->Create({0.0F, 0.0F, 0.0F}, target, [this] { done.push_back("first"); });
-  animation->Create({100.0F, 0.0F, 0.0F}, target, [this] { done.push_back("second"); });
+  animation->Create({0.0F, 0.0F, 0.0F}, target, [this] { done.emplace_back("first"); });
+  animation->Create({100.0F, 0.0F, 0.0F}, target, [this] { done.emplace_back("second"); });
   ASSERT_EQ(Bursts().size(), 2u);
   EXPECT_EQ(animation->_activeElements.size(), 2u);
   Seconds(0.5F);  // the spring-apart
@@ -78,7 +78,7 @@ TEST_F(MoneyFlyTest, TwoBurstsInOneFrameFlySeparatelyAndBothArrive) {
 }
 
 TEST_F(MoneyFlyTest, AReusedBurstSpringsToTheSameDesignedPlaces) {
-  animation->Create({0.0F, 0.0F, 0.0F}, {900.0F, 0.0F, 0.0F}, [this] { done.push_back("one"); });
+  animation->Create({0.0F, 0.0F, 0.0F}, {900.0F, 0.0F, 0.0F}, [this] { done.emplace_back("one"); });
   Seconds(1.6F);
   ASSERT_THAT(done, ElementsAre("one"));
   animation->Create({10.0F, 10.0F, 0.0F}, {-900.0F, 0.0F, 0.0F}, {});
@@ -92,7 +92,7 @@ TEST_F(MoneyFlyTest, AReusedBurstSpringsToTheSameDesignedPlaces) {
 }
 
 TEST_F(MoneyFlyTest, ABurstWhoseOwnerIsDisabledNeverCallsBack) {
-  animation->Create({0.0F, 0.0F, 0.0F}, {200.0F, 0.0F, 0.0F}, [this] { done.push_back("landed"); });
+  animation->Create({0.0F, 0.0F, 0.0F}, {200.0F, 0.0F, 0.0F}, [this] { done.emplace_back("landed"); });
   Seconds(0.7F);
   animation->gameObject()->SetActive(false);
   EXPECT_TRUE(animation->_activeElements.empty());
@@ -100,7 +100,7 @@ TEST_F(MoneyFlyTest, ABurstWhoseOwnerIsDisabledNeverCallsBack) {
   Seconds(2.0F);
   EXPECT_THAT(done, IsEmpty());
   animation->gameObject()->SetActive(true);
-  animation->Create({0.0F, 0.0F, 0.0F}, {200.0F, 0.0F, 0.0F}, [this] { done.push_back("again"); });
+  animation->Create({0.0F, 0.0F, 0.0F}, {200.0F, 0.0F, 0.0F}, [this] { done.emplace_back("again"); });
   EXPECT_EQ(Bursts().size(), 1u) << "the returned burst flies again";
   Seconds(1.6F);
   EXPECT_THAT(done, ElementsAre("again"));
@@ -108,7 +108,7 @@ TEST_F(MoneyFlyTest, ABurstWhoseOwnerIsDisabledNeverCallsBack) {
 
 TEST_F(MoneyFlyTest, WithoutABurstTemplateNothingFliesAndTheErrorSaysWhy) {
   animation->_elementTemplate = nullptr;
-  animation->Create({0.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F}, [this] { done.push_back("never"); });
+  animation->Create({0.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F}, [this] { done.emplace_back("never"); });
   Seconds(2.0F);
   EXPECT_THAT(done, IsEmpty());
   EXPECT_TRUE(
@@ -127,9 +127,9 @@ TEST_F(ReceiversTest, ReceiversCallTheirDelegatesOnlyWhenSetAndInteractible) {
   std::vector<std::string> calls;
   click->OnPointerClick(event);  // no delegate: nothing
   press->OnPointerDown(event);
-  click->OnClikc = [&](engine::ui::PointerEventData&) { calls.push_back("click"); };
-  press->OnPressDown = [&](engine::ui::PointerEventData&) { calls.push_back("down"); };
-  press->OnPressUp = [&](engine::ui::PointerEventData&) { calls.push_back("up"); };
+  click->OnClikc = [&](engine::ui::PointerEventData&) { calls.emplace_back("click"); };
+  press->OnPressDown = [&](engine::ui::PointerEventData&) { calls.emplace_back("down"); };
+  press->OnPressUp = [&](engine::ui::PointerEventData&) { calls.emplace_back("up"); };
   click->OnPointerClick(event);
   click->Interactible = false;
   click->OnPointerClick(event);
