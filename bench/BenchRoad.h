@@ -51,9 +51,11 @@ inline std::unique_ptr<btTriangleMesh> RoadTriangles() {
 // Car i's start on a grid of `columns` columns (and up to 70 / columns rows) centred on
 // the road, `spacing` metres apart, `height` above it.
 inline glm::vec3 CarStart(int i, float spacing, float height, int columns = 7) {
-  const float rows = static_cast<float>((70 + columns - 1) / columns);
+  const int rowCount = (70 + columns - 1) / columns;  // whole rows: the grid's cells
+  const int row = i / columns;
+  const auto rows = static_cast<float>(rowCount);
   return {(static_cast<float>(i % columns) - 0.5f * static_cast<float>(columns - 1)) * spacing, height,
-          (static_cast<float>(i / columns) - 0.5f * (rows - 1.0f)) * spacing};
+          (static_cast<float>(row) - 0.5f * (rows - 1.0f)) * spacing};
 }
 
 }  // namespace tarn::bench

@@ -83,7 +83,7 @@ void AddLamp(Transform* lights, tarn::LightType type, glm::vec3 local, TexturePt
   go->SetActive(true);
 }
 
-void AddEffects(const CarParts& car, TexturePtr glow) {
+void AddEffects(const CarParts& car, const TexturePtr& glow) {
   Transform* lights = car.lights->transform();
   AddLamp(lights, tarn::LightType::Headlight_LowBeam, {0.6f, 0.6f, 2.1f}, glow);
   AddLamp(lights, tarn::LightType::Headlight_HighBeam, {-0.6f, 0.6f, 2.1f}, glow);
@@ -158,8 +158,8 @@ class EffectsScene {
     const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(cars)))));
     for (int i = 0; i < cars; ++i) {
       CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
-      shape.position = {static_cast<float>(i % side) * kSpacing, 0.4f,
-                        static_cast<float>(i / side) * kSpacing};
+      const int row = i / side;
+      shape.position = {static_cast<float>(i % side) * kSpacing, 0.4f, static_cast<float>(row) * kSpacing};
       CarParts car = CarTemplateBuilder::Build(record, shape);
       car.input->OverrideInputs(inputs_);
       std::fill(car.limiter->limitSpeedAtGear.begin(), car.limiter->limitSpeedAtGear.end(), kCruiseKmh);

@@ -180,7 +180,7 @@ void BM_ZlibCompress(benchmark::State& state) {
 void BM_ZlibInflate(benchmark::State& state) {
   const SaveData save = BuildSave();
   const auto packed = ZlibCompressAll(save);
-  std::vector<std::uint8_t> plain(256 * 1024);
+  std::vector<std::uint8_t> plain(std::size_t{256} * 1024);
   for (auto _ : state) {
     for (const auto& member : packed) {
       z_stream s{};

@@ -388,6 +388,7 @@ ChildRun RunTarn() {
                                 "--data",       data.string(),
                                 "--log",        "-"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

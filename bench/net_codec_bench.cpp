@@ -5,6 +5,7 @@
 // Sizes are reported as counters; see bench/README.md.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -187,7 +188,7 @@ BENCHMARK(BM_CarRecordDecode);
 // counters are the bytes per second it puts on the wire.
 void BM_RoomTrafficSecond(benchmark::State& state) {
   const int trafficCars = static_cast<int>(state.range(0));
-  const int events = static_cast<int>(1.0 / kTrafficPeriod + 0.5);
+  const int events = static_cast<int>(std::lround(1.0 / kTrafficPeriod));
   const int others = kPlayers - 1;
   const std::vector<RoomProtocol::TrafficCarState> cars = TrafficCars(trafficCars);
   const ObjectArray traffic = RoomProtocol::WriteTrafficState(cars);  // event 52's content

@@ -101,8 +101,8 @@ void Decoding(benchmark::State& state, const ByteArray& frame, bool accepted) {
   state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
 
-constexpr std::size_t k64KiB = 64 * 1024;
-constexpr std::size_t k500kB = 500 * 1000;
+constexpr std::size_t k64KiB = std::size_t{64} * 1024;
+constexpr std::size_t k500kB = std::size_t{500} * 1000;
 
 void BM_Decode64KiBTablesOfTables(benchmark::State& state) {
   Decoding(state, TablesOfTables(k64KiB, 8), true);

@@ -345,7 +345,7 @@ void PhysicsWorld::Impl::DispatchContacts() {
     ContactEvent e = makeEvent(stay ? Kind::Stay : Kind::Enter, trigger, *tp.a, *tp.b);
     e.first = i;
     e.count = j - i;
-    events.push_back(std::move(e));
+    events.push_back(e);
     next.push_back({tp.keyA, tp.keyB, Ref<Collider>(tp.a->collider), Ref<Collider>(tp.b->collider), trigger});
     i = j;
   }

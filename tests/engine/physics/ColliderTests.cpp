@@ -48,7 +48,7 @@ class ColliderTest : public test::AppFixture {
   static MeshPtr Cube(float half) {
     auto mesh = std::make_shared<Mesh>();
     for (int i = 0; i < 8; ++i)
-      mesh->vertices.push_back({(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half});
+      mesh->vertices.emplace_back((i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half);
     return mesh;
   }
 };

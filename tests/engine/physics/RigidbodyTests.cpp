@@ -160,7 +160,7 @@ TEST_F(RigidbodyTest, CentreOfMassReadsBackExactlyAndAutomaticRecomputes) {
   EXPECT_FALSE(rb->automaticCenterOfMass());
   Steps(3);
   const glm::vec3 back = rb->centerOfMass();
-  EXPECT_EQ(std::memcmp(&back, &set, sizeof(back)), 0);
+  EXPECT_TRUE(back.x == set.x && back.y == set.y && back.z == set.z);  // exactly, not within a tolerance
 
   // Colliders joining later do not move a centre that was set...
   GameObject* nose = GameObject::Create("nose");
@@ -329,13 +329,13 @@ TEST_F(RigidbodyTest, StepCallbacksRunInOrderAroundTheStep) {
   glm::vec3 poseAfter(0.0f);
   PhysicsWorld& world = PhysicsWorld::Get();
   Subscription first = world.AddPreStepCallback([&](float dt) {
-    calls.push_back("first");
+    calls.emplace_back("first");
     seenDt = dt;
     rb->AddForce({10, 0, 0});  // goes into this very step
   });
-  Subscription second = world.AddPreStepCallback([&](float) { calls.push_back("second"); });
+  Subscription second = world.AddPreStepCallback([&](float) { calls.emplace_back("second"); });
   Subscription after = world.AddPostStepCallback([&](float) {
-    calls.push_back("after");
+    calls.emplace_back("after");
     poseAfter = rb->transform()->position();
   });
   Tick(kDt);
@@ -391,6 +391,7 @@ TEST_F(RigidbodyTest, SameInputsGiveTheSameBits) {
     Recreate(DefaultOptions());
     Ground();
     std::vector<Rigidbody*> boxes;
+    boxes.reserve(5);
     for (int i = 0; i < 5; ++i) boxes.push_back(Box({0.1f * static_cast<float>(i), 0.5f + 1.01f * i, 0}));
     Rigidbody* ball = Box({-6, 2, 0}, 5.0f);
     ball->SetVelocity({12, 0, 0.3f});

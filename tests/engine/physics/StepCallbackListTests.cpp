@@ -37,11 +37,11 @@ TEST_F(StepCallbackListTest, OneAddedDuringAStepRunsFromTheNextStep) {
     std::vector<std::string> calls;
     std::vector<Subscription> added;
     Subscription first = Add(kind, [&](float) {
-      calls.push_back("first");
+      calls.emplace_back("first");
       // Enough additions to move the list's storage while it is being walked.
       if (added.empty())
         for (int i = 0; i < 40; ++i)
-          added.push_back(Add(kind, [&calls, i](float) { calls.push_back(std::to_string(i)); }));
+          added.push_back(Add(kind, [&calls, i](float) { calls.emplace_back(std::to_string(i)); }));
     });
     Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << kind.name;
@@ -61,16 +61,16 @@ TEST_F(StepCallbackListTest, OneRemovedDuringAStepIsSkippedAtOnce) {
     Subscription second;
     Subscription self;
     Subscription first = Add(kind, [&](float) {
-      calls.push_back("first");
+      calls.emplace_back("first");
       second.Reset();
     });
-    second = Add(kind, [&](float) { calls.push_back("second"); });
+    second = Add(kind, [&](float) { calls.emplace_back("second"); });
     self = Add(kind, [&, text = std::string("self")](float) {
-      calls.push_back(text);
+      calls.emplace_back(text);
       self.Reset();  // its own closure must outlive the call
-      calls.push_back(text + " after reset");
+      calls.emplace_back(text + " after reset");
     });
-    Subscription last = Add(kind, [&](float) { calls.push_back("last"); });
+    Subscription last = Add(kind, [&](float) { calls.emplace_back("last"); });
     Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "self after reset", "last"})) << kind.name;
     calls.clear();
@@ -91,10 +91,10 @@ TEST_F(StepCallbackListTest, OneThatThrowsIsLoggedAndTheOthersStillRun) {
     log().Clear();
     std::vector<std::string> calls;
     Subscription failing = Add(kind, [&](float) {
-      calls.push_back("failing");
+      calls.emplace_back("failing");
       throw std::runtime_error("step callback failed");
     });
-    Subscription next = Add(kind, [&](float) { calls.push_back("next"); });
+    Subscription next = Add(kind, [&](float) { calls.emplace_back("next"); });
     const std::uint64_t before = PhysicsWorld::Get().stepCount();
     Step();
     Step();
