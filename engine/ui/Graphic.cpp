@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -213,6 +215,14 @@ void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
 void MaskableGraphic::SetClipCulled(bool culled) {
   if (clipCulled_ == culled) return;
   clipCulled_ = culled;
+  auto& culledList = UIRegistry::Of(*this).culledGraphics;
+  if (culled) {
+    culledList.emplace_back(this);
+  } else {
+    culledList.erase(std::remove_if(culledList.begin(), culledList.end(),
+                                    [this](const Ref<MaskableGraphic>& g) { return g.Get() == this || !g; }),
+                     culledList.end());
+  }
   canvasRenderer().SetCull(culled);
   onCullStateChanged.Invoke(culled);
   if (!culled) SetVerticesDirty();
