@@ -1,7 +1,6 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
@@ -32,16 +31,10 @@ Canvas* EnabledCanvas(const GameObject& go) {
     return nullptr;
   }
   for (const auto& component : go.components()) {
-    auto* c = dynamic_cast<Canvas*>(component.get());
+    auto* c = AsFinal<Canvas>(*component);
     if (c != nullptr && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
-}
-
-// The group is final, so one type comparison answers what dynamic_cast would, for a
-// walk made for every control and graphic every frame.
-const CanvasGroup* AsCanvasGroup(const Component& c) {
-  return typeid(c) == typeid(CanvasGroup) ? static_cast<const CanvasGroup*>(&c) : nullptr;
 }
 
 void ResyncRect(const Component& c) {
@@ -285,7 +278,7 @@ float CanvasGroup::InheritedAlpha(const GameObject& object) {
     bool stop = false;
     // Walked in place: asked for every control and graphic every frame, so no list is built.
     for (const auto& c : t->gameObject()->components()) {
-      const auto* g = AsCanvasGroup(*c);
+      const auto* g = AsFinal<CanvasGroup>(*c);
       if (g == nullptr || !g->enabled()) continue;
       alpha *= g->alpha_;
       stop = stop || g->ignoreParentGroups_;
@@ -299,7 +292,7 @@ bool CanvasGroup::GroupsAllowInteraction(const GameObject& object) {
   for (const Transform* t = object.transform(); t != nullptr; t = t->parent()) {
     bool stop = false;
     for (const auto& c : t->gameObject()->components()) {
-      const auto* g = AsCanvasGroup(*c);
+      const auto* g = AsFinal<CanvasGroup>(*c);
       if (g == nullptr || !g->enabled()) continue;
       if (!g->interactable_) return false;
       stop = stop || g->ignoreParentGroups_;

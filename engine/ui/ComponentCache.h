@@ -1,10 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 
 namespace tarn::engine::ui {
+
+// dynamic_cast to a final class, by one type comparison: for walks over components
+// that run every frame.
+template <class T>
+T* AsFinal(Component& c) {
+  static_assert(std::is_final_v<T>);
+  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+}
+template <class T>
+const T* AsFinal(const Component& c) {
+  static_assert(std::is_final_v<T>);
+  return typeid(c) == typeid(T) ? static_cast<const T*>(&c) : nullptr;
+}
 
 // What GetComponent<T> said about one object, kept between calls. GetComponent walks
 // every component through dynamic_cast, and the interface asks the same few questions

@@ -66,7 +66,7 @@ Canvas* Graphic::canvas() const {
   // Walks the component lists in place: every rebuild asks, so no list is copied.
   for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
     for (const auto& component : t->gameObject()->components())
-      if (auto* c = dynamic_cast<Canvas*>(component.get()); c != nullptr && c->isActiveAndEnabled()) return c;
+      if (auto* c = AsFinal<Canvas>(*component); c != nullptr && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
 }

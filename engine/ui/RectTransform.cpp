@@ -207,7 +207,15 @@ void RectTransform::DriveFromCanvas() {
   }
   driven_ = true;
   Transform* t = transform();
-  const ScreenData& screen = Screen::Data();
+  // The screen is the current application's; for this object's own application its
+  // state is kept, as finding it costs a lookup by type on every read of a rectangle.
+  Application* current = Application::Current();
+  if (current == nullptr || current != application()) {
+    screen_ = nullptr;
+  } else if (screen_ == nullptr) {
+    screen_ = &Screen::Data();
+  }
+  const ScreenData& screen = screen_ != nullptr ? *screen_ : Screen::Data();
   const auto width = static_cast<float>(screen.width);
   const auto height = static_cast<float>(screen.height);
   // A root canvas (checked above): its own factor.

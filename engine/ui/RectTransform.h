@@ -8,6 +8,10 @@
 #include "engine/math/Math.h"
 #include "engine/ui/ComponentCache.h"
 
+namespace tarn::engine {
+struct ScreenData;
+}
+
 namespace tarn::engine::ui {
 
 class Canvas;
@@ -90,6 +94,7 @@ class RectTransform final : public Component {
   // ancestor on every read.
   ComponentCache<RectTransform> parentRect_;
   ComponentCache<Canvas> canvas_;
+  ScreenData* screen_ = nullptr;  // this object's application's, once a canvas here read it
 };
 
 // A new object with a rectangle, under `parent` keeping its local values.

@@ -45,7 +45,7 @@ struct ClipPath {
   void Push(const GameObject& go) {
     groups.push_back(rects.size());
     for (const auto& c : go.components()) {
-      const auto* mask = dynamic_cast<const RectMask2D*>(c.get());
+      const auto* mask = AsFinal<RectMask2D>(*c);
       if (mask != nullptr && mask->isActiveAndEnabled()) rects.push_back(mask->worldClipRect());
     }
   }
@@ -91,7 +91,7 @@ void ClipUnder(const Transform& t, const Canvas& unit, ClipPath& path,
   if (!go.activeInHierarchy()) return;
   // On an active object, "active and enabled" is "enabled and not being destroyed".
   for (const auto& c : go.components()) {
-    const auto* canvas = dynamic_cast<const Canvas*>(c.get());
+    const auto* canvas = AsFinal<Canvas>(*c);
     if (canvas == nullptr || !canvas->isActiveAndEnabled()) continue;
     if (canvas != &unit && canvas->overrideSorting()) return;  // draws in its own sorting
     break;
