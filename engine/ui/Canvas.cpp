@@ -22,8 +22,18 @@ struct DefaultMaterialState {
 
 // The enabled canvas on `go`, if any.
 Canvas* EnabledCanvas(const GameObject& go) {
-  for (Canvas* c : go.GetComponents<Canvas>())
-    if (c->enabled()) return c;
+  // Asked for every ancestor whenever a canvas places its rectangle, so an active
+  // object's components are walked in place (on an active object, an enabled
+  // component that is not active and enabled is waiting to be destroyed).
+  if (!go.activeInHierarchy()) {
+    for (Canvas* c : go.GetComponents<Canvas>())
+      if (c->enabled()) return c;
+    return nullptr;
+  }
+  for (const auto& component : go.components()) {
+    auto* c = AsFinal<Canvas>(*component);
+    if (c != nullptr && c->isActiveAndEnabled()) return c;
+  }
   return nullptr;
 }
 
@@ -115,10 +125,14 @@ bool Canvas::pixelPerfect() const {
 
 float Canvas::scaleFactor() const {
   if (!isRootCanvas()) return rootCanvas()->scaleFactor();
+  return RootScaleFactor(Screen::Data());
+}
+
+float Canvas::RootScaleFactor(const ScreenData& screen) const {
   if (renderMode_ != RenderMode::WorldSpace) {
-    if (const auto* scaler = gameObject()->GetComponent<CanvasScaler>();
-        scaler != nullptr && scaler->enabled())
-      return scaler->ComputeScaleFactor();
+    if (const auto* scaler = scaler_.Get(gameObject()); scaler != nullptr && scaler->enabled())
+      return scaler->ScaleFactorFor(static_cast<float>(screen.width), static_cast<float>(screen.height),
+                                    screen.dpi);
   }
   return scaleFactor_;
 }
@@ -138,7 +152,10 @@ void Canvas::OnEnable() {
   reg.EnsureFrameStep(app);
   AddUnique(reg.canvases, this);
   renderOrder_ = reg.nextRenderOrder++;
-  if (RectTransform* rt = rectTransform()) rt->Sync();
+  if (RectTransform* rt = rectTransform()) {
+    rt->canvas_.Forget();
+    rt->Sync();
+  }
 }
 
 void Canvas::OnDisable() { RemoveValue(UIRegistry::Of(*this).canvases, this); }
@@ -261,7 +278,7 @@ float CanvasGroup::InheritedAlpha(const GameObject& object) {
     bool stop = false;
     // Walked in place: asked for every control and graphic every frame, so no list is built.
     for (const auto& c : t->gameObject()->components()) {
-      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      const auto* g = AsFinal<CanvasGroup>(*c);
       if (g == nullptr || !g->enabled()) continue;
       alpha *= g->alpha_;
       stop = stop || g->ignoreParentGroups_;
@@ -275,7 +292,7 @@ bool CanvasGroup::GroupsAllowInteraction(const GameObject& object) {
   for (const Transform* t = object.transform(); t != nullptr; t = t->parent()) {
     bool stop = false;
     for (const auto& c : t->gameObject()->components()) {
-      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      const auto* g = AsFinal<CanvasGroup>(*c);
       if (g == nullptr || !g->enabled()) continue;
       if (!g->interactable_) return false;
       stop = stop || g->ignoreParentGroups_;

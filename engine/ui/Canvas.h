@@ -13,10 +13,13 @@
 
 namespace tarn::engine {
 class Camera;
+struct ScreenData;
 class Material;
 }  // namespace tarn::engine
 
 namespace tarn::engine::ui {
+
+class CanvasScaler;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -78,6 +81,8 @@ class Canvas final : public UIBehaviour {
   // is a root or overrides sorting) and whether it draws as an overlay.
   Canvas* sortingCanvas() const;
   bool drawsAsOverlay() const;
+  // Engine use: the factor of a root canvas on `screen`.
+  float RootScaleFactor(const ScreenData& screen) const;
 
   // Runs the late-frame canvas update now: layouts, clipping, meshes.
   static void ForceUpdateCanvases();
@@ -99,6 +104,7 @@ class Canvas final : public UIBehaviour {
   float referencePixelsPerUnit_ = 100.0F;
   int targetDisplay_ = 0;
   int renderOrder_ = 0;
+  ComponentCache<CanvasScaler> scaler_;  // asked every time the canvas places its rectangle
 };
 
 // Sets the scale factor of its (root) canvas.

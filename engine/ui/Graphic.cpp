@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -64,7 +66,7 @@ Canvas* Graphic::canvas() const {
   // Walks the component lists in place: every rebuild asks, so no list is copied.
   for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
     for (const auto& component : t->gameObject()->components())
-      if (auto* c = dynamic_cast<Canvas*>(component.get()); c != nullptr && c->isActiveAndEnabled()) return c;
+      if (auto* c = AsFinal<Canvas>(*component); c != nullptr && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
 }
@@ -213,6 +215,14 @@ void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
 void MaskableGraphic::SetClipCulled(bool culled) {
   if (clipCulled_ == culled) return;
   clipCulled_ = culled;
+  auto& culledList = UIRegistry::Of(*this).culledGraphics;
+  if (culled) {
+    culledList.emplace_back(this);
+  } else {
+    culledList.erase(std::remove_if(culledList.begin(), culledList.end(),
+                                    [this](const Ref<MaskableGraphic>& g) { return g.Get() == this || !g; }),
+                     culledList.end());
+  }
   canvasRenderer().SetCull(culled);
   onCullStateChanged.Invoke(culled);
   if (!culled) SetVerticesDirty();

@@ -17,8 +17,15 @@ namespace detail {
 
 namespace {
 Canvas* EnabledCanvasOn(const GameObject& go) {
-  for (Canvas* c : go.GetComponents<Canvas>())
-    if (c->enabled()) return c;
+  if (!go.activeInHierarchy()) {
+    for (Canvas* c : go.GetComponents<Canvas>())
+      if (c->enabled()) return c;
+    return nullptr;
+  }
+  // In place on an active object, where "enabled and not being destroyed" is "active
+  // and enabled": asked of every object of every draw order.
+  for (const auto& component : go.components())
+    if (auto* c = AsFinal<Canvas>(*component); c != nullptr && c->isActiveAndEnabled()) return c;
   return nullptr;
 }
 
@@ -163,7 +170,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     r.worldNormal = -forward;
     r.screenPosition = position;
     r.displayIndex = canvas->targetDisplay();
-    results.push_back(std::move(r));
+    results.push_back(r);
   }
 }
 

@@ -21,19 +21,33 @@ std::vector<I*> Enabled(const GameObject& go) {
   return out;
 }
 
+// The questions below are asked for every rectangle that changes size and for every
+// child of every group each frame, so they walk the components in place.
+template <class I>
+bool AnyEnabled(const GameObject& go) {
+  return std::any_of(go.components().begin(), go.components().end(), [](const auto& c) {
+    return dynamic_cast<const I*>(c.get()) != nullptr && c->isActiveAndEnabled();
+  });
+}
+
 bool HasLayoutGroup(const RectTransform* rect) {
-  return rect != nullptr && !Enabled<ILayoutGroup>(*rect->gameObject()).empty();
+  return rect != nullptr && AnyEnabled<ILayoutGroup>(*rect->gameObject());
 }
 
 bool HasController(const RectTransform* rect) {
-  return rect != nullptr && !Enabled<ILayoutController>(*rect->gameObject()).empty();
+  return rect != nullptr && AnyEnabled<ILayoutController>(*rect->gameObject());
 }
 
+// Ignored when it has enabled ignorers and every one of them ignores layout.
 bool IgnoredByLayout(const GameObject& go) {
-  const auto ignorers = Enabled<ILayoutIgnorer>(go);
-  if (ignorers.empty()) return false;
-  return std::all_of(ignorers.begin(), ignorers.end(),
-                     [](const ILayoutIgnorer* i) { return i->ignoreLayout(); });
+  bool any = false;
+  for (const auto& c : go.components()) {
+    const auto* i = dynamic_cast<const ILayoutIgnorer*>(c.get());
+    if (i == nullptr || !c->isActiveAndEnabled()) continue;
+    if (!i->ignoreLayout()) return false;
+    any = true;
+  }
+  return any;
 }
 
 // Children before parents: a group's sizes come from its children's.
@@ -223,9 +237,21 @@ std::vector<const RectTransform*> LayoutGroup::ActiveChildren() const {
 
 void LayoutGroup::CheckChildren() {
   if (!isActiveAndEnabled()) return;
-  std::vector<const RectTransform*> now = ActiveChildren();
-  if (now == seenChildren_) return;
-  seenChildren_ = std::move(now);
+  // Compared in place: the children rarely change, and this runs every frame.
+  std::size_t seen = 0;
+  bool same = true;
+  for (const Transform* child : transform()->children()) {
+    const RectTransform* rt = RectOf(child);
+    if (rt == nullptr || !child->gameObject()->activeInHierarchy() || IgnoredByLayout(*child->gameObject()))
+      continue;
+    if (seen >= seenChildren_.size() || seenChildren_[seen] != rt) {
+      same = false;
+      break;
+    }
+    ++seen;
+  }
+  if (same && seen == seenChildren_.size()) return;
+  seenChildren_ = ActiveChildren();
   SetDirty();
 }
 
@@ -242,8 +268,11 @@ void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, fl
 }
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
+  // The anchors run in rows of three: upper, middle, lower; left, centre, right.
   const int a = static_cast<int>(childAlignment_);
-  return axis == 0 ? static_cast<float>(a % 3) * 0.5F : static_cast<float>(a / 3) * 0.5F;
+  const int column = a % 3;
+  const int row = a / 3;
+  return static_cast<float>(axis == 0 ? column : row) * 0.5F;
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {

@@ -23,12 +23,24 @@ Rect RectFor(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::
 RectTransform* RectOf(const Transform* t) {
   return t != nullptr ? t->gameObject()->GetComponent<RectTransform>() : nullptr;
 }
+
+// Poses a root canvas's Transform as SetPosition, SetRotation and SetLocalScale would,
+// writing only the values that differ: every write drops the world poses cached below
+// the canvas, and the canvas is posed again on every read of a rectangle under it.
+void PlaceRoot(Transform& t, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+  const Transform* parent = t.parent();
+  const glm::vec3 local = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+  if (local != t.localPosition()) t.SetLocalPosition(local);
+  const glm::quat localRotation = parent != nullptr ? glm::inverse(parent->rotation()) * rotation : rotation;
+  if (localRotation != t.localRotation()) t.SetLocalRotation(localRotation);
+  if (scale != t.localScale()) t.SetLocalScale(scale);
+}
 }  // namespace
 
 RectTransform* UIBehaviour::rectTransform() const {
   GameObject* go = gameObject();
   if (go == nullptr) return nullptr;
-  if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+  if (auto* rt = rect_.Get(go)) return rt;
   if (go->IsDestroyPending()) return nullptr;  // never grow a dying object
   return go->AddComponent<RectTransform>();
 }
@@ -92,7 +104,10 @@ std::array<glm::vec3, 4> RectTransform::worldCorners() const {
   return corners;
 }
 
-RectTransform* RectTransform::parentRectTransform() const { return RectOf(transform()->parent()); }
+RectTransform* RectTransform::parentRectTransform() const {
+  const Transform* parent = transform()->parent();
+  return parent != nullptr ? parentRect_.Get(parent->gameObject()) : nullptr;
+}
 
 // ---- writing ----
 
@@ -185,16 +200,26 @@ void RectTransform::Sync() {
 
 void RectTransform::DriveFromCanvas() {
   driven_ = false;
-  const Canvas* canvas = gameObject()->GetComponent<Canvas>();
+  const Canvas* canvas = canvas_.Get(gameObject());
   if (canvas == nullptr || !canvas->isActiveAndEnabled() || canvas->renderMode() == RenderMode::WorldSpace ||
       !canvas->isRootCanvas()) {
     return;
   }
   driven_ = true;
   Transform* t = transform();
-  const float width = static_cast<float>(Screen::width());
-  const float height = static_cast<float>(Screen::height());
-  float scale = canvas->scaleFactor();
+  // The screen is the current application's; for this object's own application its
+  // state is kept, as finding it costs a lookup by type on every read of a rectangle.
+  Application* current = Application::Current();
+  if (current == nullptr || current != application()) {
+    screen_ = nullptr;
+  } else if (screen_ == nullptr) {
+    screen_ = &Screen::Data();
+  }
+  const ScreenData& screen = screen_ != nullptr ? *screen_ : Screen::Data();
+  const auto width = static_cast<float>(screen.width);
+  const auto height = static_cast<float>(screen.height);
+  // A root canvas (checked above): its own factor.
+  float scale = canvas->RootScaleFactor(screen);
   if (!(scale > 0.0F)) scale = 1.0F;
   anchorMin_ = glm::vec2(0.0F);
   anchorMax_ = glm::vec2(0.0F);
@@ -205,13 +230,9 @@ void RectTransform::DriveFromCanvas() {
   if (canvas->renderMode() == RenderMode::ScreenSpaceCamera && canvas->worldCamera() != nullptr)
     pose = CanvasPoseFor(*canvas->worldCamera(), canvas->planeDistance());
   if (pose) {
-    t->SetPosition(pose->position);
-    t->SetRotation(pose->rotation);
-    t->SetLocalScale(glm::vec3(pose->worldUnitsPerPixel * scale));
+    PlaceRoot(*t, pose->position, pose->rotation, glm::vec3(pose->worldUnitsPerPixel * scale));
   } else {
-    t->SetPosition({width * 0.5F, height * 0.5F, 0.0F});
-    t->SetRotation(glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
-    t->SetLocalScale(glm::vec3(scale));
+    PlaceRoot(*t, {width * 0.5F, height * 0.5F, 0.0F}, glm::quat(1.0F, 0.0F, 0.0F, 0.0F), glm::vec3(scale));
   }
   // Whatever the canvas placed is ours.
   anchoredPosition_ = glm::vec2(t->localPosition()) - AnchorReference(ParentRect());

@@ -6,8 +6,15 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/ui/ComponentCache.h"
+
+namespace tarn::engine {
+struct ScreenData;
+}
 
 namespace tarn::engine::ui {
+
+class Canvas;
 
 enum class Axis { Horizontal = 0, Vertical = 1 };
 enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
@@ -62,6 +69,7 @@ class RectTransform final : public Component {
   void Sync();
 
  private:
+  friend class Canvas;
   void Apply();
   void DriveFromCanvas();
   void NotifyDimensionsChanged();
@@ -81,6 +89,12 @@ class RectTransform final : public Component {
   Rect lastRect_{NAN, NAN, NAN, NAN};
   bool applied_ = false;
   bool driven_ = false;
+
+  // Every read brings the ancestors up to date, so these two are asked of every
+  // ancestor on every read.
+  ComponentCache<RectTransform> parentRect_;
+  ComponentCache<Canvas> canvas_;
+  ScreenData* screen_ = nullptr;  // this object's application's, once a canvas here read it
 };
 
 // A new object with a rectangle, under `parent` keeping its local values.

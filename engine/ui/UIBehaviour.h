@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "engine/ui/ComponentCache.h"
 
 namespace tarn::engine::ui {
 
@@ -17,6 +18,9 @@ class UIBehaviour : public Component {
   // The rectangle of this object changed size (raised only while active and enabled).
   virtual void OnRectTransformDimensionsChange() {}
   bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  ComponentCache<RectTransform> rect_;
 };
 
 }  // namespace tarn::engine::ui

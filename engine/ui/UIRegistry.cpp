@@ -24,27 +24,47 @@ int DepthOf(const Transform* t) {
   return depth;
 }
 
-// The world-space clipping rectangle of the enabled 2D rect masks above `graphic`
-// (their intersection), or nothing when there is none.
-std::optional<Rect> ClipRectAbove(const Graphic& graphic) {
-  std::optional<Rect> clip;
-  for (const Transform* t = graphic.transform()->parent(); t != nullptr; t = t->parent()) {
-    for (const RectMask2D* mask : t->gameObject()->GetComponents<RectMask2D>()) {
-      if (!mask->isActiveAndEnabled()) continue;
-      const Rect r = mask->worldClipRect();
-      if (!clip) {
-        clip = r;
-      } else {
-        const float x0 = Max(clip->xMin(), r.xMin());
-        const float y0 = Max(clip->yMin(), r.yMin());
-        const float x1 = Min(clip->xMax(), r.xMax());
-        const float y1 = Min(clip->yMax(), r.yMax());
-        clip = Rect{x0, y0, Max(0.0F, x1 - x0), Max(0.0F, y1 - y0)};
-      }
+void Intersect(std::optional<Rect>& clip, const Rect& r) {
+  if (!clip) {
+    clip = r;
+    return;
+  }
+  const float x0 = Max(clip->xMin(), r.xMin());
+  const float y0 = Max(clip->yMin(), r.yMin());
+  const float x1 = Min(clip->xMax(), r.xMax());
+  const float y1 = Min(clip->yMax(), r.yMax());
+  clip = Rect{x0, y0, Max(0.0F, x1 - x0), Max(0.0F, y1 - y0)};
+}
+
+// The rectangles of the enabled 2D rect masks on the objects from the top of the
+// hierarchy down to where the clipping pass is, one group per object.
+struct ClipPath {
+  std::vector<Rect>& rects;
+  std::vector<std::size_t>& groups;  // where each object's rectangles begin
+
+  void Push(const GameObject& go) {
+    groups.push_back(rects.size());
+    for (const auto& c : go.components()) {
+      const auto* mask = AsFinal<RectMask2D>(*c);
+      if (mask != nullptr && mask->isActiveAndEnabled()) rects.push_back(mask->worldClipRect());
     }
   }
-  return clip;
-}
+  void Pop() {
+    rects.resize(groups.back());
+    groups.pop_back();
+  }
+  // Their intersection, nearest object first and each object's masks in component
+  // order (the order decides the last bit of a float), or nothing when there is none.
+  std::optional<Rect> Clip() const {
+    std::optional<Rect> clip;
+    std::size_t end = rects.size();
+    for (std::size_t g = groups.size(); g-- > 0;) {
+      for (std::size_t i = groups[g]; i < end; ++i) Intersect(clip, rects[i]);
+      end = groups[g];
+    }
+    return clip;
+  }
+};
 
 Rect WorldRectOf(const RectTransform& rt) {
   const auto corners = rt.worldCorners();
@@ -60,6 +80,44 @@ Rect WorldRectOf(const RectTransform& rt) {
 
 bool Overlaps(const Rect& a, const Rect& b) {
   return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+// Culls the maskable graphics that `unit` draws under `t` whose rectangles miss the
+// masks above them. It visits what the draw order lists, in its order, but walks the
+// hierarchy once from the top instead of from every graphic up.
+void ClipUnder(const Transform& t, const Canvas& unit, ClipPath& path,
+               const std::vector<const Transform*>& interesting) {
+  const GameObject& go = *t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  // On an active object, "active and enabled" is "enabled and not being destroyed".
+  for (const auto& c : go.components()) {
+    const auto* canvas = AsFinal<Canvas>(*c);
+    if (canvas == nullptr || !canvas->isActiveAndEnabled()) continue;
+    if (canvas != &unit && canvas->overrideSorting()) return;  // draws in its own sorting
+    break;
+  }
+  std::optional<Rect> clip;
+  bool clipKnown = false;
+  for (const auto& c : go.components()) {
+    auto* mg = dynamic_cast<MaskableGraphic*>(c.get());
+    if (mg == nullptr || !mg->isActiveAndEnabled()) continue;
+    if (!clipKnown) {
+      clip = path.Clip();
+      clipKnown = true;
+    }
+    mg->SetClipCulled(mg->maskable() && clip.has_value() &&
+                      !Overlaps(*clip, WorldRectOf(*mg->rectTransform())));
+  }
+  path.Push(go);
+  // Without a mask above, a child's graphics stay shown unless one was culled before:
+  // only the objects on the way to a mask or a culled graphic need a visit.
+  const bool masked = !path.rects.empty();
+  for (std::size_t i = 0; i < t.childCount(); ++i) {
+    const Transform* child = t.GetChild(i);
+    if (masked || std::binary_search(interesting.begin(), interesting.end(), child))
+      ClipUnder(*child, unit, path, interesting);
+  }
+  path.Pop();
 }
 }  // namespace
 
@@ -136,13 +194,25 @@ void UIRegistry::UpdateCanvases() {
 
   if (!rectMasks.empty() || clipping) {
     clipping = !rectMasks.empty();
+    clipInteresting.clear();
+    auto markUp = [this](const Transform* t) {
+      for (; t != nullptr; t = t->parent()) clipInteresting.push_back(t);
+    };
+    for (const RectMask2D* mask : rectMasks) markUp(mask->transform());
+    std::erase_if(culledGraphics, [](const Ref<MaskableGraphic>& g) { return !g; });
+    for (const auto& g : culledGraphics) markUp(g->transform());
+    std::sort(clipInteresting.begin(), clipInteresting.end());
+    clipInteresting.erase(std::unique(clipInteresting.begin(), clipInteresting.end()), clipInteresting.end());
+    ClipPath path{clipRects, clipGroups};
     for (Canvas* unit : detail::SortingCanvasesTopFirst()) {
-      for (const DrawEntry& e : detail::DrawOrder(*unit)) {
-        auto* mg = dynamic_cast<MaskableGraphic*>(e.graphic);
-        if (mg == nullptr) continue;
-        const std::optional<Rect> clip = mg->maskable() ? ClipRectAbove(*mg) : std::nullopt;
-        mg->SetClipCulled(clip.has_value() && !Overlaps(*clip, WorldRectOf(*mg->rectTransform())));
-      }
+      clipRects.clear();
+      clipGroups.clear();
+      clipAncestors.clear();
+      for (const Transform* p = unit->transform()->parent(); p != nullptr; p = p->parent())
+        clipAncestors.push_back(p);
+      for (auto it = clipAncestors.rbegin(); it != clipAncestors.rend(); ++it)
+        path.Push(*(*it)->gameObject());
+      ClipUnder(*unit->transform(), *unit, path, clipInteresting);
     }
   }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 
 namespace tarn::engine {
 class Application;
@@ -22,6 +23,7 @@ class EventSystem;
 class Graphic;
 class LayoutGroup;
 class LocalizedLabel;
+class MaskableGraphic;
 class RectMask2D;
 class RectTransform;
 class Selectable;
@@ -51,6 +53,16 @@ struct UIRegistry {
   std::vector<Canvas*> canvasSnapshot;
   std::vector<LayoutGroup*> layoutGroupSnapshot;
   std::vector<Selectable*> selectableSnapshot;
+  // The clipping pass's path of rect-mask rectangles, grouped per object, and the
+  // objects above a canvas, kept for their storage.
+  std::vector<Rect> clipRects;
+  std::vector<std::size_t> clipGroups;
+  std::vector<const Transform*> clipAncestors;
+  // The graphics the clipping pass culled, and the objects that hold or are above a
+  // culled graphic or an enabled rect mask: the only places outside a mask where the
+  // pass has anything to do.
+  std::vector<Ref<MaskableGraphic>> culledGraphics;
+  std::vector<const Transform*> clipInteresting;  // sorted
 
   // The registry of the application that owns `object` (the current one when the
   // object belongs to none).

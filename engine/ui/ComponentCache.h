@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <typeinfo>
+
+#include "engine/core/Object.h"
+
+namespace tarn::engine::ui {
+
+// dynamic_cast to a final class, by one type comparison: for walks over components
+// that run every frame.
+template <class T>
+T* AsFinal(Component& c) {
+  static_assert(std::is_final_v<T>);
+  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+}
+template <class T>
+const T* AsFinal(const Component& c) {
+  static_assert(std::is_final_v<T>);
+  return typeid(c) == typeid(T) ? static_cast<const T*>(&c) : nullptr;
+}
+
+// What GetComponent<T> said about one object, kept between calls. GetComponent walks
+// every component through dynamic_cast, and the interface asks the same few questions
+// (the parent's rectangle, this object's canvas) many times a frame. A kept answer is
+// trusted only while it must still be GetComponent's:
+// - a component found, while it is active and enabled (so not waiting to be destroyed;
+//   components are appended, so none can come before it);
+// - "none", while the object is the same one and has as many components as then.
+// Anything else asks GetComponent again.
+template <class T>
+class ComponentCache {
+ public:
+  T* Get(const GameObject* go) const {
+    if (go != nullptr && object_.Get() == go) {
+      if (T* found = found_.Get()) {
+        if (found->isActiveAndEnabled()) return found;
+      } else if (!hadFound_ && go->components().size() == count_) {
+        return nullptr;
+      }
+    }
+    return Look(go);
+  }
+  // Asks again on the next Get.
+  void Forget() { object_.Reset(); }
+
+ private:
+  T* Look(const GameObject* go) const {
+    T* found = go != nullptr ? go->GetComponent<T>() : nullptr;
+    object_ = const_cast<GameObject*>(go);
+    found_ = found;
+    hadFound_ = found != nullptr;
+    count_ = go != nullptr ? go->components().size() : 0;
+    return found;
+  }
+
+  mutable Ref<GameObject> object_;
+  mutable Ref<T> found_;
+  mutable bool hadFound_ = false;
+  mutable std::size_t count_ = 0;
+};
+
+}  // namespace tarn::engine::ui
