@@ -149,12 +149,12 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
     if (m->isActiveAndEnabled()) m->Raycast(eventData, raw);
   std::vector<Keyed> keyed;
   keyed.reserve(raw.size());
-  for (auto& r : raw) {
+  for (const auto& r : raw) {
     Canvas* unit = UnitOf(r);
-    keyed.push_back({std::move(r), unit});
+    keyed.push_back({r, unit});
   }
   std::stable_sort(keyed.begin(), keyed.end(), TopFirst);
-  for (auto& k : keyed) results.push_back(std::move(k.result));
+  for (const auto& k : keyed) results.push_back(k.result);
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {

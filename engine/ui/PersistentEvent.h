@@ -72,8 +72,12 @@ class PersistentEvent {
   // ---- authored listeners ----
   // Without `call` the method is delivered by name (HandleMessage); with it, `call`
   // runs instead and receives the event's arguments.
+  // The name and the argument are sinks, moved into the listener; the check misreads the
+  // moves inside this template.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   int AddPersistentListener(Object* target, std::string methodName, Listener call = {},
                             PersistentArgument argument = {}) {
+    // NOLINTEND(performance-unnecessary-value-param)
     Persistent p;
     p.info.target = target;
     p.info.methodName = std::move(methodName);
