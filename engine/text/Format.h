@@ -8,6 +8,7 @@
 // double, and an exact half rounds away from zero: 2.675 is 2.67499999... so "F2"
 // gives "2.67", while 0.125 is exact and gives "0.13".
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -158,7 +159,8 @@ std::string FormatStringArgs(std::string_view format, std::span<const FormatArg>
 
 template <class... Args>
 std::string FormatString(std::string_view format, const Args&... args) {
-  const std::vector<FormatArg> list{FormatArg(args)...};
+  // On the stack: labels format their numbers every frame.
+  const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
   return FormatStringArgs(format, list);
 }
 
