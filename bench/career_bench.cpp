@@ -65,6 +65,7 @@ Run RunCareer() {
                                 "--data",          (dir / "data").string(),
                                 "--log",           (dir / "tarn.log").string()};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
