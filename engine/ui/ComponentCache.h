@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 
@@ -27,7 +28,9 @@ const T* AsFinal(const Component& c) {
 // trusted only while it must still be GetComponent's:
 // - a component found, while it is active and enabled (so not waiting to be destroyed;
 //   components are appended, so none can come before it);
-// - "none", while the object is the same one and has as many components as then.
+// - "none", while the object is the same one with the same components as then: as
+//   many, and the same last one (a component that went and another that came since
+//   leave the count as it was, but not the last one's id, which is never reused).
 // Anything else asks GetComponent again.
 template <class T>
 class ComponentCache {
@@ -36,7 +39,7 @@ class ComponentCache {
     if (go != nullptr && object_.Get() == go) {
       if (T* found = found_.Get()) {
         if (found->isActiveAndEnabled()) return found;
-      } else if (!hadFound_ && go->components().size() == count_) {
+      } else if (!hadFound_ && go->components().size() == count_ && LastId(*go) == lastId_) {
         return nullptr;
       }
     }
@@ -52,13 +55,19 @@ class ComponentCache {
     found_ = found;
     hadFound_ = found != nullptr;
     count_ = go != nullptr ? go->components().size() : 0;
+    lastId_ = go != nullptr ? LastId(*go) : 0;
     return found;
+  }
+  static std::int64_t LastId(const GameObject& go) {
+    const auto& all = go.components();
+    return all.empty() ? 0 : all.back()->GetInstanceID();
   }
 
   mutable Ref<GameObject> object_;
   mutable Ref<T> found_;
   mutable bool hadFound_ = false;
   mutable std::size_t count_ = 0;
+  mutable std::int64_t lastId_ = 0;
 };
 
 }  // namespace tarn::engine::ui

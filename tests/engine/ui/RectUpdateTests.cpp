@@ -239,6 +239,28 @@ TEST_F(RectUpdateTest, ARectangleGivenToAPlainParentPlacesItsChildren) {
   EXPECT_NEAR(item->transform()->position().y, 590.0F, 1e-3F);
 }
 
+// The rectangle comes when the parent has as many components as when the child last
+// found none there, because another one went meanwhile: only which ones differ.
+TEST_F(RectUpdateTest, ARectangleGivenWhereAnotherComponentJustWentPlacesTheChildren) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  GameObject* holder = GameObject::Create("Holder");
+  holder->transform()->SetParent(RectOf(canvas)->transform(), false);
+  RectTransform* item = CreateUIObject("Item", holder->transform())->GetComponent<RectTransform>();
+  item->SetAnchorMin({1, 1});
+  item->SetAnchorMax({1, 1});
+  item->SetSizeDelta({10, 10});
+  Tick();
+
+  Destroy(holder->AddComponent<CanvasGroup>());
+  item->SetSizeDelta({12, 12});
+  EXPECT_NEAR(item->transform()->position().x, 960.0F, 1e-3F);  // looked for the parent's rectangle again
+  Tick();                                                       // the group is gone at the frame's end
+  holder->AddComponent<RectTransform>()->SetSizeDelta({200, 100});
+  Tick();
+  EXPECT_NEAR(item->transform()->position().x, 1060.0F, 1e-3F);
+  EXPECT_NEAR(item->transform()->position().y, 590.0F, 1e-3F);
+}
+
 TEST_F(RectUpdateTest, AGroupReplacesItsChildrenWhenTheirSetChanges) {
   struct Case {
     const char* what;
