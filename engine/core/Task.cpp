@@ -24,7 +24,7 @@ constexpr bool kRecycleFrames = true;
 constexpr std::size_t kFrameGrain = 64;
 constexpr std::size_t kFrameClasses = 32;  // frames up to 2 KiB are recycled
 // Beyond this, freed frames go back to the heap: at most about 2 MiB kept per thread.
-constexpr std::size_t kFrameBytesKeptPerClass = 64 * 1024;
+constexpr std::size_t kFrameBytesKeptPerClass = std::size_t{64} * 1024;
 
 struct FreeFrame {
   FreeFrame* next;
@@ -84,11 +84,15 @@ void PromiseBase::operator delete(void* frame, std::size_t size) noexcept {
     ::operator delete(frame);
     return;
   }
-  if (frameCacheGone || (frameCache.counts[c] + 1) * (c + 1) * kFrameGrain > kFrameBytesKeptPerClass) {
+  if (frameCacheGone) {
     ::operator delete(frame);
     return;
   }
   FrameCache& cache = frameCache;
+  if ((cache.counts[c] + 1) * (c + 1) * kFrameGrain > kFrameBytesKeptPerClass) {
+    ::operator delete(frame);
+    return;
+  }
   auto* f = static_cast<FreeFrame*>(frame);
   f->next = cache.heads[c];
   cache.heads[c] = f;

@@ -85,7 +85,7 @@ Decimal ExactDecimal(double value) {
   const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
   const int lowestBit = exponent - 53 + std::countr_zero(mantissa);
   const int fractionDigits = std::max(0, -lowestBit);
-  std::array<char, 1500> buffer{};
+  std::array<char, 1500> buffer;  // not cleared: only what to_chars wrote is read
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                     std::chars_format::fixed, fractionDigits);
   // The digits without the point, in place: "0.00125" becomes "000125".

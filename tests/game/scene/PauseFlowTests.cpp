@@ -37,6 +37,7 @@
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/CareerEnergy.h"
 #include "tarn_test/ScriptedAdsService.h"
 
 namespace tarn {
@@ -159,23 +160,13 @@ class PauseRestartTest : public PauseFlowTest {
     engine::DontDestroyOnLoad(resources->gameObject());
   }
   void TearDown() override {
-    energy.Dispose();
-    if (remote) remote->Dispose();
+    careerEnergy.Dispose();
     PauseFlowTest::TearDown();
   }
-  void EnergyLeft(int units) {
-    engine::PlayerPrefs::SetInt("CurrentEnergy", units);
-    engine::PlayerPrefs::SetString("LastRestoreTime",
-                                   EnergyService::FormatRestoreTime(engine::Clock::UtcNow()));
-    remote = std::make_unique<RemoteConfigService>();
-    ServiceLocator::Register<RemoteConfigService>(remote.get());
-    ServiceLocator::Register<EnergyService>(&energy);
-    RemoteConfigService::OnComplete().Invoke();
-    energy.RegisterModeSettings(ModeType::Career, std::make_shared<BaseModeEnergySettings>(1));
-  }
+  void EnergyLeft(int units) { careerEnergy.Stock(units, engine::Clock::UtcNow()); }
 
-  std::unique_ptr<RemoteConfigService> remote;
-  EnergyService energy;
+  test::CareerEnergy careerEnergy;
+  EnergyService& energy = careerEnergy.energy;
 };
 
 TEST_F(PauseRestartTest, ARestartTheEnergyGateRefusesLeavesThePauseAsItWas) {

@@ -16,27 +16,13 @@
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/GarageMenuController.h"
 #include "platform/multiplayer/Network.h"
-#include "tarn_test/AppFixture.h"
+#include "tarn_test/MenuBoot.h"
 
 namespace tarn {
 namespace {
 
-// The whole game from its boot scene to the main menu, offline.
-class CareerBootTest : public test::AppFixture {
+class CareerBootTest : public test::MenuBootFixture {
  protected:
-  void BootToMenu() {
-    engine::Network::SetInternetReachability(engine::NetworkReachability::NotReachable);
-    InstallGame(app());
-    app().Start(0);
-    for (int i = 0; i < 1200 && !MenuShowsItsCar(); ++i) Tick(0.05F);
-    ASSERT_TRUE(MenuShowsItsCar());
-    Tick();
-  }
-  static bool MenuShowsItsCar() {
-    if (engine::SceneManager::GetActiveScene().buildIndex() != MenuScene::BuildIndex) return false;
-    const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
-    return garage != nullptr && garage->CurrentCar() != nullptr;
-  }
   static std::vector<UnlockType> RimsLock() {
     std::vector<UnlockType> types;
     const auto& map = CarTuningsHelper::GetGameItemToTuningInfoMap();

@@ -25,6 +25,7 @@
 #include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "tarn_test/CareerEnergy.h"
 
 namespace tarn {
 namespace {
@@ -158,8 +159,7 @@ TEST_F(CareerMenuTest, LeavingClosesTheScreenAndTellsTheMenu) {
 class CareerMenuEnergyTest : public CareerMenuTest {
  protected:
   void TearDown() override {
-    energy.Dispose();
-    if (remote) remote->Dispose();
+    careerEnergy.Dispose();
     CareerMenuTest::TearDown();
   }
   void Stock(int stored) {
@@ -172,17 +172,11 @@ class CareerMenuEnergyTest : public CareerMenuTest {
     engine::GameObject::Create("ServiceResources")->AddComponent<ServiceResources>()->ConfigData =
         RemoteConfigData::Load();
     EnergyPopUp::RegisterTemplate();
-    engine::PlayerPrefs::SetInt("CurrentEnergy", stored);
-    engine::PlayerPrefs::SetString("LastRestoreTime", EnergyService::FormatRestoreTime(now));
-    remote = std::make_unique<RemoteConfigService>();
-    ServiceLocator::Register<RemoteConfigService>(remote.get());
-    ServiceLocator::Register<EnergyService>(&energy);
-    RemoteConfigService::OnComplete().Invoke();
-    energy.RegisterModeSettings(ModeType::Career, std::make_shared<BaseModeEnergySettings>(1));
+    careerEnergy.Stock(stored, now);
   }
 
-  std::unique_ptr<RemoteConfigService> remote;
-  EnergyService energy;
+  test::CareerEnergy careerEnergy;
+  EnergyService& energy = careerEnergy.energy;
 };
 
 TEST_F(CareerMenuEnergyTest, AStartSpendsTheCostOrOpensThePopUp) {

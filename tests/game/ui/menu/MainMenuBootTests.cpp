@@ -14,7 +14,7 @@
 #include "game/scene/Linker.h"
 #include "game/tuning/GarageMenuController.h"
 #include "game/ui/menu/MenuController.h"
-#include "tarn_test/AppFixture.h"
+#include "tarn_test/MenuBoot.h"
 
 namespace tarn {
 namespace {
@@ -22,22 +22,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The whole game from a fresh install, offline, until the menu shows the garage car.
-class MainMenuBootTest : public test::AppFixture {
+class MainMenuBootTest : public test::MenuBootFixture {
  protected:
-  void BootToMenu() {
-    engine::Network::SetInternetReachability(engine::NetworkReachability::NotReachable);
-    InstallGame(app());
-    app().Start(0);
-    for (int i = 0; i < 1200 && !MenuShowsItsCar(); ++i) Tick(0.05F);
-    ASSERT_TRUE(MenuShowsItsCar());
-    Tick();
-  }
-  static bool MenuShowsItsCar() {
-    if (engine::SceneManager::GetActiveScene().buildIndex() != MenuScene::BuildIndex) return false;
-    const GarageMenuController* garage = engine::FindObjectOfType<GarageMenuController>();
-    return garage != nullptr && garage->CurrentCar() != nullptr;
-  }
   static engine::ui::Button* OnScreen(const std::string& caption) {
     for (const auto& element : engine::ui::ScreenView::Capture())
       if (element.kind == "Button" && element.text == caption && element.object)
