@@ -19,7 +19,7 @@
 #include "game/cloud/snapshot/PreferenceCloudSyncRecord.h"
 #include "game/cloud/sync/PreferenceCloudSyncConfig.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"
-#include "game/core/IService.h"
+#include "game/core/services/IService.h"
 
 namespace tarn {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Task.h"
 #include "game/cloud/auth/AuthRecords.h"
 #include "game/cloud/savedgame/CloudSaveServiceOptions.h"
-#include "game/core/IService.h"
+#include "game/core/services/IService.h"
 
 namespace tarn {
 

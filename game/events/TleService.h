@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "game/core/IService.h"
-#include "game/player/CarInfoSO.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/core/services/IService.h"
+#include "game/player/cars/CarInfoSO.h"
+#include "game/remote/analytics/AnalyticsEnums.h"
 
 namespace tarn {
 

@@ -17,7 +17,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/network/PhotonLobbyHandler.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/remote/analytics/AnalyticsEnums.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn::engine {

@@ -12,10 +12,10 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
-#include "game/core/IService.h"
-#include "game/remote/GuardedEvent.h"
+#include "game/core/services/IService.h"
 #include "game/remote/IBaseItem.h"
 #include "game/remote/IRemoteCompleteListener.h"
+#include "game/remote/analytics/GuardedEvent.h"
 
 namespace tarn {
 

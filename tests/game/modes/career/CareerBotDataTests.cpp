@@ -16,7 +16,7 @@
 #include "game/modes/career/settings/CareerBotSettingsData.h"
 #include "game/modes/hunting/HuntingBotsPath.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/scene/TraceData.h"
+#include "game/scene/road/TraceData.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
 #include "tarn_test/AppFixture.h"
 
