@@ -44,7 +44,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 #include "game/scene/run/Linker.h"
 #include "game/tuning/garage/TuningSceneObjects.h"
 #include "game/vehicle/CarSettingsData.h"

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "game/core/services/IService.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/IService.h"
 #include "game/player/cars/CarInfoSO.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
 
 namespace tarn {
 

@@ -14,9 +14,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/TraceData.h"
 #include "game/core/boot/ScriptInitialize.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
-#include "game/scene/road/TraceData.h"
 
 namespace tarn::engine {
 struct Template;

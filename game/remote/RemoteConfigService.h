@@ -12,9 +12,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
-#include "game/core/services/IService.h"
-#include "game/remote/IBaseItem.h"
-#include "game/remote/IRemoteCompleteListener.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/IRemoteCompleteListener.h"
+#include "game/base/IService.h"
 #include "game/remote/analytics/GuardedEvent.h"
 
 namespace tarn {

@@ -5,8 +5,8 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "game/base/DebugLogger.h"
 #include "game/core/boot/Loading.h"
-#include "game/core/data/DebugLogger.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/parts/TuningPart.h"
 #include "game/tuning/properties/PropertyBag.h"

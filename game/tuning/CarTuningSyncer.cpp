@@ -4,8 +4,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "game/base/DebugLogger.h"
 #include "game/core/boot/Loading.h"
-#include "game/core/data/DebugLogger.h"
 #include "game/network/RoomProtocol.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningPhotonSync.h"

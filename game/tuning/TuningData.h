@@ -8,7 +8,7 @@
 #include "engine/json/Fields.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/render/Mesh.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 #include "game/player/cars/CarInfoSO.h"
 #include "game/tuning/garage/TuningCategoryData.h"
 #include "game/tuning/properties/PropertyDefinition.h"

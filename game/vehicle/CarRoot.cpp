@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
+#include "game/base/GameplaySettings.h"
 #include "game/core/boot/Loading.h"
-#include "game/core/data/GameplaySettings.h"
 #include "game/player/ScriptableID.h"
 #include "game/scene/hud/Tarn_UIDynamicScoreDisplayer.h"
 #include "game/scene/run/GameController.h"

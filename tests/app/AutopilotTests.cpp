@@ -18,7 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/network/NetworkSetup.h"
 #include "game/scene/HighwaySceneBuilder.h"

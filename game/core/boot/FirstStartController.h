@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "game/base/TraceData.h"
 #include "game/core/services/FirstSessionService.h"
-#include "game/scene/road/TraceData.h"
 
 namespace tarn {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "game/base/IRemoteCompleteListener.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/StellanAchievementsService.h"
 #include "game/cloud/StellanCloudSaveService.h"
@@ -26,7 +27,6 @@
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/energy/EnergyService.h"
 #include "game/player/rewards/CurrencyService.h"
-#include "game/remote/IRemoteCompleteListener.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/analytics/AdPresentation.h"
 #include "game/remote/analytics/GoogleAdsAnalyticService.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 #include "game/core/services/ServiceLocator.h"
 
 namespace tarn {

@@ -7,8 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/core/boot/LoadScreen.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 
 namespace tarn {

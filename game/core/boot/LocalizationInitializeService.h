@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Resources.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

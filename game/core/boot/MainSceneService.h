@@ -6,7 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/json/Fields.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -3,10 +3,10 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/core/connectivity/InternetConnectionCheckerService.h"
 #include "game/core/services/AdsManagerService.h"
 #include "game/core/services/ServiceContext.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/ui/UiBuilder.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "engine/device/Device.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/net/WebRequest.h"
-#include "game/remote/sections/GameSections.h"
+#include "game/base/GameSections.h"
 
 namespace tarn {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/player/Ranges.h"
+#include "game/base/Ranges.h"
 
 namespace tarn {
 

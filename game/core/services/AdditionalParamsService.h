@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/services/IService.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "game/core/services/IService.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

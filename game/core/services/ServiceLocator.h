@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

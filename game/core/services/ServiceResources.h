@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn::engine {
 struct Template;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

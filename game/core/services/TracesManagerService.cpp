@@ -1,11 +1,11 @@
 #include "game/core/services/TracesManagerService.h"
 
 #include "engine/core/Resources.h"
+#include "game/base/GameSections.h"
+#include "game/base/TraceData.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/ServiceResources.h"
 #include "game/remote/RemoteConfigService.h"
-#include "game/remote/sections/GameSections.h"
-#include "game/scene/road/TraceData.h"
 
 namespace tarn {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Event.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/text/Format.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/ServiceResources.h"
 #include "game/tuning/CarTuningsHelper.h"

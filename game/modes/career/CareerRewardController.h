@@ -11,10 +11,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
+#include "game/base/Ranges.h"
 #include "game/modes/career/CareerData.h"
 #include "game/modes/career/CareerProgressModel.h"
-#include "game/player/Ranges.h"
 #include "game/player/rewards/RewardAcceptors.h"
 
 namespace tarn {

@@ -3,9 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/text/Format.h"
+#include "game/base/GameSections.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/player/cars/CarsOpenController.h"
-#include "game/remote/sections/GameSections.h"
 
 namespace tarn {
 

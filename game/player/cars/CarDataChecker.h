@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "game/base/IRemoteCompleteListener.h"
 #include "game/player/cars/CarData.h"
-#include "game/remote/IRemoteCompleteListener.h"
 
 namespace tarn {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/json/JsonUtility.h"
+#include "game/base/Nullable.h"
 #include "game/player/ScriptableID.h"
 #include "game/player/cars/CarOpenType.h"
-#include "game/remote/sections/Nullable.h"
 
 namespace tarn {
 

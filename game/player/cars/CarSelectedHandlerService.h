@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 #include "game/player/cars/CarInfoSO.h"
 
 namespace tarn {

@@ -9,9 +9,9 @@
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/PersistentEvent.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/GameSections.h"
 #include "game/player/energy/EnergyService.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
-#include "game/remote/sections/GameSections.h"
 
 namespace tarn::engine::ui {
 class Button;

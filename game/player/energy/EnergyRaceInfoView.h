@@ -4,8 +4,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/player/energy/IModeEnergySettings.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
 
 namespace tarn::engine::ui {
 class CanvasGroup;

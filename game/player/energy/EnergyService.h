@@ -12,10 +12,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/device/Clock.h"
-#include "game/core/services/IService.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/GameSections.h"
+#include "game/base/IService.h"
 #include "game/player/energy/IModeEnergySettings.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
-#include "game/remote/sections/GameSections.h"
 
 namespace tarn {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Task.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/PersistentEvent.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn::engine::ui {
 class Button;

@@ -6,7 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn::engine {
 class AudioSource;

@@ -5,8 +5,8 @@
 #include <string>
 #include <typeindex>
 
+#include "game/base/AnalyticsEnums.h"
 #include "game/player/rewards/Rewards.h"
-#include "game/remote/analytics/AnalyticsEnums.h"
 
 namespace tarn {
 

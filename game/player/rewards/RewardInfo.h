@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/base/TypedPayload.h"
 #include "game/player/rewards/Rewards.h"
-#include "game/remote/sections/TypedPayload.h"
 
 namespace tarn {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/text/Format.h"
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "game/core/services/ActiveTime.h"
 #include "game/remote/analytics/FirebaseInitializer.h"
 #include "game/remote/analytics/GuardedEvent.h"

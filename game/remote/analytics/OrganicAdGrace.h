@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
-#include "game/remote/sections/GameSections.h"
+#include "game/base/GameSections.h"
 
 namespace tarn {
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/base/TraceData.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/drift/DriftGameOverPanel.h"
 #include "game/scene/drift/DriftManager.h"
@@ -19,7 +20,6 @@
 #include "game/scene/hud/Tarn_UICountAnimation.h"
 #include "game/scene/hud/Tarn_UIGameOverPanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
-#include "game/scene/road/TraceData.h"
 #include "game/vehicle/hud/Kestro_UIManager.h"
 
 namespace tarn {

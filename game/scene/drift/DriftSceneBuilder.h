@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

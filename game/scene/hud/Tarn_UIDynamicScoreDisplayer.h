@@ -10,7 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/json/JsonUtility.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 
 namespace tarn::engine {
 class AudioSource;

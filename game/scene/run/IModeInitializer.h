@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

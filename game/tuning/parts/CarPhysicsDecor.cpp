@@ -2,7 +2,7 @@
 
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/parts/TuningPart.h"
 #include "game/vehicle/CarRoot.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/text/Format.h"
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/parts/TuningPart.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/TuningData.h"
 #include "game/tuning/parts/WheelSetter.h"

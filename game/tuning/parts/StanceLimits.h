@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/json/Fields.h"
-#include "game/player/Ranges.h"
+#include "game/base/Ranges.h"
 
 namespace tarn {
 

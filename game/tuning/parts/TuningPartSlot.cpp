@@ -4,7 +4,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/garage/TuningCategoryData.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/Mesh.h"
-#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
+#include "game/base/IKestro_WheelModel.h"
 
 namespace tarn::engine {
 class MeshFilter;

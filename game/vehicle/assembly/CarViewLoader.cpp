@@ -1,8 +1,8 @@
 #include "game/vehicle/assembly/CarViewLoader.h"
 
 #include "engine/core/Resources.h"
+#include "game/base/DebugLogger.h"
 #include "game/core/boot/Loading.h"
-#include "game/core/data/DebugLogger.h"
 #include "game/tuning/CarTuning.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/assembly/CarView.h"

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/physics/FrictionCurve.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/base/IKestro_WheelModel.h"
 #include "game/vehicle/Kestro_Component.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/drivetrain/Kestro_GroundMaterials.h"
@@ -16,14 +17,6 @@ class AudioSource;
 namespace tarn {
 
 class Kestro_Axle;
-
-// A component on a visible wheel model that must know when the wheel wraps the model
-// in its pivot node (the tuning's wheel setter re-parents its scaling node then).
-class IKestro_WheelModel {
- public:
-  virtual ~IKestro_WheelModel() = default;
-  virtual void OnWheelPivotCreated() = 0;
-};
 
 // A car's wheel, over the engine's wheel collider on the same node. Axles and aids
 // add torque requests and traction cuts during a physics step; the wheel applies their

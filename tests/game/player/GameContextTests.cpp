@@ -9,6 +9,7 @@
 #include "engine/device/Clock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/GameInstall.h"
+#include "game/base/GameSections.h"
 #include "game/core/boot/MenuScene.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/ServiceResources.h"
@@ -18,7 +19,6 @@
 #include "game/quests/DailyQuestModel.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "game/remote/sections/GameSections.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/network/NetworkSetup.h"
 #include "game/scene/HighwaySceneBuilder.h"

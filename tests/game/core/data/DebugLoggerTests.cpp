@@ -6,7 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

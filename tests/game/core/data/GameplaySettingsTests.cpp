@@ -5,7 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/json/JsonUtility.h"
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 #include "game/tuning/TuningData.h"
 #include "tarn_test/AppFixture.h"
 

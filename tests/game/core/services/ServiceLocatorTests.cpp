@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/core/services/IService.h"
+#include "game/base/IService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/ServiceResources.h"

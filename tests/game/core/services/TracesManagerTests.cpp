@@ -6,12 +6,12 @@
 #include "engine/core/Resources.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/base/TraceData.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/ServiceResources.h"
 #include "game/core/services/TracesManagerService.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "game/scene/road/TraceData.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 

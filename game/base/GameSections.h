@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/remote/IBaseItem.h"
-#include "game/remote/sections/Nullable.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/Nullable.h"
 
 namespace tarn {
 

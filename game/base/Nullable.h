@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/json/JsonUtility.h"
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/JsonSerializationHelper.h"
 
 namespace tarn {
 

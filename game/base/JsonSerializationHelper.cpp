@@ -1,4 +1,4 @@
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/JsonSerializationHelper.h"
 
 #include <algorithm>
 #include <cctype>

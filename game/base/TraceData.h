@@ -6,7 +6,7 @@
 
 #include "engine/json/Fields.h"
 #include "engine/render/Sprite.h"
-#include "game/remote/analytics/AnalyticsEnums.h"  // TraceName: the maps, also named in preference keys
+#include "game/base/AnalyticsEnums.h"  // TraceName: the maps, also named in preference keys
 
 namespace tarn {
 

@@ -1,4 +1,4 @@
-#include "game/scene/road/TraceData.h"
+#include "game/base/TraceData.h"
 
 namespace tarn {
 

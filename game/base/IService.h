@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 
 namespace tarn {
 

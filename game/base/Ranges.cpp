@@ -1,4 +1,4 @@
-#include "game/player/Ranges.h"
+#include "game/base/Ranges.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "game/core/data/DebugLogger.h"
+#include "game/base/DebugLogger.h"
 
 #include <map>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "game/remote/analytics/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

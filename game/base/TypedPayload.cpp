@@ -1,9 +1,9 @@
-#include "game/remote/sections/TypedPayload.h"
+#include "game/base/TypedPayload.h"
 
 #include <vector>
 
 #include "engine/json/JsonUtility.h"
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/JsonSerializationHelper.h"
 
 namespace tarn::payload_detail {
 

@@ -1,4 +1,4 @@
-#include "game/core/data/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
 
 #include <stdexcept>
 
