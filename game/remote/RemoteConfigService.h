@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -90,6 +91,12 @@ class RemoteConfigService : public IService {
       value = std::dynamic_pointer_cast<T>(it->second);
     }
     return value != nullptr;
+  }
+
+  // The section stored for `type`, or null.
+  std::shared_ptr<IBaseItem> FindConfig(const std::type_info& type) const {
+    auto it = _configs.find(std::type_index(type));
+    return it == _configs.end() ? nullptr : it->second;
   }
 
   DebugLogger Logger = IService::Create<RemoteConfigService>();

@@ -16,6 +16,7 @@
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/energy/EnergyService.h"
 #include "game/player/rewards/CurrencyService.h"
+#include "game/remote/RemoteConfigService.h"
 #include "game/remote/analytics/GoogleAdsAnalyticService.h"
 
 namespace tarn {
@@ -58,6 +59,16 @@ RateUsViewService* ServiceContext::RateUsViewService() {
 }
 RemoteConfigService* ServiceContext::RemoteConfigService() {
   return ServiceLocator::Get<tarn::RemoteConfigService>();
+}
+
+bool ServiceContext::FindRemoteSection(const std::type_info& type, std::shared_ptr<IBaseItem>& section) {
+  tarn::RemoteConfigService* remote = RemoteConfigService();
+  if (!remote) {
+    engine::Debug::LogError("RemoteConfigService is null");
+    return false;
+  }
+  section = remote->FindConfig(type);
+  return true;
 }
 SevenDayPopUpService* ServiceContext::SevenDayPopUpService() {
   return ServiceLocator::Get<tarn::SevenDayPopUpService>();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+
 #include "engine/core/Debug.h"
+#include "game/base/IBaseItem.h"
 #include "game/core/services/ServiceLocator.h"
-#include "game/remote/RemoteConfigService.h"
 
 namespace tarn {
 
@@ -20,6 +24,7 @@ class LocalizationInitializeService;
 class MainSceneService;
 class ProgressCloudSyncService;
 class RateUsViewService;
+class RemoteConfigService;
 class SevenDayPopUpService;
 class TleService;
 class TracesManagerService;
@@ -52,11 +57,17 @@ class ServiceContext {
   // The remote section of class T through the registered RemoteConfigService.
   template <class T>
   static bool TryGetRemoteConfig(T*& value) {
-    if (tarn::RemoteConfigService* remote = RemoteConfigService()) return remote->TryGetConfig<T>(value);
-    engine::Debug::LogError("RemoteConfigService is null");
     value = nullptr;
-    return false;
+    std::shared_ptr<IBaseItem> section;
+    if (!FindRemoteSection(typeid(T), section)) return false;
+    if constexpr (std::is_base_of_v<IBaseItem, T>) value = dynamic_cast<T*>(section.get());
+    return value != nullptr;
   }
+
+ private:
+  // The section stored for `type` (null when there is none); false, logged, while no
+  // RemoteConfigService is registered. Out of line so this header needs none of remote/.
+  static bool FindRemoteSection(const std::type_info& type, std::shared_ptr<IBaseItem>& section);
 };
 
 }  // namespace tarn
