@@ -17,7 +17,7 @@
 #include "Autopilot.h"
 #include "ButtonPresser.h"
 #include "engine/core/Event.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn::engine {
 class Application;

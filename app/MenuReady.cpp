@@ -1,9 +1,9 @@
 #include "MenuReady.h"
 
 #include "engine/core/Object.h"
-#include "game/core/Loading.h"
-#include "game/core/ScriptInitialize.h"
-#include "game/tuning/GarageMenuController.h"
+#include "game/core/boot/Loading.h"
+#include "game/core/boot/ScriptInitialize.h"
+#include "game/tuning/garage/GarageMenuController.h"
 
 namespace tarn::app {
 

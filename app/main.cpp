@@ -34,12 +34,12 @@
 #include "engine/net/WebRequest.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
-#include "game/core/ConnectionFailPanel.h"
-#include "game/core/Loading.h"
-#include "game/core/RuntimeOptions.h"
-#include "game/core/ScriptInitialize.h"
-#include "game/core/ServiceLocator.h"
-#include "game/player/CarData.h"
+#include "game/core/boot/Loading.h"
+#include "game/core/boot/ScriptInitialize.h"
+#include "game/core/connectivity/ConnectionFailPanel.h"
+#include "game/core/data/RuntimeOptions.h"
+#include "game/core/services/ServiceLocator.h"
+#include "game/player/cars/CarData.h"
 
 namespace {
 

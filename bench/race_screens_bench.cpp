@@ -13,12 +13,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
-#include "game/scene/Linker.h"
 #include "game/scene/RaceScreensBuilder.h"
-#include "game/scene/Tarn_PlayerHandler.h"
-#include "game/scene/Tarn_UIGamePlayPanel.h"
-#include "game/ui/GameplayInputGate.h"
-#include "game/ui/SettingsSceneObjects.h"
+#include "game/scene/hud/Tarn_UIGamePlayPanel.h"
+#include "game/scene/run/Linker.h"
+#include "game/scene/run/Tarn_PlayerHandler.h"
+#include "game/ui/input/GameplayInputGate.h"
+#include "game/ui/settings/SettingsSceneObjects.h"
 #include "support/AllocationCounter.h"
 
 namespace {

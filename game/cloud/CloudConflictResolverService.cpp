@@ -7,8 +7,8 @@
 
 #include "engine/json/JsonUtility.h"
 #include "game/cloud/sync/PreferenceCloudSyncConfig.h"
-#include "game/core/DataContainer.h"
-#include "game/player/CarsOpenController.h"
+#include "game/core/data/DataContainer.h"
+#include "game/player/cars/CarsOpenController.h"
 
 namespace tarn {
 

@@ -14,12 +14,12 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
+#include "game/base/IService.h"
 #include "game/cloud/savedgame/CloudSaveError.h"
 #include "game/cloud/savedgame/ICloudSaveService.h"
 #include "game/cloud/snapshot/PreferenceCloudSyncRecord.h"
 #include "game/cloud/sync/PreferenceCloudSyncConfig.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"
-#include "game/core/IService.h"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/IService.h"
+#include "game/base/IService.h"
 
 namespace tarn {
 

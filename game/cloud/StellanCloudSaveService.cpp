@@ -8,9 +8,9 @@
 #include "game/cloud/auth/PlayGamesAuthorizationService.h"
 #include "game/cloud/savedgame/ICloudSaveService.h"
 #include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
-#include "game/core/ActiveTime.h"
-#include "game/core/InternetConnectionCheckerService.h"
-#include "game/core/ServiceLocator.h"
+#include "game/core/connectivity/InternetConnectionCheckerService.h"
+#include "game/core/services/ActiveTime.h"
+#include "game/core/services/ServiceLocator.h"
 #include "game/remote/RemoteConfigService.h"
 
 namespace tarn {

@@ -7,9 +7,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
+#include "game/base/IService.h"
 #include "game/cloud/auth/AuthRecords.h"
 #include "game/cloud/savedgame/CloudSaveServiceOptions.h"
-#include "game/core/IService.h"
 
 namespace tarn {
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "game/core/IService.h"
-#include "game/player/CarInfoSO.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/IService.h"
+#include "game/player/cars/CarInfoSO.h"
 
 namespace tarn {
 

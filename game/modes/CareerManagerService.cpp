@@ -8,11 +8,11 @@
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
-#include "game/core/ServiceContext.h"
-#include "game/core/ServiceResources.h"
-#include "game/player/EnergyService.h"
-#include "game/player/IModeEnergySettings.h"
+#include "game/core/services/ServiceContext.h"
+#include "game/core/services/ServiceResources.h"
 #include "game/player/PrefsWriteRule.h"
+#include "game/player/energy/EnergyService.h"
+#include "game/player/energy/IModeEnergySettings.h"
 #include "game/remote/RemoteConfigService.h"
 
 namespace tarn {

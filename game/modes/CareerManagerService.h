@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "game/core/IService.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/IService.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/career/CareerProgressModel.h"
 #include "game/modes/career/CareerRewardController.h"
-#include "game/remote/AnalyticsEnums.h"
 #include "game/remote/sections/CareerSections.h"
 
 namespace tarn {

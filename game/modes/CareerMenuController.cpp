@@ -10,10 +10,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/modes/CareerManagerService.h"
-#include "game/player/EnergyService.h"
-#include "game/remote/FirebaseAnalytic.h"
+#include "game/player/energy/EnergyService.h"
+#include "game/remote/analytics/FirebaseAnalytic.h"
 
 namespace tarn {
 

@@ -1,13 +1,13 @@
 #include "game/modes/TrafficModeController.h"
 
 #include "engine/core/Debug.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/scene/GameController.h"
-#include "game/scene/Linker.h"
-#include "game/scene/MainUIController.h"
-#include "game/scene/PlayersPanel.h"
-#include "game/scene/Tarn_UIGameOverPanel.h"
-#include "game/scene/Tarn_UIGamePlayPanel.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/scene/hud/MainUIController.h"
+#include "game/scene/hud/PlayersPanel.h"
+#include "game/scene/hud/Tarn_UIGameOverPanel.h"
+#include "game/scene/hud/Tarn_UIGamePlayPanel.h"
+#include "game/scene/run/GameController.h"
+#include "game/scene/run/Linker.h"
 #include "game/traffic/Tarn_RoadPooling.h"
 
 namespace tarn {

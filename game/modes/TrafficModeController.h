@@ -2,8 +2,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/scene/IModeInitializer.h"
-#include "game/scene/Tarn_GamePlayHandler.h"
+#include "game/scene/run/IModeInitializer.h"
+#include "game/scene/run/Tarn_GamePlayHandler.h"
 
 namespace tarn {
 

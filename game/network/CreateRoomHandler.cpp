@@ -17,11 +17,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/cloud/ProgressCloudSyncService.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/core/ServiceContext.h"
-#include "game/core/TracesManagerService.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/ServiceContext.h"
+#include "game/core/services/TracesManagerService.h"
 #include "game/player/PlayerData.h"
-#include "game/remote/FirebaseAnalytic.h"
+#include "game/remote/analytics/FirebaseAnalytic.h"
 
 namespace tarn {
 

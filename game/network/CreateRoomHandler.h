@@ -14,9 +14,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/core/ScriptInitialize.h"
-#include "game/remote/AnalyticsEnums.h"
-#include "game/scene/TraceData.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/base/TraceData.h"
+#include "game/core/boot/ScriptInitialize.h"
 
 namespace tarn::engine {
 struct Template;

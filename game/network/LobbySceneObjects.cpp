@@ -17,7 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/core/ScriptInitialize.h"
+#include "game/core/boot/ScriptInitialize.h"
 #include "game/network/CreateRoomHandler.h"
 #include "game/network/PhotonLobbyHandler.h"
 #include "game/network/PhotonLobbyManager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "game/core/AdditionalParamsService.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/network/PhotonLobbyManager.h"
 #include "platform/multiplayer/Network.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn {

@@ -16,8 +16,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/network/PhotonLobbyHandler.h"
-#include "game/remote/AnalyticsEnums.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn::engine {

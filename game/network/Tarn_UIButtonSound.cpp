@@ -2,9 +2,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
-#include "game/scene/Tarn_CreateAudioSource.h"
-#include "game/scene/Tarn_TarnrunnerProperties.h"
-#include "game/ui/UiClickThrottle.h"
+#include "game/scene/run/Tarn_TarnrunnerProperties.h"
+#include "game/scene/world/Tarn_CreateAudioSource.h"
+#include "game/ui/input/UiClickThrottle.h"
 
 namespace tarn {
 

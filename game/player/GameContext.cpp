@@ -13,13 +13,13 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Clock.h"
 #include "engine/text/Format.h"
-#include "game/core/DontDestroyElement.h"
-#include "game/core/ServiceContext.h"
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/GameSections.h"
+#include "game/base/JsonSerializationHelper.h"
+#include "game/core/data/DontDestroyElement.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/player/PlayerProgressService.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/remote/RemoteConfigService.h"
-#include "game/remote/sections/GameSections.h"
 
 namespace tarn {
 

@@ -3,8 +3,8 @@
 #include "engine/core/Application.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/ServiceContext.h"
 
 namespace tarn {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/player/CurrencyService.h"
+#include "game/player/rewards/CurrencyService.h"
 
 namespace tarn::engine::ui {
 class RichText;

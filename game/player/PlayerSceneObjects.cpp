@@ -1,14 +1,14 @@
 #include "game/player/PlayerSceneObjects.h"
 
 #include "engine/core/Object.h"
-#include "game/core/DontDestroyElement.h"
-#include "game/core/GameInitializer.h"
-#include "game/core/MenuScene.h"
-#include "game/player/CarDataChecker.h"
-#include "game/player/CarsOpenController.h"
+#include "game/core/boot/GameInitializer.h"
+#include "game/core/boot/MenuScene.h"
+#include "game/core/data/DontDestroyElement.h"
 #include "game/player/GameContext.h"
 #include "game/player/PlayerData.h"
-#include "game/tuning/TuningSceneObjects.h"
+#include "game/player/cars/CarDataChecker.h"
+#include "game/player/cars/CarsOpenController.h"
+#include "game/tuning/garage/TuningSceneObjects.h"
 
 namespace tarn {
 

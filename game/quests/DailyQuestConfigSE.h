@@ -10,7 +10,7 @@
 
 #include "engine/json/Fields.h"
 #include "engine/json/JsonWriter.h"
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/JsonSerializationHelper.h"
 
 namespace tarn {
 

@@ -2,10 +2,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "game/remote/FirebaseInitializer.h"
-#include "game/remote/GuardedEvent.h"
 #include "game/remote/RemoteConfig.h"
 #include "game/remote/RemoteConfigFetch.h"
+#include "game/remote/analytics/FirebaseInitializer.h"
+#include "game/remote/analytics/GuardedEvent.h"
 
 namespace tarn {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/json/JsonUtility.h"
-#include "game/core/RuntimeOptions.h"
+#include "game/core/data/RuntimeOptions.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/remote/RemoteConfigFetchRunner.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/device/Clock.h"
-#include "game/remote/GuardedEvent.h"
+#include "game/remote/analytics/GuardedEvent.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 
 namespace tarn {

@@ -9,9 +9,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/text/Format.h"
-#include "game/remote/FirebaseInitializer.h"
-#include "game/remote/GuardedEvent.h"
 #include "game/remote/NextFrameCall.h"
+#include "game/remote/analytics/FirebaseInitializer.h"
+#include "game/remote/analytics/GuardedEvent.h"
 
 namespace tarn {
 

@@ -6,12 +6,12 @@
 #include "engine/core/Application.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
-#include "game/core/ActiveTime.h"
-#include "game/core/ServiceResources.h"
-#include "game/remote/FirebaseAnalytic.h"
-#include "game/remote/FirebaseGate.h"
+#include "game/core/services/ActiveTime.h"
+#include "game/core/services/ServiceResources.h"
 #include "game/remote/RemoteConfigFetch.h"
 #include "game/remote/RemoteItem.h"
+#include "game/remote/analytics/FirebaseAnalytic.h"
+#include "game/remote/analytics/FirebaseGate.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 
 namespace tarn {

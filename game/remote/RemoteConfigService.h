@@ -8,14 +8,15 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
-#include "game/core/IService.h"
-#include "game/remote/GuardedEvent.h"
-#include "game/remote/IBaseItem.h"
-#include "game/remote/IRemoteCompleteListener.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/IRemoteCompleteListener.h"
+#include "game/base/IService.h"
+#include "game/remote/analytics/GuardedEvent.h"
 
 namespace tarn {
 
@@ -90,6 +91,12 @@ class RemoteConfigService : public IService {
       value = std::dynamic_pointer_cast<T>(it->second);
     }
     return value != nullptr;
+  }
+
+  // The section stored for `type`, or null.
+  std::shared_ptr<IBaseItem> FindConfig(const std::type_info& type) const {
+    auto it = _configs.find(std::type_index(type));
+    return it == _configs.end() ? nullptr : it->second;
   }
 
   DebugLogger Logger = IService::Create<RemoteConfigService>();

@@ -9,8 +9,8 @@
 #include "engine/core/Resources.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/text/Format.h"
+#include "game/base/GameSections.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/remote/sections/GameSections.h"
 #include "game/remote/sections/TleSections.h"
 
 namespace tarn {

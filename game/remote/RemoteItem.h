@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/player/JsonSerializationHelper.h"
-#include "game/remote/IBaseItem.h"
-#include "game/remote/sections/Nullable.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/JsonSerializationHelper.h"
+#include "game/base/Nullable.h"
 
 namespace tarn {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

@@ -19,7 +19,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/network/RoomProtocol.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "game/scene/Linker.h"
-#include "game/scene/PhysicRoadReseter.h"
-#include "game/scene/RoadPathLinker.h"
+#include "game/scene/road/PhysicRoadReseter.h"
+#include "game/scene/road/RoadPathLinker.h"
+#include "game/scene/run/Linker.h"
 
 namespace tarn {
 

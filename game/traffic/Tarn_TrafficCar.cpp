@@ -7,9 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/scene/Linker.h"
-#include "game/scene/Tarn_GamePlayHandler.h"
-#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/run/Linker.h"
+#include "game/scene/run/Tarn_GamePlayHandler.h"
+#include "game/scene/run/Tarn_PlayerHandler.h"
 
 namespace tarn {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 #include "platform/multiplayer/Client.h"
 
 namespace tarn::engine {

@@ -19,7 +19,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
-#include "game/scene/FloatingOriginTracker.h"
+#include "game/scene/road/FloatingOriginTracker.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
 #include "platform/multiplayer/NetworkView.h"

@@ -5,11 +5,11 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
-#include "game/core/DebugLogger.h"
-#include "game/core/Loading.h"
+#include "game/base/DebugLogger.h"
+#include "game/core/boot/Loading.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/PropertyBag.h"
-#include "game/tuning/TuningPart.h"
+#include "game/tuning/parts/TuningPart.h"
+#include "game/tuning/properties/PropertyBag.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarSettingsData.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/tuning/CarPropertiesProvider.h"
 #include "game/tuning/CarTuningComponent.h"
 #include "game/tuning/TuningData.h"
+#include "game/tuning/properties/CarPropertiesProvider.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/tuning/TuningType.h"
+#include "game/tuning/properties/TuningType.h"
 
 namespace tarn {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "game/tuning/PropertyBag.h"
+#include "game/tuning/properties/PropertyBag.h"
 
 namespace tarn {
 

@@ -4,15 +4,15 @@
 #include <exception>
 #include <stdexcept>
 
-#include "game/core/DebugLogger.h"
-#include "game/core/Loading.h"
+#include "game/base/DebugLogger.h"
+#include "game/core/boot/Loading.h"
 #include "game/network/RoomProtocol.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningPhotonSync.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/PropertyBag.h"
-#include "game/tuning/StanceLimits.h"
-#include "game/tuning/TuningKeys.h"
+#include "game/tuning/parts/StanceLimits.h"
+#include "game/tuning/properties/PropertyBag.h"
+#include "game/tuning/properties/TuningKeys.h"
 #include "game/vehicle/CarRoot.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/CustomTypes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/tuning/Property.h"
+#include "game/tuning/properties/Property.h"
 #include "platform/multiplayer/Value.h"
 
 namespace tarn::platform::mp {

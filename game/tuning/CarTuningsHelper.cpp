@@ -9,15 +9,15 @@
 #include "engine/core/Debug.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
+#include "game/base/DebugLogger.h"
 #include "game/cloud/ProgressCloudSyncService.h"
-#include "game/core/DebugLogger.h"
-#include "game/player/CarDataChecker.h"
-#include "game/tuning/CarStanceTuning.h"
+#include "game/player/cars/CarDataChecker.h"
 #include "game/tuning/CarTuningPhotonSync.h"
-#include "game/tuning/GameItemByTuningType.h"
-#include "game/tuning/PropertiesLibrary.h"
-#include "game/tuning/TuningKeys.h"
-#include "game/vehicle/CarPropertiesByTuningType.h"
+#include "game/tuning/parts/CarStanceTuning.h"
+#include "game/tuning/properties/GameItemByTuningType.h"
+#include "game/tuning/properties/PropertiesLibrary.h"
+#include "game/tuning/properties/TuningKeys.h"
+#include "game/vehicle/assembly/CarPropertiesByTuningType.h"
 
 namespace tarn {
 

@@ -14,11 +14,11 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "game/tuning/CarTuningData.h"
-#include "game/tuning/PropertyBag.h"
-#include "game/tuning/Skin.h"
-#include "game/tuning/StanceLimits.h"
 #include "game/tuning/TuningData.h"
 #include "game/tuning/TuningInfo.h"
+#include "game/tuning/parts/Skin.h"
+#include "game/tuning/parts/StanceLimits.h"
+#include "game/tuning/properties/PropertyBag.h"
 
 namespace tarn {
 

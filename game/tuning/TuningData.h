@@ -8,11 +8,11 @@
 #include "engine/json/Fields.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/render/Mesh.h"
-#include "game/core/GameplaySettings.h"
-#include "game/player/CarInfoSO.h"
-#include "game/tuning/PropertyDefinition.h"
-#include "game/tuning/TuningCategoryData.h"
-#include "game/tuning/TuningType.h"
+#include "game/base/GameplaySettings.h"
+#include "game/player/cars/CarInfoSO.h"
+#include "game/tuning/garage/TuningCategoryData.h"
+#include "game/tuning/properties/PropertyDefinition.h"
+#include "game/tuning/properties/TuningType.h"
 
 namespace tarn {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/json/JsonUtility.h"
-#include "game/player/GameItemInfo.h"
-#include "game/tuning/TuningType.h"
+#include "game/player/rewards/GameItemInfo.h"
+#include "game/tuning/properties/TuningType.h"
 
 namespace tarn {
 

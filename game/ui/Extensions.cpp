@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Application.h"
-#include "game/core/Utils.h"
+#include "game/core/data/Utils.h"
 
 namespace tarn {
 

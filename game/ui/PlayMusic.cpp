@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/MenuScene.h"
+#include "game/core/boot/MenuScene.h"
 
 namespace tarn {
 

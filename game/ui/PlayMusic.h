@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/audio/AudioClip.h"
-#include "game/core/ScriptInitialize.h"
+#include "game/core/boot/ScriptInitialize.h"
 
 namespace tarn::engine {
 class AudioSource;

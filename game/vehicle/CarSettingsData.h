@@ -6,8 +6,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/json/Fields.h"
-#include "game/vehicle/GearRatios.h"
-#include "game/vehicle/Kestro_Differential.h"
+#include "game/vehicle/drivetrain/GearRatios.h"
+#include "game/vehicle/drivetrain/Kestro_Differential.h"
 
 namespace tarn::engine {
 class Rigidbody;

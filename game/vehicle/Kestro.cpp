@@ -2,12 +2,12 @@
 
 #include "engine/core/Resources.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Damage.h"
-#include "game/vehicle/Kestro_Gearbox.h"
-#include "game/vehicle/Kestro_OtherAddons.h"
-#include "game/vehicle/Kestro_Recorder.h"
 #include "game/vehicle/Kestro_SceneManager.h"
-#include "game/vehicle/Kestro_SkidmarksManager.h"
+#include "game/vehicle/addons/Kestro_Damage.h"
+#include "game/vehicle/addons/Kestro_OtherAddons.h"
+#include "game/vehicle/drivetrain/Kestro_Gearbox.h"
+#include "game/vehicle/effects/Kestro_SkidmarksManager.h"
+#include "game/vehicle/input/Kestro_Recorder.h"
 
 namespace tarn {
 

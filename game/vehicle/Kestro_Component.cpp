@@ -1,8 +1,8 @@
 #include "game/vehicle/Kestro_Component.h"
 
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_GroundMaterials.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "game/vehicle/drivetrain/Kestro_GroundMaterials.h"
 
 namespace tarn {
 

@@ -9,12 +9,12 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_Events.h"
 #include "game/vehicle/Kestro_Settings.h"
-#include "game/vehicle/Kestro_UIManager.h"
-#include "game/vehicle/Kestro_WheelCollider.h"
+#include "game/vehicle/camera/Kestro_Camera.h"
+#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
+#include "game/vehicle/hud/Kestro_UIManager.h"
 
 namespace tarn {
 

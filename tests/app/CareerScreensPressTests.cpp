@@ -15,7 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/ServiceLocator.h"
+#include "game/core/services/ServiceLocator.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/modes/CareerMenuController.h"
 #include "game/modes/career/CareerFinishPanel.h"

@@ -5,7 +5,7 @@
 #include "engine/localization/Localization.h"
 #include "engine/text/Format.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/TuningType.h"
+#include "game/tuning/properties/TuningType.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 
 #include "engine/json/JsonUtility.h"
 #include "engine/render/Sprite.h"
-#include "game/player/GameItemInfo.h"
+#include "game/player/rewards/GameItemInfo.h"
 
 namespace tarn {
 

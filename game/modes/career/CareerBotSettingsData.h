@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/remote/sections/BotRecords.h"
 
 namespace tarn {

@@ -2,14 +2,14 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/modes/career/CareerBotData.h"
 #include "game/modes/hunting/HuntingBotsPath.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/scene/LinesData.h"
-#include "game/scene/Linker.h"
+#include "game/scene/road/LinesData.h"
+#include "game/scene/run/Linker.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/ai/TrafficBotController.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "game/modes/career/CareerModel.h"
-#include "game/scene/IModeInitializer.h"
+#include "game/scene/run/IModeInitializer.h"
 
 namespace tarn::engine::ui {
 class RectTransform;

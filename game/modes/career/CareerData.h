@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/json/JsonUtility.h"
-#include "game/player/RewardInfo.h"
+#include "game/player/rewards/RewardInfo.h"
 #include "game/remote/sections/CareerSections.h"
 
 namespace tarn {

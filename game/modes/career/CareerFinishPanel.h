@@ -17,7 +17,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/PersistentEvent.h"
-#include "game/player/Rewards.h"
+#include "game/player/rewards/Rewards.h"
 #include "game/remote/sections/BotRecords.h"
 
 namespace tarn::engine::ui {

@@ -5,9 +5,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
-#include "game/scene/GameController.h"
-#include "game/scene/Linker.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
+#include "game/scene/run/GameController.h"
+#include "game/scene/run/Linker.h"
 
 namespace tarn {
 

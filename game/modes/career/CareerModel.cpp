@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
 
 namespace tarn {
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/text/Format.h"
-#include "game/core/IService.h"
-#include "game/core/ServiceContext.h"
-#include "game/core/ServiceResources.h"
+#include "game/base/IService.h"
+#include "game/core/services/ServiceContext.h"
+#include "game/core/services/ServiceResources.h"
 #include "game/tuning/CarTuningsHelper.h"
 
 namespace tarn {

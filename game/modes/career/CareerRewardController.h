@@ -11,11 +11,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "game/core/DebugLogger.h"
+#include "game/base/DebugLogger.h"
+#include "game/base/Ranges.h"
 #include "game/modes/career/CareerData.h"
 #include "game/modes/career/CareerProgressModel.h"
-#include "game/player/Ranges.h"
-#include "game/player/RewardAcceptors.h"
+#include "game/player/rewards/RewardAcceptors.h"
 
 namespace tarn {
 

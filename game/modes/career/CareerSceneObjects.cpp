@@ -9,8 +9,8 @@
 #include "game/modes/career/CareerFinishSpawner.h"
 #include "game/modes/career/CareerFinishTrigger.h"
 #include "game/modes/hunting/HuntingBotsPath.h"
-#include "game/scene/FloatingOriginTracker.h"
-#include "game/scene/SceneInitializer.h"
+#include "game/scene/road/FloatingOriginTracker.h"
+#include "game/scene/run/SceneInitializer.h"
 
 namespace tarn {
 

@@ -16,8 +16,8 @@
 #include "game/modes/career/CareerView.h"
 #include "game/modes/career/MarkerController.h"
 #include "game/modes/career/RewardView.h"
-#include "game/ui/Desaturate.h"
 #include "game/ui/UiBuilder.h"
+#include "game/ui/widgets/Desaturate.h"
 
 namespace tarn {
 

@@ -13,10 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdditionalParamsService.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/MarkerController.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
 
 namespace tarn {
 

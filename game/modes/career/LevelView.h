@@ -11,7 +11,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tween.h"
-#include "game/core/IService.h"
+#include "game/base/IService.h"
 #include "game/modes/career/CareerProgressModel.h"
 
 namespace tarn::engine::ui {

@@ -10,7 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/text/Format.h"
-#include "game/core/ServiceContext.h"
-#include "game/core/ServiceResources.h"
+#include "game/core/services/ServiceContext.h"
+#include "game/core/services/ServiceResources.h"
 #include "game/modes/career/CareerAdditionalRewardsVisualData.h"
 #include "game/remote/sections/CareerSections.h"
 #include "game/tuning/CarTuningsHelper.h"

@@ -11,8 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Text.h"
-#include "game/player/Rewards.h"
-#include "game/tuning/TuningType.h"
+#include "game/player/rewards/Rewards.h"
+#include "game/tuning/properties/TuningType.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "game/scene/LinesData.h"
+#include "game/scene/road/LinesData.h"
 #include "game/traffic/ai/HuntingMovementNewModule.h"
 
 namespace tarn {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
-#include "game/remote/IBaseItem.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/Nullable.h"
 #include "game/remote/sections/BotRecords.h"
-#include "game/remote/sections/Nullable.h"
 #include "game/remote/sections/RewardInfo.h"
 
 namespace tarn {

@@ -6,11 +6,11 @@
 
 #include "engine/device/Clock.h"
 #include "engine/json/Fields.h"
-#include "game/remote/IBaseItem.h"
+#include "game/base/IBaseItem.h"
+#include "game/base/Nullable.h"
+#include "game/base/TypedPayload.h"
 #include "game/remote/sections/BotRecords.h"
-#include "game/remote/sections/Nullable.h"
 #include "game/remote/sections/RewardInfo.h"
-#include "game/remote/sections/TypedPayload.h"
 
 namespace tarn {
 

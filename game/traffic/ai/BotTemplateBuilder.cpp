@@ -14,7 +14,7 @@
 #include "game/modes/career/AdditionalBotSettings.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/hunting/BotWings.h"
-#include "game/scene/FloatingOriginTracker.h"
+#include "game/scene/road/FloatingOriginTracker.h"
 #include "game/traffic/ai/AICarBase.h"
 #include "game/traffic/ai/BotPhotonRigidbodyView.h"
 #include "game/traffic/ai/TrafficBotController.h"

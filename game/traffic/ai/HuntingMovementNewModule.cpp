@@ -9,8 +9,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/modes/hunting/BotWings.h"
-#include "game/scene/LinesData.h"
-#include "game/scene/Linker.h"
+#include "game/scene/road/LinesData.h"
+#include "game/scene/run/Linker.h"
 #include "game/traffic/LineTrafficManager.h"
 
 namespace tarn {

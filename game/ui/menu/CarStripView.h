@@ -8,7 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventInterfaces.h"
-#include "game/player/CarOpenType.h"
+#include "game/player/cars/CarOpenType.h"
 
 namespace tarn::engine {
 struct Template;

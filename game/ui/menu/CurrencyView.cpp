@@ -3,7 +3,7 @@
 #include "engine/text/Format.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/ServiceContext.h"
 
 namespace tarn {
 

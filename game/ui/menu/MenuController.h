@@ -8,9 +8,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
-#include "game/core/ScriptInitialize.h"
-#include "game/player/CarOpenType.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
+#include "game/core/boot/ScriptInitialize.h"
+#include "game/player/cars/CarOpenType.h"
 
 namespace tarn::engine::ui {
 class Button;

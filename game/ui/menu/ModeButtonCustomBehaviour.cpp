@@ -1,7 +1,7 @@
 #include "game/ui/menu/ModeButtonCustomBehaviour.h"
 
 #include "engine/ui/Button.h"
-#include "game/core/ServiceContext.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/ui/menu/ModeSelectionPanel.h"
 

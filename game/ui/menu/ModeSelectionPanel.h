@@ -5,7 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn::engine::ui {
 class Button;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/remote/AnalyticsEnums.h"
+#include "game/base/AnalyticsEnums.h"
 
 namespace tarn {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
-#include "game/core/MultiObjectPool.h"
+#include "game/core/data/MultiObjectPool.h"
 
 namespace tarn::engine {
 struct Template;

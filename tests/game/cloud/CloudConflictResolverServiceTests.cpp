@@ -5,7 +5,7 @@
 
 #include "engine/json/JsonUtility.h"
 #include "game/cloud/CloudConflictResolverService.h"
-#include "game/core/DataContainer.h"
+#include "game/core/data/DataContainer.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -6,7 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "game/network/NetworkSetup.h"
-#include "game/player/CarData.h"
+#include "game/player/cars/CarData.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/SceneManager.h"
-#include "game/core/AdditionalParamsService.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/network/PhotonLobbyHandler.h"
 #include "game/network/PhotonLobbyManager.h"
 #include "platform/multiplayer/Network.h"

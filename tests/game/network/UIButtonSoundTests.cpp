@@ -5,7 +5,7 @@
 #include "engine/ui/EventData.h"
 #include "engine/ui/RectTransform.h"
 #include "game/network/Tarn_UIButtonSound.h"
-#include "game/scene/Tarn_TarnrunnerProperties.h"
+#include "game/scene/run/Tarn_TarnrunnerProperties.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

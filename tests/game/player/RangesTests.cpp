@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/json/JsonUtility.h"
-#include "game/player/Ranges.h"
+#include "game/base/Ranges.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/input/DeviceProfile.h"
-#include "game/remote/FirebaseInitializer.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/remote/RemoteConfig.h"
 #include "game/remote/RemoteConfigFetch.h"
+#include "game/remote/analytics/FirebaseInitializer.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/HostedApp.h"
 #include "tarn_test/AppFixture.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/player/JsonSerializationHelper.h"
+#include "game/base/GameSections.h"
+#include "game/base/JsonSerializationHelper.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/remote/sections/GameSections.h"
 #include "game/remote/sections/TleSections.h"
 #include "tarn_test/AppFixture.h"
 

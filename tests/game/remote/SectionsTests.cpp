@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
+#include "game/base/GameSections.h"
 #include "game/remote/RemoteItem.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/remote/sections/GameSections.h"
 #include "game/remote/sections/TleSections.h"
 #include "tarn_test/AppFixture.h"
 

@@ -11,10 +11,10 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Joint.h"
 #include "engine/render/LineRenderer.h"
-#include "game/player/PreviewData.h"
-#include "game/scene/LineRendererPointsController.h"
-#include "game/scene/PositionProvider.h"
-#include "game/scene/VisibleOnPlatformObject.h"
+#include "game/player/cars/PreviewData.h"
+#include "game/scene/world/LineRendererPointsController.h"
+#include "game/scene/world/PositionProvider.h"
+#include "game/scene/world/VisibleOnPlatformObject.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -11,9 +11,9 @@
 #include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/scene/Tarn_CarCamera.h"
-#include "game/scene/Tarn_EngineSmoke.h"
-#include "game/scene/Tarn_TarnrunnerProperties.h"
+#include "game/scene/run/Tarn_TarnrunnerProperties.h"
+#include "game/scene/world/Tarn_CarCamera.h"
+#include "game/scene/world/Tarn_EngineSmoke.h"
 #include "support/DrivingScene.h"
 
 namespace tarn {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
-#include "game/core/MultiObjectPool.h"
+#include "game/core/data/MultiObjectPool.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -15,7 +15,7 @@
 #include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
-#include "game/core/AdditionalParamsService.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/traffic/TrafficOnPlayer.h"
 #include "platform/multiplayer/Network.h"
 #include "support/TrafficScene.h"

@@ -5,9 +5,9 @@
 #include "../scene/support/RoadPiece.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#include "game/scene/Linker.h"
-#include "game/scene/PhysicRoadReseter.h"
-#include "game/scene/RoadPathLinker.h"
+#include "game/scene/road/PhysicRoadReseter.h"
+#include "game/scene/road/RoadPathLinker.h"
+#include "game/scene/run/Linker.h"
 #include "game/traffic/Tarn_RoadPooling.h"
 #include "tarn_test/AppFixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
-#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/run/Tarn_PlayerHandler.h"
 #include "support/TrafficScene.h"
 
 namespace tarn {

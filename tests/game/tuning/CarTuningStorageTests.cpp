@@ -8,7 +8,7 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/TuningKeys.h"
+#include "game/tuning/properties/TuningKeys.h"
 #include "support/TuningFixture.h"
 
 namespace tarn {

@@ -7,7 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "game/GameInstall.h"
-#include "game/player/CarDataChecker.h"
+#include "game/player/cars/CarDataChecker.h"
 #include "game/tuning/CarTuningPhotonSync.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "tarn_test/AppFixture.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/Resources.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/GameItemByTuningType.h"
+#include "game/tuning/properties/GameItemByTuningType.h"
 #include "support/TuningFixture.h"
 
 namespace tarn {

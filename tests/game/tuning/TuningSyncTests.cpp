@@ -12,9 +12,9 @@
 
 #include "engine/math/Color.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/TuningPart.h"
-#include "game/tuning/TuningPartSlot.h"
-#include "game/vehicle/Kestro_WheelCollider.h"
+#include "game/tuning/parts/TuningPart.h"
+#include "game/tuning/parts/TuningPartSlot.h"
+#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
 #include "platform/multiplayer/CustomTypes.h"
 #include "support/TuningRoom.h"
 

@@ -24,12 +24,12 @@
 #include "engine/ui/Toggle.h"
 #include "game/ui/ClickSound.h"
 #include "game/ui/Extensions.h"
-#include "game/ui/ProgressBar.h"
-#include "game/ui/ShowableElement.h"
-#include "game/ui/SmoothUIController.h"
 #include "game/ui/SoundsLoader.h"
-#include "game/ui/ToggleController.h"
-#include "game/ui/UiClickThrottle.h"
+#include "game/ui/input/UiClickThrottle.h"
+#include "game/ui/settings/ToggleController.h"
+#include "game/ui/widgets/ProgressBar.h"
+#include "game/ui/widgets/ShowableElement.h"
+#include "game/ui/widgets/SmoothUIController.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -10,13 +10,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/Kestro.h"
-#include "game/vehicle/Kestro_Camera.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Engine.h"
 #include "game/vehicle/Kestro_Events.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
-#include "game/vehicle/Kestro_SkidmarksManager.h"
+#include "game/vehicle/camera/Kestro_Camera.h"
+#include "game/vehicle/drivetrain/Kestro_Engine.h"
+#include "game/vehicle/effects/Kestro_SkidmarksManager.h"
 #include "support/VehicleFixture.h"
 
 namespace tarn {

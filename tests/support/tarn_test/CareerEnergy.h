@@ -4,9 +4,9 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/ServiceLocator.h"
-#include "game/player/EnergyService.h"
-#include "game/player/IModeEnergySettings.h"
+#include "game/core/services/ServiceLocator.h"
+#include "game/player/energy/EnergyService.h"
+#include "game/player/energy/IModeEnergySettings.h"
 #include "game/remote/RemoteConfigService.h"
 
 namespace tarn::test {

@@ -6,8 +6,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/device/Device.h"
 #include "game/GameInstall.h"
-#include "game/core/MenuScene.h"
-#include "game/tuning/GarageMenuController.h"
+#include "game/core/boot/MenuScene.h"
+#include "game/tuning/garage/GarageMenuController.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::test {

@@ -2,12 +2,12 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/core/GameplaySettings.h"
+#include "game/base/GameplaySettings.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/network/NetworkSetup.h"
 #include "game/scene/HighwaySceneBuilder.h"
-#include "game/tuning/TuningSceneObjects.h"
-#include "game/vehicle/CarTemplateBuilder.h"
+#include "game/tuning/garage/TuningSceneObjects.h"
+#include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "platform/multiplayer/Network.h"
 
 namespace tarn::test {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/AdsManagerService.h"
+#include "game/core/services/AdsManagerService.h"
 
 namespace tarn::test {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "game/base/TraceData.h"
 #include "game/modes/career/AdditionalBotSettings.h"
 #include "game/modes/career/CareerBotData.h"
 #include "game/modes/career/CareerBotSettingsData.h"
@@ -16,7 +17,6 @@
 #include "game/modes/career/settings/CareerBotSettingsData.h"
 #include "game/modes/hunting/HuntingBotsPath.h"
 #include "game/remote/sections/CareerSections.h"
-#include "game/scene/TraceData.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
 #include "tarn_test/AppFixture.h"
 

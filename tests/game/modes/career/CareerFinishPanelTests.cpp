@@ -9,7 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/Desaturate.h"
+#include "game/ui/widgets/Desaturate.h"
 
 namespace tarn {
 namespace {

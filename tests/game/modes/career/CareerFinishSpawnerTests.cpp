@@ -12,9 +12,9 @@
 #include "game/modes/career/CareerFinishSpawner.h"
 #include "game/modes/career/CareerFinishTrigger.h"
 #include "game/modes/career/CareerSceneObjects.h"
-#include "game/scene/GameController.h"
-#include "game/scene/Linker.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
+#include "game/scene/run/GameController.h"
+#include "game/scene/run/Linker.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/ServiceContext.h"
+#include "game/core/services/ServiceContext.h"
 #include "support/CareerFixture.h"
 
 namespace tarn {

@@ -8,8 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "game/modes/career/CareerModel.h"
-#include "game/scene/Linker.h"
-#include "game/scene/Tarn_FixFloatingOrigin.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
+#include "game/scene/run/Linker.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/ServiceLocator.h"
+#include "game/core/services/ServiceLocator.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerView.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdditionalParamsService.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/modes/career/MarkerController.h"
 
 namespace tarn {

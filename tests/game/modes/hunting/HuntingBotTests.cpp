@@ -12,7 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/modes/hunting/BotWings.h"
 #include "game/modes/hunting/HuntingBot.h"
-#include "game/scene/LinesData.h"
+#include "game/scene/road/LinesData.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

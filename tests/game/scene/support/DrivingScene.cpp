@@ -3,7 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "game/vehicle/CarObjectBuilder.h"
+#include "game/vehicle/assembly/CarObjectBuilder.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/NetworkView.h"
 

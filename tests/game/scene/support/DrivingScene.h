@@ -4,19 +4,19 @@
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
-#include "game/scene/Linker.h"
-#include "game/scene/Tarn_GamePlayHandler.h"
-#include "game/vehicle/CarTemplateBuilder.h"
+#include "game/scene/run/Linker.h"
+#include "game/scene/run/Tarn_GamePlayHandler.h"
+#include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "tarn_test/AppFixture.h"
 // The parts a test reaches, complete.
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
-#include "game/scene/Tarn_PlayerHandler.h"
+#include "game/scene/run/Tarn_PlayerHandler.h"
 #include "game/vehicle/CarRoot.h"
-#include "game/vehicle/Kestro_AeroDynamics.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Engine.h"
-#include "game/vehicle/Kestro_Lights.h"
+#include "game/vehicle/drivetrain/Kestro_AeroDynamics.h"
+#include "game/vehicle/drivetrain/Kestro_Engine.h"
+#include "game/vehicle/effects/Kestro_Lights.h"
 
 namespace tarn::test {
 

@@ -15,8 +15,8 @@
 #include "engine/render/Renderer.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
-#include "game/scene/PhysicRoadReseter.h"
-#include "game/scene/RoadPathLinker.h"
+#include "game/scene/road/PhysicRoadReseter.h"
+#include "game/scene/road/RoadPathLinker.h"
 
 namespace tarn::test {
 

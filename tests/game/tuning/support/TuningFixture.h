@@ -6,9 +6,9 @@
 #include "engine/core/Object.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/ProgressCloudSyncService.h"
-#include "game/player/CarDataChecker.h"
+#include "game/player/cars/CarDataChecker.h"
 #include "game/tuning/CarTuningsHelper.h"
-#include "game/tuning/TuningSceneObjects.h"
+#include "game/tuning/garage/TuningSceneObjects.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::test {

@@ -9,10 +9,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdditionalParamsService.h"
-#include "game/core/ServiceLocator.h"
-#include "game/player/CurrencyService.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/ServiceLocator.h"
 #include "game/player/PlayerData.h"
+#include "game/player/rewards/CurrencyService.h"
 #include "game/ui/menu/CurrencyView.h"
 #include "tarn_test/AppFixture.h"
 

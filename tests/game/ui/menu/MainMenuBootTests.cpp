@@ -10,9 +10,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScreenView.h"
 #include "game/GameInstall.h"
-#include "game/core/MenuScene.h"
-#include "game/scene/Linker.h"
-#include "game/tuning/GarageMenuController.h"
+#include "game/core/boot/MenuScene.h"
+#include "game/scene/run/Linker.h"
+#include "game/tuning/garage/GarageMenuController.h"
 #include "game/ui/menu/MenuController.h"
 #include "tarn_test/MenuBoot.h"
 

@@ -12,7 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Text.h"
-#include "game/core/ServiceLocator.h"
+#include "game/core/services/ServiceLocator.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/remote/RemoteMultiplayer.h"
 #include "game/ui/menu/ModeButtonCustomBehaviour.h"

@@ -9,14 +9,14 @@
 #include "VehicleFixture.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/vehicle/Kestro_AeroDynamics.h"
-#include "game/vehicle/Kestro_Axle.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Limiter.h"
-#include "game/vehicle/Kestro_Nos.h"
-#include "game/vehicle/Kestro_OtherAddons.h"
-#include "game/vehicle/Kestro_Stability.h"
-#include "game/vehicle/Kestro_WheelCollider.h"
+#include "game/vehicle/addons/Kestro_OtherAddons.h"
+#include "game/vehicle/drivetrain/Kestro_AeroDynamics.h"
+#include "game/vehicle/drivetrain/Kestro_Axle.h"
+#include "game/vehicle/drivetrain/Kestro_Limiter.h"
+#include "game/vehicle/drivetrain/Kestro_Nos.h"
+#include "game/vehicle/drivetrain/Kestro_Stability.h"
+#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
 
 namespace tarn::test {
 

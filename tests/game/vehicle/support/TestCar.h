@@ -6,20 +6,20 @@
 
 #include "engine/core/Object.h"
 #include "game/vehicle/CarSettingsData.h"
-#include "game/vehicle/CarTemplateBuilder.h"
+#include "game/vehicle/assembly/CarTemplateBuilder.h"
 // The parts a test reaches, complete.
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/CarRoot.h"
-#include "game/vehicle/Kestro_Axle.h"
-#include "game/vehicle/Kestro_Axles.h"
 #include "game/vehicle/Kestro_CarController.h"
-#include "game/vehicle/Kestro_Clutch.h"
-#include "game/vehicle/Kestro_Differential.h"
-#include "game/vehicle/Kestro_Engine.h"
-#include "game/vehicle/Kestro_Gearbox.h"
-#include "game/vehicle/Kestro_Input.h"
-#include "game/vehicle/Kestro_WheelCollider.h"
+#include "game/vehicle/drivetrain/Kestro_Axle.h"
+#include "game/vehicle/drivetrain/Kestro_Axles.h"
+#include "game/vehicle/drivetrain/Kestro_Clutch.h"
+#include "game/vehicle/drivetrain/Kestro_Differential.h"
+#include "game/vehicle/drivetrain/Kestro_Engine.h"
+#include "game/vehicle/drivetrain/Kestro_Gearbox.h"
+#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
+#include "game/vehicle/input/Kestro_Input.h"
 
 namespace tarn::test {
 

@@ -1,9 +1,0 @@
-#include "game/core/DontDestroyElement.h"
-
-namespace tarn {
-
-void DontDestroyElement::Awake() { engine::DontDestroyOnLoad(gameObject()); }
-
-void Preload::Awake() { engine::DontDestroyOnLoad(gameObject()); }
-
-}  // namespace tarn

@@ -1,9 +1,0 @@
-#include "game/core/RuntimeOptions.h"
-
-#include "engine/core/Application.h"
-
-namespace tarn {
-
-RuntimeOptions& RuntimeOptions::Current() { return engine::Statics<RuntimeOptions>(); }
-
-}  // namespace tarn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "game/base/IService.h"
+
+namespace tarn {
+
+// The kind of first session a new player gets.
+enum class FirstSessionType { None = 0, Career = 1 };
+
+// Holds the session kind and announces it on every completion of remote
+// configuration. No rule picks a Career first session yet, so the kind is always None
+// and the announcement is what the main-scene service waits for.
+class FirstSessionService : public IService {
+  TARN_SERVICE_TYPE(FirstSessionService)
+
+ public:
+  static constexpr std::string_view FirstOpenKey = "FirstOpen";
+
+  void Prepare() override;
+  void Initialize() override;
+  void Dispose() override;
+
+  // Raises OnSessionTypeDefined.
+  void InitializeRemote();
+  FirstSessionType SessionType() const { return sessionType; }
+  // False exactly during the very first launch (read at Prepare, before start-up
+  // creates the key).
+  static bool FirstOpen();
+
+  // Raised once the type of this session is known (after remote configuration).
+  engine::Event<> OnSessionTypeDefined;
+  DebugLogger Logger = IService::Create<FirstSessionService>();
+
+ private:
+  FirstSessionType sessionType = FirstSessionType::None;
+  engine::Subscription _remoteComplete;
+};
+
+}  // namespace tarn

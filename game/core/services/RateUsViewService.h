@@ -1,0 +1,28 @@
+#pragma once
+
+#include "game/base/IService.h"
+
+namespace tarn {
+
+class RateUsViewService : public IService {
+  TARN_SERVICE_TYPE(RateUsViewService)
+
+ public:
+  void Prepare() override;
+  void Initialize() override;
+  void Dispose() override;
+
+  // A driving scene tells the prompt where the player is; the prompt arrives with the
+  // rate-us service.
+  void ChangeSceneIndex(int sceneIndex) { lastSceneIndex = sceneIndex; }
+  int lastSceneIndex = -1;
+
+  // A postponed prompt is pending: never, until the prompt arrives.
+  static bool MustShowenAfter() { return false; }
+  // Asks for the prompt, which decides itself whether to show; nothing shows yet.
+  void ShowRateUs() {}
+
+  DebugLogger Logger = IService::Create<RateUsViewService>();
+};
+
+}  // namespace tarn

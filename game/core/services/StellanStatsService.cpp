@@ -1,0 +1,28 @@
+#include "game/core/services/StellanStatsService.h"
+
+#include "engine/core/Application.h"
+
+namespace tarn {
+
+namespace {
+struct StatsInstance {
+  StellanStatsService* instance = nullptr;
+};
+}  // namespace
+
+StellanStatsService* StellanStatsService::Instance() { return engine::Statics<StatsInstance>().instance; }
+
+void StellanStatsService::Prepare() { engine::Statics<StatsInstance>().instance = this; }
+
+void StellanStatsService::Initialize() {}
+
+void StellanStatsService::Dispose() {
+  auto& slot = engine::Statics<StatsInstance>().instance;
+  if (slot == this) slot = nullptr;
+}
+
+// Recording and flushing of statistics arrive with the statistics client.
+void StellanStatsService::OnApplicationPaused() {}
+void StellanStatsService::OnApplicationResumed() {}
+
+}  // namespace tarn

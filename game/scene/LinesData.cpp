@@ -1,7 +1,0 @@
-#include "game/scene/LinesData.h"
-
-namespace tarn {
-
-glm::vec3 LinesData::Origin() const { return transform()->position(); }
-
-}  // namespace tarn

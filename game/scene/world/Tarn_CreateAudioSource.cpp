@@ -1,0 +1,65 @@
+#include "game/scene/world/Tarn_CreateAudioSource.h"
+
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "game/ui/SoundsLoader.h"
+#include "game/vehicle/effects/Kestro_AudioSource.h"
+
+namespace tarn {
+
+namespace {
+
+struct Tarn_CreateAudioSourceState {
+  engine::AudioMixerPtr _mixerGroup;
+};
+
+engine::AudioMixerGroupPtr MasterGroup() {
+  engine::AudioMixerPtr mixer = Tarn_CreateAudioSource::GetMixer();
+  if (!mixer) return nullptr;
+  std::vector<engine::AudioMixerGroupPtr> groups = mixer->FindMatchingGroups("Master");
+  return groups.empty() ? nullptr : groups.front();
+}
+
+}  // namespace
+
+engine::AudioMixerPtr Tarn_CreateAudioSource::GetMixer() {
+  static_assert(COMMON_MIXER_PATH == SoundsLoader::COMMON_MIXER_PATH, "one common mixer");
+  auto& state = engine::Statics<Tarn_CreateAudioSourceState>();
+  if (!state._mixerGroup) state._mixerGroup = SoundsLoader::GetMixer();
+  return state._mixerGroup;
+}
+
+engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* go, const std::string& name,
+                                                            float minDistance, float maxDistance,
+                                                            float volume, engine::AudioClipPtr clip,
+                                                            bool loop, bool playNow,
+                                                            bool destroyAfterFinished) {
+  return NewAudioSource(MasterGroup(), go, name, minDistance, maxDistance, volume, std::move(clip), loop,
+                        playNow, destroyAfterFinished);
+}
+
+engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,
+                                                            engine::GameObject* go, const std::string& name,
+                                                            float minDistance, float maxDistance,
+                                                            float volume, engine::AudioClipPtr clip,
+                                                            bool loop, bool playNow,
+                                                            bool destroyAfterFinished) {
+  if (go == nullptr) {
+    engine::Debug::LogError("Tarn_CreateAudioSource: no object to attach \"" + name + "\" to");
+    return nullptr;
+  }
+  return Kestro_AudioSource::NewAudioSource(std::move(group), go, name, minDistance, maxDistance, volume,
+                                            std::move(clip), loop, playNow, destroyAfterFinished);
+}
+
+void Tarn_CreateAudioSource::NewHighPassFilter(engine::AudioSource* source, float freq, int level) {
+  Kestro_AudioSource::NewHighPassFilter(source, freq, static_cast<float>(level));
+}
+
+void Tarn_CreateAudioSource::NewLowPassFilter(engine::AudioSource* source, float freq) {
+  Kestro_AudioSource::NewLowPassFilter(source, freq);
+}
+
+}  // namespace tarn

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "game/tuning/CarTuningComponent.h"
+#include "game/tuning/properties/TuningType.h"
+
+namespace tarn::engine {
+class Renderer;
+}
+
+namespace tarn {
+
+class AnotherPartTuning;
+
+// A full-body livery: the material styles that replace a car's body and window
+// materials. Only the shape exists so far: applying a style does nothing, so a car
+// keeps its template materials.
+class Skin : public engine::Object {
+ public:
+  explicit Skin(std::string assetName = "Skin") : engine::Object(std::move(assetName)) {}
+
+  // Puts the style of `type` on the renderer's material slot; nothing yet.
+  void Apply(SkinType type, engine::Renderer* renderer, int materialIndex) {}
+};
+
+using SkinPtr = std::shared_ptr<Skin>;
+
+// The car's skin component: it will load the chosen skin and hand it to the parts
+// that show it. Until then it keeps no elements and never has a skin.
+class CarSkinTuning : public CarTuningComponent {
+ public:
+  static constexpr const char* MATRIX_WORLD_TO_CAR_POSITION = "_WorldToCarPositionMatrix";
+
+  TuningType TargetType() const { return TuningType::skin; }
+  bool IsActive() const { return false; }
+  Skin* CurrentSkin() const { return nullptr; }
+
+  void AddElement(AnotherPartTuning* element) {}
+  void RemoveElement(AnotherPartTuning* element) {}
+  bool TryGetCurrentSkin(Skin*& skin) const {
+    skin = nullptr;
+    return false;
+  }
+
+ protected:
+  void Activated() override {}
+};
+
+}  // namespace tarn

@@ -1,7 +1,0 @@
-#include "game/ui/NavigableClickTarget.h"
-
-namespace tarn {
-
-void NavigableClickTarget::Ensure(engine::GameObject* /*object*/) {}
-
-}  // namespace tarn
