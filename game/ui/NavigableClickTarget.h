@@ -6,8 +6,8 @@ class GameObject;
 
 namespace tarn {
 
-// Makes a custom clickable object reachable by the controller navigation. The
-// navigation arrives with gamepad and keyboard play; until then this does nothing.
+// Makes a custom clickable object reachable by the controller navigation.
+// pending: gamepad and keyboard play, which brings the navigation; until then this does nothing
 class NavigableClickTarget {
  public:
   NavigableClickTarget() = delete;
