@@ -69,7 +69,7 @@ void RaceHotkeys::Update() {
   }
   const engine::Component* ui = _ui.Get();
   if (!ui->isActiveAndEnabled()) return;
-  // Nothing else works while the car is blocked.
+  // No key works while the car is blocked.
   // pending: the controller navigation, which brings a blocked car's race-menu and chat-mode keys
   if (GameplayInputGate::IsCarInputBlocked()) return;
   CarUiManager* hud = Hud();
