@@ -43,7 +43,7 @@ struct RoomServerLimits {
 };
 
 // The fixed caps. Requests beyond a property or cache cap are refused with
-// ErrorCode::PropertiesTooLarge or ErrorCode::CacheFull (Client.h).
+// ErrorCode::PropertiesTooLarge or ErrorCode::CacheFull (RoomTypes.h).
 inline constexpr std::size_t kMaxHelloBytes = std::size_t{4} * 1024;
 // A room's custom properties in all, encoded; a player's likewise.
 inline constexpr std::size_t kMaxPropertyBytes = std::size_t{64} * 1024;
