@@ -1,25 +1,17 @@
 #include "engine/device/DeviceExtras.h"
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn::engine {
 
 const char* GraphicsDeviceTypeName(GraphicsDeviceType type) {
-  switch (type) {
-    case GraphicsDeviceType::Direct3D11:
-      return "Direct3D11";
-    case GraphicsDeviceType::Null:
-      return "Null";
-    case GraphicsDeviceType::OpenGLES3:
-      return "OpenGLES3";
-    case GraphicsDeviceType::Metal:
-      return "Metal";
-    case GraphicsDeviceType::OpenGLCore:
-      return "OpenGLCore";
-    case GraphicsDeviceType::Direct3D12:
-      return "Direct3D12";
-    case GraphicsDeviceType::Vulkan:
-      return "Vulkan";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<GraphicsDeviceType> kNames[] = {
+      {GraphicsDeviceType::Direct3D11, "Direct3D11"}, {GraphicsDeviceType::Null, "Null"},
+      {GraphicsDeviceType::OpenGLES3, "OpenGLES3"},   {GraphicsDeviceType::Metal, "Metal"},
+      {GraphicsDeviceType::OpenGLCore, "OpenGLCore"}, {GraphicsDeviceType::Direct3D12, "Direct3D12"},
+      {GraphicsDeviceType::Vulkan, "Vulkan"},
+  };
+  return engine::EnumNameOr(type, kNames, "Unknown");
 }
 
 GraphicsDeviceData& SystemGraphicsInfo::Data() { return Statics<GraphicsDeviceData>(); }

@@ -14,7 +14,7 @@ namespace tarn::engine {
 // writes the whole store to `prefs.json` in the data folder through the engine's durable
 // replace (ReplaceFileDurably: a temporary of its own, flush, rename, folder flush), so a
 // crash mid-write never loses what was saved before, and two stores on one folder never
-// write into each other's temporary.
+// write into each other's temporary. Why each step is there: docs/preference-store.md.
 class PreferenceStore {
  public:
   using Value = std::variant<int, float, std::string>;

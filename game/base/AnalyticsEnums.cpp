@@ -1,597 +1,337 @@
 #include "game/base/AnalyticsEnums.h"
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn {
 
-namespace {
-
 // A value outside its enumeration reads as its number.
-template <class E>
-std::string Digits(E value) {
-  return std::to_string(static_cast<int>(value));
-}
-
-}  // namespace
-
 std::string ToString(ModeType value) {
-  using E = ModeType;
-  switch (value) {
-    case E::Offline:
-      return "Offline";
-    case E::Online:
-      return "Online";
-    case E::Race:
-      return "Race";
-    case E::Chase:
-      return "Chase";
-    case E::TLE:
-      return "TLE";
-    case E::Career:
-      return "Career";
-    case E::Patrol:
-      return "Patrol";
-    case E::None:
-      return "None";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<ModeType> kNames[] = {
+      {ModeType::Offline, "Offline"}, {ModeType::Online, "Online"}, {ModeType::Race, "Race"},
+      {ModeType::Chase, "Chase"},     {ModeType::TLE, "TLE"},       {ModeType::Career, "Career"},
+      {ModeType::Patrol, "Patrol"},   {ModeType::None, "None"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TraceName value) {
-  using E = TraceName;
-  switch (value) {
-    case E::Free:
-      return "Free";
-    case E::Night:
-      return "Night";
-    case E::Sunset:
-      return "Sunset";
-    case E::Snow:
-      return "Snow";
-    case E::LongCircle:
-      return "LongCircle";
-    case E::ShortCircle:
-      return "ShortCircle";
-    case E::AutumnDrift:
-      return "AutumnDrift";
-    case E::None:
-      return "None";
-    case E::Miami:
-      return "Miami";
-    case E::NightTokyo:
-      return "NightTokyo";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TraceName> kNames[] = {
+      {TraceName::Free, "Free"},
+      {TraceName::Night, "Night"},
+      {TraceName::Sunset, "Sunset"},
+      {TraceName::Snow, "Snow"},
+      {TraceName::LongCircle, "LongCircle"},
+      {TraceName::ShortCircle, "ShortCircle"},
+      {TraceName::AutumnDrift, "AutumnDrift"},
+      {TraceName::None, "None"},
+      {TraceName::Miami, "Miami"},
+      {TraceName::NightTokyo, "NightTokyo"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(AddMoneyType value) {
-  using E = AddMoneyType;
-  switch (value) {
-    case E::Reward:
-      return "Reward";
-    case E::Contacts:
-      return "Contacts";
-    case E::InGame:
-      return "InGame";
-    case E::SevenDaysReward:
-      return "SevenDaysReward";
-    case E::Career:
-      return "Career";
-    case E::TLE:
-      return "TLE";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<AddMoneyType> kNames[] = {
+      {AddMoneyType::Reward, "Reward"}, {AddMoneyType::Contacts, "Contacts"},
+      {AddMoneyType::InGame, "InGame"}, {AddMoneyType::SevenDaysReward, "SevenDaysReward"},
+      {AddMoneyType::Career, "Career"}, {AddMoneyType::TLE, "TLE"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(SpentMoneyType value) {
-  using E = SpentMoneyType;
-  switch (value) {
-    case E::BuyCar:
-      return "BuyCar";
-    case E::NickName:
-      return "NickName";
-    case E::Tuning:
-      return "Tuning";
-    case E::Map:
-      return "Map";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<SpentMoneyType> kNames[] = {
+      {SpentMoneyType::BuyCar, "BuyCar"},
+      {SpentMoneyType::NickName, "NickName"},
+      {SpentMoneyType::Tuning, "Tuning"},
+      {SpentMoneyType::Map, "Map"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(CarContentAction value) {
-  using E = CarContentAction;
-  switch (value) {
-    case E::Purchase:
-      return "Purchase";
-    case E::EventRevard:
-      return "EventRevard";
-    case E::SevenDaysReward:
-      return "SevenDaysReward";
-    case E::Career:
-      return "Career";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<CarContentAction> kNames[] = {
+      {CarContentAction::Purchase, "Purchase"},
+      {CarContentAction::EventRevard, "EventRevard"},
+      {CarContentAction::SevenDaysReward, "SevenDaysReward"},
+      {CarContentAction::Career, "Career"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(AnalyticTuningPart value) {
-  using E = AnalyticTuningPart;
-  switch (value) {
-    case E::Paint_Body:
-      return "Paint_Body";
-    case E::Paint_Rims:
-      return "Paint_Rims";
-    case E::Paint_Tinting:
-      return "Paint_Tinting";
-    case E::Paint_Skins:
-      return "Paint_Skins";
-    case E::Wheels_Rims:
-      return "Wheels_Rims";
-    case E::Wheels_Stance:
-      return "Wheels_Stance";
-    case E::Front_Bumper:
-      return "Front_Bumper";
-    case E::Front_Styling:
-      return "Front_Styling";
-    case E::Front_Hood:
-      return "Front_Hood";
-    case E::Front_Headlights:
-      return "Front_Headlights";
-    case E::Side_Styling:
-      return "Side_Styling";
-    case E::Side_Skirts:
-      return "Side_Skirts";
-    case E::Side_Mirrors:
-      return "Side_Mirrors";
-    case E::Back_Bumper:
-      return "Back_Bumper";
-    case E::Back_Styling:
-      return "Back_Styling";
-    case E::Back_Spoiler:
-      return "Back_Spoiler";
-    case E::Back_Exhaust:
-      return "Back_Exhaust";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<AnalyticTuningPart> kNames[] = {
+      {AnalyticTuningPart::Paint_Body, "Paint_Body"},
+      {AnalyticTuningPart::Paint_Rims, "Paint_Rims"},
+      {AnalyticTuningPart::Paint_Tinting, "Paint_Tinting"},
+      {AnalyticTuningPart::Paint_Skins, "Paint_Skins"},
+      {AnalyticTuningPart::Wheels_Rims, "Wheels_Rims"},
+      {AnalyticTuningPart::Wheels_Stance, "Wheels_Stance"},
+      {AnalyticTuningPart::Front_Bumper, "Front_Bumper"},
+      {AnalyticTuningPart::Front_Styling, "Front_Styling"},
+      {AnalyticTuningPart::Front_Hood, "Front_Hood"},
+      {AnalyticTuningPart::Front_Headlights, "Front_Headlights"},
+      {AnalyticTuningPart::Side_Styling, "Side_Styling"},
+      {AnalyticTuningPart::Side_Skirts, "Side_Skirts"},
+      {AnalyticTuningPart::Side_Mirrors, "Side_Mirrors"},
+      {AnalyticTuningPart::Back_Bumper, "Back_Bumper"},
+      {AnalyticTuningPart::Back_Styling, "Back_Styling"},
+      {AnalyticTuningPart::Back_Spoiler, "Back_Spoiler"},
+      {AnalyticTuningPart::Back_Exhaust, "Back_Exhaust"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(InterstitialTriggerType value) {
-  using E = InterstitialTriggerType;
-  switch (value) {
-    case E::None:
-      return "None";
-    case E::home_from_result_screen:
-      return "home_from_result_screen";
-    case E::restart_from_pause:
-      return "restart_from_pause";
-    case E::restart_from_result_screen:
-      return "restart_from_result_screen";
-    case E::exit_tuning:
-      return "exit_tuning";
-    case E::home_from_pause_career_chase_patrol:
-      return "home_from_pause_career_chase_patrol";
-    case E::pop_up:
-      return "pop_up";
-    case E::next_career_level:
-      return "next_career_level";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<InterstitialTriggerType> kNames[] = {
+      {InterstitialTriggerType::None, "None"},
+      {InterstitialTriggerType::home_from_result_screen, "home_from_result_screen"},
+      {InterstitialTriggerType::restart_from_pause, "restart_from_pause"},
+      {InterstitialTriggerType::restart_from_result_screen, "restart_from_result_screen"},
+      {InterstitialTriggerType::exit_tuning, "exit_tuning"},
+      {InterstitialTriggerType::home_from_pause_career_chase_patrol, "home_from_pause_career_chase_patrol"},
+      {InterstitialTriggerType::pop_up, "pop_up"},
+      {InterstitialTriggerType::next_career_level, "next_career_level"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TLESourceType value) {
-  using E = TLESourceType;
-  switch (value) {
-    case E::Events_button:
-      return "Events_button";
-    case E::Modes_menu:
-      return "Modes_menu";
-    case E::Car_button:
-      return "Car_button";
-    case E::Tuning_button:
-      return "Tuning_button";
-    case E::Main_menu_banner:
-      return "Main_menu_banner";
-    case E::Events_popUp:
-      return "Events_popUp";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TLESourceType> kNames[] = {
+      {TLESourceType::Events_button, "Events_button"},
+      {TLESourceType::Modes_menu, "Modes_menu"},
+      {TLESourceType::Car_button, "Car_button"},
+      {TLESourceType::Tuning_button, "Tuning_button"},
+      {TLESourceType::Main_menu_banner, "Main_menu_banner"},
+      {TLESourceType::Events_popUp, "Events_popUp"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TLEPopUpCloseType value) {
-  using E = TLEPopUpCloseType;
-  switch (value) {
-    case E::Play:
-      return "Play";
-    case E::Back:
-      return "Back";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TLEPopUpCloseType> kNames[] = {
+      {TLEPopUpCloseType::Play, "Play"},
+      {TLEPopUpCloseType::Back, "Back"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TLEPointEarnType value) {
-  using E = TLEPointEarnType;
-  switch (value) {
-    case E::Race:
-      return "Race";
-    case E::Reward:
-      return "Reward";
-    case E::ResultScreen:
-      return "ResultScreen";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TLEPointEarnType> kNames[] = {
+      {TLEPointEarnType::Race, "Race"},
+      {TLEPointEarnType::Reward, "Reward"},
+      {TLEPointEarnType::ResultScreen, "ResultScreen"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TLERewardsType value) {
-  using E = TLERewardsType;
-  switch (value) {
-    case E::Coins:
-      return "Coins";
-    case E::Tuning:
-      return "Tuning";
-    case E::Car:
-      return "Car";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TLERewardsType> kNames[] = {
+      {TLERewardsType::Coins, "Coins"},
+      {TLERewardsType::Tuning, "Tuning"},
+      {TLERewardsType::Car, "Car"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(TLEType value) {
-  using E = TLEType;
-  switch (value) {
-    case E::None:
-      return "None";
-    case E::Halloween:
-      return "Halloween";
-    case E::SakuraSpirit:
-      return "SakuraSpirit";
-    case E::Christmas:
-      return "Christmas";
-    case E::RetroWave:
-      return "RetroWave";
-    case E::MiamiHeatwave:
-      return "MiamiHeatwave";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<TLEType> kNames[] = {
+      {TLEType::None, "None"},
+      {TLEType::Halloween, "Halloween"},
+      {TLEType::SakuraSpirit, "SakuraSpirit"},
+      {TLEType::Christmas, "Christmas"},
+      {TLEType::RetroWave, "RetroWave"},
+      {TLEType::MiamiHeatwave, "MiamiHeatwave"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(EnergyShowType value) {
-  using E = EnergyShowType;
-  switch (value) {
-    case E::Auto:
-      return "Auto";
-    case E::UserClick:
-      return "UserClick";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<EnergyShowType> kNames[] = {
+      {EnergyShowType::Auto, "Auto"},
+      {EnergyShowType::UserClick, "UserClick"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(EnergyClickEventType value) {
-  using E = EnergyClickEventType;
-  switch (value) {
-    case E::Reward_ad:
-      return "Reward_ad";
-    case E::Close:
-      return "Close";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<EnergyClickEventType> kNames[] = {
+      {EnergyClickEventType::Reward_ad, "Reward_ad"},
+      {EnergyClickEventType::Close, "Close"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(InviteInRoomType value) {
-  using E = InviteInRoomType;
-  switch (value) {
-    case E::Create:
-      return "Create";
-    case E::Joined:
-      return "Joined";
-    case E::EventHalloween:
-      return "EventHalloween";
-    case E::EventChristmas:
-      return "EventChristmas";
-    case E::EventSakuraSpirit:
-      return "EventSakuraSpirit";
-    case E::CreateLock:
-      return "CreateLock";
-    case E::Career:
-      return "Career";
-    case E::RetroWave:
-      return "RetroWave";
-    case E::MiamiHeatwave:
-      return "MiamiHeatwave";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<InviteInRoomType> kNames[] = {
+      {InviteInRoomType::Create, "Create"},
+      {InviteInRoomType::Joined, "Joined"},
+      {InviteInRoomType::EventHalloween, "EventHalloween"},
+      {InviteInRoomType::EventChristmas, "EventChristmas"},
+      {InviteInRoomType::EventSakuraSpirit, "EventSakuraSpirit"},
+      {InviteInRoomType::CreateLock, "CreateLock"},
+      {InviteInRoomType::Career, "Career"},
+      {InviteInRoomType::RetroWave, "RetroWave"},
+      {InviteInRoomType::MiamiHeatwave, "MiamiHeatwave"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(FinishedType value) {
-  using E = FinishedType;
-  switch (value) {
-    case E::Home:
-      return "Home";
-    case E::CrashCar:
-      return "CrashCar";
-    case E::Disconect:
-      return "Disconect";
-    case E::Restart:
-      return "Restart";
-    case E::Exit:
-      return "Exit";
-    case E::RaceMode:
-      return "RaceMode";
-    case E::Catch:
-      return "Catch";
-    case E::Completed:
-      return "Completed";
-    case E::Fail:
-      return "Fail";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<FinishedType> kNames[] = {
+      {FinishedType::Home, "Home"},           {FinishedType::CrashCar, "CrashCar"},
+      {FinishedType::Disconect, "Disconect"}, {FinishedType::Restart, "Restart"},
+      {FinishedType::Exit, "Exit"},           {FinishedType::RaceMode, "RaceMode"},
+      {FinishedType::Catch, "Catch"},         {FinishedType::Completed, "Completed"},
+      {FinishedType::Fail, "Fail"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(HuntingAnalytic::HuntingFinishVariant value) {
-  using E = HuntingAnalytic::HuntingFinishVariant;
-  switch (value) {
-    case E::Win:
-      return "Win";
-    case E::Loose:
-      return "Loose";
-    case E::Restart:
-      return "Restart";
-    case E::Home:
-      return "Home";
-    case E::Crash:
-      return "Crash";
-    case E::None:
-      return "None";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<HuntingAnalytic::HuntingFinishVariant> kNames[] = {
+      {HuntingAnalytic::HuntingFinishVariant::Win, "Win"},
+      {HuntingAnalytic::HuntingFinishVariant::Loose, "Loose"},
+      {HuntingAnalytic::HuntingFinishVariant::Restart, "Restart"},
+      {HuntingAnalytic::HuntingFinishVariant::Home, "Home"},
+      {HuntingAnalytic::HuntingFinishVariant::Crash, "Crash"},
+      {HuntingAnalytic::HuntingFinishVariant::None, "None"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(FirstSession value) {
-  using E = FirstSession;
-  switch (value) {
-    case E::Start_Video:
-      return "Start_Video";
-    case E::Close_Video:
-      return "Close_Video";
-    case E::MainMenuOpen:
-      return "MainMenuOpen";
-    case E::C_Play:
-      return "C_Play";
-    case E::C_Offline:
-      return "C_Offline";
-    case E::C_CreateOffline:
-      return "C_CreateOffline";
-    case E::C_Online:
-      return "C_Online";
-    case E::C_Join:
-      return "C_Join";
-    case E::C_CreateOnline:
-      return "C_CreateOnline";
-    case E::C_Settings:
-      return "C_Settings";
-    case E::C_Tuning:
-      return "C_Tuning";
-    case E::Close_Tuning:
-      return "Close_Tuning";
-    case E::C_ChangeName:
-      return "C_ChangeName";
-    case E::C_RewardMainMenu:
-      return "C_RewardMainMenu";
-    case E::C_CreateCompetitive:
-      return "C_CreateCompetitive";
-    case E::C_Event:
-      return "C_Event";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<FirstSession> kNames[] = {
+      {FirstSession::Start_Video, "Start_Video"},
+      {FirstSession::Close_Video, "Close_Video"},
+      {FirstSession::MainMenuOpen, "MainMenuOpen"},
+      {FirstSession::C_Play, "C_Play"},
+      {FirstSession::C_Offline, "C_Offline"},
+      {FirstSession::C_CreateOffline, "C_CreateOffline"},
+      {FirstSession::C_Online, "C_Online"},
+      {FirstSession::C_Join, "C_Join"},
+      {FirstSession::C_CreateOnline, "C_CreateOnline"},
+      {FirstSession::C_Settings, "C_Settings"},
+      {FirstSession::C_Tuning, "C_Tuning"},
+      {FirstSession::Close_Tuning, "Close_Tuning"},
+      {FirstSession::C_ChangeName, "C_ChangeName"},
+      {FirstSession::C_RewardMainMenu, "C_RewardMainMenu"},
+      {FirstSession::C_CreateCompetitive, "C_CreateCompetitive"},
+      {FirstSession::C_Event, "C_Event"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(FirstSessionCategory value) {
-  using E = FirstSessionCategory;
-  switch (value) {
-    case E::None:
-      return "None";
-    case E::OnPreviewScene:
-      return "OnPreviewScene";
-    case E::OnChangeScene:
-      return "OnChangeScene";
-    case E::Nickname:
-      return "Nickname";
-    case E::ADS:
-      return "ADS";
-    case E::Tuning:
-      return "Tuning";
-    case E::Settings:
-      return "Settings";
-    case E::Garage:
-      return "Garage";
-    case E::Career:
-      return "Career";
-    case E::TLE:
-      return "TLE";
-    case E::PlayMenu:
-      return "PlayMenu";
-    case E::InternetConnection:
-      return "InternetConnection";
-    case E::IOSButtons:
-      return "IOSButtons";
-    case E::ModeSelection:
-      return "ModeSelection";
-    case E::Multiplayer:
-      return "Multiplayer";
-    case E::SevenDaysReward:
-      return "SevenDaysReward";
-    case E::Gadsme:
-      return "Gadsme";
-    case E::RateUs:
-      return "RateUs";
-    case E::OnApllicationKeys:
-      return "OnApllicationKeys";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<FirstSessionCategory> kNames[] = {
+      {FirstSessionCategory::None, "None"},
+      {FirstSessionCategory::OnPreviewScene, "OnPreviewScene"},
+      {FirstSessionCategory::OnChangeScene, "OnChangeScene"},
+      {FirstSessionCategory::Nickname, "Nickname"},
+      {FirstSessionCategory::ADS, "ADS"},
+      {FirstSessionCategory::Tuning, "Tuning"},
+      {FirstSessionCategory::Settings, "Settings"},
+      {FirstSessionCategory::Garage, "Garage"},
+      {FirstSessionCategory::Career, "Career"},
+      {FirstSessionCategory::TLE, "TLE"},
+      {FirstSessionCategory::PlayMenu, "PlayMenu"},
+      {FirstSessionCategory::InternetConnection, "InternetConnection"},
+      {FirstSessionCategory::IOSButtons, "IOSButtons"},
+      {FirstSessionCategory::ModeSelection, "ModeSelection"},
+      {FirstSessionCategory::Multiplayer, "Multiplayer"},
+      {FirstSessionCategory::SevenDaysReward, "SevenDaysReward"},
+      {FirstSessionCategory::Gadsme, "Gadsme"},
+      {FirstSessionCategory::RateUs, "RateUs"},
+      {FirstSessionCategory::OnApllicationKeys, "OnApllicationKeys"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 std::string ToString(FirstSessionEventType value) {
-  using E = FirstSessionEventType;
-  switch (value) {
-    case E::None:
-      return "None";
-    case E::StartVideo:
-      return "StartVideo";
-    case E::CloseVideo:
-      return "CloseVideo";
-    case E::MainMenuOpen:
-      return "MainMenuOpen";
-    case E::ChangeNameOpen:
-      return "ChangeNameOpen";
-    case E::ChangeNameClose:
-      return "ChangeNameClose";
-    case E::RewardMainMenuOpen:
-      return "RewardMainMenuOpen";
-    case E::TuningOpen:
-      return "TuningOpen";
-    case E::ModeSelectionChangeMap:
-      return "ModeSelectionChangeMap";
-    case E::TuningClose:
-      return "TuningClose";
-    case E::SettingsOpen:
-      return "SettingsOpen";
-    case E::SettingsTelegramLink:
-      return "SettingsTelegramLink";
-    case E::SettingsClose:
-      return "SettingsClose";
-    case E::GarageScrolling:
-      return "GarageScrolling";
-    case E::GarageBuyCarSC:
-      return "GarageBuyCarSC";
-    case E::GarageBuyCarADShow:
-      return "GarageBuyCarADShow";
-    case E::GarageBuyCar7days:
-      return "GarageBuyCar7days";
-    case E::GaragePreview:
-      return "GaragePreview";
-    case E::GarageCareerPopUp:
-      return "GarageCareerPopUp";
-    case E::CareerStartRace:
-      return "CareerStartRace";
-    case E::CareerClose:
-      return "CareerClose";
-    case E::TLEOpen:
-      return "TLEOpen";
-    case E::TLEPlay:
-      return "TLEPlay";
-    case E::TLEClose:
-      return "TLEClose";
-    case E::PlayMenuOpen:
-      return "PlayMenuOpen";
-    case E::PlayMenuOffline:
-      return "PlayMenuOffline";
-    case E::PlayMenuOnline:
-      return "PlayMenuOnline";
-    case E::PlayMenuCareer:
-      return "PlayMenuCareer";
-    case E::PlayMenuChase:
-      return "PlayMenuChase";
-    case E::PlayMenuPatrol:
-      return "PlayMenuPatrol";
-    case E::PlayMenuClose:
-      return "PlayMenuClose";
-    case E::GarageBuyPuzzle:
-      return "GarageBuyPuzzle";
-    case E::ConnectionFailOpen:
-      return "ConnectionFailOpen";
-    case E::IOSPrivacyPolicy:
-      return "IOSPrivacyPolicy";
-    case E::IOSTermsOfUse:
-      return "IOSTermsOfUse";
-    case E::ModeSelectionOpen:
-      return "ModeSelectionOpen";
-    case E::ModeSelectionClose:
-      return "ModeSelectionClose";
-    case E::ModeSelectionCreate:
-      return "ModeSelectionCreate";
-    case E::ChangeNameClick:
-      return "ChangeNameClick";
-    case E::MultiplayerMenuOpen:
-      return "MultiplayerMenuOpen";
-    case E::MultiplayerChangeRegion:
-      return "MultiplayerChangeRegion";
-    case E::MutiplayerCreateMap:
-      return "MutiplayerCreateMap";
-    case E::MultiplayerJoinToRoom:
-      return "MultiplayerJoinToRoom";
-    case E::MultiplayerMenuClose:
-      return "MultiplayerMenuClose";
-    case E::TuningClickFirstCategory:
-      return "TuningClickFirstCategory";
-    case E::TuningClickSecondCategory:
-      return "TuningClickSecondCategory";
-    case E::TuningBuy:
-      return "TuningBuy";
-    case E::TuningRewardOpen:
-      return "TuningRewardOpen";
-    case E::TuningRewardSuccssed:
-      return "TuningRewardSuccssed";
-    case E::TuningReturnToMainCategorys:
-      return "TuningReturnToMainCategorys";
-    case E::TuningScrollOrChangeSettings:
-      return "TuningScrollOrChangeSettings";
-    case E::SettingsChangeLanguage:
-      return "SettingsChangeLanguage";
-    case E::SettingsTelegramPanelOpen:
-      return "SettingsTelegramPanelOpen";
-    case E::SettingsTogglePanels:
-      return "SettingsTogglePanels";
-    case E::SettingsChangeGraphics:
-      return "SettingsChangeGraphics";
-    case E::SettingsChangeResolution:
-      return "SettingsChangeResolution";
-    case E::SettingsChangeAntialiasing:
-      return "SettingsChangeAntialiasing";
-    case E::SettingsChangeFPS:
-      return "SettingsChangeFPS";
-    case E::SettingsChangeBloom:
-      return "SettingsChangeBloom";
-    case E::SevenDayOpen:
-      return "SevenDayOpen";
-    case E::SevenDayGetRewards:
-      return "SevenDayGetRewards";
-    case E::SevenDayClose:
-      return "SevenDayClose";
-    case E::GadsmeTransition:
-      return "GadsmeTransition";
-    case E::RateUsOpen:
-      return "RateUsOpen";
-    case E::RateUsClose:
-      return "RateUsClose";
-    case E::RateUsStartSelecting:
-      return "RateUsStartSelecting";
-    case E::RateUsTransitionClick:
-      return "RateUsTransitionClick";
-    case E::RewardMainMenuSuccssed:
-      return "RewardMainMenuSuccssed";
-    case E::GarageBuyCarADSuccssed:
-      return "GarageBuyCarADSuccssed";
-    case E::PlayMenuCompetitive:
-      return "PlayMenuCompetitive";
-    case E::OnApplicationFocus:
-      return "OnApplicationFocus";
-    case E::OnApplicationFocusFalse:
-      return "OnApplicationFocusFalse";
-    case E::OnApplicationOuit:
-      return "OnApplicationOuit";
-    case E::SettingsChangeInput:
-      return "SettingsChangeInput";
-    case E::TuningInterAfterClosing:
-      return "TuningInterAfterClosing";
-    case E::RewardClosed:
-      return "RewardClosed";
-    case E::InterstitialClosed:
-      return "InterstitialClosed";
-    case E::ConnectionFailClose:
-      return "ConnectionFailClose";
-    case E::GarageCareerPopUpClose:
-      return "GarageCareerPopUpClose";
-    case E::GaragePreviewSkip:
-      return "GaragePreviewSkip";
-    case E::SettingsTelegramPanelClose:
-      return "SettingsTelegramPanelClose";
-  }
-  return Digits(value);
+  static constexpr engine::EnumName<FirstSessionEventType> kNames[] = {
+      {FirstSessionEventType::None, "None"},
+      {FirstSessionEventType::StartVideo, "StartVideo"},
+      {FirstSessionEventType::CloseVideo, "CloseVideo"},
+      {FirstSessionEventType::MainMenuOpen, "MainMenuOpen"},
+      {FirstSessionEventType::ChangeNameOpen, "ChangeNameOpen"},
+      {FirstSessionEventType::ChangeNameClose, "ChangeNameClose"},
+      {FirstSessionEventType::RewardMainMenuOpen, "RewardMainMenuOpen"},
+      {FirstSessionEventType::TuningOpen, "TuningOpen"},
+      {FirstSessionEventType::ModeSelectionChangeMap, "ModeSelectionChangeMap"},
+      {FirstSessionEventType::TuningClose, "TuningClose"},
+      {FirstSessionEventType::SettingsOpen, "SettingsOpen"},
+      {FirstSessionEventType::SettingsTelegramLink, "SettingsTelegramLink"},
+      {FirstSessionEventType::SettingsClose, "SettingsClose"},
+      {FirstSessionEventType::GarageScrolling, "GarageScrolling"},
+      {FirstSessionEventType::GarageBuyCarSC, "GarageBuyCarSC"},
+      {FirstSessionEventType::GarageBuyCarADShow, "GarageBuyCarADShow"},
+      {FirstSessionEventType::GarageBuyCar7days, "GarageBuyCar7days"},
+      {FirstSessionEventType::GaragePreview, "GaragePreview"},
+      {FirstSessionEventType::GarageCareerPopUp, "GarageCareerPopUp"},
+      {FirstSessionEventType::CareerStartRace, "CareerStartRace"},
+      {FirstSessionEventType::CareerClose, "CareerClose"},
+      {FirstSessionEventType::TLEOpen, "TLEOpen"},
+      {FirstSessionEventType::TLEPlay, "TLEPlay"},
+      {FirstSessionEventType::TLEClose, "TLEClose"},
+      {FirstSessionEventType::PlayMenuOpen, "PlayMenuOpen"},
+      {FirstSessionEventType::PlayMenuOffline, "PlayMenuOffline"},
+      {FirstSessionEventType::PlayMenuOnline, "PlayMenuOnline"},
+      {FirstSessionEventType::PlayMenuCareer, "PlayMenuCareer"},
+      {FirstSessionEventType::PlayMenuChase, "PlayMenuChase"},
+      {FirstSessionEventType::PlayMenuPatrol, "PlayMenuPatrol"},
+      {FirstSessionEventType::PlayMenuClose, "PlayMenuClose"},
+      {FirstSessionEventType::GarageBuyPuzzle, "GarageBuyPuzzle"},
+      {FirstSessionEventType::ConnectionFailOpen, "ConnectionFailOpen"},
+      {FirstSessionEventType::IOSPrivacyPolicy, "IOSPrivacyPolicy"},
+      {FirstSessionEventType::IOSTermsOfUse, "IOSTermsOfUse"},
+      {FirstSessionEventType::ModeSelectionOpen, "ModeSelectionOpen"},
+      {FirstSessionEventType::ModeSelectionClose, "ModeSelectionClose"},
+      {FirstSessionEventType::ModeSelectionCreate, "ModeSelectionCreate"},
+      {FirstSessionEventType::ChangeNameClick, "ChangeNameClick"},
+      {FirstSessionEventType::MultiplayerMenuOpen, "MultiplayerMenuOpen"},
+      {FirstSessionEventType::MultiplayerChangeRegion, "MultiplayerChangeRegion"},
+      {FirstSessionEventType::MutiplayerCreateMap, "MutiplayerCreateMap"},
+      {FirstSessionEventType::MultiplayerJoinToRoom, "MultiplayerJoinToRoom"},
+      {FirstSessionEventType::MultiplayerMenuClose, "MultiplayerMenuClose"},
+      {FirstSessionEventType::TuningClickFirstCategory, "TuningClickFirstCategory"},
+      {FirstSessionEventType::TuningClickSecondCategory, "TuningClickSecondCategory"},
+      {FirstSessionEventType::TuningBuy, "TuningBuy"},
+      {FirstSessionEventType::TuningRewardOpen, "TuningRewardOpen"},
+      {FirstSessionEventType::TuningRewardSuccssed, "TuningRewardSuccssed"},
+      {FirstSessionEventType::TuningReturnToMainCategorys, "TuningReturnToMainCategorys"},
+      {FirstSessionEventType::TuningScrollOrChangeSettings, "TuningScrollOrChangeSettings"},
+      {FirstSessionEventType::SettingsChangeLanguage, "SettingsChangeLanguage"},
+      {FirstSessionEventType::SettingsTelegramPanelOpen, "SettingsTelegramPanelOpen"},
+      {FirstSessionEventType::SettingsTogglePanels, "SettingsTogglePanels"},
+      {FirstSessionEventType::SettingsChangeGraphics, "SettingsChangeGraphics"},
+      {FirstSessionEventType::SettingsChangeResolution, "SettingsChangeResolution"},
+      {FirstSessionEventType::SettingsChangeAntialiasing, "SettingsChangeAntialiasing"},
+      {FirstSessionEventType::SettingsChangeFPS, "SettingsChangeFPS"},
+      {FirstSessionEventType::SettingsChangeBloom, "SettingsChangeBloom"},
+      {FirstSessionEventType::SevenDayOpen, "SevenDayOpen"},
+      {FirstSessionEventType::SevenDayGetRewards, "SevenDayGetRewards"},
+      {FirstSessionEventType::SevenDayClose, "SevenDayClose"},
+      {FirstSessionEventType::GadsmeTransition, "GadsmeTransition"},
+      {FirstSessionEventType::RateUsOpen, "RateUsOpen"},
+      {FirstSessionEventType::RateUsClose, "RateUsClose"},
+      {FirstSessionEventType::RateUsStartSelecting, "RateUsStartSelecting"},
+      {FirstSessionEventType::RateUsTransitionClick, "RateUsTransitionClick"},
+      {FirstSessionEventType::RewardMainMenuSuccssed, "RewardMainMenuSuccssed"},
+      {FirstSessionEventType::GarageBuyCarADSuccssed, "GarageBuyCarADSuccssed"},
+      {FirstSessionEventType::PlayMenuCompetitive, "PlayMenuCompetitive"},
+      {FirstSessionEventType::OnApplicationFocus, "OnApplicationFocus"},
+      {FirstSessionEventType::OnApplicationFocusFalse, "OnApplicationFocusFalse"},
+      {FirstSessionEventType::OnApplicationOuit, "OnApplicationOuit"},
+      {FirstSessionEventType::SettingsChangeInput, "SettingsChangeInput"},
+      {FirstSessionEventType::TuningInterAfterClosing, "TuningInterAfterClosing"},
+      {FirstSessionEventType::RewardClosed, "RewardClosed"},
+      {FirstSessionEventType::InterstitialClosed, "InterstitialClosed"},
+      {FirstSessionEventType::ConnectionFailClose, "ConnectionFailClose"},
+      {FirstSessionEventType::GarageCareerPopUpClose, "GarageCareerPopUpClose"},
+      {FirstSessionEventType::GaragePreviewSkip, "GaragePreviewSkip"},
+      {FirstSessionEventType::SettingsTelegramPanelClose, "SettingsTelegramPanelClose"},
+  };
+  return engine::EnumNameOrNumber(value, kNames);
 }
 
 }  // namespace tarn

@@ -23,7 +23,7 @@ void StellanAchievementsService::Dispose() {
   if (slot == this) slot = nullptr;
 }
 
-// Play-time achievements arrive with the achievements feature.
+// pending: the play-time achievements
 void StellanAchievementsService::OnApplicationPaused() {}
 void StellanAchievementsService::OnApplicationResumed() {}
 void StellanAchievementsService::ReloadFromPrefs() {}

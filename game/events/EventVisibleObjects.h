@@ -5,7 +5,8 @@
 namespace tarn {
 
 // A road piece's holder of the event modes' interactive objects. Declared for the
-// road pieces that point to it; its behaviour arrives with the live events.
+// road pieces that point to it.
+// pending: the weekly events, which bring the interactive objects
 class EventVisibleObjects : public engine::Component {
  public:
   bool WantsFrameCallbacks() const override { return false; }

@@ -5,7 +5,8 @@
 namespace tarn {
 
 // The weekly events' mode controller of a driving scene. Declared for the game
-// controller's start analytics; the event modes arrive with the live events.
+// controller's start analytics.
+// pending: the weekly events, which bring the event modes
 class TLEModeController : public engine::Component {
  public:
   // The analytics id of the running event; false while none runs (always, until then).

@@ -5,8 +5,8 @@
 
 namespace tarn {
 
-// The weekly events' schedule screen. Declared for the hub's event button; the screen
-// arrives with the live events.
+// The weekly events' schedule screen. Declared for the hub's event button.
+// pending: the weekly events, which bring the screen
 class TleScheduleUI : public engine::Component {
  public:
   void StartEventById(TLEType eventType, TLESourceType source) {}

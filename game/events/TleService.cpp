@@ -5,8 +5,8 @@
 
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
+// The service only takes its place in the start-up order.
+// pending: the weekly events, which bring the service's behaviour
 void TleService::Prepare() {}
 void TleService::Initialize() {}
 void TleService::Dispose() {}

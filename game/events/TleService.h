@@ -19,12 +19,15 @@ class TleService : public IService {
 
   // The preference key of an event's save record: "TLE_Points_Data_" and the type's name.
   static std::string EventSaveKey(TLEType type);
-  // Re-reads the loaded event records after a cloud restore; no records are loaded yet.
+  // Re-reads the loaded event records after a cloud restore; none are loaded.
+  // pending: the weekly events, which load the records
   void ReloadFromPrefs();
 
-  // A time-limited event is running: never, until the events arrive.
+  // A time-limited event is running: never.
+  // pending: the weekly events
   bool IsActive() const { return false; }
-  // The event that awards each event car; empty until the events arrive.
+  // The event that awards each event car; empty.
+  // pending: the weekly events
   std::map<ScriptableIDPtr, TLEType> CarRewardInfo;
 
   DebugLogger Logger = IService::Create<TleService>();

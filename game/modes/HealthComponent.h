@@ -5,8 +5,8 @@
 
 namespace tarn {
 
-// A hit-point counter with a change event. Only what its watchers read for now; the
-// police modes set and lower it.
+// A hit-point counter with a change event: what its watchers read.
+// pending: the police modes, which set and lower it
 class HealthComponent : public engine::Component {
  public:
   int CurrentHealth = 100;

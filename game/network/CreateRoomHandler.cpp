@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Random.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/text/EnumNames.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -50,17 +51,12 @@ void SetLocalized(const engine::Ref<engine::ui::LocalizedLabel>& label, const st
 }
 
 std::string TypeName(TraceType type) {
-  switch (type) {
-    case TraceType::Straight:
-      return "Straight";
-    case TraceType::Circle:
-      return "Circle";
-    case TraceType::Drift:
-      return "Drift";
-    case TraceType::None:
-      break;
-  }
-  return "";
+  static constexpr engine::EnumName<TraceType> kNames[] = {
+      {TraceType::Straight, "Straight"},
+      {TraceType::Circle, "Circle"},
+      {TraceType::Drift, "Drift"},
+  };
+  return engine::EnumNameOr(type, kNames, "");
 }
 
 }  // namespace

@@ -37,9 +37,6 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::RichText;
 
-constexpr glm::vec2 kCenter{0.5F, 0.5F};
-constexpr glm::vec2 kTop{0.5F, 1.0F};
-constexpr glm::vec2 kBottom{0.5F, 0.0F};
 constexpr glm::vec2 kButtonSize{260.0F, 100.0F};
 constexpr glm::vec2 kCardSize{300.0F, 420.0F};
 constexpr glm::vec2 kFieldSize{420.0F, 80.0F};
@@ -117,7 +114,7 @@ Button* AddButton(RectTransform* parent, std::string name, std::string_view capt
 
 engine::ui::TextInputField* AddInput(RectTransform* parent, std::string name, std::string_view placeholder,
                                      glm::vec2 position) {
-  RectTransform* rect = Place(Child(parent, std::move(name)), kCenter, position, kFieldSize);
+  RectTransform* rect = Place(Child(parent, std::move(name)), UiBuilder::Center, position, kFieldSize);
   auto* input = rect->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(AddImage(rect, engine::Color::white()));
   input->SetTextComponent(AddLabel(rect, "Text", ""));
@@ -130,7 +127,7 @@ RectTransform* AddPopUpPanel(RectTransform* parent, std::string name, glm::vec2 
                              RectTransform*& window) {
   RectTransform* panel = Stretch(Child(parent, std::move(name)));
   AddImage(Stretch(Child(panel, "Blocker")), kShade);
-  window = Place(Child(panel, "Window"), kCenter, {0.0F, 0.0F}, windowSize);
+  window = Place(Child(panel, "Window"), UiBuilder::Center, {0.0F, 0.0F}, windowSize);
   AddImage(window, kWindow);
   panel->gameObject()->SetActive(false);
   return panel;
@@ -149,18 +146,19 @@ GameObject* BuildTraceCard() {
   root->AddComponent<Tarn_UIButtonSound>();
   card->_selectTrace = select;
   card->_backGroundImage = AddImage(Stretch(Child(rect, "Background")), engine::Color::white(), false);
-  card->_traceType = AddImage(Place(Child(rect, "Layout"), kCenter, {0.0F, 40.0F}, {200.0F, 160.0F}),
-                              engine::Color::white(), false);
-  card->_nameText =
-      AddLocalizedLabel(Place(Child(rect, "Name"), kTop, {0.0F, -40.0F}, {280.0F, 50.0F}), "Label", "");
-  card->_nameTraceText =
-      AddLocalizedLabel(Place(Child(rect, "Kind"), kTop, {0.0F, -90.0F}, {280.0F, 40.0F}), "Label", "");
-  RectTransform* mark = Place(Child(rect, "Mark"), kTop, {0.0F, -10.0F}, {280.0F, 10.0F});
+  card->_traceType =
+      AddImage(Place(Child(rect, "Layout"), UiBuilder::Center, {0.0F, 40.0F}, {200.0F, 160.0F}),
+               engine::Color::white(), false);
+  card->_nameText = AddLocalizedLabel(
+      Place(Child(rect, "Name"), UiBuilder::Top, {0.0F, -40.0F}, {280.0F, 50.0F}), "Label", "");
+  card->_nameTraceText = AddLocalizedLabel(
+      Place(Child(rect, "Kind"), UiBuilder::Top, {0.0F, -90.0F}, {280.0F, 40.0F}), "Label", "");
+  RectTransform* mark = Place(Child(rect, "Mark"), UiBuilder::Top, {0.0F, -10.0F}, {280.0F, 10.0F});
   AddImage(mark, kMark, false);
   mark->gameObject()->SetActive(false);
   card->_mark = mark->gameObject();
   card->_fadeImage = AddImage(Stretch(Child(rect, "Fade")), kFade, false);
-  Button* buy = AddButton(rect, "BuyBtn", "", kBottom, {0.0F, 60.0F}, {240.0F, 80.0F});
+  Button* buy = AddButton(rect, "BuyBtn", "", UiBuilder::Bottom, {0.0F, 60.0F}, {240.0F, 80.0F});
   card->_buyButton = buy;
   card->_priceText = AddLabel(buy->gameObject()->GetComponent<RectTransform>(), "Price", "");
   return root;
@@ -174,8 +172,8 @@ GameObject* BuildRoomItem() {
   auto* row = root->AddComponent<RoomItem>();
   row->roomName =
       AddLabel(Place(Child(rect, "RoomName"), {0.0F, 0.5F}, {220.0F, 0.0F}, {400.0F, 80.0F}), "Label", "");
-  row->playerCount =
-      AddLabel(Place(Child(rect, "Players"), kCenter, {150.0F, 0.0F}, {160.0F, 80.0F}), "Label", "");
+  row->playerCount = AddLabel(
+      Place(Child(rect, "Players"), UiBuilder::Center, {150.0F, 0.0F}, {160.0F, 80.0F}), "Label", "");
   row->mapName =
       AddLabel(Place(Child(rect, "Map"), {1.0F, 0.5F}, {-160.0F, 0.0F}, {280.0F, 80.0F}), "Label", "");
   RectTransform* lock = Place(Child(rect, "Lock"), {0.0F, 0.5F}, {40.0F, 0.0F}, {50.0F, 50.0F});
@@ -191,7 +189,8 @@ void AddRoomPanel(RectTransform* canvas, CreateRoomHandler& rooms, PhotonLobbyMa
   rooms.createRoomObject = panel->gameObject();
   rooms.traceCard = engine::Resources::LoadTemplate(LobbySceneObjects::TraceCardPath);
 
-  RectTransform* cards = Place(Child(window, "Cards"), kCenter, {0.0F, 120.0F}, {1600.0F, kCardSize.y});
+  RectTransform* cards =
+      Place(Child(window, "Cards"), UiBuilder::Center, {0.0F, 120.0F}, {1600.0F, kCardSize.y});
   auto* row = cards->gameObject()->AddComponent<engine::ui::HorizontalLayoutGroup>();
   row->SetSpacing(kCardSpacing);
   row->SetChildForceExpandWidth(false);
@@ -200,25 +199,27 @@ void AddRoomPanel(RectTransform* canvas, CreateRoomHandler& rooms, PhotonLobbyMa
   row->SetChildControlHeight(false);
   rooms.parent = cards->transform();
 
-  RectTransform* online = Place(Child(window, "OnlineSettings"), kBottom, {0.0F, 200.0F}, {1600.0F, 120.0F});
+  RectTransform* online =
+      Place(Child(window, "OnlineSettings"), UiBuilder::Bottom, {0.0F, 200.0F}, {1600.0F, 120.0F});
   rooms.onlineSettings = online->gameObject();
   rooms.roomName = AddInput(online, "RoomNameInput", "Room name", {-560.0F, 0.0F});
-  RectTransform* sliderRect = Place(Child(online, "MaxPlayers"), kCenter, {0.0F, 0.0F}, {400.0F, 40.0F});
+  RectTransform* sliderRect =
+      Place(Child(online, "MaxPlayers"), UiBuilder::Center, {0.0F, 0.0F}, {400.0F, 40.0F});
   AddImage(sliderRect, kCard);
   auto* slider = sliderRect->gameObject()->AddComponent<engine::ui::Slider>();
   slider->SetMinValue(1.0F);
   slider->SetMaxValue(static_cast<float>(PhotonLobbyManager::MaxRoomPlayers));
   slider->SetWholeNumbers(true);
   rooms.maxPlayerSlider = slider;
-  rooms.playersCount =
-      AddLabel(Place(Child(online, "PlayersCount"), kCenter, {250.0F, 0.0F}, {80.0F, 60.0F}), "Label", "");
+  rooms.playersCount = AddLabel(
+      Place(Child(online, "PlayersCount"), UiBuilder::Center, {250.0F, 0.0F}, {80.0F, 60.0F}), "Label", "");
   rooms.password = AddInput(online, "PasswordInput", "Password", {560.0F, 0.0F});
   online->gameObject()->SetActive(false);
 
-  rooms.back = AddButton(window, "BackBtn", "Back", kBottom, {-300.0F, 70.0F}, kButtonSize, &lobby,
+  rooms.back = AddButton(window, "BackBtn", "Back", UiBuilder::Bottom, {-300.0F, 70.0F}, kButtonSize, &lobby,
                          "CreateRoomPanelOff", [target = &lobby] { target->CreateRoomPanelOff(); });
-  rooms.create = AddButton(window, "CreateBtn", "Create", kBottom, {300.0F, 70.0F}, kButtonSize, &lobby,
-                           "CreateRoom", [target = &lobby] { target->CreateRoom(); });
+  rooms.create = AddButton(window, "CreateBtn", "Create", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize,
+                           &lobby, "CreateRoom", [target = &lobby] { target->CreateRoom(); });
 }
 
 void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
@@ -226,13 +227,14 @@ void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
   RectTransform* panel = AddPopUpPanel(canvas, "PasswordPanel", {800.0F, 480.0F}, window);
   lobby.passwordPanel = panel->gameObject();
   lobby.passwordEnterField = AddInput(window, "PasswordInput", "Password", {0.0F, 80.0F});
-  RectTransform* wrong = Place(Child(window, "WrongPassword"), kCenter, {0.0F, -10.0F}, {700.0F, 50.0F});
+  RectTransform* wrong =
+      Place(Child(window, "WrongPassword"), UiBuilder::Center, {0.0F, -10.0F}, {700.0F, 50.0F});
   AddCaption(wrong, "Label", "Wrong password");
   wrong->gameObject()->SetActive(false);
   lobby.wrongPasswordText = wrong->gameObject();
-  AddButton(window, "JoinBtn", "Join", kBottom, {150.0F, 70.0F}, kButtonSize, &lobby, "EnterRoomPassword",
-            [target = &lobby] { target->EnterRoomPassword(); });
-  AddButton(window, "ClosePasswordBtn", "Back", kBottom, {-150.0F, 70.0F}, kButtonSize, &lobby,
+  AddButton(window, "JoinBtn", "Join", UiBuilder::Bottom, {150.0F, 70.0F}, kButtonSize, &lobby,
+            "EnterRoomPassword", [target = &lobby] { target->EnterRoomPassword(); });
+  AddButton(window, "ClosePasswordBtn", "Back", UiBuilder::Bottom, {-150.0F, 70.0F}, kButtonSize, &lobby,
             "ClosePasswordPanel", [target = &lobby] { target->ClosePasswordPanel(); });
 }
 
@@ -242,7 +244,8 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.lobbyPanel = panel->gameObject();
   lobby.roomListItemTemplate = engine::Resources::LoadTemplate(LobbySceneObjects::RoomItemPath);
 
-  RectTransform* regions = Place(Child(window, "Regions"), kTop, {-450.0F, -70.0F}, {300.0F, 80.0F});
+  RectTransform* regions =
+      Place(Child(window, "Regions"), UiBuilder::Top, {-450.0F, -70.0F}, {300.0F, 80.0F});
   auto* dropdown = regions->gameObject()->AddComponent<engine::ui::TextDropdown>();
   dropdown->SetTargetGraphic(AddImage(regions, engine::Color::white()));
   dropdown->SetCaptionText(AddLabel(regions, "Label", ""));
@@ -250,25 +253,26 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   dropdown->onValueChanged.AddPersistentListener(&lobby, "ChangeRegion",
                                                  [target = &lobby](int) { target->ChangeRegion(); });
   lobby.listRegions = dropdown;
-  lobby.pingText = AddLabel(Place(Child(window, "Ping"), kTop, {0.0F, -70.0F}, {300.0F, 60.0F}), "Label", "");
-  lobby.connectionStatusText =
-      AddLabel(Place(Child(window, "Status"), kTop, {450.0F, -70.0F}, {400.0F, 60.0F}), "Label", "");
+  lobby.pingText =
+      AddLabel(Place(Child(window, "Ping"), UiBuilder::Top, {0.0F, -70.0F}, {300.0F, 60.0F}), "Label", "");
+  lobby.connectionStatusText = AddLabel(
+      Place(Child(window, "Status"), UiBuilder::Top, {450.0F, -70.0F}, {400.0F, 60.0F}), "Label", "");
 
-  RectTransform* list = Place(Child(window, "Rooms"), kCenter, {0.0F, 0.0F}, {1100.0F, 560.0F});
+  RectTransform* list = Place(Child(window, "Rooms"), UiBuilder::Center, {0.0F, 0.0F}, {1100.0F, 560.0F});
   auto* column = list->gameObject()->AddComponent<engine::ui::VerticalLayoutGroup>();
   column->SetChildForceExpandHeight(false);
   column->SetChildControlHeight(false);
   lobby.roomListContent = list->transform();
-  RectTransform* none = Place(Child(window, "NoRooms"), kCenter, {0.0F, 0.0F}, {700.0F, 60.0F});
+  RectTransform* none = Place(Child(window, "NoRooms"), UiBuilder::Center, {0.0F, 0.0F}, {700.0F, 60.0F});
   AddCaption(none, "Label", "No rooms yet");
   lobby.noRoomText = none->gameObject();
 
-  lobby.close = AddButton(window, "CloseLobbyBtn", "Back", kBottom, {-300.0F, 70.0F}, kButtonSize);
+  lobby.close = AddButton(window, "CloseLobbyBtn", "Back", UiBuilder::Bottom, {-300.0F, 70.0F}, kButtonSize);
   lobby.createButton =
-      AddButton(window, "CreateRoomBtn", "Create room", kBottom, {300.0F, 70.0F}, kButtonSize);
+      AddButton(window, "CreateRoomBtn", "Create room", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize);
   RectTransform* blick =
-      Place(Child(lobby.createButton->gameObject()->GetComponent<RectTransform>(), "Blick"), kCenter,
-            {0.0F, 0.0F}, {260.0F, 100.0F});
+      Place(Child(lobby.createButton->gameObject()->GetComponent<RectTransform>(), "Blick"),
+            UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 100.0F});
   AddImage(blick, {1.0F, 1.0F, 1.0F, 0.2F}, false);
   lobby.blick = blick->gameObject();
   AddPasswordPrompt(canvas, lobby);

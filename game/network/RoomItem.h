@@ -12,8 +12,8 @@ namespace tarn {
 class PhotonLobbyManager;
 struct TraceSettings;
 
-// One row of the lobby's room list. For now it keeps its room and the manager that
-// built it; what it shows and its click come with the room list's screen.
+// One row of the lobby's room list: it keeps its room and the manager that built it.
+// pending: the room list's screen, which brings what a row shows and its click
 class RoomItem : public engine::Component {
  public:
   engine::Ref<engine::ui::TextGraphic> roomName;

@@ -184,8 +184,8 @@ void GameContext::InitializeDailyQuests(DailyQuestConfigCatalogSE catalog) {
   state.onReinitQuests();
 }
 
-// The quest event bus arrives with the quest model; until then there is nothing to
-// raise the bonus on.
+// There is no quest event bus to raise the bonus on.
+// pending: the seasonal quests, which bring the quest event bus
 void GameContext::TestEvent() {}
 
 std::vector<DailyQuestConfigSE> GameContext::ConvertEventsToDailyQuests(

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn {
 
 namespace quest_json_detail {
@@ -38,47 +40,31 @@ std::string_view QuestTypeName(int value) { return ToString(static_cast<QuestTyp
 }  // namespace quest_json_detail
 
 std::string_view ToString(BonusType value) {
-  switch (value) {
-    case BonusType::Pumpkin:
-      return "Pumpkin";
-    case BonusType::ChristmasMain:
-      return "ChristmasMain";
-    case BonusType::ChristmasTree:
-      return "ChristmasTree";
-    case BonusType::Christmas_deer:
-      return "Christmas_deer";
-    case BonusType::Christmas_santa:
-      return "Christmas_santa";
-    case BonusType::None:
-      return "None";
-    case BonusType::Sakura_Spirit:
-      return "Sakura_Spirit";
-    case BonusType::PoliceChasePolicePickup:
-      return "PoliceChasePolicePickup";
-  }
-  return {};
+  static constexpr engine::EnumName<BonusType> kNames[] = {
+      {BonusType::Pumpkin, "Pumpkin"},
+      {BonusType::ChristmasMain, "ChristmasMain"},
+      {BonusType::ChristmasTree, "ChristmasTree"},
+      {BonusType::Christmas_deer, "Christmas_deer"},
+      {BonusType::Christmas_santa, "Christmas_santa"},
+      {BonusType::None, "None"},
+      {BonusType::Sakura_Spirit, "Sakura_Spirit"},
+      {BonusType::PoliceChasePolicePickup, "PoliceChasePolicePickup"},
+  };
+  return engine::EnumNameOr(value, kNames, "");
 }
 
 std::string_view ToString(QuestType value) {
-  switch (value) {
-    case QuestType::None:
-      return "None";
-    case QuestType::Halloween:
-      return "Halloween";
-    case QuestType::ChristmasTree:
-      return "ChristmasTree";
-    case QuestType::ChristmasDeer:
-      return "ChristmasDeer";
-    case QuestType::ChristmasSanta:
-      return "ChristmasSanta";
-    case QuestType::ChristmasMain:
-      return "ChristmasMain";
-    case QuestType::Christmas:
-      return "Christmas";
-    case QuestType::SakuraSpirit:
-      return "SakuraSpirit";
-  }
-  return {};
+  static constexpr engine::EnumName<QuestType> kNames[] = {
+      {QuestType::None, "None"},
+      {QuestType::Halloween, "Halloween"},
+      {QuestType::ChristmasTree, "ChristmasTree"},
+      {QuestType::ChristmasDeer, "ChristmasDeer"},
+      {QuestType::ChristmasSanta, "ChristmasSanta"},
+      {QuestType::ChristmasMain, "ChristmasMain"},
+      {QuestType::Christmas, "Christmas"},
+      {QuestType::SakuraSpirit, "SakuraSpirit"},
+  };
+  return engine::EnumNameOr(value, kNames, "");
 }
 
 }  // namespace tarn

@@ -8,7 +8,8 @@
 namespace tarn {
 
 // The seasonal quest model, built from a dated catalogue and the saved quest state.
-// Only its entry point exists so far: it keeps what it was given and runs nothing.
+// Its entry point keeps what it was given and runs nothing.
+// pending: the seasonal quests, which run the model
 class DailyQuestModel {
  public:
   // `data` is shared with the progress record, so the model's changes are saved with it.

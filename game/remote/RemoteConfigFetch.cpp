@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "game/remote/RemoteConfig.h"
 #include "game/remote/RemoteConfigFetchRunner.h"
@@ -14,47 +15,31 @@
 namespace tarn {
 
 std::string_view ToString(RemoteConfigFetchStatus status) {
-  switch (status) {
-    case RemoteConfigFetchStatus::NotStarted:
-      return "NotStarted";
-    case RemoteConfigFetchStatus::Initializing:
-      return "Initializing";
-    case RemoteConfigFetchStatus::Fetching:
-      return "Fetching";
-    case RemoteConfigFetchStatus::WaitingRetry:
-      return "WaitingRetry";
-    case RemoteConfigFetchStatus::WaitingNetwork:
-      return "WaitingNetwork";
-    case RemoteConfigFetchStatus::Fetched:
-      return "Fetched";
-    case RemoteConfigFetchStatus::GaveUp:
-      return "GaveUp";
-    case RemoteConfigFetchStatus::Unavailable:
-      return "Unavailable";
-  }
-  return "NotStarted";
+  static constexpr engine::EnumName<RemoteConfigFetchStatus> kNames[] = {
+      {RemoteConfigFetchStatus::NotStarted, "NotStarted"},
+      {RemoteConfigFetchStatus::Initializing, "Initializing"},
+      {RemoteConfigFetchStatus::Fetching, "Fetching"},
+      {RemoteConfigFetchStatus::WaitingRetry, "WaitingRetry"},
+      {RemoteConfigFetchStatus::WaitingNetwork, "WaitingNetwork"},
+      {RemoteConfigFetchStatus::Fetched, "Fetched"},
+      {RemoteConfigFetchStatus::GaveUp, "GaveUp"},
+      {RemoteConfigFetchStatus::Unavailable, "Unavailable"},
+  };
+  return engine::EnumNameOr(status, kNames, "NotStarted");
 }
 
 std::string_view ToString(RemoteConfigFetchOutcome outcome) {
-  switch (outcome) {
-    case RemoteConfigFetchOutcome::Success:
-      return "Success";
-    case RemoteConfigFetchOutcome::Failed:
-      return "Failed";
-    case RemoteConfigFetchOutcome::Timeout:
-      return "Timeout";
-    case RemoteConfigFetchOutcome::Hung:
-      return "Hung";
-    case RemoteConfigFetchOutcome::HungLateSuccess:
-      return "HungLateSuccess";
-    case RemoteConfigFetchOutcome::NoNetwork:
-      return "NoNetwork";
-    case RemoteConfigFetchOutcome::Unavailable:
-      return "Unavailable";
-    case RemoteConfigFetchOutcome::GaveUp:
-      return "GaveUp";
-  }
-  return "Failed";
+  static constexpr engine::EnumName<RemoteConfigFetchOutcome> kNames[] = {
+      {RemoteConfigFetchOutcome::Success, "Success"},
+      {RemoteConfigFetchOutcome::Failed, "Failed"},
+      {RemoteConfigFetchOutcome::Timeout, "Timeout"},
+      {RemoteConfigFetchOutcome::Hung, "Hung"},
+      {RemoteConfigFetchOutcome::HungLateSuccess, "HungLateSuccess"},
+      {RemoteConfigFetchOutcome::NoNetwork, "NoNetwork"},
+      {RemoteConfigFetchOutcome::Unavailable, "Unavailable"},
+      {RemoteConfigFetchOutcome::GaveUp, "GaveUp"},
+  };
+  return engine::EnumNameOr(outcome, kNames, "Failed");
 }
 
 RemoteConfigFetchResult::RemoteConfigFetchResult(RemoteConfigFetchOutcome outcome, int attempt,

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "game/core/services/ActiveTime.h"
 #include "game/core/services/ServiceResources.h"
@@ -17,17 +18,13 @@
 namespace tarn {
 
 std::string_view ToString(RemoteValuesSource source) {
-  switch (source) {
-    case RemoteValuesSource::None:
-      return "None";
-    case RemoteValuesSource::Server:
-      return "Server";
-    case RemoteValuesSource::Cache:
-      return "Cache";
-    case RemoteValuesSource::Defaults:
-      return "Defaults";
-  }
-  return "None";
+  static constexpr engine::EnumName<RemoteValuesSource> kNames[] = {
+      {RemoteValuesSource::None, "None"},
+      {RemoteValuesSource::Server, "Server"},
+      {RemoteValuesSource::Cache, "Cache"},
+      {RemoteValuesSource::Defaults, "Defaults"},
+  };
+  return engine::EnumNameOr(source, kNames, "None");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "game/base/GameSections.h"
 #include "game/remote/sections/CareerSections.h"
@@ -16,49 +17,29 @@
 namespace tarn {
 
 std::string ToString(ConfigItemType type) {
-  switch (type) {
-    case ConfigItemType::None:
-      return "None";
-    case ConfigItemType::Events:
-      return "Events";
-    case ConfigItemType::CareerBossesSettings:
-      return "CareerBossesSettings";
-    case ConfigItemType::CareersRewards:
-      return "CareersRewards";
-    case ConfigItemType::MapsSettings:
-      return "MapsSettings";
-    case ConfigItemType::SecondCareerParams:
-      return "SecondCareerParams";
-    case ConfigItemType::GoogleAdsAdImpressionParams:
-      return "GoogleAdsAdImpressionParams";
-    case ConfigItemType::InternetConnectionTrigger:
-      return "InternetConnectionTrigger";
-    case ConfigItemType::CareerChangesSettings:
-      return "CareerChangesSettings";
-    case ConfigItemType::CareerEnergySettings:
-      return "CareerEnergySettings";
-    case ConfigItemType::CareerBotsSettings:
-      return "CareerBotsSettings";
-    case ConfigItemType::CarPricesSettings:
-      return "CarPricesSettings";
-    case ConfigItemType::CareerAdditionalRewards:
-      return "CareerAdditionalRewards";
-    case ConfigItemType::MonoseriesEnabled:
-      return "MonoseriesEnabled";
-    case ConfigItemType::TleRemoteSettings:
-      return "TleRemoteSettings";
-    case ConfigItemType::TLERaceBalance:
-      return "TLERaceBalance";
-    case ConfigItemType::EnergyServiceConfig:
-      return "EnergyServiceConfig";
-    case ConfigItemType::GarageTutorial:
-      return "GarageTutorial";
-    case ConfigItemType::OrganicAds:
-      return "OrganicAds";
-    case ConfigItemType::MainMenuCarStrip:
-      return "MainMenuCarStrip";
-  }
-  return std::to_string(static_cast<int>(type));
+  static constexpr engine::EnumName<ConfigItemType> kNames[] = {
+      {ConfigItemType::None, "None"},
+      {ConfigItemType::Events, "Events"},
+      {ConfigItemType::CareerBossesSettings, "CareerBossesSettings"},
+      {ConfigItemType::CareersRewards, "CareersRewards"},
+      {ConfigItemType::MapsSettings, "MapsSettings"},
+      {ConfigItemType::SecondCareerParams, "SecondCareerParams"},
+      {ConfigItemType::GoogleAdsAdImpressionParams, "GoogleAdsAdImpressionParams"},
+      {ConfigItemType::InternetConnectionTrigger, "InternetConnectionTrigger"},
+      {ConfigItemType::CareerChangesSettings, "CareerChangesSettings"},
+      {ConfigItemType::CareerEnergySettings, "CareerEnergySettings"},
+      {ConfigItemType::CareerBotsSettings, "CareerBotsSettings"},
+      {ConfigItemType::CarPricesSettings, "CarPricesSettings"},
+      {ConfigItemType::CareerAdditionalRewards, "CareerAdditionalRewards"},
+      {ConfigItemType::MonoseriesEnabled, "MonoseriesEnabled"},
+      {ConfigItemType::TleRemoteSettings, "TleRemoteSettings"},
+      {ConfigItemType::TLERaceBalance, "TLERaceBalance"},
+      {ConfigItemType::EnergyServiceConfig, "EnergyServiceConfig"},
+      {ConfigItemType::GarageTutorial, "GarageTutorial"},
+      {ConfigItemType::OrganicAds, "OrganicAds"},
+      {ConfigItemType::MainMenuCarStrip, "MainMenuCarStrip"},
+  };
+  return engine::EnumNameOrNumber(type, kNames);
 }
 
 // ---- registry ----

@@ -32,10 +32,6 @@ using engine::ui::TextLabel;
 constexpr int kHudOrder = 1;       // over the vehicle canvas
 constexpr int kMainUIOrder = 2;    // the pause over the HUD
 constexpr int kGameOverOrder = 5;  // the results over everything of the run
-constexpr glm::vec2 kTopLeft{0.0F, 1.0F};
-constexpr glm::vec2 kTopRight{1.0F, 1.0F};
-constexpr glm::vec2 kTopCenter{0.5F, 1.0F};
-constexpr glm::vec2 kCenter{0.5F, 0.5F};
 constexpr engine::Color kShade{0.0F, 0.0F, 0.0F, 0.6F};
 constexpr engine::Color kBadge{0.1F, 0.1F, 0.1F, 0.7F};
 
@@ -65,7 +61,7 @@ void SetShown(GameObject* go, bool shown) { go->SetActive(shown); }
 void RaceScreensBuilder::RegisterTemplates() {
   engine::Resources::RegisterTemplate(MoneyFlyPath, [] {
     GameObject* root = engine::ui::CreateUIObject("[MoneyFly]");
-    UiBuilder::Place(root->GetComponent<RectTransform>(), kCenter, {0.0F, 0.0F}, {300.0F, 80.0F});
+    UiBuilder::Place(root->GetComponent<RectTransform>(), UiBuilder::Center, {0.0F, 0.0F}, {300.0F, 80.0F});
     root->AddComponent<MoneyFly>();
     AddText(root->GetComponent<RectTransform>(), "MoneyText", "", {0.0F, 0.0F}, {300.0F, 80.0F}, 44.0F);
     return root;
@@ -86,15 +82,15 @@ MainUIController* RaceScreensBuilder::BuildMainUI(engine::Transform* parent, Rac
   auto* mainUI = root->gameObject()->AddComponent<MainUIController>();
   out.mainUI = mainUI;
 
-  engine::ui::Button* pause =
-      UiBuilder::AddButton(root, "PauseButton", "II", "", kTopRight, {-80.0F, -80.0F}, {100.0F, 100.0F});
+  engine::ui::Button* pause = UiBuilder::AddButton(root, "PauseButton", "II", "", UiBuilder::TopRight,
+                                                   {-80.0F, -80.0F}, {100.0F, 100.0F});
   engine::Ref<MainUIController> ui(mainUI);
   pause->onClick.AddListener([ui] {
     if (MainUIController* controller = ui.Get()) controller->OnPaused();
   });
 
   // Closed at load: the top menu hangs above the screen's top edge and is inactive.
-  RectTransform* menu = UiBuilder::Child(root, "TopMenu", kTopCenter, {0.0F, 105.0F}, {1200.0F, 210.0F});
+  RectTransform* menu = UiBuilder::Child(root, "TopMenu", UiBuilder::Top, {0.0F, 105.0F}, {1200.0F, 210.0F});
   mainUI->topMenu = AddShade(menu, kShade);
   menu->gameObject()->SetActive(false);
 
@@ -107,14 +103,14 @@ MainUIController* RaceScreensBuilder::BuildMainUI(engine::Transform* parent, Rac
   panel->_panelBehaviour = behaviour;
   UiBuilder::AddLabel(shown, "Title", "Pause", "Pause", {0.0F, 300.0F}, {600.0F, 90.0F}, 64.0F);
   const auto button = [shown](const char* name, const char* text, const char* key, float y) {
-    return UiBuilder::AddButton(shown, name, text, key, kCenter, {0.0F, y}, {520.0F, 110.0F});
+    return UiBuilder::AddButton(shown, name, text, key, UiBuilder::Center, {0.0F, y}, {520.0F, 110.0F});
   };
   panel->_resumeButton = button("ResumeButton", "Resume", "Resume", 150.0F);
   panel->_restartButton = button("RestartButton", "Restart", "Restart", 20.0F);
   panel->_optionsButton = button("OptionsButton", "Settings", "Settings", -110.0F);
   panel->_mainMenuButton = button("MainMenuButton", "Main menu", "MainMenu", -240.0F);
-  panel->_closeButton =
-      UiBuilder::AddButton(shown, "CloseButton", "X", "", kTopRight, {-90.0F, -90.0F}, {110.0F, 110.0F});
+  panel->_closeButton = UiBuilder::AddButton(shown, "CloseButton", "X", "", UiBuilder::TopRight,
+                                             {-90.0F, -90.0F}, {110.0F, 110.0F});
   SetShown(shown->gameObject(), false);
   out.pausePanel = panel;
   return mainUI;
@@ -129,24 +125,25 @@ Tarn_UIGamePlayPanel* RaceScreensBuilder::BuildRoadHud(engine::Transform* parent
   RectTransform* stats = UiBuilder::Stretched(content, "Stats");
 
   TextLabel* money = AddText(stats, "Money", "0", {0.0F, 0.0F}, {300.0F, 70.0F}, 56.0F);
-  UiBuilder::Place(money->rectTransform(), kTopCenter, {0.0F, -70.0F}, {300.0F, 70.0F});
+  UiBuilder::Place(money->rectTransform(), UiBuilder::Top, {0.0F, -70.0F}, {300.0F, 70.0F});
 
   // The badges slide out to the left, out of their mask and off the screen.
-  RectTransform* badges = UiBuilder::Child(stats, "Badges", kTopLeft, {200.0F, -220.0F}, {360.0F, 260.0F});
+  RectTransform* badges =
+      UiBuilder::Child(stats, "Badges", UiBuilder::TopLeft, {200.0F, -220.0F}, {360.0F, 260.0F});
   auto* mask = badges->gameObject()->AddComponent<engine::ui::Mask>();
   mask->SetShowMaskGraphic(false);
   AddShade(badges, kBadge);
   RectTransform* speedBadge =
-      UiBuilder::Child(badges, "HighSpeedBadge", kCenter, {0.0F, 60.0F}, {320.0F, 100.0F});
+      UiBuilder::Child(badges, "HighSpeedBadge", UiBuilder::Center, {0.0F, 60.0F}, {320.0F, 100.0F});
   AddShade(speedBadge, kBadge);
   TextLabel* speed = AddText(speedBadge, "HighSpeed", "0.0", {0.0F, 0.0F});
   RectTransform* comboBadge =
-      UiBuilder::Child(badges, "ComboBadge", kCenter, {0.0F, -60.0F}, {320.0F, 100.0F});
+      UiBuilder::Child(badges, "ComboBadge", UiBuilder::Center, {0.0F, -60.0F}, {320.0F, 100.0F});
   AddShade(comboBadge, kBadge);
   TextLabel* combo = AddText(comboBadge, "Combo", "0", {0.0F, 0.0F});
 
   RectTransform* damageRect =
-      UiBuilder::Child(content, "DamageSlider", kTopRight, {-260.0F, -200.0F}, {360.0F, 40.0F});
+      UiBuilder::Child(content, "DamageSlider", UiBuilder::TopRight, {-260.0F, -200.0F}, {360.0F, 40.0F});
   AddShade(damageRect, kBadge);
   auto* slider = damageRect->gameObject()->AddComponent<engine::ui::Slider>();
   slider->SetMinValue(0.0F);
@@ -156,7 +153,7 @@ Tarn_UIGamePlayPanel* RaceScreensBuilder::BuildRoadHud(engine::Transform* parent
   AddShade(fill, engine::Color{0.9F, 0.2F, 0.1F, 1.0F});
   slider->SetFillRect(fill);
   TextLabel* damage = AddText(content, "Damage", "0%", {0.0F, 0.0F}, {200.0F, 60.0F});
-  UiBuilder::Place(damage->rectTransform(), kTopRight, {-260.0F, -260.0F}, {200.0F, 60.0F});
+  UiBuilder::Place(damage->rectTransform(), UiBuilder::TopRight, {-260.0F, -260.0F}, {200.0F, 60.0F});
 
   // Awakes at once outside a scene's construction: the references go in first there.
   auto* hud = root->gameObject()->AddComponent<Tarn_UIGamePlayPanel>();
@@ -184,11 +181,13 @@ struct ResultLine {
 
 ResultLine AddResultLine(RectTransform* parent, const std::string& name, float y, bool withMoney,
                          Tarn_UIButtonSlideAnimation* after) {
-  RectTransform* line = UiBuilder::Child(parent, name + "Line", kCenter, {0.0F, y}, {1100.0F, 80.0F});
+  RectTransform* line =
+      UiBuilder::Child(parent, name + "Line", UiBuilder::Center, {0.0F, y}, {1100.0F, 80.0F});
   auto* slide = line->gameObject()->AddComponent<Tarn_UIButtonSlideAnimation>();
   slide->slideFrom = Tarn_UIButtonSlideAnimation::SlideFrom::Left;
   slide->playWhenThisEnds = after;
-  RectTransform* icon = UiBuilder::Child(line, name + "Icon", kCenter, {-480.0F, 0.0F}, {70.0F, 70.0F});
+  RectTransform* icon =
+      UiBuilder::Child(line, name + "Icon", UiBuilder::Center, {-480.0F, 0.0F}, {70.0F, 70.0F});
   UiBuilder::AddImage(icon, UiBuilder::Sprite(name + "Icon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   ResultLine out;
   out.value = AddText(line, name, "0", {-250.0F, 0.0F});
@@ -210,38 +209,42 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
 
   TextLabel* title = UiBuilder::AddLabel(content, "Title", "Game over", "GameOverTitle", {0.0F, 400.0F},
                                          {900.0F, 100.0F}, 72.0F);
-  RectTransform* lines = UiBuilder::Child(content, "Lines", kCenter, {0.0F, 60.0F}, {1100.0F, 520.0F});
-  RectTransform* scoreLine = UiBuilder::Child(lines, "ScoreLine", kCenter, {0.0F, 220.0F}, {1100.0F, 80.0F});
+  RectTransform* lines =
+      UiBuilder::Child(content, "Lines", UiBuilder::Center, {0.0F, 60.0F}, {1100.0F, 520.0F});
+  RectTransform* scoreLine =
+      UiBuilder::Child(lines, "ScoreLine", UiBuilder::Center, {0.0F, 220.0F}, {1100.0F, 80.0F});
   auto* firstSlide = scoreLine->gameObject()->AddComponent<Tarn_UIButtonSlideAnimation>();
   RectTransform* scoreIcon =
-      UiBuilder::Child(scoreLine, "ScoreIcon", kCenter, {-480.0F, 0.0F}, {70.0F, 70.0F});
+      UiBuilder::Child(scoreLine, "ScoreIcon", UiBuilder::Center, {-480.0F, 0.0F}, {70.0F, 70.0F});
   UiBuilder::AddImage(scoreIcon, UiBuilder::Sprite("ScoreIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   TextLabel* score = AddText(scoreLine, "Score", "0", {-250.0F, 0.0F});
   const ResultLine distance = AddResultLine(lines, "Distance", 110.0F, true, firstSlide);
   const ResultLine nearMiss = AddResultLine(lines, "NearMiss", 0.0F, true, firstSlide);
   const ResultLine overspeed = AddResultLine(lines, "Overspeed", -110.0F, true, firstSlide);
-  RectTransform* totalLine = UiBuilder::Child(lines, "TotalLine", kCenter, {0.0F, -230.0F}, {1100.0F, 90.0F});
+  RectTransform* totalLine =
+      UiBuilder::Child(lines, "TotalLine", UiBuilder::Center, {0.0F, -230.0F}, {1100.0F, 90.0F});
   totalLine->gameObject()->AddComponent<Tarn_UIButtonSlideAnimation>()->playWhenThisEnds = firstSlide;
   RectTransform* totalIcon =
-      UiBuilder::Child(totalLine, "MoneyIcon", kCenter, {-480.0F, 0.0F}, {70.0F, 70.0F});
+      UiBuilder::Child(totalLine, "MoneyIcon", UiBuilder::Center, {-480.0F, 0.0F}, {70.0F, 70.0F});
   UiBuilder::AddImage(totalIcon, UiBuilder::Sprite("MoneyIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   TextLabel* total = AddText(totalLine, "TotalMoney", "0", {100.0F, 0.0F}, {300.0F, 80.0F}, 56.0F);
   total->gameObject()->AddComponent<Tarn_UICountAnimation>()->text = total;
   // The puzzle-piece line, switched on only when the puzzle currency is in play, and the
   // finishing-place reward of a competitive race; both hidden in free roam.
   RectTransform* puzzleLine =
-      UiBuilder::Child(lines, "PuzzleLine", kCenter, {450.0F, 220.0F}, {300.0F, 80.0F});
+      UiBuilder::Child(lines, "PuzzleLine", UiBuilder::Center, {450.0F, 220.0F}, {300.0F, 80.0F});
   RectTransform* puzzleIcon =
-      UiBuilder::Child(puzzleLine, "PuzzleIcon", kCenter, {-100.0F, 0.0F}, {70.0F, 70.0F});
+      UiBuilder::Child(puzzleLine, "PuzzleIcon", UiBuilder::Center, {-100.0F, 0.0F}, {70.0F, 70.0F});
   UiBuilder::AddImage(puzzleIcon, UiBuilder::Sprite("PuzzleIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   SetShown(puzzleIcon->gameObject(), false);
   TextLabel* puzzleCaption = AddText(puzzleLine, "PuzzleScore", "+", {-30.0F, 0.0F}, {60.0F, 60.0F});
   puzzleCaption->SetEnabled(false);
   TextLabel* puzzles = AddText(puzzleLine, "Puzzles", "0", {60.0F, 0.0F}, {120.0F, 60.0F});
   puzzles->SetEnabled(false);
-  RectTransform* reward = UiBuilder::Child(lines, "Reward", kCenter, {450.0F, -230.0F}, {300.0F, 80.0F});
+  RectTransform* reward =
+      UiBuilder::Child(lines, "Reward", UiBuilder::Center, {450.0F, -230.0F}, {300.0F, 80.0F});
   RectTransform* rewardIcon =
-      UiBuilder::Child(reward, "RewardIcon", kCenter, {-100.0F, 0.0F}, {70.0F, 70.0F});
+      UiBuilder::Child(reward, "RewardIcon", UiBuilder::Center, {-100.0F, 0.0F}, {70.0F, 70.0F});
   UiBuilder::AddImage(rewardIcon, UiBuilder::Sprite("RewardIcon", {70.0F, 70.0F}))->SetRaycastTarget(false);
   TextLabel* rewardMoney = AddText(reward, "RewardMoney", "0", {60.0F, 0.0F}, {160.0F, 60.0F});
   SetShown(reward->gameObject(), false);
@@ -249,14 +252,15 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
   TextLabel* bonusColumn = AddText(lines, "BonusColumn", "%", {350.0F, 290.0F}, {200.0F, 60.0F});
   SetShown(bonusColumn->gameObject(), false);
 
-  RectTransform* buttons = UiBuilder::Child(content, "Buttons", kCenter, {0.0F, -390.0F}, {1400.0F, 140.0F});
+  RectTransform* buttons =
+      UiBuilder::Child(content, "Buttons", UiBuilder::Center, {0.0F, -390.0F}, {1400.0F, 140.0F});
   auto* group = buttons->gameObject()->AddComponent<engine::ui::CanvasGroup>();
-  engine::ui::Button* restart = UiBuilder::AddButton(buttons, "RestartButton", "Restart", "Restart", kCenter,
-                                                     {-450.0F, 0.0F}, {400.0F, 120.0F});
-  engine::ui::Button* ad = UiBuilder::AddButton(buttons, "MultiplyRewardButton", "2X", "", kCenter,
+  engine::ui::Button* restart = UiBuilder::AddButton(buttons, "RestartButton", "Restart", "Restart",
+                                                     UiBuilder::Center, {-450.0F, 0.0F}, {400.0F, 120.0F});
+  engine::ui::Button* ad = UiBuilder::AddButton(buttons, "MultiplyRewardButton", "2X", "", UiBuilder::Center,
                                                 {0.0F, 0.0F}, {300.0F, 120.0F});
   engine::ui::Button* mainMenu = UiBuilder::AddButton(buttons, "MainMenuButton", "Main menu", "MainMenu",
-                                                      kCenter, {450.0F, 0.0F}, {400.0F, 120.0F});
+                                                      UiBuilder::Center, {450.0F, 0.0F}, {400.0F, 120.0F});
 
   auto* panel = root->gameObject()->AddComponent<Tarn_UIGameOverPanel>();
   panel->content = content->gameObject();

@@ -6,8 +6,8 @@ namespace tarn {
 
 class CarRoot;
 
-// The tuning screens of the main menu. Declared for the hub, which hands it the car
-// shown; the screens arrive with the garage tuning menus.
+// The tuning screens of the main menu. Declared for the hub, which hands it the car shown.
+// pending: the garage tuning menus, which bring the screens
 class TuningManager : public engine::Component {
  public:
   engine::Ref<CarRoot> currentCar;

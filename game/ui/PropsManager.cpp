@@ -2,7 +2,8 @@
 
 namespace tarn {
 
-// Props come with the daily quests; the menu already asks for them at the right moment.
+// The menu already asks for the props at the right moment.
+// pending: the daily quests, which bring the props
 void PropsManager::SpawnProps() {}
 
 }  // namespace tarn

@@ -21,6 +21,13 @@ engine::AudioMixerPtr SoundsLoader::GetMixer() {
   return s._mixerGroup;
 }
 
+engine::AudioMixerGroupPtr SoundsLoader::MasterGroup() {
+  engine::AudioMixerPtr mixer = GetMixer();
+  if (!mixer) return nullptr;
+  std::vector<engine::AudioMixerGroupPtr> groups = mixer->FindMatchingGroups("Master");
+  return groups.empty() ? nullptr : groups.front();
+}
+
 engine::Transform* SoundsLoader::CommonHolder() {
   SoundsLoaderState& s = Loader();
   if (!s._commonHolder) s._commonHolder = engine::GameObject::Create("Common Sounds Holder")->transform();
@@ -35,10 +42,7 @@ engine::AudioSource* SoundsLoader::PlaySound(const std::string& fileName, bool l
   auto* source = go->AddComponent<engine::AudioSource>();
   source->SetClip(std::move(clip));
   source->SetLoop(loop);
-  if (engine::AudioMixerPtr mixer = GetMixer()) {
-    const std::vector<engine::AudioMixerGroupPtr> groups = mixer->FindMatchingGroups("Master");
-    if (!groups.empty()) source->SetOutputAudioMixerGroup(groups.front());
-  }
+  if (engine::AudioMixerGroupPtr group = MasterGroup()) source->SetOutputAudioMixerGroup(std::move(group));
   go->transform()->SetParent(holder, false);
   go->transform()->SetLocalPosition(glm::vec3(0.0F));
   source->Play();

@@ -26,6 +26,9 @@ class SoundsLoader {
   static engine::Transform* CommonHolder();
   // The mixer at COMMON_MIXER_PATH, loaded on first use (null when there is none).
   static engine::AudioMixerPtr GetMixer();
+  // The common mixer's "Master" group, which every sound of the game plays into; null
+  // without the mixer or the group.
+  static engine::AudioMixerGroupPtr MasterGroup();
 };
 
 }  // namespace tarn

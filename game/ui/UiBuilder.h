@@ -24,7 +24,16 @@ class UiBuilder {
  public:
   UiBuilder() = delete;
 
+  // Anchors: a point of the parent rectangle, (0, 0) its bottom left, (1, 1) its top right.
+  static constexpr glm::vec2 BottomLeft{0.0F, 0.0F};
+  static constexpr glm::vec2 Bottom{0.5F, 0.0F};
+  static constexpr glm::vec2 BottomRight{1.0F, 0.0F};
+  static constexpr glm::vec2 Left{0.0F, 0.5F};
   static constexpr glm::vec2 Center{0.5F, 0.5F};
+  static constexpr glm::vec2 Right{1.0F, 0.5F};
+  static constexpr glm::vec2 TopLeft{0.0F, 1.0F};
+  static constexpr glm::vec2 Top{0.5F, 1.0F};
+  static constexpr glm::vec2 TopRight{1.0F, 1.0F};
   static constexpr glm::vec2 ReferenceResolution{1920.0F, 1080.0F};
 
   // A root overlay canvas on `root`, drawn above canvases of a lower sorting order, with

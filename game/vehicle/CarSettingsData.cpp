@@ -1,6 +1,7 @@
 #include "game/vehicle/CarSettingsData.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
@@ -35,6 +36,183 @@ std::string Describe(const Kestro_WheelCollider* wheel) {
   return wheel != nullptr ? wheel->gameObject()->name() + " (Kestro_WheelCollider)" : "null";
 }
 
+// One row of a copy table: a record's field and the component's field of the same value.
+template <class S, class C, class T>
+struct Field {
+  T S::*settings;
+  T C::*component;
+  void Put(const S& from, C& to) const { to.*component = from.*settings; }
+  void Take(const C& from, S& to) const { to.*settings = from.*component; }
+};
+template <class S, class C, class T>
+Field(T S::*, T C::*) -> Field<S, C, T>;
+
+// A row for a component that keeps the value behind a getter and a setter.
+template <class S, class C, class T>
+struct Property {
+  T S::*settings;
+  T (C::*get)() const;
+  void (C::*set)(T);
+  void Put(const S& from, C& to) const { (to.*set)(from.*settings); }
+  void Take(const C& from, S& to) const { to.*settings = (from.*get)(); }
+};
+template <class S, class C, class T>
+Property(T S::*, T (C::*)() const, void (C::*)(T)) -> Property<S, C, T>;
+
+// Both directions read the same table, row by row in its order: a field the copy leaves
+// alone is a row the table does not have.
+template <class Table, class S, class C>
+void Put(const Table& table, const S& from, C& to) {
+  std::apply([&](const auto&... row) { (row.Put(from, to), ...); }, table);
+}
+template <class Table, class S, class C>
+void Take(const Table& table, const C& from, S& to) {
+  std::apply([&](const auto&... row) { (row.Take(from, to), ...); }, table);
+}
+
+using namespace CarSettings;  // the tables below name every record
+
+const std::tuple kRigidbody{
+    Property{&RigidbodySettings::mass, &engine::Rigidbody::mass, &engine::Rigidbody::SetMass},
+    Property{&RigidbodySettings::drag, &engine::Rigidbody::drag, &engine::Rigidbody::SetDrag},
+    Property{&RigidbodySettings::angularDrag, &engine::Rigidbody::angularDrag,
+             &engine::Rigidbody::SetAngularDrag},
+    Property{&RigidbodySettings::automaticTensor, &engine::Rigidbody::automaticInertiaTensor,
+             &engine::Rigidbody::SetAutomaticInertiaTensor},
+    Property{&RigidbodySettings::useGravity, &engine::Rigidbody::useGravity,
+             &engine::Rigidbody::SetUseGravity},
+    Property{&RigidbodySettings::automaticCenterOfMass, &engine::Rigidbody::automaticCenterOfMass,
+             &engine::Rigidbody::SetAutomaticCenterOfMass},
+    Property{&RigidbodySettings::isKinematic, &engine::Rigidbody::isKinematic,
+             &engine::Rigidbody::SetIsKinematic},
+};
+
+const std::tuple kEngine{
+    Field{&EngineSettings::minEngineRPM, &Kestro_Engine::minEngineRPM},
+    Field{&EngineSettings::maxEngineRPM, &Kestro_Engine::maxEngineRPM},
+    Field{&EngineSettings::autoCreateNMCurve, &Kestro_Engine::autoCreateNMCurve},
+    Field{&EngineSettings::maxTorqueAtRPM, &Kestro_Engine::maxTorqueAtRPM},
+    Field{&EngineSettings::turboCharged, &Kestro_Engine::turboCharged},
+    Field{&EngineSettings::maxTurboChargePsi, &Kestro_Engine::maxTurboChargePsi},
+    Field{&EngineSettings::turboChargerCoEfficient, &Kestro_Engine::turboChargerCoEfficient},
+    Field{&EngineSettings::engineFriction, &Kestro_Engine::engineFriction},
+    Field{&EngineSettings::engineInertia, &Kestro_Engine::engineInertia},
+    Field{&EngineSettings::engineRunning, &Kestro_Engine::engineRunning},
+    Field{&EngineSettings::maximumTorqueAsNM, &Kestro_Engine::maximumTorqueAsNM},
+};
+
+const std::tuple kClutch{
+    Field{&ClutchSettings::clutchInput, &Kestro_Clutch::clutchInput},
+    Field{&ClutchSettings::clutchInertia, &Kestro_Clutch::clutchInertia},
+    Field{&ClutchSettings::automaticClutch, &Kestro_Clutch::automaticClutch},
+    Field{&ClutchSettings::engageRPM, &Kestro_Clutch::engageRPM},
+    Field{&ClutchSettings::receivedTorqueAsNM, &Kestro_Clutch::receivedTorqueAsNM},
+    Field{&ClutchSettings::producedTorqueAsNM, &Kestro_Clutch::producedTorqueAsNM},
+};
+
+// gearRatios is shared, not copied (below); shiftingTime stays the gearbox's own.
+const std::tuple kGearbox{
+    Field{&GearboxSettings::currentGear, &Kestro_Gearbox::currentGear},
+    Field{&GearboxSettings::gearInput, &Kestro_Gearbox::gearInput},
+    Field{&GearboxSettings::reverseGearEngaged, &Kestro_Gearbox::reverseGearEngaged},
+    Field{&GearboxSettings::neutralGearEngaged, &Kestro_Gearbox::neutralGearEngaged},
+    Field{&GearboxSettings::shiftingNow, &Kestro_Gearbox::shiftingNow},
+    Field{&GearboxSettings::dontShiftTimer, &Kestro_Gearbox::dontShiftTimer},
+    Field{&GearboxSettings::automaticTransmission, &Kestro_Gearbox::automaticTransmission},
+    Field{&GearboxSettings::shiftThreshold, &Kestro_Gearbox::shiftThreshold},
+    Field{&GearboxSettings::shiftUpRPM, &Kestro_Gearbox::shiftUpRPM},
+    Field{&GearboxSettings::shiftDownRPM, &Kestro_Gearbox::shiftDownRPM},
+    Field{&GearboxSettings::receivedTorqueAsNM, &Kestro_Gearbox::receivedTorqueAsNM},
+    Field{&GearboxSettings::producedTorqueAsNM, &Kestro_Gearbox::producedTorqueAsNM},
+};
+
+const std::tuple kDifferential{
+    Field{&DifferentialSettings::differentialType, &Kestro_Differential::differentialType},
+    Field{&DifferentialSettings::limitedSlipRatio, &Kestro_Differential::limitedSlipRatio},
+    Field{&DifferentialSettings::finalDriveRatio, &Kestro_Differential::finalDriveRatio},
+};
+
+const std::tuple kInput{
+    Field{&InputSettings::overrideInternalInputs, &Kestro_Input::overrideInternalInputs},
+    Field{&InputSettings::overrideExternalInputs, &Kestro_Input::overrideExternalInputs},
+    Field{&InputSettings::throttleInput, &Kestro_Input::throttleInput},
+    Field{&InputSettings::steerInput, &Kestro_Input::steerInput},
+    Field{&InputSettings::brakeInput, &Kestro_Input::brakeInput},
+    Field{&InputSettings::handbrakeInput, &Kestro_Input::handbrakeInput},
+    Field{&InputSettings::clutchInput, &Kestro_Input::clutchInput},
+    Field{&InputSettings::autoReverse, &Kestro_Input::autoReverse},
+    Field{&InputSettings::inverseThrottleBrakeOnReverse, &Kestro_Input::inverseThrottleBrakeOnReverse},
+    Field{&InputSettings::cutThrottleWhenShifting, &Kestro_Input::cutThrottleWhenShifting},
+};
+
+const std::tuple kAeroDynamics{
+    Field{&AeroDynamicSettings::downForce, &Kestro_AeroDynamics::downForce},
+    Field{&AeroDynamicSettings::autoReset, &Kestro_AeroDynamics::autoReset},
+    Field{&AeroDynamicSettings::autoResetTime, &Kestro_AeroDynamics::autoResetTime},
+};
+
+const std::tuple kStability{
+    Field{&StabilitySettings::engageABSThreshold, &Kestro_Stability::engageABSThreshold},
+    Field{&StabilitySettings::engageESPThreshold, &Kestro_Stability::engageESPThreshold},
+    Field{&StabilitySettings::engageTCSThreshold, &Kestro_Stability::engageTCSThreshold},
+    Field{&StabilitySettings::ABSIntensity, &Kestro_Stability::ABSIntensity},
+    Field{&StabilitySettings::ESPIntensity, &Kestro_Stability::ESPIntensity},
+    Field{&StabilitySettings::TCSIntensity, &Kestro_Stability::TCSIntensity},
+};
+
+const std::tuple kAxle{
+    Field{&AxleSettings::antirollForce, &Kestro_Axle::antirollForce},
+    Field{&AxleSettings::isSteer, &Kestro_Axle::isSteer},
+    Field{&AxleSettings::maxSteerAngle, &Kestro_Axle::maxSteerAngle},
+    Field{&AxleSettings::steerSpeed, &Kestro_Axle::steerSpeed},
+    Field{&AxleSettings::steerMultiplier, &Kestro_Axle::steerMultiplier},
+    Field{&AxleSettings::isBrake, &Kestro_Axle::isBrake},
+    Field{&AxleSettings::maxBrakeTorque, &Kestro_Axle::maxBrakeTorque},
+    Field{&AxleSettings::brakeMultiplier, &Kestro_Axle::brakeMultiplier},
+    Field{&AxleSettings::isHandbrake, &Kestro_Axle::isHandbrake},
+    Field{&AxleSettings::handbrakeMultiplier, &Kestro_Axle::handbrakeMultiplier},
+};
+
+const std::tuple kWheel{
+    Field{&WheelSettings::width, &Kestro_WheelCollider::width},
+    Field{&WheelSettings::camber, &Kestro_WheelCollider::camber},
+    Field{&WheelSettings::caster, &Kestro_WheelCollider::caster},
+    Field{&WheelSettings::offset, &Kestro_WheelCollider::offset},
+    Field{&WheelSettings::drawSkid, &Kestro_WheelCollider::drawSkid},
+    Field{&WheelSettings::deflatedRadiusMultiplier, &Kestro_WheelCollider::deflatedRadiusMultiplier},
+    Field{&WheelSettings::deflatedStiffnessMultiplier, &Kestro_WheelCollider::deflatedStiffnessMultiplier},
+};
+
+const std::tuple kCollider{
+    Field{&WheelSettings::mass, &engine::WheelCollider::mass},
+    Field{&WheelSettings::radius, &engine::WheelCollider::radius},
+    Field{&WheelSettings::wheelDampingRate, &engine::WheelCollider::wheelDampingRate},
+    Field{&WheelSettings::suspensionDistance, &engine::WheelCollider::suspensionDistance},
+    Field{&WheelSettings::forceAppPointDistance, &engine::WheelCollider::forceAppPointDistance},
+};
+
+const std::tuple kSpring{
+    Field{&WheelSettings::suspensionSpring, &engine::JointSpring::spring},
+    Field{&WheelSettings::suspensionDamper, &engine::JointSpring::damper},
+    Field{&WheelSettings::suspensionTargetPosition, &engine::JointSpring::targetPosition},
+};
+
+const std::tuple kForwardFriction{
+    Field{&WheelSettings::forwardFrictionExtremumSlip, &engine::WheelFrictionCurve::extremumSlip},
+    Field{&WheelSettings::forwardFrictionExtremumValue, &engine::WheelFrictionCurve::extremumValue},
+    Field{&WheelSettings::forwardFrictionAsymptoteSlip, &engine::WheelFrictionCurve::asymptoteSlip},
+    Field{&WheelSettings::forwardFrictionAsymptoteValue, &engine::WheelFrictionCurve::asymptoteValue},
+    Field{&WheelSettings::forwardFrictionStiffness, &engine::WheelFrictionCurve::stiffness},
+};
+
+const std::tuple kSidewaysFriction{
+    Field{&WheelSettings::sidewaysFrictionExtremumSlip, &engine::WheelFrictionCurve::extremumSlip},
+    Field{&WheelSettings::sidewaysFrictionExtremumValue, &engine::WheelFrictionCurve::extremumValue},
+    Field{&WheelSettings::sidewaysFrictionAsymptoteSlip, &engine::WheelFrictionCurve::asymptoteSlip},
+    Field{&WheelSettings::sidewaysFrictionAsymptoteValue, &engine::WheelFrictionCurve::asymptoteValue},
+    Field{&WheelSettings::sidewaysFrictionStiffness, &engine::WheelFrictionCurve::stiffness},
+};
+
 }  // namespace
 
 bool CarSettingsDataContainer::LookUp() {
@@ -59,95 +237,24 @@ void CarSettingsDataContainer::SetSettings() {
   if (!CarSettingsData) return;
   const CarSettings::CarSettingsData& data = *CarSettingsData;
   const bool hasController = LookUp();
-  if (engine::Rigidbody* body = rb.Get()) {
-    const auto& r = data.rigidbodySettings;
-    body->SetMass(r.mass);
-    body->SetDrag(r.drag);
-    body->SetAngularDrag(r.angularDrag);
-    body->SetAutomaticInertiaTensor(r.automaticTensor);
-    body->SetUseGravity(r.useGravity);
-    body->SetAutomaticCenterOfMass(r.automaticCenterOfMass);
-    body->SetIsKinematic(r.isKinematic);
-  }
+  if (engine::Rigidbody* body = rb.Get()) Put(kRigidbody, data.rigidbodySettings, *body);
   if (!hasController) return;
   Kestro_CarController& car = *carController.Get();
 
-  if (Kestro_Engine* e = car.Engine()) {
-    const auto& s = data.engineSettings;
-    e->minEngineRPM = s.minEngineRPM;
-    e->maxEngineRPM = s.maxEngineRPM;
-    e->autoCreateNMCurve = s.autoCreateNMCurve;
-    e->maxTorqueAtRPM = s.maxTorqueAtRPM;
-    e->turboCharged = s.turboCharged;
-    e->maxTurboChargePsi = s.maxTurboChargePsi;
-    e->turboChargerCoEfficient = s.turboChargerCoEfficient;
-    e->engineFriction = s.engineFriction;
-    e->engineInertia = s.engineInertia;
-    e->engineRunning = s.engineRunning;
-    e->maximumTorqueAsNM = s.maximumTorqueAsNM;
-  }
-  if (Kestro_Clutch* c = car.Clutch()) {
-    const auto& s = data.clutchSettings;
-    c->clutchInput = s.clutchInput;
-    c->clutchInertia = s.clutchInertia;
-    c->automaticClutch = s.automaticClutch;
-    c->engageRPM = s.engageRPM;
-    c->receivedTorqueAsNM = s.receivedTorqueAsNM;
-    c->producedTorqueAsNM = s.producedTorqueAsNM;
-  }
+  if (Kestro_Engine* e = car.Engine()) Put(kEngine, data.engineSettings, *e);
+  if (Kestro_Clutch* c = car.Clutch()) Put(kClutch, data.clutchSettings, *c);
   if (Kestro_Gearbox* g = car.Gearbox()) {
-    const auto& s = data.gearboxSettings;
-    g->gearRatios.Share(s.gearRatios);
-    g->currentGear = s.currentGear;
-    g->gearInput = s.gearInput;
-    g->reverseGearEngaged = s.reverseGearEngaged;
-    g->neutralGearEngaged = s.neutralGearEngaged;
-    g->shiftingNow = s.shiftingNow;
-    g->dontShiftTimer = s.dontShiftTimer;
-    g->automaticTransmission = s.automaticTransmission;
-    g->shiftThreshold = s.shiftThreshold;
-    g->shiftUpRPM = s.shiftUpRPM;
-    g->shiftDownRPM = s.shiftDownRPM;
-    g->receivedTorqueAsNM = s.receivedTorqueAsNM;
-    g->producedTorqueAsNM = s.producedTorqueAsNM;
+    g->gearRatios.Share(data.gearboxSettings.gearRatios);
+    Put(kGearbox, data.gearboxSettings, *g);
   }
-  if (Kestro_Differential* d = car.Differential()) {
-    const auto& s = data.differentialSettings;
-    d->differentialType = s.differentialType;
-    d->limitedSlipRatio = s.limitedSlipRatio;
-    d->finalDriveRatio = s.finalDriveRatio;
-  }
+  if (Kestro_Differential* d = car.Differential()) Put(kDifferential, data.differentialSettings, *d);
   if (car.AxleManager() != nullptr) {
     if (Kestro_Axle* front = car.FrontAxle()) SetAxle(*front, data.axlesFrontSettings);
     if (Kestro_Axle* rear = car.RearAxle()) SetAxle(*rear, data.axlesRearSettings);
   }
-  if (Kestro_Input* i = car.Inputs()) {
-    const auto& s = data.inputsSettings;
-    i->overrideInternalInputs = s.overrideInternalInputs;
-    i->overrideExternalInputs = s.overrideExternalInputs;
-    i->throttleInput = s.throttleInput;
-    i->steerInput = s.steerInput;
-    i->brakeInput = s.brakeInput;
-    i->handbrakeInput = s.handbrakeInput;
-    i->clutchInput = s.clutchInput;
-    i->autoReverse = s.autoReverse;
-    i->inverseThrottleBrakeOnReverse = s.inverseThrottleBrakeOnReverse;
-    i->cutThrottleWhenShifting = s.cutThrottleWhenShifting;
-  }
-  if (Kestro_AeroDynamics* a = car.AeroDynamics()) {
-    a->downForce = data.dynamicsSettings.downForce;
-    a->autoReset = data.dynamicsSettings.autoReset;
-    a->autoResetTime = data.dynamicsSettings.autoResetTime;
-  }
-  if (Kestro_Stability* st = car.Stability()) {
-    const auto& s = data.stabilitySettings;
-    st->engageABSThreshold = s.engageABSThreshold;
-    st->engageESPThreshold = s.engageESPThreshold;
-    st->engageTCSThreshold = s.engageTCSThreshold;
-    st->ABSIntensity = s.ABSIntensity;
-    st->ESPIntensity = s.ESPIntensity;
-    st->TCSIntensity = s.TCSIntensity;
-  }
+  if (Kestro_Input* i = car.Inputs()) Put(kInput, data.inputsSettings, *i);
+  if (Kestro_AeroDynamics* a = car.AeroDynamics()) Put(kAeroDynamics, data.dynamicsSettings, *a);
+  if (Kestro_Stability* st = car.Stability()) Put(kStability, data.stabilitySettings, *st);
   // A handling preset sets some of these values over the record when the car wakes; a
   // woken car copied into again gets the preset back, or the copy would change how it
   // drives.
@@ -155,16 +262,7 @@ void CarSettingsDataContainer::SetSettings() {
 }
 
 void CarSettingsDataContainer::SetAxle(Kestro_Axle& axle, const CarSettings::AxleSettings& s) {
-  axle.antirollForce = s.antirollForce;
-  axle.isSteer = s.isSteer;
-  axle.maxSteerAngle = s.maxSteerAngle;
-  axle.steerSpeed = s.steerSpeed;
-  axle.steerMultiplier = s.steerMultiplier;
-  axle.isBrake = s.isBrake;
-  axle.maxBrakeTorque = s.maxBrakeTorque;
-  axle.brakeMultiplier = s.brakeMultiplier;
-  axle.isHandbrake = s.isHandbrake;
-  axle.handbrakeMultiplier = s.handbrakeMultiplier;
+  Put(kAxle, s, axle);
 
   Kestro_WheelCollider* left = axle.leftWheelCollider.Get();
   Kestro_WheelCollider* right = axle.rightWheelCollider.Get();
@@ -174,28 +272,13 @@ void CarSettingsDataContainer::SetAxle(Kestro_Axle& axle, const CarSettings::Axl
   }
   const CarSettings::WheelSettings& w = s.wheelSettings;
   for (Kestro_WheelCollider* wheel : {left, right}) {
-    wheel->width = w.width;
-    wheel->camber = w.camber;
-    wheel->caster = w.caster;
-    wheel->offset = w.offset;
-    wheel->drawSkid = w.drawSkid;
-    wheel->deflatedRadiusMultiplier = w.deflatedRadiusMultiplier;
-    wheel->deflatedStiffnessMultiplier = w.deflatedStiffnessMultiplier;
+    Put(kWheel, w, *wheel);
     engine::WheelCollider* c = wheel->WheelCollider();
     if (c == nullptr) continue;
-    c->mass = w.mass;
-    c->radius = w.radius;
-    c->wheelDampingRate = w.wheelDampingRate;
-    c->suspensionDistance = w.suspensionDistance;
-    c->forceAppPointDistance = w.forceAppPointDistance;
-    c->suspensionSpring =
-        engine::JointSpring{w.suspensionSpring, w.suspensionDamper, w.suspensionTargetPosition};
-    c->forwardFriction = engine::WheelFrictionCurve{
-        w.forwardFrictionExtremumSlip, w.forwardFrictionExtremumValue, w.forwardFrictionAsymptoteSlip,
-        w.forwardFrictionAsymptoteValue, w.forwardFrictionStiffness};
-    c->sidewaysFriction = engine::WheelFrictionCurve{
-        w.sidewaysFrictionExtremumSlip, w.sidewaysFrictionExtremumValue, w.sidewaysFrictionAsymptoteSlip,
-        w.sidewaysFrictionAsymptoteValue, w.sidewaysFrictionStiffness};
+    Put(kCollider, w, *c);
+    Put(kSpring, w, c->suspensionSpring);
+    Put(kForwardFriction, w, c->forwardFriction);
+    Put(kSidewaysFriction, w, c->sidewaysFriction);
     // The wheel hands its own curves to the collider every step: a woken car's tyres
     // take the record's grip only through them.
     wheel->SetFrictionCurvesForward(w.forwardFrictionExtremumSlip, w.forwardFrictionExtremumValue,
@@ -210,108 +293,28 @@ void CarSettingsDataContainer::GetSettingsToData() {
   if (!CarSettingsData) CarSettingsData = std::make_shared<CarSettings::CarSettingsData>();
   CarSettings::CarSettingsData& data = *CarSettingsData;
   const bool hasController = LookUp();
-  if (const engine::Rigidbody* body = rb.Get()) {
-    auto& r = data.rigidbodySettings;
-    r.mass = body->mass();
-    r.drag = body->drag();
-    r.angularDrag = body->angularDrag();
-    r.automaticTensor = body->automaticInertiaTensor();
-    r.useGravity = body->useGravity();
-    r.automaticCenterOfMass = body->automaticCenterOfMass();
-    r.isKinematic = body->isKinematic();
-  }
+  if (const engine::Rigidbody* body = rb.Get()) Take(kRigidbody, *body, data.rigidbodySettings);
   if (!hasController) return;
   Kestro_CarController& car = *carController.Get();
 
-  if (const Kestro_Engine* e = car.Engine()) {
-    auto& s = data.engineSettings;
-    s.minEngineRPM = e->minEngineRPM;
-    s.maxEngineRPM = e->maxEngineRPM;
-    s.autoCreateNMCurve = e->autoCreateNMCurve;
-    s.maxTorqueAtRPM = e->maxTorqueAtRPM;
-    s.turboCharged = e->turboCharged;
-    s.maxTurboChargePsi = e->maxTurboChargePsi;
-    s.turboChargerCoEfficient = e->turboChargerCoEfficient;
-    s.engineFriction = e->engineFriction;
-    s.engineInertia = e->engineInertia;
-    s.engineRunning = e->engineRunning;
-    s.maximumTorqueAsNM = e->maximumTorqueAsNM;
-  }
-  if (const Kestro_Clutch* c = car.Clutch()) {
-    auto& s = data.clutchSettings;
-    s.clutchInput = c->clutchInput;
-    s.clutchInertia = c->clutchInertia;
-    s.automaticClutch = c->automaticClutch;
-    s.engageRPM = c->engageRPM;
-    s.receivedTorqueAsNM = c->receivedTorqueAsNM;
-    s.producedTorqueAsNM = c->producedTorqueAsNM;
-  }
+  if (const Kestro_Engine* e = car.Engine()) Take(kEngine, *e, data.engineSettings);
+  if (const Kestro_Clutch* c = car.Clutch()) Take(kClutch, *c, data.clutchSettings);
   if (const Kestro_Gearbox* g = car.Gearbox()) {
-    auto& s = data.gearboxSettings;
-    s.gearRatios.Share(g->gearRatios);
-    s.currentGear = g->currentGear;
-    s.gearInput = g->gearInput;
-    s.reverseGearEngaged = g->reverseGearEngaged;
-    s.neutralGearEngaged = g->neutralGearEngaged;
-    s.shiftingNow = g->shiftingNow;
-    s.dontShiftTimer = g->dontShiftTimer;
-    s.automaticTransmission = g->automaticTransmission;
-    s.shiftThreshold = g->shiftThreshold;
-    s.shiftUpRPM = g->shiftUpRPM;
-    s.shiftDownRPM = g->shiftDownRPM;
-    s.receivedTorqueAsNM = g->receivedTorqueAsNM;
-    s.producedTorqueAsNM = g->producedTorqueAsNM;
+    data.gearboxSettings.gearRatios.Share(g->gearRatios);
+    Take(kGearbox, *g, data.gearboxSettings);
   }
-  if (const Kestro_Differential* d = car.Differential()) {
-    auto& s = data.differentialSettings;
-    s.differentialType = d->differentialType;
-    s.limitedSlipRatio = d->limitedSlipRatio;
-    s.finalDriveRatio = d->finalDriveRatio;
-  }
+  if (const Kestro_Differential* d = car.Differential()) Take(kDifferential, *d, data.differentialSettings);
   if (car.AxleManager() != nullptr) {
     if (Kestro_Axle* front = car.FrontAxle()) GetAxle(*front, data.axlesFrontSettings);
     if (Kestro_Axle* rear = car.RearAxle()) GetAxle(*rear, data.axlesRearSettings);
   }
-  if (const Kestro_Input* i = car.Inputs()) {
-    auto& s = data.inputsSettings;
-    s.overrideInternalInputs = i->overrideInternalInputs;
-    s.overrideExternalInputs = i->overrideExternalInputs;
-    s.throttleInput = i->throttleInput;
-    s.steerInput = i->steerInput;
-    s.brakeInput = i->brakeInput;
-    s.handbrakeInput = i->handbrakeInput;
-    s.clutchInput = i->clutchInput;
-    s.autoReverse = i->autoReverse;
-    s.inverseThrottleBrakeOnReverse = i->inverseThrottleBrakeOnReverse;
-    s.cutThrottleWhenShifting = i->cutThrottleWhenShifting;
-  }
-  if (const Kestro_AeroDynamics* a = car.AeroDynamics()) {
-    data.dynamicsSettings.downForce = a->downForce;
-    data.dynamicsSettings.autoReset = a->autoReset;
-    data.dynamicsSettings.autoResetTime = a->autoResetTime;
-  }
-  if (const Kestro_Stability* st = car.Stability()) {
-    auto& s = data.stabilitySettings;
-    s.engageABSThreshold = st->engageABSThreshold;
-    s.engageESPThreshold = st->engageESPThreshold;
-    s.engageTCSThreshold = st->engageTCSThreshold;
-    s.ABSIntensity = st->ABSIntensity;
-    s.ESPIntensity = st->ESPIntensity;
-    s.TCSIntensity = st->TCSIntensity;
-  }
+  if (const Kestro_Input* i = car.Inputs()) Take(kInput, *i, data.inputsSettings);
+  if (const Kestro_AeroDynamics* a = car.AeroDynamics()) Take(kAeroDynamics, *a, data.dynamicsSettings);
+  if (const Kestro_Stability* st = car.Stability()) Take(kStability, *st, data.stabilitySettings);
 }
 
 void CarSettingsDataContainer::GetAxle(Kestro_Axle& axle, CarSettings::AxleSettings& s) {
-  s.antirollForce = axle.antirollForce;
-  s.isSteer = axle.isSteer;
-  s.maxSteerAngle = axle.maxSteerAngle;
-  s.steerSpeed = axle.steerSpeed;
-  s.steerMultiplier = axle.steerMultiplier;
-  s.isBrake = axle.isBrake;
-  s.maxBrakeTorque = axle.maxBrakeTorque;
-  s.brakeMultiplier = axle.brakeMultiplier;
-  s.isHandbrake = axle.isHandbrake;
-  s.handbrakeMultiplier = axle.handbrakeMultiplier;
+  Take(kAxle, axle, s);
 
   Kestro_WheelCollider* left = axle.leftWheelCollider.Get();
   Kestro_WheelCollider* right = axle.rightWheelCollider.Get();
@@ -321,37 +324,19 @@ void CarSettingsDataContainer::GetAxle(Kestro_Axle& axle, CarSettings::AxleSetti
   }
   CarSettings::WheelSettings& w = s.wheelSettings;
   // The left wheel is the reference: its values go into the record and onto the right wheel.
-  w.width = right->width = left->width;
-  w.camber = right->camber = left->camber;
-  w.caster = right->caster = left->caster;
-  w.offset = right->offset = left->offset;
-  w.drawSkid = right->drawSkid = left->drawSkid;
-  w.deflatedRadiusMultiplier = right->deflatedRadiusMultiplier = left->deflatedRadiusMultiplier;
-  w.deflatedStiffnessMultiplier = right->deflatedStiffnessMultiplier = left->deflatedStiffnessMultiplier;
+  Take(kWheel, *left, w);
+  Put(kWheel, w, *right);
   engine::WheelCollider* lc = left->WheelCollider();
   engine::WheelCollider* rc = right->WheelCollider();
   if (lc == nullptr || rc == nullptr) return;
-  w.mass = rc->mass = lc->mass;
-  w.radius = rc->radius = lc->radius;
-  w.wheelDampingRate = rc->wheelDampingRate = lc->wheelDampingRate;
-  w.suspensionDistance = rc->suspensionDistance = lc->suspensionDistance;
-  w.forceAppPointDistance = rc->forceAppPointDistance = lc->forceAppPointDistance;
+  Take(kCollider, *lc, w);
+  Put(kCollider, w, *rc);
   rc->forwardFriction = lc->forwardFriction;
   rc->sidewaysFriction = lc->sidewaysFriction;
-  w.forwardFrictionExtremumSlip = lc->forwardFriction.extremumSlip;
-  w.forwardFrictionExtremumValue = lc->forwardFriction.extremumValue;
-  w.forwardFrictionAsymptoteSlip = lc->forwardFriction.asymptoteSlip;
-  w.forwardFrictionAsymptoteValue = lc->forwardFriction.asymptoteValue;
-  w.forwardFrictionStiffness = lc->forwardFriction.stiffness;
-  w.sidewaysFrictionExtremumSlip = lc->sidewaysFriction.extremumSlip;
-  w.sidewaysFrictionExtremumValue = lc->sidewaysFriction.extremumValue;
-  w.sidewaysFrictionAsymptoteSlip = lc->sidewaysFriction.asymptoteSlip;
-  w.sidewaysFrictionAsymptoteValue = lc->sidewaysFriction.asymptoteValue;
-  w.sidewaysFrictionStiffness = lc->sidewaysFriction.stiffness;
+  Take(kForwardFriction, lc->forwardFriction, w);
+  Take(kSidewaysFriction, lc->sidewaysFriction, w);
   // The spring triple is read from the right wheel only.
-  w.suspensionSpring = rc->suspensionSpring.spring;
-  w.suspensionDamper = rc->suspensionSpring.damper;
-  w.suspensionTargetPosition = rc->suspensionSpring.targetPosition;
+  Take(kSpring, rc->suspensionSpring, w);
 }
 
 }  // namespace tarn

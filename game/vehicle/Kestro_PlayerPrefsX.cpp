@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 
 namespace tarn {
@@ -38,25 +39,12 @@ std::vector<std::array<float, N>> Tuples(const std::vector<std::uint32_t>& words
 }  // namespace
 
 const char* Kestro_PlayerPrefsX::TypeName(ArrayType type) {
-  switch (type) {
-    case ArrayType::Float:
-      return "Float";
-    case ArrayType::Int32:
-      return "Int32";
-    case ArrayType::Bool:
-      return "Bool";
-    case ArrayType::String:
-      return "String";
-    case ArrayType::Vector2:
-      return "Vector2";
-    case ArrayType::Vector3:
-      return "Vector3";
-    case ArrayType::Quaternion:
-      return "Quaternion";
-    case ArrayType::Color:
-      return "Color";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<ArrayType> kNames[] = {
+      {ArrayType::Float, "Float"},           {ArrayType::Int32, "Int32"},     {ArrayType::Bool, "Bool"},
+      {ArrayType::String, "String"},         {ArrayType::Vector2, "Vector2"}, {ArrayType::Vector3, "Vector3"},
+      {ArrayType::Quaternion, "Quaternion"}, {ArrayType::Color, "Color"},
+  };
+  return engine::EnumNameOr(type, kNames, "Unknown");
 }
 
 // ---- bool and long ----

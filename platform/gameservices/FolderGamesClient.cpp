@@ -14,6 +14,7 @@
 #include "engine/core/Debug.h"
 #include "engine/device/Clock.h"
 #include "engine/io/DurableFile.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn::platform {
 
@@ -317,15 +318,12 @@ bool FolderGamesClient::IsValidName(std::string_view name) {
 }
 
 std::string_view FolderGamesClient::HoldName(FolderGamesOptions::Hold hold) {
-  switch (hold) {
-    case Hold::None:
-      return "none";
-    case Hold::BeforeCommit:
-      return "before-commit";
-    case Hold::AfterCommit:
-      return "after-commit";
-  }
-  return "none";
+  static constexpr engine::EnumName<FolderGamesOptions::Hold> kNames[] = {
+      {Hold::None, "none"},
+      {Hold::BeforeCommit, "before-commit"},
+      {Hold::AfterCommit, "after-commit"},
+  };
+  return engine::EnumNameOr(hold, kNames, "none");
 }
 
 FolderGamesClient::FolderGamesClient(FolderGamesOptions options,

@@ -1,6 +1,7 @@
 #include "platform/gameservices/PlayGamesPlatform.h"
 
 #include "engine/core/Application.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn::platform {
 
@@ -16,49 +17,35 @@ PlatformStatics& State() { return engine::Statics<PlatformStatics>(); }
 }  // namespace
 
 std::string_view ToString(SignInStatus status) {
-  switch (status) {
-    case SignInStatus::Success:
-      return "Success";
-    case SignInStatus::InternalError:
-      return "InternalError";
-    case SignInStatus::Canceled:
-      return "Canceled";
-  }
-  return "InternalError";
+  static constexpr engine::EnumName<SignInStatus> kNames[] = {
+      {SignInStatus::Success, "Success"},
+      {SignInStatus::InternalError, "InternalError"},
+      {SignInStatus::Canceled, "Canceled"},
+  };
+  return engine::EnumNameOr(status, kNames, "InternalError");
 }
 
 std::string_view ToString(SavedGameRequestStatus status) {
-  switch (status) {
-    case SavedGameRequestStatus::Success:
-      return "Success";
-    case SavedGameRequestStatus::TimeoutError:
-      return "TimeoutError";
-    case SavedGameRequestStatus::InternalError:
-      return "InternalError";
-    case SavedGameRequestStatus::AuthenticationError:
-      return "AuthenticationError";
-    case SavedGameRequestStatus::BadInputError:
-      return "BadInputError";
-  }
-  return "InternalError";
+  static constexpr engine::EnumName<SavedGameRequestStatus> kNames[] = {
+      {SavedGameRequestStatus::Success, "Success"},
+      {SavedGameRequestStatus::TimeoutError, "TimeoutError"},
+      {SavedGameRequestStatus::InternalError, "InternalError"},
+      {SavedGameRequestStatus::AuthenticationError, "AuthenticationError"},
+      {SavedGameRequestStatus::BadInputError, "BadInputError"},
+  };
+  return engine::EnumNameOr(status, kNames, "InternalError");
 }
 
 std::string_view ToString(SelectUIStatus status) {
-  switch (status) {
-    case SelectUIStatus::SavedGameSelected:
-      return "SavedGameSelected";
-    case SelectUIStatus::UserClosedUI:
-      return "UserClosedUI";
-    case SelectUIStatus::InternalError:
-      return "InternalError";
-    case SelectUIStatus::TimeoutError:
-      return "TimeoutError";
-    case SelectUIStatus::AuthenticationError:
-      return "AuthenticationError";
-    case SelectUIStatus::BadInputError:
-      return "BadInputError";
-  }
-  return "InternalError";
+  static constexpr engine::EnumName<SelectUIStatus> kNames[] = {
+      {SelectUIStatus::SavedGameSelected, "SavedGameSelected"},
+      {SelectUIStatus::UserClosedUI, "UserClosedUI"},
+      {SelectUIStatus::InternalError, "InternalError"},
+      {SelectUIStatus::TimeoutError, "TimeoutError"},
+      {SelectUIStatus::AuthenticationError, "AuthenticationError"},
+      {SelectUIStatus::BadInputError, "BadInputError"},
+  };
+  return engine::EnumNameOr(status, kNames, "InternalError");
 }
 
 IPlayGamesClient* PlayGamesPlatform::Instance() { return State().client.get(); }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "engine/text/EnumNames.h"
 #include "engine/text/Utf8.h"
 
 namespace tarn::platform::mp {
@@ -38,31 +39,20 @@ std::uint64_t DoubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
 }  // namespace
 
 std::string_view ToString(DecodeErrorKind kind) {
-  switch (kind) {
-    case DecodeErrorKind::None:
-      return "no error";
-    case DecodeErrorKind::Truncated:
-      return "truncated";
-    case DecodeErrorKind::UnknownTag:
-      return "unknown tag";
-    case DecodeErrorKind::InvalidBool:
-      return "invalid bool";
-    case DecodeErrorKind::CountTooLarge:
-      return "count too large";
-    case DecodeErrorKind::TooDeep:
-      return "nested too deeply";
-    case DecodeErrorKind::DuplicateKey:
-      return "duplicate key";
-    case DecodeErrorKind::InvalidUtf8:
-      return "invalid UTF-8";
-    case DecodeErrorKind::TrailingBytes:
-      return "trailing bytes";
-    case DecodeErrorKind::InvalidKey:
-      return "invalid key";
-    case DecodeErrorKind::TooLarge:
-      return "decoded size too large";
-  }
-  return "unknown error";
+  static constexpr engine::EnumName<DecodeErrorKind> kNames[] = {
+      {DecodeErrorKind::None, "no error"},
+      {DecodeErrorKind::Truncated, "truncated"},
+      {DecodeErrorKind::UnknownTag, "unknown tag"},
+      {DecodeErrorKind::InvalidBool, "invalid bool"},
+      {DecodeErrorKind::CountTooLarge, "count too large"},
+      {DecodeErrorKind::TooDeep, "nested too deeply"},
+      {DecodeErrorKind::DuplicateKey, "duplicate key"},
+      {DecodeErrorKind::InvalidUtf8, "invalid UTF-8"},
+      {DecodeErrorKind::TrailingBytes, "trailing bytes"},
+      {DecodeErrorKind::InvalidKey, "invalid key"},
+      {DecodeErrorKind::TooLarge, "decoded size too large"},
+  };
+  return engine::EnumNameOr(kind, kNames, "unknown error");
 }
 
 std::string DecodeError::Describe() const {

@@ -1,42 +1,10 @@
 #pragma once
 
-// The one binary encoding of every Value that travels between room members.
-//
-// Each value is a one-byte tag followed by its payload. Multi-byte numbers are
-// big-endian (network order); floats and doubles travel as their IEEE-754 bits.
-// Counts and lengths are unsigned 32-bit.
-//
-//   tag   type          payload
-//   0x00  null          -
-//   0x01  bool          1 byte, 0 or 1 (anything else is refused)
-//   0x02  byte          1 byte
-//   0x03  int32         4 bytes
-//   0x04  int64         8 bytes
-//   0x05  float         4 bytes
-//   0x06  double        8 bytes
-//   0x07  string        u32 byte length, UTF-8 bytes
-//   0x08  Vector3       float x, y, z
-//   0x09  Quaternion    float x, y, z, w
-//   0x0A  byte array    u32 count, bytes
-//   0x0B  object array  u32 count, values
-//   0x0C  property table u32 count, key then value per entry, in insertion order
-//   0x0D  custom        code byte, u32 body length, body
-//
-// Table keys are the kinds the protocol uses: bool, byte, int32, int64 and string.
-//
-// Decoding refuses, with the offset where it stopped: input that ends early, an
-// unknown tag, a bool byte other than 0/1, a count larger than the bytes left
-// could hold, containers nested deeper than MaxDepth, a table larger than
-// MaxTableEntries, with a repeated key or a key of another kind, a string that is
-// not valid UTF-8 (text from a peer ends up in keys, names and logs, so malformed
-// text is refused rather than passed on as bytes; binary data travels as a byte
-// array), and content whose decoded size would pass kDecodedBytesPerInputByte
-// times the input's size. Nothing is reserved for a claimed count before it is
-// checked against the bytes left and that budget. Every accepted input re-encodes
-// to exactly the same bytes.
-//
-// Decoding costs time linear in the input, whatever its shape: a key's encoding
-// is canonical, so repeated keys are found by hashing their bytes.
+// The one binary encoding of every Value that travels between room members: a tag
+// byte and its payload, big-endian. Decoding is for outside input: it refuses what is
+// malformed or oversize, in time linear in the input, and every accepted input
+// re-encodes to the same bytes. The tags, the refusals and their reasons:
+// docs/room-protocol.md.
 
 #include <cstddef>
 #include <cstdint>

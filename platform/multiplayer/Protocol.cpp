@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/text/EnumNames.h"
 #include "platform/multiplayer/Codec.h"
 
 namespace tarn::platform::mp {
@@ -80,71 +81,40 @@ std::optional<glm::quat> Message::Quaternion(Param key) const {
 const Value* FindKey(const Hashtable& table, std::string_view key) { return table.Find(key); }
 
 const char* ToString(Op op) {
-  switch (op) {
-    case Op::Hello:
-      return "Hello";
-    case Op::JoinLobby:
-      return "JoinLobby";
-    case Op::LeaveLobby:
-      return "LeaveLobby";
-    case Op::CreateRoom:
-      return "CreateRoom";
-    case Op::JoinRoom:
-      return "JoinRoom";
-    case Op::JoinRandom:
-      return "JoinRandom";
-    case Op::LeaveRoom:
-      return "LeaveRoom";
-    case Op::SetRoomProperties:
-      return "SetRoomProperties";
-    case Op::SetPlayerProperties:
-      return "SetPlayerProperties";
-    case Op::SetMaster:
-      return "SetMaster";
-    case Op::RaiseEvent:
-      return "RaiseEvent";
-    case Op::Rpc:
-      return "Rpc";
-    case Op::Instantiate:
-      return "Instantiate";
-    case Op::Destroy:
-      return "Destroy";
-    case Op::ViewData:
-      return "ViewData";
-    case Op::TimeSync:
-      return "TimeSync";
-    case Op::SetNickName:
-      return "SetNickName";
-    case Op::Welcome:
-      return "Welcome";
-    case Op::LobbyJoined:
-      return "LobbyJoined";
-    case Op::LobbyLeft:
-      return "LobbyLeft";
-    case Op::RoomList:
-      return "RoomList";
-    case Op::Joined:
-      return "Joined";
-    case Op::JoinFailed:
-      return "JoinFailed";
-    case Op::PlayerJoined:
-      return "PlayerJoined";
-    case Op::PlayerLeft:
-      return "PlayerLeft";
-    case Op::MasterChanged:
-      return "MasterChanged";
-    case Op::RoomPropertiesChanged:
-      return "RoomPropertiesChanged";
-    case Op::PlayerPropertiesChanged:
-      return "PlayerPropertiesChanged";
-    case Op::PropertiesRefused:
-      return "PropertiesRefused";
-    case Op::LeftRoom:
-      return "LeftRoom";
-    case Op::Refused:
-      return "Refused";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<Op> kNames[] = {
+      {Op::Hello, "Hello"},
+      {Op::JoinLobby, "JoinLobby"},
+      {Op::LeaveLobby, "LeaveLobby"},
+      {Op::CreateRoom, "CreateRoom"},
+      {Op::JoinRoom, "JoinRoom"},
+      {Op::JoinRandom, "JoinRandom"},
+      {Op::LeaveRoom, "LeaveRoom"},
+      {Op::SetRoomProperties, "SetRoomProperties"},
+      {Op::SetPlayerProperties, "SetPlayerProperties"},
+      {Op::SetMaster, "SetMaster"},
+      {Op::RaiseEvent, "RaiseEvent"},
+      {Op::Rpc, "Rpc"},
+      {Op::Instantiate, "Instantiate"},
+      {Op::Destroy, "Destroy"},
+      {Op::ViewData, "ViewData"},
+      {Op::TimeSync, "TimeSync"},
+      {Op::SetNickName, "SetNickName"},
+      {Op::Welcome, "Welcome"},
+      {Op::LobbyJoined, "LobbyJoined"},
+      {Op::LobbyLeft, "LobbyLeft"},
+      {Op::RoomList, "RoomList"},
+      {Op::Joined, "Joined"},
+      {Op::JoinFailed, "JoinFailed"},
+      {Op::PlayerJoined, "PlayerJoined"},
+      {Op::PlayerLeft, "PlayerLeft"},
+      {Op::MasterChanged, "MasterChanged"},
+      {Op::RoomPropertiesChanged, "RoomPropertiesChanged"},
+      {Op::PlayerPropertiesChanged, "PlayerPropertiesChanged"},
+      {Op::PropertiesRefused, "PropertiesRefused"},
+      {Op::LeftRoom, "LeftRoom"},
+      {Op::Refused, "Refused"},
+  };
+  return engine::EnumNameOr(op, kNames, "Unknown");
 }
 
 ByteArray EncodeMessage(const Message& message) {

@@ -5,6 +5,7 @@
 // one-byte parameter codes (Codec.h). Readers take every parameter through the
 // typed getters, which return empty when a parameter is missing or of the wrong
 // type, so a malformed frame is refused by whoever reads it rather than cast.
+// The whole protocol and its limits: docs/room-protocol.md.
 
 #include <cstdint>
 #include <optional>

@@ -11,12 +11,9 @@
 // events, buffered calls, networked objects) for late joiners, elects the next
 // master when the master leaves, and checks room sizes and passwords.
 //
-// Every peer is assumed hostile. No frame ends the service: each is handled inside
-// an error boundary, and a peer whose handling failed half-way is dropped. What a
-// peer may make the server hold or send is capped (the limits below), a frame
-// before Hello is refused unread unless it is a small Hello, a connection that
-// never says Hello is dropped, password guessing is slowed, and refusals are
-// logged once per peer, operation and reason per window with a count of the rest.
+// Every peer is assumed hostile: no frame ends the service, a peer whose handling
+// failed half-way is dropped, and what a peer may make the server hold or send is
+// capped (below; why each cap and what a refusal looks like: docs/room-protocol.md).
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +43,7 @@ struct RoomServerLimits {
 };
 
 // The fixed caps. Requests beyond a property or cache cap are refused with
-// ErrorCode::PropertiesTooLarge or ErrorCode::CacheFull (Client.h).
+// ErrorCode::PropertiesTooLarge or ErrorCode::CacheFull (RoomTypes.h).
 inline constexpr std::size_t kMaxHelloBytes = std::size_t{4} * 1024;
 // A room's custom properties in all, encoded; a player's likewise.
 inline constexpr std::size_t kMaxPropertyBytes = std::size_t{64} * 1024;

@@ -1,57 +1,39 @@
 #include "platform/multiplayer/RoomTypes.h"
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn::platform::mp {
 
 const char* ToString(ClientState state) {
-  switch (state) {
-    case ClientState::PeerCreated:
-      return "PeerCreated";
-    case ClientState::ConnectingToMaster:
-      return "ConnectingToMaster";
-    case ClientState::ConnectedToMaster:
-      return "ConnectedToMaster";
-    case ClientState::JoiningLobby:
-      return "JoiningLobby";
-    case ClientState::JoinedLobby:
-      return "JoinedLobby";
-    case ClientState::Joining:
-      return "Joining";
-    case ClientState::Joined:
-      return "Joined";
-    case ClientState::Leaving:
-      return "Leaving";
-    case ClientState::Disconnecting:
-      return "Disconnecting";
-    case ClientState::Disconnected:
-      return "Disconnected";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<ClientState> kNames[] = {
+      {ClientState::PeerCreated, "PeerCreated"},
+      {ClientState::ConnectingToMaster, "ConnectingToMaster"},
+      {ClientState::ConnectedToMaster, "ConnectedToMaster"},
+      {ClientState::JoiningLobby, "JoiningLobby"},
+      {ClientState::JoinedLobby, "JoinedLobby"},
+      {ClientState::Joining, "Joining"},
+      {ClientState::Joined, "Joined"},
+      {ClientState::Leaving, "Leaving"},
+      {ClientState::Disconnecting, "Disconnecting"},
+      {ClientState::Disconnected, "Disconnected"},
+  };
+  return engine::EnumNameOr(state, kNames, "Unknown");
 }
 
 const char* ToString(DisconnectCause cause) {
-  switch (cause) {
-    case DisconnectCause::None:
-      return "None";
-    case DisconnectCause::ExceptionOnConnect:
-      return "ExceptionOnConnect";
-    case DisconnectCause::Exception:
-      return "Exception";
-    case DisconnectCause::ServerTimeout:
-      return "ServerTimeout";
-    case DisconnectCause::ClientTimeout:
-      return "ClientTimeout";
-    case DisconnectCause::DisconnectByServerLogic:
-      return "DisconnectByServerLogic";
-    case DisconnectCause::InvalidRegion:
-      return "InvalidRegion";
-    case DisconnectCause::DisconnectByClientLogic:
-      return "DisconnectByClientLogic";
-    case DisconnectCause::MaxCcuReached:
-      return "MaxCcuReached";
-    case DisconnectCause::InvalidVersion:
-      return "InvalidVersion";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<DisconnectCause> kNames[] = {
+      {DisconnectCause::None, "None"},
+      {DisconnectCause::ExceptionOnConnect, "ExceptionOnConnect"},
+      {DisconnectCause::Exception, "Exception"},
+      {DisconnectCause::ServerTimeout, "ServerTimeout"},
+      {DisconnectCause::ClientTimeout, "ClientTimeout"},
+      {DisconnectCause::DisconnectByServerLogic, "DisconnectByServerLogic"},
+      {DisconnectCause::InvalidRegion, "InvalidRegion"},
+      {DisconnectCause::DisconnectByClientLogic, "DisconnectByClientLogic"},
+      {DisconnectCause::MaxCcuReached, "MaxCcuReached"},
+      {DisconnectCause::InvalidVersion, "InvalidVersion"},
+  };
+  return engine::EnumNameOr(cause, kNames, "Unknown");
 }
 
 }  // namespace tarn::platform::mp

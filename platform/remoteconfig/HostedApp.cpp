@@ -1,29 +1,22 @@
 #include "platform/remoteconfig/HostedApp.h"
 
 #include "engine/core/Application.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn::platform {
 
 std::string_view ToString(DependencyStatus status) {
-  switch (status) {
-    case DependencyStatus::Available:
-      return "Available";
-    case DependencyStatus::UnavailableDisabled:
-      return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid:
-      return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing:
-      return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission:
-      return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdateRequired:
-      return "UnavailableUpdateRequired";
-    case DependencyStatus::UnavailableUpdating:
-      return "UnavailableUpdating";
-    case DependencyStatus::UnavailableOther:
-      return "UnavailableOther";
-  }
-  return "UnavailableOther";
+  static constexpr engine::EnumName<DependencyStatus> kNames[] = {
+      {DependencyStatus::Available, "Available"},
+      {DependencyStatus::UnavailableDisabled, "UnavailableDisabled"},
+      {DependencyStatus::UnavailableInvalid, "UnavailableInvalid"},
+      {DependencyStatus::UnavailableMissing, "UnavailableMissing"},
+      {DependencyStatus::UnavailablePermission, "UnavailablePermission"},
+      {DependencyStatus::UnavailableUpdateRequired, "UnavailableUpdateRequired"},
+      {DependencyStatus::UnavailableUpdating, "UnavailableUpdating"},
+      {DependencyStatus::UnavailableOther, "UnavailableOther"},
+  };
+  return engine::EnumNameOr(status, kNames, "UnavailableOther");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "engine/text/EnumNames.h"
 #include "platform/remoteconfig/LocalRemoteConfigClient.h"
 
 namespace tarn::platform {
@@ -32,39 +33,30 @@ std::string InnermostMessage(const std::exception_ptr& error) {
 }
 
 std::string_view ToString(LastFetchStatus status) {
-  switch (status) {
-    case LastFetchStatus::Success:
-      return "Success";
-    case LastFetchStatus::Failure:
-      return "Failure";
-    case LastFetchStatus::Pending:
-      return "Pending";
-  }
-  return "Pending";
+  static constexpr engine::EnumName<LastFetchStatus> kNames[] = {
+      {LastFetchStatus::Success, "Success"},
+      {LastFetchStatus::Failure, "Failure"},
+      {LastFetchStatus::Pending, "Pending"},
+  };
+  return engine::EnumNameOr(status, kNames, "Pending");
 }
 
 std::string_view ToString(FetchFailureReason reason) {
-  switch (reason) {
-    case FetchFailureReason::Invalid:
-      return "Invalid";
-    case FetchFailureReason::Throttled:
-      return "Throttled";
-    case FetchFailureReason::Error:
-      return "Error";
-  }
-  return "Invalid";
+  static constexpr engine::EnumName<FetchFailureReason> kNames[] = {
+      {FetchFailureReason::Invalid, "Invalid"},
+      {FetchFailureReason::Throttled, "Throttled"},
+      {FetchFailureReason::Error, "Error"},
+  };
+  return engine::EnumNameOr(reason, kNames, "Invalid");
 }
 
 std::string_view ToString(ValueSource source) {
-  switch (source) {
-    case ValueSource::StaticValue:
-      return "StaticValue";
-    case ValueSource::DefaultValue:
-      return "DefaultValue";
-    case ValueSource::RemoteValue:
-      return "RemoteValue";
-  }
-  return "StaticValue";
+  static constexpr engine::EnumName<ValueSource> kNames[] = {
+      {ValueSource::StaticValue, "StaticValue"},
+      {ValueSource::DefaultValue, "DefaultValue"},
+      {ValueSource::RemoteValue, "RemoteValue"},
+  };
+  return engine::EnumNameOr(source, kNames, "StaticValue");
 }
 
 namespace {

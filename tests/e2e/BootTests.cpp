@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 extern char** environ;
 
@@ -109,13 +110,6 @@ class TarnProcess {
   std::string stdout_;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -125,7 +119,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool ParsesAsJson(const fs::path& file) {
   try {
-    return nlohmann::json::parse(ReadFile(file)).is_object();
+    return nlohmann::json::parse(test::ReadFile(file)).is_object();
   } catch (const nlohmann::json::exception&) {
     return false;
   }
@@ -142,7 +136,7 @@ class BootTest : public ::testing::Test {
     const fs::path errFile = scratch.path() / "stderr.txt";
     TarnProcess p(args, errFile, std::move(env));
     const int code = p.Wait();
-    return {code, p.stdoutText(), ReadFile(errFile)};
+    return {code, p.stdoutText(), test::ReadFile(errFile)};
   }
   std::vector<std::string> Boot(const fs::path& data, const fs::path& log, const std::string& seconds = "5") {
     return {"play", "--mode", "boot",        "--seconds", seconds,     "--start-time",
@@ -163,7 +157,7 @@ TEST_F(BootTest, ACleanBootRunsWithoutErrorsAndLeavesAReadableStore) {
     EXPECT_NE(r.out.find("Ready: 23 services"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Stopped after 5.000 s"), std::string::npos) << r.out;
 
-    const std::vector<std::string> lines = Lines(ReadFile(log));
+    const std::vector<std::string> lines = Lines(test::ReadFile(log));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(),
               "0.000 I [Runner] mode boot, 300 frames, seed 1, start 2025-06-01T12:00:00.000Z, data " +
@@ -177,7 +171,7 @@ TEST_F(BootTest, ACleanBootRunsWithoutErrorsAndLeavesAReadableStore) {
       EXPECT_NE(level[1], "E") << line;
     }
     ASSERT_TRUE(fs::exists(data / "prefs.json"));
-    EXPECT_TRUE(ParsesAsJson(data / "prefs.json")) << ReadFile(data / "prefs.json");
+    EXPECT_TRUE(ParsesAsJson(data / "prefs.json")) << test::ReadFile(data / "prefs.json");
   }
 }
 
@@ -214,7 +208,7 @@ TEST_F(BootTest, AKilledRunNeverLeavesABrokenStore) {
         p.Kill();
         p.Wait();
         if (fs::exists(data / "prefs.json")) {
-          EXPECT_TRUE(ParsesAsJson(data / "prefs.json")) << ReadFile(data / "prefs.json");
+          EXPECT_TRUE(ParsesAsJson(data / "prefs.json")) << test::ReadFile(data / "prefs.json");
         }
         // The game starts again on what was left.
         const Result again = Run(Boot(data, scratch.path() / "again.log", "0"));

@@ -2,54 +2,38 @@
 
 #include <utility>
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn::authcloudsave {
 
 std::string_view ToString(AuthStatus status) {
-  switch (status) {
-    case AuthStatus::NotInitialized:
-      return "NotInitialized";
-    case AuthStatus::Initialized:
-      return "Initialized";
-    case AuthStatus::SignedIn:
-      return "SignedIn";
-    case AuthStatus::SignedOut:
-      return "SignedOut";
-    case AuthStatus::Canceled:
-      return "Canceled";
-    case AuthStatus::Failed:
-      return "Failed";
-  }
-  return "Failed";
+  static constexpr engine::EnumName<AuthStatus> kNames[] = {
+      {AuthStatus::NotInitialized, "NotInitialized"},
+      {AuthStatus::Initialized, "Initialized"},
+      {AuthStatus::SignedIn, "SignedIn"},
+      {AuthStatus::SignedOut, "SignedOut"},
+      {AuthStatus::Canceled, "Canceled"},
+      {AuthStatus::Failed, "Failed"},
+  };
+  return engine::EnumNameOr(status, kNames, "Failed");
 }
 
 std::string_view ToString(AuthErrorCode code) {
-  switch (code) {
-    case AuthErrorCode::None:
-      return "None";
-    case AuthErrorCode::NotInitialized:
-      return "NotInitialized";
-    case AuthErrorCode::FirebaseUnavailable:
-      return "FirebaseUnavailable";
-    case AuthErrorCode::GooglePlayUnavailable:
-      return "GooglePlayUnavailable";
-    case AuthErrorCode::GooglePlaySignInFailed:
-      return "GooglePlaySignInFailed";
-    case AuthErrorCode::ServerAuthCodeMissing:
-      return "ServerAuthCodeMissing";
-    case AuthErrorCode::FirebaseCredentialFailed:
-      return "FirebaseCredentialFailed";
-    case AuthErrorCode::FirebaseSignInFailed:
-      return "FirebaseSignInFailed";
-    case AuthErrorCode::SignInCanceled:
-      return "SignInCanceled";
-    case AuthErrorCode::SignOutFailed:
-      return "SignOutFailed";
-    case AuthErrorCode::OperationCanceled:
-      return "OperationCanceled";
-    case AuthErrorCode::Unknown:
-      return "Unknown";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<AuthErrorCode> kNames[] = {
+      {AuthErrorCode::None, "None"},
+      {AuthErrorCode::NotInitialized, "NotInitialized"},
+      {AuthErrorCode::FirebaseUnavailable, "FirebaseUnavailable"},
+      {AuthErrorCode::GooglePlayUnavailable, "GooglePlayUnavailable"},
+      {AuthErrorCode::GooglePlaySignInFailed, "GooglePlaySignInFailed"},
+      {AuthErrorCode::ServerAuthCodeMissing, "ServerAuthCodeMissing"},
+      {AuthErrorCode::FirebaseCredentialFailed, "FirebaseCredentialFailed"},
+      {AuthErrorCode::FirebaseSignInFailed, "FirebaseSignInFailed"},
+      {AuthErrorCode::SignInCanceled, "SignInCanceled"},
+      {AuthErrorCode::SignOutFailed, "SignOutFailed"},
+      {AuthErrorCode::OperationCanceled, "OperationCanceled"},
+      {AuthErrorCode::Unknown, "Unknown"},
+  };
+  return engine::EnumNameOr(code, kNames, "Unknown");
 }
 
 AuthError::AuthError(AuthErrorCode code, std::string_view message, std::optional<std::string> rawMessage,

@@ -2,58 +2,40 @@
 
 #include <utility>
 
+#include "engine/text/EnumNames.h"
+
 namespace tarn::authcloudsave {
 
 std::string_view ToString(CloudSaveErrorCode code) {
-  switch (code) {
-    case CloudSaveErrorCode::None:
-      return "None";
-    case CloudSaveErrorCode::NotInitialized:
-      return "NotInitialized";
-    case CloudSaveErrorCode::InvalidKey:
-      return "InvalidKey";
-    case CloudSaveErrorCode::InvalidData:
-      return "InvalidData";
-    case CloudSaveErrorCode::UserNotSignedIn:
-      return "UserNotSignedIn";
-    case CloudSaveErrorCode::UserIdMissing:
-      return "UserIdMissing";
-    case CloudSaveErrorCode::DocumentNotFound:
-      return "DocumentNotFound";
-    case CloudSaveErrorCode::KeyNotFound:
-      return "KeyNotFound";
-    case CloudSaveErrorCode::FirestoreUnavailable:
-      return "FirestoreUnavailable";
-    case CloudSaveErrorCode::SerializationFailed:
-      return "SerializationFailed";
-    case CloudSaveErrorCode::OperationCanceled:
-      return "OperationCanceled";
-    case CloudSaveErrorCode::Unknown:
-      return "Unknown";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<CloudSaveErrorCode> kNames[] = {
+      {CloudSaveErrorCode::None, "None"},
+      {CloudSaveErrorCode::NotInitialized, "NotInitialized"},
+      {CloudSaveErrorCode::InvalidKey, "InvalidKey"},
+      {CloudSaveErrorCode::InvalidData, "InvalidData"},
+      {CloudSaveErrorCode::UserNotSignedIn, "UserNotSignedIn"},
+      {CloudSaveErrorCode::UserIdMissing, "UserIdMissing"},
+      {CloudSaveErrorCode::DocumentNotFound, "DocumentNotFound"},
+      {CloudSaveErrorCode::KeyNotFound, "KeyNotFound"},
+      {CloudSaveErrorCode::FirestoreUnavailable, "FirestoreUnavailable"},
+      {CloudSaveErrorCode::SerializationFailed, "SerializationFailed"},
+      {CloudSaveErrorCode::OperationCanceled, "OperationCanceled"},
+      {CloudSaveErrorCode::Unknown, "Unknown"},
+  };
+  return engine::EnumNameOr(code, kNames, "Unknown");
 }
 
 std::string_view ToString(CloudSaveStatus status) {
-  switch (status) {
-    case CloudSaveStatus::NotInitialized:
-      return "NotInitialized";
-    case CloudSaveStatus::Initialized:
-      return "Initialized";
-    case CloudSaveStatus::Success:
-      return "Success";
-    case CloudSaveStatus::NotFound:
-      return "NotFound";
-    case CloudSaveStatus::ValidationError:
-      return "ValidationError";
-    case CloudSaveStatus::Unauthorized:
-      return "Unauthorized";
-    case CloudSaveStatus::Canceled:
-      return "Canceled";
-    case CloudSaveStatus::Failed:
-      return "Failed";
-  }
-  return "Failed";
+  static constexpr engine::EnumName<CloudSaveStatus> kNames[] = {
+      {CloudSaveStatus::NotInitialized, "NotInitialized"},
+      {CloudSaveStatus::Initialized, "Initialized"},
+      {CloudSaveStatus::Success, "Success"},
+      {CloudSaveStatus::NotFound, "NotFound"},
+      {CloudSaveStatus::ValidationError, "ValidationError"},
+      {CloudSaveStatus::Unauthorized, "Unauthorized"},
+      {CloudSaveStatus::Canceled, "Canceled"},
+      {CloudSaveStatus::Failed, "Failed"},
+  };
+  return engine::EnumNameOr(status, kNames, "Failed");
 }
 
 CloudSaveError::CloudSaveError(CloudSaveErrorCode code, std::string_view message,

@@ -12,6 +12,7 @@
 #include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/device/Guid.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "game/cloud/snapshot/CloudSaveFormatException.h"
 #include "game/cloud/snapshot/SavedGameSnapshotMerger.h"
@@ -89,15 +90,12 @@ std::int64_t NowMs() { return engine::Clock::UtcNow().ToUnixTimeMilliseconds(); 
 }  // namespace
 
 std::string_view ToString(Service::OperationKind kind) {
-  switch (kind) {
-    case Service::OperationKind::Sync:
-      return "Sync";
-    case Service::OperationKind::Delete:
-      return "Delete";
-    case Service::OperationKind::Describe:
-      return "Describe";
-  }
-  return "Sync";
+  static constexpr engine::EnumName<Service::OperationKind> kNames[] = {
+      {Service::OperationKind::Sync, "Sync"},
+      {Service::OperationKind::Delete, "Delete"},
+      {Service::OperationKind::Describe, "Describe"},
+  };
+  return engine::EnumNameOr(kind, kNames, "Sync");
 }
 
 Service::PlayGamesSavedGameCloudSaveService() : alive_(std::make_shared<Service*>(this)) {}

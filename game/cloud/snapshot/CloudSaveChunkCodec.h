@@ -1,9 +1,7 @@
 #pragma once
 
-// The bytes of one chunk of the cloud snapshot: its records as lines of four
-// TAB-separated fields (key, value type, modified-at time, value; TAB, LF and
-// backslash escaped), in ordinal key order, UTF-8, gzip-compressed once the text
-// reaches 512 bytes. The chunk's encoding name says which ("raw1" or "gz1").
+// The bytes of one chunk of the cloud snapshot: its records as TAB-separated lines,
+// gzip-compressed once they reach 512 bytes (the format: docs/cloud-snapshot.md).
 // Decoding is for outside input: every failure is a CloudSaveFormatException and
 // inflating stops at MaxDecompressedBytes.
 

@@ -3,12 +3,8 @@
 // The cloud snapshot: every synchronised preference value of a player, grouped into
 // named chunks, with a short log of the operations that wrote it so that two copies
 // that moved apart can be merged three-way. It is the whole data of one saved game.
-//
-// Bytes (little-endian; strings as a 7-bit length and UTF-8): "RVHS", schema 3,
-// revision, writer, time, the operation log (id, parents by key), then the chunks by
-// id in ordinal order (revision, encoding, record count, data). Chunk data stays
-// encoded until its records are asked for, so reading "main" inflates nothing else.
-// Chunks and operations never change once built and are shared between snapshots.
+// Chunk data stays encoded until its records are asked for; chunks and operations never
+// change once built and are shared between snapshots. The bytes: docs/cloud-snapshot.md.
 
 #include <cstddef>
 #include <cstdint>

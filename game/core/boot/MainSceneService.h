@@ -10,7 +10,8 @@
 
 namespace tarn {
 
-// A main-menu scene offered for a quest. Kept with the record; nothing picks one yet.
+// A main-menu scene offered for a quest. Kept with the record; nothing picks one.
+// pending: the seasonal quests' main menus
 struct MenuVariant {
   int QuestID = 0;
   int SceneIndex = 0;

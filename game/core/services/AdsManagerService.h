@@ -15,12 +15,14 @@ class AdsManagerService : public IService {
   void Initialize() override;
   void Dispose() override;
 
-  // No mediation client runs yet: no rewarded ad is ever ready, and a request fails
-  // at once through onFailed, as it does without a manager. Virtual so that a test can
-  // register a service that completes, fails or records on command.
+  // No rewarded ad is ever ready, and a request fails at once through onFailed, as it
+  // does without a manager. Virtual so that a test can register a service that
+  // completes, fails or records on command.
+  // pending: the ad mediation client
   virtual bool IsRewardedAdReady() const { return false; }
   virtual void ShowRewardedAd(const std::function<void()>& onComplete, const std::function<void()>& onFailed);
-  // No mediation client runs yet: no interstitial shows; the requests are counted.
+  // No interstitial shows; the requests are counted.
+  // pending: the ad mediation client
   virtual void ShowInterstitial(InterstitialTriggerType trigger) { ++interstitialRequests; }
   int interstitialRequests = 0;
 

@@ -9,8 +9,9 @@ namespace tarn {
 enum class FirstSessionType { None = 0, Career = 1 };
 
 // Holds the session kind and announces it on every completion of remote
-// configuration. No rule picks a Career first session yet, so the kind is always None
-// and the announcement is what the main-scene service waits for.
+// configuration. The kind is always None and the announcement is what the main-scene
+// service waits for.
+// pending: the career first session, a rule that picks it for a new player
 class FirstSessionService : public IService {
   TARN_SERVICE_TYPE(FirstSessionService)
 

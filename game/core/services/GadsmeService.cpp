@@ -2,8 +2,8 @@
 
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
+// The service only takes its place in the start-up order.
+// pending: the in-world ads, which bring the service's behaviour
 void GadsmeService::Prepare() {}
 void GadsmeService::Initialize() {}
 void GadsmeService::Dispose() {}

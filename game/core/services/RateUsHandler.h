@@ -2,8 +2,8 @@
 
 namespace tarn {
 
-// The rate-us prompt's session rule. Declared for the hub; the prompt arrives with
-// the rate-us service.
+// The rate-us prompt's session rule. Declared for the hub.
+// pending: the rate-us prompt
 class RateUsHandler {
  public:
   RateUsHandler() = delete;

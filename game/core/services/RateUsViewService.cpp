@@ -2,8 +2,8 @@
 
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
+// The service only takes its place in the start-up order.
+// pending: the rate-us prompt, which brings the service's behaviour
 void RateUsViewService::Prepare() {}
 void RateUsViewService::Initialize() {}
 void RateUsViewService::Dispose() {}

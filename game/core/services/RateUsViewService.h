@@ -12,8 +12,8 @@ class RateUsViewService : public IService {
   void Initialize() override;
   void Dispose() override;
 
-  // A driving scene tells the prompt where the player is; the prompt arrives with the
-  // rate-us service.
+  // A driving scene tells the prompt where the player is.
+  // pending: the rate-us prompt
   void ChangeSceneIndex(int sceneIndex) { lastSceneIndex = sceneIndex; }
   int lastSceneIndex = -1;
 

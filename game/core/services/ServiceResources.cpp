@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn {
 
@@ -20,55 +21,32 @@ ServiceResources* ServiceResources::Instance() {
 }
 
 std::string_view ToString(ServiceType type) {
-  switch (type) {
-    case ServiceType::Preloading:
-      return "Preloading";
-    case ServiceType::InternetConnectionChecker:
-      return "InternetConnectionChecker";
-    case ServiceType::ProgressCloudSync:
-      return "ProgressCloudSync";
-    case ServiceType::StellanStats:
-      return "StellanStats";
-    case ServiceType::StellanAchievements:
-      return "StellanAchievements";
-    case ServiceType::AdditionalParams:
-      return "AdditionalParams";
-    case ServiceType::GoogleAdsAnalytic:
-      return "GoogleAdsAnalytic";
-    case ServiceType::AdsManager:
-      return "AdsManager";
-    case ServiceType::RemoteConfig:
-      return "RemoteConfig";
-    case ServiceType::StellanCloudSave:
-      return "StellanCloudSave";
-    case ServiceType::Energy:
-      return "Energy";
-    case ServiceType::LocalizationInitialize:
-      return "LocalizationInitialize";
-    case ServiceType::CarSelectedHandler:
-      return "CarSelectedHandler";
-    case ServiceType::FirstSession:
-      return "FirstSession";
-    case ServiceType::Currency:
-      return "Currency";
-    case ServiceType::MainScene:
-      return "MainScene";
-    case ServiceType::CareerManager:
-      return "CareerManager";
-    case ServiceType::ConnectioFail:
-      return "ConnectioFail";
-    case ServiceType::SevenDayPopUp:
-      return "SevenDayPopUp";
-    case ServiceType::TracesManager:
-      return "TracesManager";
-    case ServiceType::RateUsView:
-      return "RateUsView";
-    case ServiceType::Gadsme:
-      return "Gadsme";
-    case ServiceType::Tle:
-      return "Tle";
-  }
-  return "Unknown";
+  static constexpr engine::EnumName<ServiceType> kNames[] = {
+      {ServiceType::Preloading, "Preloading"},
+      {ServiceType::InternetConnectionChecker, "InternetConnectionChecker"},
+      {ServiceType::ProgressCloudSync, "ProgressCloudSync"},
+      {ServiceType::StellanStats, "StellanStats"},
+      {ServiceType::StellanAchievements, "StellanAchievements"},
+      {ServiceType::AdditionalParams, "AdditionalParams"},
+      {ServiceType::GoogleAdsAnalytic, "GoogleAdsAnalytic"},
+      {ServiceType::AdsManager, "AdsManager"},
+      {ServiceType::RemoteConfig, "RemoteConfig"},
+      {ServiceType::StellanCloudSave, "StellanCloudSave"},
+      {ServiceType::Energy, "Energy"},
+      {ServiceType::LocalizationInitialize, "LocalizationInitialize"},
+      {ServiceType::CarSelectedHandler, "CarSelectedHandler"},
+      {ServiceType::FirstSession, "FirstSession"},
+      {ServiceType::Currency, "Currency"},
+      {ServiceType::MainScene, "MainScene"},
+      {ServiceType::CareerManager, "CareerManager"},
+      {ServiceType::ConnectioFail, "ConnectioFail"},
+      {ServiceType::SevenDayPopUp, "SevenDayPopUp"},
+      {ServiceType::TracesManager, "TracesManager"},
+      {ServiceType::RateUsView, "RateUsView"},
+      {ServiceType::Gadsme, "Gadsme"},
+      {ServiceType::Tle, "Tle"},
+  };
+  return engine::EnumNameOr(type, kNames, "Unknown");
 }
 
 IService* ServiceData::GetService(ServiceType kind) const {

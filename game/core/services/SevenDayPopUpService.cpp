@@ -7,7 +7,8 @@ namespace tarn {
 
 namespace {
 
-// The rate-us pop-up does not exist yet: it is never showing and never due.
+// The rate-us pop-up is never showing and never due.
+// pending: the rate-us prompt
 bool RateUsIsShowen() { return false; }
 bool RateUsMustShowenAfter() { return false; }
 

@@ -21,7 +21,7 @@ void StellanStatsService::Dispose() {
   if (slot == this) slot = nullptr;
 }
 
-// Recording and flushing of statistics arrive with the statistics client.
+// pending: the statistics client, which records and flushes the statistics
 void StellanStatsService::OnApplicationPaused() {}
 void StellanStatsService::OnApplicationResumed() {}
 

@@ -1,37 +1,18 @@
 #include "game/modes/career/CareerBotSettingsData.h"
 
 #include "engine/core/Debug.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn {
 
 std::string ToString(BotType type) {
-  switch (type) {
-    case BotType::Angelica:
-      return "Angelica";
-    case BotType::Lora:
-      return "Lora";
-    case BotType::Mike:
-      return "Mike";
-    case BotType::Sam:
-      return "Sam";
-    case BotType::Sarah:
-      return "Sarah";
-    case BotType::Tom:
-      return "Tom";
-    case BotType::Mona:
-      return "Mona";
-    case BotType::Lucas:
-      return "Lucas";
-    case BotType::Sonya:
-      return "Sonya";
-    case BotType::Tina:
-      return "Tina";
-    case BotType::Taxi:
-      return "Taxi";
-    case BotType::None:
-      return "None";
-  }
-  return std::to_string(static_cast<int>(type));
+  static constexpr engine::EnumName<BotType> kNames[] = {
+      {BotType::Angelica, "Angelica"}, {BotType::Lora, "Lora"},   {BotType::Mike, "Mike"},
+      {BotType::Sam, "Sam"},           {BotType::Sarah, "Sarah"}, {BotType::Tom, "Tom"},
+      {BotType::Mona, "Mona"},         {BotType::Lucas, "Lucas"}, {BotType::Sonya, "Sonya"},
+      {BotType::Tina, "Tina"},         {BotType::Taxi, "Taxi"},   {BotType::None, "None"},
+  };
+  return engine::EnumNameOrNumber(type, kNames);
 }
 
 namespace {

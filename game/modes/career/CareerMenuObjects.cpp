@@ -21,10 +21,6 @@ namespace {
 
 using engine::ui::RectTransform;
 
-constexpr glm::vec2 kCentre{0.5F, 0.5F};
-constexpr glm::vec2 kLeft{0.0F, 0.5F};
-constexpr glm::vec2 kTopLeft{0.0F, 1.0F};
-constexpr glm::vec2 kBottomRight{1.0F, 0.0F};
 constexpr glm::vec2 kSlotSize{120.0F, 120.0F};
 constexpr engine::Color kScreen{0.1F, 0.1F, 0.14F, 1.0F};
 
@@ -39,13 +35,15 @@ engine::ui::Image* Picture(RectTransform* rect, const std::string& sprite, glm::
 }
 
 CareerRewardView* AddSlot(RectTransform* parent, int stage) {
-  RectTransform* rect = UiBuilder::Child(parent, "Reward" + std::to_string(stage), kLeft,
+  RectTransform* rect = UiBuilder::Child(parent, "Reward" + std::to_string(stage), UiBuilder::Left,
                                          {70.0F + 130.0F * static_cast<float>(stage), 0.0F}, kSlotSize);
   auto* slot = rect->gameObject()->AddComponent<CareerRewardView>();
   slot->rewardIcon = Picture(rect, "RewardSlot", kSlotSize);
-  slot->markerIcon = Picture(UiBuilder::Child(rect, "Marker", kTopLeft, {15.0F, -15.0F}, {20.0F, 20.0F}),
-                             "StageMarker", {20.0F, 20.0F});
-  RectTransform* won = UiBuilder::Child(rect, "Rewarded", kBottomRight, {-20.0F, 20.0F}, {36.0F, 36.0F});
+  slot->markerIcon =
+      Picture(UiBuilder::Child(rect, "Marker", UiBuilder::TopLeft, {15.0F, -15.0F}, {20.0F, 20.0F}),
+              "StageMarker", {20.0F, 20.0F});
+  RectTransform* won =
+      UiBuilder::Child(rect, "Rewarded", UiBuilder::BottomRight, {-20.0F, 20.0F}, {36.0F, 36.0F});
   slot->rewardedImage = Picture(won, "RewardedMark", {36.0F, 36.0F});
 
   RectTransform* money = UiBuilder::Stretched(rect, "CurrencyReward");
@@ -58,7 +56,7 @@ CareerRewardView* AddSlot(RectTransform* parent, int stage) {
                       ->AddComponent<engine::ui::LocalizedLabel>();
   RectTransform* part = UiBuilder::Stretched(rect, "PartReward");
   auto* partView = part->gameObject()->AddComponent<CareerAdditionalRewardView>();
-  partView->_icon = Picture(UiBuilder::Child(part, "Icon", kCentre, {0.0F, 10.0F}, {70.0F, 70.0F}),
+  partView->_icon = Picture(UiBuilder::Child(part, "Icon", UiBuilder::Center, {0.0F, 10.0F}, {70.0F, 70.0F}),
                             "PartIcon", {70.0F, 70.0F});
   slot->_availableViews = {currency, carView, partView};
   for (RectTransform* view : {money, car, part}) view->gameObject()->SetActive(false);
@@ -77,20 +75,24 @@ LevelView* AddLevel(RectTransform* strip, int level) {
   RectTransform* locked = UiBuilder::Stretched(rect, "LockedPanel");
   Picture(locked, "LevelLocked", {300.0F, 700.0F});
   view->lockedPanel = locked->gameObject();
-  RectTransform* points = UiBuilder::Child(rect, "Points", kCentre, {0.0F, -280.0F}, {280.0F, 40.0F});
+  RectTransform* points =
+      UiBuilder::Child(rect, "Points", UiBuilder::Center, {0.0F, -280.0F}, {280.0F, 40.0F});
   Picture(points, "LevelPoints", {280.0F, 40.0F});
   view->points = points->gameObject();
-  auto* defeated = Picture(UiBuilder::Child(rect, "Defeated", kCentre, {0.0F, 0.0F}, {200.0F, 80.0F}),
-                           "LevelDefeated", {200.0F, 80.0F});
+  auto* defeated =
+      Picture(UiBuilder::Child(rect, "Defeated", UiBuilder::Center, {0.0F, 0.0F}, {200.0F, 80.0F}),
+              "LevelDefeated", {200.0F, 80.0F});
   defeated->SetEnabled(false);
   view->defeated = defeated;
 
   // The extra panel opens to the right of the level's own column.
-  RectTransform* extra = UiBuilder::Child(rect, "AdditionalPanel", kLeft, {450.0F, 0.0F}, {300.0F, 600.0F});
+  RectTransform* extra =
+      UiBuilder::Child(rect, "AdditionalPanel", UiBuilder::Left, {450.0F, 0.0F}, {300.0F, 600.0F});
   Picture(extra, "LevelAdditional", {300.0F, 600.0F});
   view->additionalPanel = extra;
   extra->gameObject()->SetActive(false);  // opened by the strip when it stops on the level
-  RectTransform* slots = UiBuilder::Child(rect, "Rewards", kCentre, {-130.0F, -100.0F}, {540.0F, 130.0F});
+  RectTransform* slots =
+      UiBuilder::Child(rect, "Rewards", UiBuilder::Center, {-130.0F, -100.0F}, {540.0F, 130.0F});
   for (int stage = 0; stage < CareerMenuObjects::SlotsPerLevel; ++stage)
     view->rewards.emplace_back(AddSlot(slots, stage));
   return view;
@@ -109,7 +111,8 @@ CareerMenuController* CareerMenuObjects::Build(RectTransform* canvas) {
   auto* controller = screen->gameObject()->AddComponent<CareerMenuController>();
   controller->careerGroup = group;
 
-  RectTransform* view = UiBuilder::Child(screen, "ScrollView", kCentre, {0.0F, 40.0F}, {1800.0F, 760.0F});
+  RectTransform* view =
+      UiBuilder::Child(screen, "ScrollView", UiBuilder::Center, {0.0F, 40.0F}, {1800.0F, 760.0F});
   auto* scroll = view->gameObject()->AddComponent<engine::ui::ScrollRect>();
   RectTransform* viewport = UiBuilder::Stretched(view, "Viewport");
   UiBuilder::AddImage(viewport, UiBuilder::Sprite("CareerViewport", {1800.0F, 760.0F}))
@@ -140,7 +143,7 @@ CareerMenuController* CareerMenuObjects::Build(RectTransform* canvas) {
   controller->settingsData.DefaultRewadIcon = UiBuilder::Sprite("RewardDefault", kSlotSize);
   controller->startRace = UiBuilder::AddButton(screen, "startRace", "Start", "Career_Start", {0.5F, 0.0F},
                                                {0.0F, 110.0F}, {360.0F, 120.0F});
-  controller->backButton = UiBuilder::AddButton(screen, "backButton", "Back", "Back", kTopLeft,
+  controller->backButton = UiBuilder::AddButton(screen, "backButton", "Back", "Back", UiBuilder::TopLeft,
                                                 {120.0F, -70.0F}, {200.0F, 100.0F});
   return controller;
 }

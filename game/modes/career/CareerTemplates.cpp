@@ -27,10 +27,6 @@ using engine::GameObject;
 using engine::ui::CanvasGroup;
 using engine::ui::RectTransform;
 
-constexpr glm::vec2 kTop{0.5F, 1.0F};
-constexpr glm::vec2 kBottom{0.5F, 0.0F};
-constexpr glm::vec2 kTopLeft{0.0F, 1.0F};
-constexpr glm::vec2 kCentre{0.5F, 0.5F};
 constexpr glm::vec2 kButtonSize{300.0F, 110.0F};
 constexpr int kStagesShown = 4;  // lose markers: one per stage of a level
 
@@ -61,7 +57,7 @@ engine::ui::TextLabel* Label(RectTransform* parent, std::string name, std::strin
 // A button named as the field that holds it, so a finger (or the runner) finds it by name.
 engine::ui::Button* NamedButton(RectTransform* parent, const char* field, const char* caption,
                                 const char* key, glm::vec2 position) {
-  return UiBuilder::AddButton(parent, field, caption, key, kCentre, position, kButtonSize);
+  return UiBuilder::AddButton(parent, field, caption, key, UiBuilder::Center, position, kButtonSize);
 }
 
 GameObject* BuildSliderMarker(const char* name) {
@@ -106,7 +102,7 @@ GameObject* BuildPointer() {
   RectTransform* turned = UiBuilder::Stretched(pointerRect, "Rotation");
   pointer->rottationObject = turned->transform();
   pointer->arrowImage =
-      UiBuilder::AddImage(UiBuilder::Child(turned, "Arrow", kTop, {0.0F, 20.0F}, {40.0F, 40.0F}),
+      UiBuilder::AddImage(UiBuilder::Child(turned, "Arrow", UiBuilder::Top, {0.0F, 20.0F}, {40.0F, 40.0F}),
                           UiBuilder::Sprite("OpponentArrow", {40.0F, 40.0F}));
   pointer->arrowImage->SetRaycastTarget(false);
   view->icon = pointer;
@@ -120,7 +116,8 @@ GameObject* BuildCareerView() {
   RectTransform* content = UiBuilder::Stretched(rootRect, "Content");
   view->_content = content->gameObject();
 
-  RectTransform* sliderRect = UiBuilder::Child(content, "SliderPanel", kTop, {0.0F, -60.0F}, {900.0F, 60.0F});
+  RectTransform* sliderRect =
+      UiBuilder::Child(content, "SliderPanel", UiBuilder::Top, {0.0F, -60.0F}, {900.0F, 60.0F});
   view->sliderPanel = HiddenGroup(sliderRect);
   RectTransform* bar = UiBuilder::Stretched(sliderRect, "FinishSlider");
   UiBuilder::AddImage(bar, UiBuilder::Sprite("ProgressBar", {900.0F, 20.0F}))->SetRaycastTarget(false);
@@ -134,11 +131,11 @@ GameObject* BuildCareerView() {
   view->playerMarkerPrefab = engine::Resources::LoadTemplate(kPlayerMarkerPath);
   view->enemyMarkerPrefab = engine::Resources::LoadTemplate(kEnemyMarkerPath);
 
-  RectTransform* list =
-      UiBuilder::Child(content, "PlayersPositionPanel", kTopLeft, {300.0F, -260.0F}, {540.0F, 300.0F});
+  RectTransform* list = UiBuilder::Child(content, "PlayersPositionPanel", UiBuilder::TopLeft,
+                                         {300.0F, -260.0F}, {540.0F, 300.0F});
   view->playersPositionPanel = HiddenGroup(list);
   view->yourPosition = Label(list, "YourPosition", "", {0.0F, 120.0F}, {200.0F, 60.0F});
-  RectTransform* grid = UiBuilder::Child(list, "Grid", kCentre, {0.0F, -30.0F}, {540.0F, 200.0F});
+  RectTransform* grid = UiBuilder::Child(list, "Grid", UiBuilder::Center, {0.0F, -30.0F}, {540.0F, 200.0F});
   auto* layout = grid->gameObject()->AddComponent<engine::ui::VerticalLayoutGroup>();
   layout->SetChildControlWidth(false);
   layout->SetChildControlHeight(false);
@@ -148,7 +145,7 @@ GameObject* BuildCareerView() {
   view->itemPrefab = engine::Resources::LoadTemplate(kRowPath);
 
   RectTransform* objective =
-      UiBuilder::Child(content, "FinishPanel", kCentre, {0.0F, 200.0F}, {1000.0F, 240.0F});
+      UiBuilder::Child(content, "FinishPanel", UiBuilder::Center, {0.0F, 200.0F}, {1000.0F, 240.0F});
   view->finishPanel = HiddenGroup(objective);
   view->FinishTextDescription =
       Label(objective, "FinishTextDescription", "", {0.0F, 50.0F}, {1000.0F, 80.0F});
@@ -169,14 +166,16 @@ GameObject* BuildWinContent(BotType type) {
   GameObject* root = engine::ui::CreateUIObject("Win_" + ToString(type));
   auto* rect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
   auto* view = root->AddComponent<FinalPanelWinView>();
-  RectTransform* portrait = UiBuilder::Child(rect, "Portrait", kCentre, {0.0F, 60.0F}, {300.0F, 300.0F});
+  RectTransform* portrait =
+      UiBuilder::Child(rect, "Portrait", UiBuilder::Center, {0.0F, 60.0F}, {300.0F, 300.0F});
   UiBuilder::AddImage(portrait, UiBuilder::Sprite("Portrait_" + ToString(type), {300.0F, 300.0F}))
       ->SetRaycastTarget(false);
   auto* grey = portrait->gameObject()->AddComponent<Desaturate>();
   view->desaturate = grey;
   view->nameText =
       Label(rect, "Name", ToString(type), {0.0F, -120.0F}, {400.0F, 60.0F}, ToString(type))->gameObject();
-  RectTransform* complete = UiBuilder::Child(rect, "Complete", kCentre, {0.0F, -120.0F}, {200.0F, 80.0F});
+  RectTransform* complete =
+      UiBuilder::Child(rect, "Complete", UiBuilder::Center, {0.0F, -120.0F}, {200.0F, 80.0F});
   UiBuilder::AddImage(complete, UiBuilder::Sprite("Defeated", {200.0F, 80.0F}))->SetRaycastTarget(false);
   view->completeImage = complete->gameObject();
   complete->gameObject()->SetActive(false);
@@ -187,12 +186,12 @@ GameObject* BuildLoseContent(BotType type) {
   GameObject* root = engine::ui::CreateUIObject("Lose_" + ToString(type));
   auto* rect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
   auto* view = root->AddComponent<FinalPanelLoseView>();
-  UiBuilder::AddImage(UiBuilder::Child(rect, "Portrait", kCentre, {0.0F, 60.0F}, {300.0F, 300.0F}),
+  UiBuilder::AddImage(UiBuilder::Child(rect, "Portrait", UiBuilder::Center, {0.0F, 60.0F}, {300.0F, 300.0F}),
                       UiBuilder::Sprite("Portrait_" + ToString(type), {300.0F, 300.0F}))
       ->SetRaycastTarget(false);
   for (int i = 0; i < kStagesShown; ++i) {
     RectTransform* marker =
-        UiBuilder::Child(rect, "Marker" + std::to_string(i), kCentre,
+        UiBuilder::Child(rect, "Marker" + std::to_string(i), UiBuilder::Center,
                          {-90.0F + 60.0F * static_cast<float>(i), -140.0F}, {40.0F, 40.0F});
     auto* image = UiBuilder::AddImage(marker, UiBuilder::Sprite("StageMarker", {40.0F, 40.0F}));
     image->SetRaycastTarget(false);
@@ -215,7 +214,8 @@ GameObject* BuildFinishPanel() {
 
   RectTransform* reward = UiBuilder::Stretched(win, "ShowCarWin");
   view->showCarWin = HiddenGroup(reward);
-  RectTransform* picture = UiBuilder::Child(reward, "CarImage", kCentre, {0.0F, 80.0F}, {700.0F, 350.0F});
+  RectTransform* picture =
+      UiBuilder::Child(reward, "CarImage", UiBuilder::Center, {0.0F, 80.0F}, {700.0F, 350.0F});
   view->carImage = UiBuilder::AddImage(picture, UiBuilder::Sprite("RewardCar", {700.0F, 350.0F}));
   view->carImage->SetRaycastTarget(false);
   view->claimRewardButton = NamedButton(reward, "claimRewardButton", "Claim", "Claim", {0.0F, -250.0F});
@@ -224,14 +224,16 @@ GameObject* BuildFinishPanel() {
   view->mainWinPanel = HiddenGroup(winPart);
   view->titleText = Label(winPart, "Title", "Victory", {0.0F, 420.0F}, {900.0F, 100.0F}, "Career_Win_Title");
   view->winPanelPlace =
-      UiBuilder::Child(winPart, "WinPanelPlace", kCentre, {0.0F, 100.0F}, {700.0F, 500.0F})->transform();
+      UiBuilder::Child(winPart, "WinPanelPlace", UiBuilder::Center, {0.0F, 100.0F}, {700.0F, 500.0F})
+          ->transform();
   view->stageValueText = Label(winPart, "StageValue", "", {-200.0F, -220.0F}, {300.0F, 70.0F});
   view->rewardValueText = Label(winPart, "RewardValue", "", {200.0F, -220.0F}, {300.0F, 70.0F});
   RectTransform* tuningRect =
-      UiBuilder::Child(winPart, "TuningReward", kCentre, {0.0F, -300.0F}, {400.0F, 80.0F});
+      UiBuilder::Child(winPart, "TuningReward", UiBuilder::Center, {0.0F, -300.0F}, {400.0F, 80.0F});
   auto* tuning = tuningRect->gameObject()->AddComponent<FinishPanelTuningRewardView>();
   tuning->_categoryLabel = Label(tuningRect, "Category", "", {0.0F, 0.0F}, {300.0F, 60.0F});
-  RectTransform* partRect = UiBuilder::Child(tuningRect, "Part", kCentre, {-180.0F, 0.0F}, {70.0F, 70.0F});
+  RectTransform* partRect =
+      UiBuilder::Child(tuningRect, "Part", UiBuilder::Center, {-180.0F, 0.0F}, {70.0F, 70.0F});
   auto* part = partRect->gameObject()->AddComponent<CareerAdditionalRewardView>();
   part->_icon = UiBuilder::AddImage(partRect, UiBuilder::Sprite("PartIcon", {70.0F, 70.0F}));
   tuning->_views.emplace_back(part);
@@ -246,7 +248,8 @@ GameObject* BuildFinishPanel() {
   view->mainLosePanel = HiddenGroup(losePart);
   Label(losePart, "Title", "Defeat", {0.0F, 420.0F}, {900.0F, 100.0F}, "Career_Lose_Title");
   view->finalPanelPlace =
-      UiBuilder::Child(losePart, "FinalPanelPlace", kCentre, {0.0F, 100.0F}, {700.0F, 500.0F})->transform();
+      UiBuilder::Child(losePart, "FinalPanelPlace", UiBuilder::Center, {0.0F, 100.0F}, {700.0F, 500.0F})
+          ->transform();
   view->restartButton = NamedButton(losePart, "restartButton", "Retry", "Career_Retry", {200.0F, -420.0F});
   view->inMenuButton = NamedButton(losePart, "inMenuButton", "Menu", "Career_Menu", {-200.0F, -420.0F});
 

@@ -2,8 +2,8 @@
 
 namespace tarn {
 
-// The behaviour arrives with its own feature; for now the service only takes its place
-// in the start-up order.
+// The service only takes its place in the start-up order.
+// pending: the ad-revenue analytics, which bring the service's behaviour
 void GoogleAdsAnalyticService::Prepare() {}
 void GoogleAdsAnalyticService::Initialize() {}
 void GoogleAdsAnalyticService::Dispose() {}

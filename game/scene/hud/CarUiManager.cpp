@@ -373,7 +373,8 @@ void CarUiManager::ArcadeInput() {
 void CarUiManager::Drone() {
   GameController* game = _gameController.Get();
   DroneController* drone = game != nullptr ? game->Drone() : nullptr;
-  // The drone comes with a later part of the game; without one there is nothing to fly.
+  // Without a drone there is nothing to fly.
+  // pending: the drone camera's flight, which gives the game controller a drone
   if (drone == nullptr) return;
   const bool launch = !drone->gameObject()->activeSelf();
   game->StatusDrone(launch);

@@ -5,8 +5,8 @@
 
 namespace tarn {
 
-// The pop-up of a career car in the garage. Declared for the hub; the pop-up arrives
-// with the career.
+// The pop-up of a career car in the garage. Declared for the hub.
+// pending: the career's cars in the garage, which bring the pop-up
 class CareerPopUp : public engine::Component {
  public:
   // The player asks for the career menu.

@@ -8,7 +8,8 @@
 
 namespace tarn {
 
-// The in-room player panel. Only its entry points for now, keeping what it was given.
+// The in-room player panel: its entry points, keeping what it was given.
+// pending: online rooms, which bring the panel's screen
 class OnlineRoomInfoPanel : public engine::Component {
  public:
   void Init(const std::string& roomName, const std::vector<platform::mp::Player>& players) {
@@ -24,7 +25,8 @@ class OnlineRoomInfoPanel : public engine::Component {
     std::erase_if(players,
                   [&](const platform::mp::Player& p) { return p.actorNumber == player.actorNumber; });
   }
-  // Closes the panel; the panel's screen arrives with online rooms.
+  // Closes the panel.
+  // pending: online rooms, which bring the panel's screen
   void Hide() {}
   int inits = 0;
   std::string roomName;

@@ -4,7 +4,8 @@
 
 namespace tarn {
 
-// The online race standings panel. Only its entry point for now, counting its calls.
+// The online race standings panel: its entry point, counting its calls.
+// pending: online races, which bring the standings
 class PlayersPanel : public engine::Component {
  public:
   void Show() { ++shows; }

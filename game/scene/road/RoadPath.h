@@ -6,8 +6,9 @@
 
 namespace tarn {
 
-// A road path along which a map measures progress. Declared for the car handler; no
-// map of the game uses one yet, so it measures nothing.
+// A road path along which a map measures progress. Declared for the car handler; it
+// measures nothing.
+// pending: a map that measures progress along a road path
 class RoadPath : public engine::Component {
  public:
   // Distance along the path of the path's point closest to `position` (m).

@@ -5,8 +5,8 @@
 namespace tarn {
 
 // The free-flying drone camera. Declared for the game controller's switch and the
-// HUD's drone panel; the flight itself arrives with gamepad and keyboard play, so
-// until then the panel's calls change only the values kept here.
+// HUD's drone panel, whose calls change only the values kept here.
+// pending: gamepad and keyboard play, which brings the drone camera's flight
 class DroneController : public engine::Component {
  public:
   float speed = 1.0f;

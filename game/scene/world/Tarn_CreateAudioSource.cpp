@@ -1,7 +1,5 @@
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 
-#include <vector>
-
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "game/ui/SoundsLoader.h"
@@ -14,13 +12,6 @@ namespace {
 struct Tarn_CreateAudioSourceState {
   engine::AudioMixerPtr _mixerGroup;
 };
-
-engine::AudioMixerGroupPtr MasterGroup() {
-  engine::AudioMixerPtr mixer = Tarn_CreateAudioSource::GetMixer();
-  if (!mixer) return nullptr;
-  std::vector<engine::AudioMixerGroupPtr> groups = mixer->FindMatchingGroups("Master");
-  return groups.empty() ? nullptr : groups.front();
-}
 
 }  // namespace
 
@@ -36,8 +27,8 @@ engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* 
                                                             float volume, engine::AudioClipPtr clip,
                                                             bool loop, bool playNow,
                                                             bool destroyAfterFinished) {
-  return NewAudioSource(MasterGroup(), go, name, minDistance, maxDistance, volume, std::move(clip), loop,
-                        playNow, destroyAfterFinished);
+  return NewAudioSource(SoundsLoader::MasterGroup(), go, name, minDistance, maxDistance, volume,
+                        std::move(clip), loop, playNow, destroyAfterFinished);
 }
 
 engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,

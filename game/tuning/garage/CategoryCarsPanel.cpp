@@ -6,6 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/text/EnumNames.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -25,15 +26,12 @@ bool SameCar(const std::shared_ptr<CarInfoSO>& a, const std::shared_ptr<CarInfoS
 // ---- the tile ----
 
 std::string_view CategoryCarButton::CarTypeName(CarType type) {
-  switch (type) {
-    case CarType::Career:
-      return "Career";
-    case CarType::Premium:
-      return "Premium";
-    case CarType::Stock:
-      break;
-  }
-  return "Stock";
+  static constexpr engine::EnumName<CarType> kNames[] = {
+      {CarType::Career, "Career"},
+      {CarType::Premium, "Premium"},
+      {CarType::Stock, "Stock"},
+  };
+  return engine::EnumNameOr(type, kNames, "Stock");
 }
 
 void CategoryCarButton::OnEnable() {

@@ -8,7 +8,8 @@
 
 namespace tarn {
 
-// A serialisable list of cars for the garage; nothing uses it yet.
+// A serialisable list of cars for the garage; nothing uses it.
+// pending: the garage's car variations
 class GarageCarData {
  public:
   std::vector<std::shared_ptr<CarInfoSO>> _availableVariations;

@@ -16,8 +16,8 @@ namespace tarn {
 class AnotherPartTuning;
 
 // A full-body livery: the material styles that replace a car's body and window
-// materials. Only the shape exists so far: applying a style does nothing, so a car
-// keeps its template materials.
+// materials. Applying a style does nothing, so a car keeps its template materials.
+// pending: the liveries, which apply the styles
 class Skin : public engine::Object {
  public:
   explicit Skin(std::string assetName = "Skin") : engine::Object(std::move(assetName)) {}
@@ -28,8 +28,8 @@ class Skin : public engine::Object {
 
 using SkinPtr = std::shared_ptr<Skin>;
 
-// The car's skin component: it will load the chosen skin and hand it to the parts
-// that show it. Until then it keeps no elements and never has a skin.
+// The car's skin component. It keeps no elements and never has a skin.
+// pending: the liveries, which load the chosen skin and hand it to the parts that show it
 class CarSkinTuning : public CarTuningComponent {
  public:
   static constexpr const char* MATRIX_WORLD_TO_CAR_POSITION = "_WorldToCarPositionMatrix";

@@ -1,6 +1,7 @@
 #include "game/tuning/properties/Property.h"
 
 #include "engine/core/Debug.h"
+#include "engine/text/EnumNames.h"
 
 namespace tarn {
 
@@ -20,19 +21,13 @@ PropertyValueType ValueTypeOf(const PropertyValue& value) {
 }
 
 std::string_view ValueTypeName(PropertyValueType type) {
-  switch (type) {
-    case PropertyValueType::Boolean:
-      return "bool";
-    case PropertyValueType::Int:
-      return "std::int32_t";
-    case PropertyValueType::Float:
-      return "float";
-    case PropertyValueType::Color:
-      return "tarn::engine::Color";
-    case PropertyValueType::None:
-      break;
-  }
-  return "none";
+  static constexpr engine::EnumName<PropertyValueType> kNames[] = {
+      {PropertyValueType::Boolean, "bool"},
+      {PropertyValueType::Int, "std::int32_t"},
+      {PropertyValueType::Float, "float"},
+      {PropertyValueType::Color, "tarn::engine::Color"},
+  };
+  return engine::EnumNameOr(type, kNames, "none");
 }
 
 void Property::ValueChanged() {

@@ -6,8 +6,8 @@ class GameObject;
 
 namespace tarn {
 
-// Makes a custom clickable object reachable by the controller navigation. The
-// navigation arrives with gamepad and keyboard play; until then this does nothing.
+// Makes a custom clickable object reachable by the controller navigation; this does nothing.
+// pending: gamepad and keyboard play, which brings the navigation
 class NavigableClickTarget {
  public:
   NavigableClickTarget() = delete;

@@ -69,8 +69,8 @@ void RaceHotkeys::Update() {
   }
   const engine::Component* ui = _ui.Get();
   if (!ui->isActiveAndEnabled()) return;
-  // The race-menu and chat-mode keys of a blocked car come with the controller
-  // navigation; nothing else works while blocked.
+  // No key works while the car is blocked.
+  // pending: the controller navigation, which brings a blocked car's race-menu and chat-mode keys
   if (GameplayInputGate::IsCarInputBlocked()) return;
   CarUiManager* hud = Hud();
   if (hud == nullptr) return;

@@ -6,8 +6,8 @@
 
 namespace tarn {
 
-// The garage's preview ride of a car. Declared for the hub; the ride arrives with the
-// preview cameras.
+// The garage's preview ride of a car. Declared for the hub.
+// pending: the garage's preview cameras, which bring the ride
 class DollyCamera : public engine::Component {
  public:
   void Init(std::string_view carKey) {}

@@ -48,12 +48,6 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::RichText;
 
-constexpr glm::vec2 kTopLeft{0.0F, 1.0F};
-constexpr glm::vec2 kTopRight{1.0F, 1.0F};
-constexpr glm::vec2 kLeft{0.0F, 0.5F};
-constexpr glm::vec2 kRight{1.0F, 0.5F};
-constexpr glm::vec2 kCenter{0.5F, 0.5F};
-constexpr glm::vec2 kBottom{0.5F, 0.0F};
 constexpr glm::vec2 kButtonSize{260.0F, 100.0F};
 constexpr glm::vec2 kTileSize{180.0F, 110.0F};
 constexpr float kTopRowY = -70.0F;
@@ -119,7 +113,8 @@ RectTransform* AddPopUpPanel(RectTransform* parent, std::string name) {
 }
 
 RectTransform* AddWindow(RectTransform* panel, glm::vec2 size) {
-  RectTransform* window = Place(engine::ui::AddUIChild(panel, "Window"), kCenter, {0.0F, 0.0F}, size);
+  RectTransform* window =
+      Place(engine::ui::AddUIChild(panel, "Window"), UiBuilder::Center, {0.0F, 0.0F}, size);
   AddImage(window, kPanel);
   return window;
 }
@@ -149,7 +144,7 @@ void RegisterCarStripItem() {
     shine->gameObject()->SetActive(false);
     item->_shine = shine->gameObject();
     RectTransform* icon =
-        Place(engine::ui::AddUIChild(rect, "Icon"), kCenter, {0.0F, 10.0F}, {160.0F, 80.0F});
+        Place(engine::ui::AddUIChild(rect, "Icon"), UiBuilder::Center, {0.0F, 10.0F}, {160.0F, 80.0F});
     item->_icon = AddImage(icon, engine::Color::white());
     item->_label = AddLabel(rect, "Label", "");
     // Both highlights end the caption with the mark: "Rio ●".
@@ -167,7 +162,7 @@ void RegisterCarStripItem() {
     RectTransform* locked = Stretch(engine::ui::AddUIChild(rect, "LockedState"));
     AddImage(locked, {0.0F, 0.0F, 0.0F, 0.4F});
     RectTransform* badge =
-        Place(engine::ui::AddUIChild(locked, "Badge"), kTopRight, {-20.0F, -20.0F}, {32.0F, 32.0F});
+        Place(engine::ui::AddUIChild(locked, "Badge"), UiBuilder::TopRight, {-20.0F, -20.0F}, {32.0F, 32.0F});
     item->_badge = AddImage(badge, engine::Color::white());
     locked->gameObject()->SetActive(false);
     item->_lockedState = locked->gameObject();
@@ -258,43 +253,43 @@ CarStripView* AddCarStrip(RectTransform* parent, MenuController* hub, GarageMenu
 // ---- the main panel ----
 
 void AddTopRow(RectTransform* panel, MenuController* hub, MainMenuUIManager* refs) {
-  Button* nickname = AddButton(panel, "NicknameHolder", kTopLeft, {170.0F, kTopRowY}, {300.0F, 100.0F}, hub,
-                               "StatusNickname", [hub] { hub->StatusNickname(true); });
+  Button* nickname = AddButton(panel, "NicknameHolder", UiBuilder::TopLeft, {170.0F, kTopRowY},
+                               {300.0F, 100.0F}, hub, "StatusNickname", [hub] { hub->StatusNickname(true); });
   RectTransform* nicknameRect = RectOf(nickname);
-  RectTransform* profile =
-      Place(engine::ui::AddUIChild(nicknameRect, "IconProfile"), kLeft, {50.0F, 0.0F}, {80.0F, 80.0F});
+  RectTransform* profile = Place(engine::ui::AddUIChild(nicknameRect, "IconProfile"), UiBuilder::Left,
+                                 {50.0F, 0.0F}, {80.0F, 80.0F});
   AddImage(profile, engine::Color::white(), "Profile");
   hub->nicknameText = AddLabel(nicknameRect, "Nickname", "");
   refs->NicknameHolder = nickname->gameObject();
   refs->IconProfile = profile->gameObject();
 
-  RectTransform* currency =
-      Place(engine::ui::AddUIChild(panel, "Currency"), kTopLeft, {470.0F, kTopRowY}, {260.0F, 100.0F});
+  RectTransform* currency = Place(engine::ui::AddUIChild(panel, "Currency"), UiBuilder::TopLeft,
+                                  {470.0F, kTopRowY}, {260.0F, 100.0F});
   auto* counter = currency->gameObject()->AddComponent<CurrencyView>();
-  counter->_currencyIcon =
-      AddImage(Place(engine::ui::AddUIChild(currency, "MoneyIcon"), kLeft, {40.0F, 0.0F}, {60.0F, 60.0F}),
-               engine::Color::white(), "Money");
+  counter->_currencyIcon = AddImage(
+      Place(engine::ui::AddUIChild(currency, "MoneyIcon"), UiBuilder::Left, {40.0F, 0.0F}, {60.0F, 60.0F}),
+      engine::Color::white(), "Money");
   counter->currencyText = AddLabel(currency, "Amount", "");
   refs->Currency = currency->gameObject();
 
-  Button* settings = AddButton(panel, "SettingsBtn", kTopLeft, {700.0F, kTopRowY}, {160.0F, 100.0F}, hub,
-                               "OpenSettings", [hub] { hub->OpenSettings(); });
+  Button* settings = AddButton(panel, "SettingsBtn", UiBuilder::TopLeft, {700.0F, kTopRowY}, {160.0F, 100.0F},
+                               hub, "OpenSettings", [hub] { hub->OpenSettings(); });
   AddLabel(RectOf(settings), "Label", "Settings", "Settings");
   refs->SettingsBtn = settings->gameObject();
 
-  Button* play = AddButton(panel, "PlayBtn", kTopRight, {-150.0F, kTopRowY}, kButtonSize, hub, "Play",
-                           [hub] { hub->Play(); });
+  Button* play = AddButton(panel, "PlayBtn", UiBuilder::TopRight, {-150.0F, kTopRowY}, kButtonSize, hub,
+                           "Play", [hub] { hub->Play(); });
   AddLabel(RectOf(play), "Label", "Play", "Play");
   hub->playBtn = play->gameObject();
   refs->PlayBtn = play->gameObject();
 }
 
 void AddArrows(RectTransform* panel, MenuController* hub, MainMenuUIManager* refs) {
-  Button* before = AddButton(panel, "BeforeCarBtn", kLeft, {80.0F, 0.0F}, {100.0F, 160.0F}, hub, "BeforeCar",
-                             [hub] { hub->BeforeCar(); });
+  Button* before = AddButton(panel, "BeforeCarBtn", UiBuilder::Left, {80.0F, 0.0F}, {100.0F, 160.0F}, hub,
+                             "BeforeCar", [hub] { hub->BeforeCar(); });
   AddLabel(RectOf(before), "Label", "<");
-  Button* next = AddButton(panel, "NextCarBtn", kRight, {-80.0F, 0.0F}, {100.0F, 160.0F}, hub, "NextCar",
-                           [hub] { hub->NextCar(); });
+  Button* next = AddButton(panel, "NextCarBtn", UiBuilder::Right, {-80.0F, 0.0F}, {100.0F, 160.0F}, hub,
+                           "NextCar", [hub] { hub->NextCar(); });
   AddLabel(RectOf(next), "Label", ">");
   // The next arrow first: it decides whether the arrows are enabled.
   hub->_arrows = {next, before};
@@ -305,58 +300,60 @@ void AddArrows(RectTransform* panel, MenuController* hub, MainMenuUIManager* ref
 void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager* refs) {
   const glm::vec2 centre{0.0F, kBottomRowY};
 
-  Button* tuning = AddButton(panel, "TuningBtn", kBottom, {-300.0F, kBottomRowY}, kButtonSize);
+  Button* tuning = AddButton(panel, "TuningBtn", UiBuilder::Bottom, {-300.0F, kBottomRowY}, kButtonSize);
   AddLabel(RectOf(tuning), "Label", "Tuning", "Tuning");
-  // The tuning screens are not there yet: opening them would only hide the menu.
+  // Opening the tuning screens would only hide the menu.
+  // pending: the garage tuning menus, which make this button work
   tuning->SetInteractable(false);
   hub->tuningBtn = tuning->gameObject();
   refs->TuningBtn = tuning->gameObject();
 
-  Button* buy =
-      AddButton(panel, "BuyBtn", kBottom, centre, kButtonSize, hub, "BuyCar", [hub] { hub->BuyCar(true); });
+  Button* buy = AddButton(panel, "BuyBtn", UiBuilder::Bottom, centre, kButtonSize, hub, "BuyCar",
+                          [hub] { hub->BuyCar(true); });
   hub->carPriceText = AddLabel(RectOf(buy), "Price", "");
   hub->carBuyButton = buy;
   refs->BuyBtn = buy->gameObject();
 
-  Button* ad = AddButton(panel, "AdRewardBtn", kBottom, centre, kButtonSize, hub, "ShowReward",
+  Button* ad = AddButton(panel, "AdRewardBtn", UiBuilder::Bottom, centre, kButtonSize, hub, "ShowReward",
                          [hub] { hub->ShowReward(); });
   hub->adBtnText = AddLabel(RectOf(ad), "Count", "");
   hub->adBuyButton = ad;
   refs->AdRewardBtn = ad->gameObject();
 
-  Button* soon = AddButton(panel, "ComingSoon", kBottom, centre, kButtonSize);
+  Button* soon = AddButton(panel, "ComingSoon", UiBuilder::Bottom, centre, kButtonSize);
   AddLabel(RectOf(soon), "Label", "Coming soon", "ComingSoon");
   hub->comingSoonButton = soon;
   refs->ComingSoon = soon->gameObject();
 
-  Button* career = AddButton(panel, "CareerBtn", kBottom, centre, kButtonSize);
+  Button* career = AddButton(panel, "CareerBtn", UiBuilder::Bottom, centre, kButtonSize);
   AddLabel(RectOf(career), "Label", "Career", "Career");
   hub->CareerButton = career;  // the hub binds its click while active
 
-  Button* puzzle = AddButton(panel, "PuzzleBuyBtn", kBottom, centre, kButtonSize, hub, "BuyCarPuzzle",
-                             [hub] { hub->BuyCarPuzzle(); });
+  Button* puzzle = AddButton(panel, "PuzzleBuyBtn", UiBuilder::Bottom, centre, kButtonSize, hub,
+                             "BuyCarPuzzle", [hub] { hub->BuyCarPuzzle(); });
   hub->carBuyButtonPuzzleText = AddLabel(RectOf(puzzle), "Price", "");
   hub->carBuyButtonPuzzle = puzzle;
 
-  Button* event = AddButton(panel, "EventBtn", kBottom, centre, kButtonSize);
+  Button* event = AddButton(panel, "EventBtn", UiBuilder::Bottom, centre, kButtonSize);
   RichText* eventLabel = AddLabel(RectOf(event), "Label", "Event");
   hub->eventButtonText = eventLabel->gameObject()->AddComponent<engine::ui::LocalizedLabel>();
   hub->eventButton = event;  // the hub binds its click while active
   hub->eventBtn = event->gameObject();
   refs->EventButtonPosition = event->gameObject();
 
-  Button* preview = AddButton(panel, "PreviewButton", kBottom, {300.0F, kBottomRowY}, kButtonSize, hub,
-                              "Preview", [hub] { hub->Preview(MainMenuObjects::PreviewSeconds); });
+  Button* preview = AddButton(panel, "PreviewButton", UiBuilder::Bottom, {300.0F, kBottomRowY}, kButtonSize,
+                              hub, "Preview", [hub] { hub->Preview(MainMenuObjects::PreviewSeconds); });
   AddLabel(RectOf(preview), "Label", "Preview", "Preview");
   hub->previewBtn = preview->gameObject();
   refs->PreviewButton = preview->gameObject();
 
-  Button* events = AddButton(panel, "AdditionalEventBtn", kBottom, {-640.0F, kBottomRowY}, kButtonSize);
+  Button* events =
+      AddButton(panel, "AdditionalEventBtn", UiBuilder::Bottom, {-640.0F, kBottomRowY}, kButtonSize);
   AddLabel(RectOf(events), "Label", "Event", "Event");
   hub->additionalEventBtn = events->gameObject();
 
-  Button* freeMoney = AddButton(panel, "FreeMoneyButton", kBottom, {640.0F, kBottomRowY}, kButtonSize, hub,
-                                "ShowRewardMoney", [hub] { hub->ShowRewardMoney(); });
+  Button* freeMoney = AddButton(panel, "FreeMoneyButton", UiBuilder::Bottom, {640.0F, kBottomRowY},
+                                kButtonSize, hub, "ShowRewardMoney", [hub] { hub->ShowRewardMoney(); });
   AddLabel(RectOf(freeMoney), "Label", "+" + engine::FormatN0(MenuController::RewardMoney));
   refs->FreeMoneyButton = freeMoney->gameObject();
 
@@ -373,11 +370,11 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   RectTransform* panel = AddPopUpPanel(canvas, "NicknamePanel");
   RectTransform* window = AddWindow(panel, {700.0F, 420.0F});
   RectTransform* title =
-      Place(engine::ui::AddUIChild(window, "Title"), kCenter, {0.0F, 150.0F}, {600.0F, 60.0F});
+      Place(engine::ui::AddUIChild(window, "Title"), UiBuilder::Center, {0.0F, 150.0F}, {600.0F, 60.0F});
   AddLabel(title, "Label", "Change nickname", "ChangeNickname");
 
-  RectTransform* field =
-      Place(engine::ui::AddUIChild(window, "NicknameInput"), kCenter, {0.0F, 50.0F}, {500.0F, 80.0F});
+  RectTransform* field = Place(engine::ui::AddUIChild(window, "NicknameInput"), UiBuilder::Center,
+                               {0.0F, 50.0F}, {500.0F, 80.0F});
   Image* fieldImage = AddImage(field, engine::Color::white());
   auto* input = field->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(fieldImage);
@@ -388,18 +385,18 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
                                               [hub](const std::string&) { hub->CheckNickname(); });
   hub->nicknameInput = input;
 
-  RectTransform* hint =
-      Place(engine::ui::AddUIChild(window, "NicknameHint"), kCenter, {0.0F, -20.0F}, {600.0F, 40.0F});
+  RectTransform* hint = Place(engine::ui::AddUIChild(window, "NicknameHint"), UiBuilder::Center,
+                              {0.0F, -20.0F}, {600.0F, 40.0F});
   AddLabel(hint, "Label", "3 to 20 characters", "NicknameHint");
   hint->gameObject()->SetActive(false);
   hub->errorTextNickname = hint->gameObject();
 
-  Button* save = AddButton(window, "SaveBtn", kCenter, {0.0F, -120.0F}, kButtonSize, hub, "SaveNickname",
-                           [hub] { hub->SaveNickname(); });
+  Button* save = AddButton(window, "SaveBtn", UiBuilder::Center, {0.0F, -120.0F}, kButtonSize, hub,
+                           "SaveNickname", [hub] { hub->SaveNickname(); });
   hub->priceChangeNicknameText = AddLabel(RectOf(save), "Price", "");
   hub->changeNicknameButton = save;
 
-  Button* close = AddButton(window, "CloseBtn", kTopRight, {-40.0F, -40.0F}, {60.0F, 60.0F}, hub,
+  Button* close = AddButton(window, "CloseBtn", UiBuilder::TopRight, {-40.0F, -40.0F}, {60.0F, 60.0F}, hub,
                             "StatusNickname", [hub] { hub->StatusNickname(false); });
   AddLabel(RectOf(close), "Label", "X");
   hub->closeBtn = close->gameObject();
@@ -412,7 +409,7 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
   auto* panel = screen->gameObject()->AddComponent<ModeSelectionPanel>();
 
   RectTransform* row =
-      Place(engine::ui::AddUIChild(screen, "Modes"), kCenter, {0.0F, 0.0F}, {1500.0F, 300.0F});
+      Place(engine::ui::AddUIChild(screen, "Modes"), UiBuilder::Center, {0.0F, 0.0F}, {1500.0F, 300.0F});
   auto* layout = row->gameObject()->AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout->SetSpacing(20.0F);
   layout->SetChildControlWidth(false);
@@ -431,7 +428,7 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
                               {"CareerModeBtn", ModeType::Career, "Career"},
                               {"PatrolBtn", ModeType::Patrol, "Patrol"}};
   for (const ModeButton& entry : modes) {
-    Button* button = AddButton(row, entry.name, kCenter, {0.0F, 0.0F}, {260.0F, 260.0F});
+    Button* button = AddButton(row, entry.name, UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 260.0F});
     AddLabel(RectOf(button), "Label", entry.key, entry.key);
     auto* modeButton = button->gameObject()->AddComponent<ModeSelectionButton>();
     modeButton->_targetMode = entry.mode;
@@ -446,7 +443,7 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
       career->_blocker = blocker->gameObject();
     }
   }
-  Button* back = AddButton(screen, "BackBtn", kTopLeft, {120.0F, -70.0F}, {200.0F, 100.0F});
+  Button* back = AddButton(screen, "BackBtn", UiBuilder::TopLeft, {120.0F, -70.0F}, {200.0F, 100.0F});
   AddLabel(RectOf(back), "Label", "Back", "Back");
   panel->_closeButton = back;
   screen->gameObject()->SetActive(false);
@@ -464,13 +461,13 @@ void AddConfirmPanel(RectTransform* canvas, MenuController* hub) {
   RectTransform* panel = AddPopUpPanel(canvas, "ConfirmPanel");
   RectTransform* window = AddWindow(panel, {700.0F, 360.0F});
   RectTransform* question =
-      Place(engine::ui::AddUIChild(window, "Question"), kCenter, {0.0F, 80.0F}, {600.0F, 80.0F});
+      Place(engine::ui::AddUIChild(window, "Question"), UiBuilder::Center, {0.0F, 80.0F}, {600.0F, 80.0F});
   AddLabel(question, "Label", "Open the link?", "OpenLinkQuestion");
-  Button* open = AddButton(window, "OpenBtn", kCenter, {-150.0F, -90.0F}, kButtonSize, hub, "OpenUrl",
-                           [hub] { hub->OpenUrl(); });
+  Button* open = AddButton(window, "OpenBtn", UiBuilder::Center, {-150.0F, -90.0F}, kButtonSize, hub,
+                           "OpenUrl", [hub] { hub->OpenUrl(); });
   AddLabel(RectOf(open), "Label", "Open", "Open");
-  Button* back = AddButton(window, "BackBtn", kCenter, {150.0F, -90.0F}, kButtonSize, hub, "BackContacts",
-                           [hub] { hub->BackContacts(); });
+  Button* back = AddButton(window, "BackBtn", UiBuilder::Center, {150.0F, -90.0F}, kButtonSize, hub,
+                           "BackContacts", [hub] { hub->BackContacts(); });
   AddLabel(RectOf(back), "Label", "Back", "Back");
   hub->confirmPanel = panel->gameObject();
 }

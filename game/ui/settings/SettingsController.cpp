@@ -11,6 +11,7 @@
 #include "engine/device/Device.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -72,37 +73,14 @@ bool HasToggle(const SimpleToggleSettings* toggle, const char* operation) {
 }  // namespace
 
 std::string_view SettingsController::LanguageName(Languages language) {
-  switch (language) {
-    case Languages::Russian:
-      return "Russian";
-    case Languages::English:
-      return "English";
-    case Languages::Arabic:
-      return "Arabic";
-    case Languages::Dutch:
-      return "Dutch";
-    case Languages::French:
-      return "French";
-    case Languages::German:
-      return "German";
-    case Languages::Italian:
-      return "Italian";
-    case Languages::Japanese:
-      return "Japanese";
-    case Languages::Korean:
-      return "Korean";
-    case Languages::Polish:
-      return "Polish";
-    case Languages::Portuguese:
-      return "Portuguese";
-    case Languages::Spanish:
-      return "Spanish";
-    case Languages::Turkish:
-      return "Turkish";
-    case Languages::Ukrainian:
-      return "Ukrainian";
-  }
-  return "English";
+  static constexpr engine::EnumName<Languages> kNames[] = {
+      {Languages::Russian, "Russian"}, {Languages::English, "English"},       {Languages::Arabic, "Arabic"},
+      {Languages::Dutch, "Dutch"},     {Languages::French, "French"},         {Languages::German, "German"},
+      {Languages::Italian, "Italian"}, {Languages::Japanese, "Japanese"},     {Languages::Korean, "Korean"},
+      {Languages::Polish, "Polish"},   {Languages::Portuguese, "Portuguese"}, {Languages::Spanish, "Spanish"},
+      {Languages::Turkish, "Turkish"}, {Languages::Ukrainian, "Ukrainian"},
+  };
+  return engine::EnumNameOr(language, kNames, "English");
 }
 
 engine::Event<int>& SettingsController::ChangeDistEvent() { return engine::Statics<Statics>().changeDist; }

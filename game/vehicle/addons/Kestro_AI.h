@@ -5,7 +5,8 @@
 namespace tarn {
 
 // An optional car add-on, found through the car's add-on holder. Declared here so
-// the holder can find it; its behaviour arrives with the add-on itself.
+// the holder can find it.
+// pending: the AI driver add-on, which brings its behaviour
 class Kestro_AI : public Kestro_Component {};
 
 }  // namespace tarn

@@ -5,7 +5,8 @@
 
 namespace tarn {
 
-// Mesh and wheel deformation. Only the contact entry point for now.
+// Mesh and wheel deformation: the contact entry point.
+// pending: the car damage model, which deforms the meshes and wheels
 class Kestro_Damage : public Kestro_Component {
  public:
   virtual void OnCollision(const engine::Collision& collision) { ++contacts; }

@@ -4,7 +4,8 @@
 
 namespace tarn {
 
-// Tows a trailer that touches its trigger. Only the release entry point for now.
+// Tows a trailer that touches its trigger: the release entry point.
+// pending: trailer towing
 class Kestro_TrailerAttacher : public Kestro_Component {
  public:
   bool attached = false;

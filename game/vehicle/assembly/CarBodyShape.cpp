@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/text/EnumNames.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 
 namespace tarn {
@@ -13,15 +14,12 @@ constexpr DriveLayout kLayouts[] = {DriveLayout::Front, DriveLayout::Rear, Drive
 }  // namespace
 
 const char* CarBodyShape::LayoutName(DriveLayout drive) {
-  switch (drive) {
-    case DriveLayout::Front:
-      return "Front";
-    case DriveLayout::All:
-      return "All";
-    case DriveLayout::Rear:
-      break;
-  }
-  return "Rear";
+  static constexpr engine::EnumName<DriveLayout> kNames[] = {
+      {DriveLayout::Front, "Front"},
+      {DriveLayout::All, "All"},
+      {DriveLayout::Rear, "Rear"},
+  };
+  return engine::EnumNameOr(drive, kNames, "Rear");
 }
 
 DriveLayout CarBodyShape::Layout() const {

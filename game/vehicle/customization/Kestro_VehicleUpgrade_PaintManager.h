@@ -6,8 +6,8 @@
 namespace tarn {
 
 // The car's paint upgrade, which the customisation applier initialises and the
-// customisation manager commands. Painting arrives with the upgrade components; until
-// then it only notes what it was asked.
+// customisation manager commands; it only notes what it was asked.
+// pending: the upgrade components, which bring the painting
 class Kestro_VehicleUpgrade_PaintManager : public engine::Component {
  public:
   void Initialize() { ++initializeCalls; }

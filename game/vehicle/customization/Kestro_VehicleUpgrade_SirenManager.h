@@ -5,8 +5,8 @@
 namespace tarn {
 
 // The car's roof sirens: shows the chosen one. The customisation applier initialises
-// it and the customisation manager commands it; the sirens arrive with the upgrade
-// components, and until then it only notes what it was asked.
+// it and the customisation manager commands it; it only notes what it was asked.
+// pending: the upgrade components, which bring the sirens
 class Kestro_VehicleUpgrade_SirenManager : public engine::Component {
  public:
   void Initialize() { ++initializeCalls; }

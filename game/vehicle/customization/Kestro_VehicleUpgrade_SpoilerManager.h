@@ -7,8 +7,8 @@ namespace tarn {
 
 // The car's spoilers: shows the chosen one and, with paintSpoilers, paints them with
 // the body. The customisation applier initialises it and the customisation manager
-// commands it; the spoilers arrive with the upgrade components, and until then it only
-// notes what it was asked.
+// commands it; it only notes what it was asked.
+// pending: the upgrade components, which bring the spoilers
 class Kestro_VehicleUpgrade_SpoilerManager : public engine::Component {
  public:
   bool paintSpoilers = false;

@@ -5,8 +5,8 @@
 namespace tarn {
 
 // The car's engine, handling and brake levels, which the customisation applier
-// initialises and the customisation manager raises. The levels arrive with the upgrade
-// components; until then it only notes what it was asked.
+// initialises and the customisation manager raises; it only notes what it was asked.
+// pending: the upgrade components, which bring the levels
 class Kestro_VehicleUpgrade_UpgradeManager : public engine::Component {
  public:
   void Initialize() { ++initializeCalls; }

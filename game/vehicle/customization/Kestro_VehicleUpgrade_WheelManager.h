@@ -5,8 +5,9 @@
 namespace tarn {
 
 // The car's wheel upgrade (picks a model of the changeable wheels), which the
-// customisation applier initialises and the customisation manager commands. The
-// change arrives with the upgrade components; until then it only notes what it was asked.
+// customisation applier initialises and the customisation manager commands; it only
+// notes what it was asked.
+// pending: the upgrade components, which bring the change of wheels
 class Kestro_VehicleUpgrade_WheelManager : public engine::Component {
  public:
   void Initialize() { ++initializeCalls; }

@@ -28,13 +28,6 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::Text;
 
-constexpr glm::vec2 kReferenceResolution{1920.0f, 1080.0f};
-constexpr glm::vec2 kBottomLeft{0.0f, 0.0f};
-constexpr glm::vec2 kBottomRight{1.0f, 0.0f};
-constexpr glm::vec2 kBottomCenter{0.5f, 0.0f};
-constexpr glm::vec2 kTopCenter{0.5f, 1.0f};
-constexpr glm::vec2 kTopRight{1.0f, 1.0f};
-constexpr glm::vec2 kCenter{0.5f, 0.5f};
 constexpr engine::Color kInvisible{1.0f, 1.0f, 1.0f, 0.0f};
 constexpr engine::Color kUnlit{0.0f, 0.0f, 0.0f, 0.2f};
 // The needle rests pointing down-left and sweeps 240 degrees clockwise to 8000 rpm.
@@ -71,7 +64,7 @@ Text* AddLabel(RectTransform* parent, std::string name, std::string text, glm::v
 
 Image* AddIcon(RectTransform* parent, const char* name, glm::vec2 position) {
   constexpr glm::vec2 kIconSize{56.0f, 56.0f};
-  RectTransform* rect = Place(engine::ui::AddUIChild(parent, name), kBottomCenter, position, kIconSize);
+  RectTransform* rect = Place(engine::ui::AddUIChild(parent, name), UiBuilder::Bottom, position, kIconSize);
   Image* icon = AddImage(rect, name, kIconSize);
   icon->SetColor(kUnlit);
   icon->SetRaycastTarget(false);
@@ -89,16 +82,16 @@ Kestro_UIController* AddPedal(RectTransform* parent, const char* name, glm::vec2
 }
 
 void BuildDashboard(RectTransform* canvasRect, Kestro_UIManager& manager) {
-  RectTransform* dash =
-      Place(engine::ui::AddUIChild(canvasRect, "Dashboard"), kBottomCenter, {0.0f, 0.0f}, {900.0f, 420.0f});
+  RectTransform* dash = Place(engine::ui::AddUIChild(canvasRect, "Dashboard"), UiBuilder::Bottom,
+                              {0.0f, 0.0f}, {900.0f, 420.0f});
   dash->SetPivot({0.5f, 0.0f});
   manager.dashboard = dash->gameObject();
 
   RectTransform* dial =
-      Place(engine::ui::AddUIChild(dash, "Speedometer"), kBottomCenter, {0.0f, 190.0f}, {300.0f, 300.0f});
+      Place(engine::ui::AddUIChild(dash, "Speedometer"), UiBuilder::Bottom, {0.0f, 190.0f}, {300.0f, 300.0f});
   AddImage(dial, "Speedometer", {300.0f, 300.0f})->SetRaycastTarget(false);
   RectTransform* needle =
-      Place(engine::ui::AddUIChild(dial, "Needle"), kCenter, {0.0f, 0.0f}, {16.0f, 130.0f});
+      Place(engine::ui::AddUIChild(dial, "Needle"), UiBuilder::Center, {0.0f, 0.0f}, {16.0f, 130.0f});
   needle->SetPivot({0.5f, 0.0f});
   needle->transform()->SetLocalEulerAngles({0.0f, 0.0f, kNeedleRestAngle});
   AddImage(needle, "SpeedometerNeedle", {16.0f, 130.0f})->SetRaycastTarget(false);
@@ -106,14 +99,14 @@ void BuildDashboard(RectTransform* canvasRect, Kestro_UIManager& manager) {
   manager.speedometer.turnAxis = SpeedOMeter::TurnAxis::Z;
   manager.speedometer.multiplierRotation = kNeedleDegreesPerRpm;
 
-  manager.speedText = AddLabel(dash, "Speed", "0", kBottomCenter, {0.0f, 215.0f}, {200.0f, 80.0f}, 64);
-  AddLabel(dash, "SpeedUnit", "km/h", kBottomCenter, {0.0f, 160.0f}, {120.0f, 30.0f}, 24);
-  manager.gearText = AddLabel(dash, "Gear", "N", kBottomCenter, {0.0f, 100.0f}, {80.0f, 60.0f}, 48);
-  manager.RPMText = AddLabel(dash, "RPM", "0", kBottomCenter, {-300.0f, 150.0f}, {160.0f, 50.0f}, 40);
-  AddLabel(dash, "RPMUnit", "rpm", kBottomCenter, {-300.0f, 110.0f}, {120.0f, 30.0f}, 24);
+  manager.speedText = AddLabel(dash, "Speed", "0", UiBuilder::Bottom, {0.0f, 215.0f}, {200.0f, 80.0f}, 64);
+  AddLabel(dash, "SpeedUnit", "km/h", UiBuilder::Bottom, {0.0f, 160.0f}, {120.0f, 30.0f}, 24);
+  manager.gearText = AddLabel(dash, "Gear", "N", UiBuilder::Bottom, {0.0f, 100.0f}, {80.0f, 60.0f}, 48);
+  manager.RPMText = AddLabel(dash, "RPM", "0", UiBuilder::Bottom, {-300.0f, 150.0f}, {160.0f, 50.0f}, 40);
+  AddLabel(dash, "RPMUnit", "rpm", UiBuilder::Bottom, {-300.0f, 110.0f}, {120.0f, 30.0f}, 24);
   manager.totalDistance =
-      AddLabel(dash, "TotalDistance", "0.00", kBottomCenter, {300.0f, 150.0f}, {160.0f, 50.0f}, 40);
-  AddLabel(dash, "TotalDistanceUnit", "km", kBottomCenter, {300.0f, 110.0f}, {120.0f, 30.0f}, 24);
+      AddLabel(dash, "TotalDistance", "0.00", UiBuilder::Bottom, {300.0f, 150.0f}, {160.0f, 50.0f}, 40);
+  AddLabel(dash, "TotalDistanceUnit", "km", UiBuilder::Bottom, {300.0f, 110.0f}, {120.0f, 30.0f}, 24);
 
   manager.left = AddIcon(dash, "LeftIndicator", {-200.0f, 330.0f});
   manager.right = AddIcon(dash, "RightIndicator", {200.0f, 330.0f});
@@ -123,7 +116,7 @@ void BuildDashboard(RectTransform* canvasRect, Kestro_UIManager& manager) {
   manager.headlights = AddIcon(dash, "Headlights", {75.0f, 30.0f});
 
   RectTransform* bar =
-      Place(engine::ui::AddUIChild(dash, "NOS"), kBottomCenter, {0.0f, 380.0f}, {300.0f, 24.0f});
+      Place(engine::ui::AddUIChild(dash, "NOS"), UiBuilder::Bottom, {0.0f, 380.0f}, {300.0f, 24.0f});
   Image* fill = AddImage(bar, "NOS", {300.0f, 24.0f});
   fill->SetType(Image::Type::Filled);
   fill->SetFillMethod(Image::FillMethod::Horizontal);
@@ -135,27 +128,27 @@ void BuildControls(RectTransform* canvasRect, VehicleCanvas& out) {
   RectTransform* controls = Stretch(engine::ui::AddUIChild(canvasRect, "MobileControllers"));
   out.controls = controls->gameObject();
 
-  out.throttle = AddPedal(controls, "Throttle", kBottomRight, {-150.0f, 200.0f}, {160.0f, 240.0f});
-  out.brake = AddPedal(controls, "Brake", kBottomRight, {-340.0f, 160.0f}, {160.0f, 160.0f});
-  out.ebrake = AddPedal(controls, "Handbrake", kBottomRight, {-520.0f, 130.0f}, {120.0f, 120.0f});
-  out.nos = AddPedal(controls, "NOS", kBottomRight, {-150.0f, 440.0f}, {130.0f, 130.0f});
-  out.left = AddPedal(controls, "Left", kBottomLeft, {130.0f, 160.0f}, {160.0f, 160.0f});
-  out.right = AddPedal(controls, "Right", kBottomLeft, {320.0f, 160.0f}, {160.0f, 160.0f});
+  out.throttle = AddPedal(controls, "Throttle", UiBuilder::BottomRight, {-150.0f, 200.0f}, {160.0f, 240.0f});
+  out.brake = AddPedal(controls, "Brake", UiBuilder::BottomRight, {-340.0f, 160.0f}, {160.0f, 160.0f});
+  out.ebrake = AddPedal(controls, "Handbrake", UiBuilder::BottomRight, {-520.0f, 130.0f}, {120.0f, 120.0f});
+  out.nos = AddPedal(controls, "NOS", UiBuilder::BottomRight, {-150.0f, 440.0f}, {130.0f, 130.0f});
+  out.left = AddPedal(controls, "Left", UiBuilder::BottomLeft, {130.0f, 160.0f}, {160.0f, 160.0f});
+  out.right = AddPedal(controls, "Right", UiBuilder::BottomLeft, {320.0f, 160.0f}, {160.0f, 160.0f});
   // Where the brake goes when the car is steered by tilting and the left side is free.
-  RectTransform* fakeBrake = Place(engine::ui::AddUIChild(controls, "FakeBrakePos"), kBottomLeft,
+  RectTransform* fakeBrake = Place(engine::ui::AddUIChild(controls, "FakeBrakePos"), UiBuilder::BottomLeft,
                                    {200.0f, 160.0f}, {160.0f, 160.0f});
 
-  RectTransform* wheel = Place(engine::ui::AddUIChild(controls, "SteeringWheel"), kBottomLeft,
+  RectTransform* wheel = Place(engine::ui::AddUIChild(controls, "SteeringWheel"), UiBuilder::BottomLeft,
                                {270.0f, 270.0f}, {380.0f, 380.0f});
   RectTransform* wheelImage = Stretch(engine::ui::AddUIChild(wheel, "Wheel"));
   out.steeringWheel = wheel->gameObject()->AddComponent<Kestro_UI_SteeringWheelController>();
   out.steeringWheel->steeringWheelTexture = AddImage(wheelImage, "SteeringWheel", {380.0f, 380.0f});
 
-  RectTransform* stick =
-      Place(engine::ui::AddUIChild(controls, "Joystick"), kBottomLeft, {260.0f, 240.0f}, {300.0f, 300.0f});
+  RectTransform* stick = Place(engine::ui::AddUIChild(controls, "Joystick"), UiBuilder::BottomLeft,
+                               {260.0f, 240.0f}, {300.0f, 300.0f});
   AddImage(stick, "JoystickBackground", {300.0f, 300.0f});
   RectTransform* handle =
-      Place(engine::ui::AddUIChild(stick, "Handle"), kCenter, {0.0f, 0.0f}, {120.0f, 120.0f});
+      Place(engine::ui::AddUIChild(stick, "Handle"), UiBuilder::Center, {0.0f, 0.0f}, {120.0f, 120.0f});
   AddImage(handle, "JoystickHandle", {120.0f, 120.0f})->SetRaycastTarget(false);
   out.joystick = stick->gameObject()->AddComponent<Kestro_UI_Joystick>();
   out.joystick->backgroundSprite = stick;
@@ -186,7 +179,7 @@ VehicleCanvas VehicleCanvasBuilder::Build(engine::Transform* parent) {
   out.canvas->SetRenderMode(engine::ui::RenderMode::ScreenSpaceOverlay);
   auto* scaler = root->AddComponent<engine::ui::CanvasScaler>();
   scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-  scaler->SetReferenceResolution(kReferenceResolution);
+  scaler->SetReferenceResolution(UiBuilder::ReferenceResolution);
   scaler->SetMatchWidthOrHeight(1.0f);
   root->AddComponent<engine::ui::GraphicRaycaster>();
   out.manager = root->AddComponent<Kestro_UIManager>();
@@ -204,17 +197,18 @@ VehicleCanvas VehicleCanvasBuilder::Build(engine::Transform* parent) {
   out.manager->mobileControllers = out.controls;
   out.dashboard = out.manager->dashboard.Get();
 
-  RectTransform* money =
-      Place(engine::ui::AddUIChild(rootRect, "MoneyPos"), kTopRight, {-220.0f, -80.0f}, {10.0f, 10.0f});
+  RectTransform* money = Place(engine::ui::AddUIChild(rootRect, "MoneyPos"), UiBuilder::TopRight,
+                               {-220.0f, -80.0f}, {10.0f, 10.0f});
   out.manager->moneyPos = AddClearImage(money, false);
 
   RectTransform* notice =
-      Place(engine::ui::AddUIChild(rootRect, "Informer"), kTopCenter, {0.0f, -160.0f}, {900.0f, 60.0f});
+      Place(engine::ui::AddUIChild(rootRect, "Informer"), UiBuilder::Top, {0.0f, -160.0f}, {900.0f, 60.0f});
   auto* group = notice->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   group->SetBlocksRaycasts(false);
   out.informer = notice->gameObject()->AddComponent<Kestro_UI_Informer>();
   out.informer->cGroup = group;
-  out.informer->informerText = AddLabel(notice, "Text", "", kCenter, {0.0f, 0.0f}, {900.0f, 60.0f}, 36);
+  out.informer->informerText =
+      AddLabel(notice, "Text", "", UiBuilder::Center, {0.0f, 0.0f}, {900.0f, 60.0f}, 36);
 
   root->SetActive(true);
   return out;

@@ -4,8 +4,8 @@
 
 namespace tarn {
 
-// Records and replays a car's drive. Only its mode switches for now; the clips arrive
-// with the recorder itself.
+// Records and replays a car's drive: its mode switches.
+// pending: the drive recorder, which brings the clips
 class Kestro_Recorder : public Kestro_Component {
  public:
   enum class Mode { Neutral = 0, Play = 1, Record = 2 };

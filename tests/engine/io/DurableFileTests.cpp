@@ -9,18 +9,12 @@
 
 #include "engine/io/DurableFile.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -46,9 +40,9 @@ TEST(DurableFileTest, ReplacesTheWholeFileAndLeavesNothingBeside) {
   const fs::path file = dir.path() / "new" / "state.json";
   ASSERT_EQ(ReplaceFileDurably(file, "first"), std::nullopt) << "the folder is made";
   ASSERT_EQ(ReplaceFileDurably(file, "second, longer than the first"), std::nullopt);
-  EXPECT_EQ(ReadText(file), "second, longer than the first");
+  EXPECT_EQ(test::ReadFile(file), "second, longer than the first");
   ASSERT_EQ(ReplaceFileDurably(file, ""), std::nullopt);
-  EXPECT_EQ(ReadText(file), "");
+  EXPECT_EQ(test::ReadFile(file), "");
   EXPECT_EQ(Names(file.parent_path()), (std::set<std::string>{"state.json"}));
 }
 
@@ -66,7 +60,7 @@ TEST(DurableFileTest, AFailureIsNamedAndKeepsThePreviousFile) {
   const auto overFolder = ReplaceFileDurably(file, "x");
   ASSERT_TRUE(overFolder);
   EXPECT_NE(overFolder->find("cannot rename over " + file.string()), std::string::npos) << *overFolder;
-  EXPECT_EQ(ReadText(file / "inside"), "kept");
+  EXPECT_EQ(test::ReadFile(file / "inside"), "kept");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"blocker", "state.json"})) << "the temporary went";
 }
 

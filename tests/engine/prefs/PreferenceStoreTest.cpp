@@ -15,18 +15,12 @@
 #include "engine/core/Application.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -88,7 +82,7 @@ TEST_F(PreferenceStoreTest, FileIsCompactSortedAndRepeatable) {
   store.SetFloat("whole", 2.0f);
   ASSERT_TRUE(store.Save());
   const std::string expected = R"({"a.b":{"i":5},"b":{"f":0.1},"whole":{"f":2},"Ключ":{"s":"значение"}})";
-  EXPECT_EQ(ReadText(file()), expected);
+  EXPECT_EQ(test::ReadFile(file()), expected);
 
   // Equal stores give equal files, whatever order the values were set in.
   PreferenceStore other(dir_.path() / "other");
@@ -97,7 +91,7 @@ TEST_F(PreferenceStoreTest, FileIsCompactSortedAndRepeatable) {
   other.SetString("Ключ", "значение");
   other.SetFloat("b", 0.1f);
   ASSERT_TRUE(other.Save());
-  EXPECT_EQ(ReadText(other.file()), expected);
+  EXPECT_EQ(test::ReadFile(other.file()), expected);
 }
 
 TEST_F(PreferenceStoreTest, ReadsOfTheWrongKindOrAbsentKeysGiveTheDefault) {
@@ -128,11 +122,11 @@ TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllReachTheFile) {
   store.DeleteKey("never there");
   EXPECT_FALSE(store.HasKey("a"));
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), R"({"b":{"i":2}})");
+  EXPECT_EQ(test::ReadFile(file()), R"({"b":{"i":2}})");
   store.DeleteAll();
   EXPECT_EQ(store.Count(), 0u);
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), "{}");
+  EXPECT_EQ(test::ReadFile(file()), "{}");
   EXPECT_EQ(PreferenceStore(folder()).Count(), 0u);
 }
 
@@ -140,7 +134,7 @@ TEST_F(PreferenceStoreTest, SaveSkipsTheWriteWhenNothingChanged) {
   PreferenceStore store(folder());
   // A store that never changed still writes its first file.
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), "{}");
+  EXPECT_EQ(test::ReadFile(file()), "{}");
   store.SetInt("laps", 3);
   ASSERT_TRUE(store.Save());
 
@@ -151,24 +145,24 @@ TEST_F(PreferenceStoreTest, SaveSkipsTheWriteWhenNothingChanged) {
   store.DeleteKey("absent");
   EXPECT_FALSE(store.dirty());
   EXPECT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), marker);
+  EXPECT_EQ(test::ReadFile(file()), marker);
 
   // A file removed behind the store's back is written again.
   fs::remove(file());
   EXPECT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), R"({"laps":{"i":3}})");
+  EXPECT_EQ(test::ReadFile(file()), R"({"laps":{"i":3}})");
 
   store.SetInt("laps", 4);
   EXPECT_TRUE(store.dirty());
   EXPECT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()), R"({"laps":{"i":4}})");
+  EXPECT_EQ(test::ReadFile(file()), R"({"laps":{"i":4}})");
 }
 
 TEST_F(PreferenceStoreTest, FailedWriteKeepsThePreviousFileAndRetriesLater) {
   PreferenceStore store(folder());
   store.SetInt("gen", 1);
   ASSERT_TRUE(store.Save());
-  const std::string before = ReadText(file());
+  const std::string before = test::ReadFile(file());
 
   // No file descriptor left for the temporary makes the write fail, even as root.
   rlimit limits{};
@@ -183,7 +177,7 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsThePreviousFileAndRetriesLater) {
   const bool saved = store.Save();
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(ReadText(file()), before);
+  EXPECT_EQ(test::ReadFile(file()), before);
   EXPECT_TRUE(store.dirty());
   ASSERT_EQ(log_.Errors().size(), 1u);
   EXPECT_TRUE(Contains(log_.Errors(), folder().string() + "/prefs.json.")) << log_.Errors()[0];
@@ -216,7 +210,7 @@ TEST_F(PreferenceStoreTest, CorruptFileIsSetAsideUnderTheFirstUnusedName) {
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_FALSE(fs::exists(file()));
     const fs::path aside = folder() / ("prefs.json.corrupt-" + std::to_string(n));
-    EXPECT_EQ(ReadText(aside), text);
+    EXPECT_EQ(test::ReadFile(aside), text);
     ASSERT_EQ(log_.Errors().size(), 1u);
     EXPECT_TRUE(Contains(log_.Errors(), file().string()));
     EXPECT_TRUE(Contains(log_.Errors(), aside.string()));
@@ -264,7 +258,7 @@ TEST_F(PreferenceStoreTest, MalformedMembersAreDroppedAndTheRestKept) {
   // The file is rewritten without them at the next save.
   EXPECT_TRUE(store.dirty());
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(ReadText(file()),
+  EXPECT_EQ(test::ReadFile(file()),
             R"({"blank":{"s":""},"extra":{"i":3},"min":{"i":-2147483648},"named":{"f":"-Infinity"},)"
             R"("whole float":{"f":2}})");
 }
@@ -293,7 +287,7 @@ TEST_F(PreferenceStoreTest, NonFiniteAndSignedZeroFloatsRoundTrip) {
     store.SetFloat("nzero", -0.0f);
     ASSERT_TRUE(store.Save());
   }
-  EXPECT_EQ(ReadText(file()),
+  EXPECT_EQ(test::ReadFile(file()),
             R"({"inf":{"f":"Infinity"},"nan":{"f":"NaN"},"ninf":{"f":"-Infinity"},"nzero":{"f":-0.0}})");
   PreferenceStore back(folder());
   EXPECT_TRUE(std::isnan(back.GetFloat("nan")));
@@ -392,14 +386,14 @@ TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
     int broken = 0;
     std::string why;
     for (int look = 0; look < 400; ++look)
-      if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+      if (!HoldsOneGeneration(test::ReadFile(file()), why)) ++broken;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
     EXPECT_EQ(broken, 0) << why;
-    EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
+    EXPECT_TRUE(HoldsOneGeneration(test::ReadFile(file()), why)) << why;
   }
 }
 
@@ -432,7 +426,7 @@ TEST_F(PreferenceStoreTest, TwoStoresSavingOnOneFolderNeverMixTheirFiles) {
   int broken = 0;
   std::string why;
   for (int look = 0; look < 400; ++look)
-    if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+    if (!HoldsOneGeneration(test::ReadFile(file()), why)) ++broken;
   for (const pid_t saver : savers) {
     ::kill(saver, SIGKILL);
     int status = 0;
@@ -441,7 +435,7 @@ TEST_F(PreferenceStoreTest, TwoStoresSavingOnOneFolderNeverMixTheirFiles) {
   }
   ::close(ready[0]);
   EXPECT_EQ(broken, 0) << why;
-  EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
+  EXPECT_TRUE(HoldsOneGeneration(test::ReadFile(file()), why)) << why;
   // Both savers have ended: their last temporaries go at the next load.
   PreferenceStore after(folder());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);

@@ -18,6 +18,7 @@
 #include "support/CloudDevice.h"
 #include "support/ProgressSyncDevice.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -26,13 +27,6 @@ using authcloudsave::ConflictResolution;
 using engine::PlayerPrefs;
 using Service = ProgressCloudSyncService;
 using VT = PreferenceCloudSyncValueType;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ProgressCloudSyncTest : public test::AppFixture {
  protected:
@@ -251,7 +245,7 @@ TEST_F(ProgressCloudSyncTest, ImmediateKeysSaveTheStoreAndTwoWritesInOneSecondMa
   d.SetInt("Donate", 1);
   d.SetInt("MiamiBuy", 1);
   // Saved at once: a kill right now keeps the purchase.
-  EXPECT_NE(ReadFile(dataPath() / "prefs.json").find("MiamiBuy"), std::string::npos);
+  EXPECT_NE(test::ReadFile(dataPath() / "prefs.json").find("MiamiBuy"), std::string::npos);
   EXPECT_EQ(d.cloudSave.Runs(), 1);
   d.Tick();
   EXPECT_EQ(d.cloudSave.Runs(), 2);

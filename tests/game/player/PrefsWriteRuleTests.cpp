@@ -10,6 +10,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/player/PrefsWriteRule.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -17,12 +18,7 @@ namespace {
 class PrefsWriteRuleTests : public test::AppFixture {
  protected:
   engine::PreferenceStore& store() { return app().prefs(); }
-  std::string FileText() {
-    std::ifstream in(store().file(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string FileText() { return test::ReadFile(store().file()); }
 };
 
 TEST_F(PrefsWriteRuleTests, WritesAndFlushesNewValues) {

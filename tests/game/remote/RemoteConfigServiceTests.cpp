@@ -22,6 +22,7 @@
 #include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -92,12 +93,7 @@ class RemoteConfigServiceTest : public test::AppFixture {
       if (price.CarId == "Rio") return std::to_string(price.Price);
     return "none";
   }
-  std::string SavedPrefs() const {
-    std::ifstream in(dataPath() / "prefs.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string SavedPrefs() const { return test::ReadFile(dataPath() / "prefs.json"); }
   int Events(const std::string& name) const {
     const auto names = analytics->eventNames();
     return static_cast<int>(std::count(names.begin(), names.end(), name));

@@ -22,6 +22,7 @@
 #include "engine/core/Application.h"
 #include "platform/gameservices/FolderGamesClient.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn::platform {
 namespace {
@@ -31,11 +32,9 @@ using Bytes = SavedGameBytes;
 constexpr const char* kSlot = "rovenhale_progress";
 
 Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
-std::string Text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::int64_t VersionOf(const fs::path& json) {
+  return nlohmann::json::parse(test::ReadFile(json)).at("version");
 }
-std::int64_t VersionOf(const fs::path& json) { return nlohmann::json::parse(Text(json)).at("version"); }
 
 // What an open ended with, and the conflicts it raised on the way.
 struct Opened {
@@ -182,7 +181,7 @@ TEST_F(FolderGamesClientTest, CommitsFromTheCurrentVersionRaiseItAndTheOtherDevi
   EXPECT_TRUE(opened.metadata->IsOpen());
   EXPECT_EQ(a->Read(opened.metadata).second, Bytes{});
   EXPECT_EQ(a->Commit(opened.metadata, B("one")), SavedGameRequestStatus::Success);
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "one");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "one");
   EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), 1);
   EXPECT_TRUE(fs::exists(Account() / ".lock"));
 
@@ -194,7 +193,7 @@ TEST_F(FolderGamesClientTest, CommitsFromTheCurrentVersionRaiseItAndTheOtherDevi
   // A committed game is closed: neither read nor committed again.
   EXPECT_EQ(b->Read(opened.metadata).first, SavedGameRequestStatus::BadInputError);
   EXPECT_EQ(b->Commit(opened.metadata, B("three")), SavedGameRequestStatus::BadInputError);
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "two");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "two");
 }
 
 TEST_F(FolderGamesClientTest, APlantedBinWithoutMetadataIsVersionOneAndACloseWritesNothing) {
@@ -220,8 +219,8 @@ TEST_F(FolderGamesClientTest, ACommitFromAnOutdatedVersionIsKeptAndRaisedAtTheNe
   const Opened fromB = b->Open(kSlot);
   ASSERT_EQ(b->Commit(fromB.metadata, B("from B")), SavedGameRequestStatus::Success);
   ASSERT_EQ(a->Commit(fromA.metadata, B("from A")), SavedGameRequestStatus::Success);
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "from B");
-  EXPECT_EQ(Text(a->unsynced / "rovenhale_progress.bin"), "from A");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "from B");
+  EXPECT_EQ(test::ReadFile(a->unsynced / "rovenhale_progress.bin"), "from A");
 
   Conflict seen;
   const Opened resolved = a->Open(kSlot, [&](const Conflict& c) {
@@ -234,7 +233,7 @@ TEST_F(FolderGamesClientTest, ACommitFromAnOutdatedVersionIsKeptAndRaisedAtTheNe
   EXPECT_EQ(seen.deviceData, B("from A"));
   ASSERT_EQ(resolved.status, SavedGameRequestStatus::Success);
   EXPECT_EQ(a->Read(resolved.metadata).second, B("merged"));
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "merged");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "merged");
   EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), 2);
   EXPECT_FALSE(fs::exists(a->unsynced / "rovenhale_progress.bin"));
   EXPECT_EQ(a->Open(kSlot).conflicts, 0);
@@ -257,7 +256,7 @@ TEST_F(FolderGamesClientTest, AResolutionOnAnOutdatedServerVersionRaisesTheConfl
   EXPECT_EQ(conflicts[1].serverData, B("b2"));
   EXPECT_EQ(conflicts[1].deviceData, B("merge1"));  // the first resolution became the device's copy
   EXPECT_EQ(opened.status, SavedGameRequestStatus::Success);
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "merge2");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "merge2");
   EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), 3);
 }
 
@@ -277,7 +276,7 @@ TEST_F(FolderGamesClientTest, ChoosingAVersionKeepsItAsItIs) {
     ASSERT_EQ(opened.status, SavedGameRequestStatus::Success) << chooseServer;
     const std::string kept = chooseServer ? "server" : "device";
     EXPECT_EQ(a.Read(opened.metadata).second, B(kept));
-    EXPECT_EQ(Text(cloud.path() / "X" / "rovenhale_progress.bin"), kept);
+    EXPECT_EQ(test::ReadFile(cloud.path() / "X" / "rovenhale_progress.bin"), kept);
     EXPECT_EQ(VersionOf(cloud.path() / "X" / "rovenhale_progress.json"), chooseServer ? 1 : 2);
     EXPECT_FALSE(fs::exists(a.unsynced / "rovenhale_progress.bin"));
   }
@@ -312,7 +311,7 @@ TEST_F(FolderGamesClientTest, TheCommitHoldStopsTheProcessWithoutTheLock) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Text(bin), "held");
+    EXPECT_EQ(test::ReadFile(bin), "held");
   }
 }
 

@@ -173,7 +173,7 @@ glm::vec3 ProvingGround::LocalVelocity() const { return glm::inverse(body_->rota
 glm::vec3 ProvingGround::Up() const { return body_->rotation() * glm::vec3(0.0f, 1.0f, 0.0f); }
 
 glm::vec3 ProvingGround::MeanAcceleration(float seconds) const {
-  const int n = std::min(static_cast<int>(seconds / kStep + 0.5f), static_cast<int>(trace_.size()) - 1);
+  const int n = std::min(StepsIn(seconds), static_cast<int>(trace_.size()) - 1);
   if (n <= 0) return glm::vec3(0.0f);
   const Sample& last = trace_.back();
   const Sample& first = trace_[trace_.size() - 1 - static_cast<std::size_t>(n)];
@@ -183,7 +183,7 @@ glm::vec3 ProvingGround::MeanAcceleration(float seconds) const {
 glm::vec3 ProvingGround::MeanLocalAcceleration(float seconds) const {
   // Each step's change of velocity seen in that step's frame, so a turning car's
   // centripetal acceleration reads as lateral.
-  const int n = std::min(static_cast<int>(seconds / kStep + 0.5f), static_cast<int>(trace_.size()) - 1);
+  const int n = std::min(StepsIn(seconds), static_cast<int>(trace_.size()) - 1);
   if (n <= 0) return glm::vec3(0.0f);
   glm::vec3 sum(0.0f);
   for (std::size_t i = trace_.size() - static_cast<std::size_t>(n); i < trace_.size(); ++i) {

@@ -4,6 +4,7 @@
 // assets/Physics/TestCar.json with the scenario's knobs turned, a driver that applies
 // the controls every fixed step, and a trace of the body's state per step.
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -18,6 +19,9 @@
 namespace tarn::test::proving_ground {
 
 inline constexpr float kStep = 0.02f;  // the game's fixed step, s
+
+// The whole steps nearest to `seconds`.
+inline int StepsIn(float seconds) { return static_cast<int>(std::lround(seconds / kStep)); }
 
 struct TestCarWheel {
   std::string name;
@@ -93,7 +97,7 @@ class ProvingGround {
 
   // Whole fixed steps; each adds a sample to the trace.
   void Steps(int count);
-  void Run(float seconds) { Steps(static_cast<int>(seconds / kStep + 0.5f)); }
+  void Run(float seconds) { Steps(StepsIn(seconds)); }
 
   engine::GameObject& car() const { return *car_; }
   engine::Rigidbody& body() const { return *body_; }

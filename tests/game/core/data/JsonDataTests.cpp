@@ -12,6 +12,7 @@
 #include "game/core/data/JsonData.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/FileSizeLimit.h"
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -32,13 +33,6 @@ struct OtherParam {
   float Scale = 1.0F;
   TARN_FIELDS(Scale)
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class JsonDataTests : public test::AppFixture {
  protected:
@@ -217,7 +211,7 @@ TEST_F(JsonDataTests, SaveToFileNamesAndReplacesTheFile) {
     SCOPED_TRACE(c.given);
     JsonData::SaveToFile(c.given, QuestParam{1234567, "a long name"});
     JsonData::SaveToFile(c.given, QuestParam{1, ""});
-    EXPECT_EQ(ReadFile(c.written), engine::JsonUtility::ToJson(QuestParam{1, ""}, true));
+    EXPECT_EQ(test::ReadFile(c.written), engine::JsonUtility::ToJson(QuestParam{1, ""}, true));
   }
   JsonData::SaveToFile<QuestParam>((root / "none").string(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(root / "none.json"));
@@ -251,7 +245,7 @@ TEST_F(JsonDataTests, SaveToFileReplacesTheFileWholeOrNotAtAll) {
     return found;
   };
   JsonData::SaveToFile((folder / "slot").string(), QuestParam{1, "small"});
-  const std::string previous = ReadFile(folder / "slot.json");
+  const std::string previous = test::ReadFile(folder / "slot.json");
   EXPECT_TRUE(temporaries().empty());
 
   // The disk fills up mid-write: the save throws and the previous file stays whole.
@@ -260,7 +254,7 @@ TEST_F(JsonDataTests, SaveToFileReplacesTheFileWholeOrNotAtAll) {
     EXPECT_THROW(JsonData::SaveToFile((folder / "slot").string(), QuestParam{2, std::string(50'000, 'n')}),
                  std::runtime_error);
   }
-  EXPECT_EQ(ReadFile(folder / "slot.json"), previous);
+  EXPECT_EQ(test::ReadFile(folder / "slot.json"), previous);
   EXPECT_TRUE(temporaries().empty());
 
   // A temporary left by a writer that died goes when the file is next read.
