@@ -30,7 +30,7 @@ namespace {
 
 using engine::GameObject;
 
-constexpr const char* kLitShader = "Universal Render Pipeline/Lit";
+constexpr const char* kLitShader = "Lit";
 
 struct TrafficTemplatesState {
   std::vector<std::string> paths;

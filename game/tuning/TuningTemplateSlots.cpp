@@ -25,7 +25,7 @@ namespace {
 
 using engine::GameObject;
 
-constexpr const char* kPartShader = "Universal Render Pipeline/Lit";
+constexpr const char* kPartShader = "Lit";
 
 // One material for every part, as a shared asset is; the skins write copies.
 struct PartTemplatesState {
