@@ -19,7 +19,7 @@
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
 #include "game/remote/sections/GameSections.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -15,7 +15,7 @@
 #include "game/player/RewardInfo.h"
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/remote/FirebaseGate.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

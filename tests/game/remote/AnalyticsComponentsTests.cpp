@@ -10,7 +10,7 @@
 #include "game/remote/FirebaseGate.h"
 #include "game/remote/FirstSessionButton.h"
 #include "game/remote/FirstSessionLogger.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -8,7 +8,7 @@
 #include "game/remote/AnalyticsFirebase.h"
 #include "game/remote/AnalyticsManager.h"
 #include "game/remote/FirebaseInitializer.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -38,8 +38,8 @@
 #include "game/vehicle/Kestro_Stability.h"
 #include "game/vehicle/Kestro_UIManager.h"
 #include "game/vehicle/VehicleCanvasBuilder.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "support/DrivingScene.h"
 
 namespace tarn {

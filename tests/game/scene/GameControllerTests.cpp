@@ -30,8 +30,8 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_UIManager.h"
 #include "game/vehicle/VehicleCanvasBuilder.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "support/DrivingScene.h"
 #include "tarn_test/GamesInRoom.h"
 

@@ -31,9 +31,9 @@
 #include "game/remote/RemoteItem.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/TuningSceneObjects.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::test {

@@ -19,7 +19,7 @@
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
 #include "game/remote/sections/CareerSections.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 
 namespace tarn::test {
 
