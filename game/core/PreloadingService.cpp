@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Device.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/GameplaySettings.h"
 #include "game/remote/FirebaseAnalytic.h"
 #include "game/ui/SettingsController.h"

@@ -1,6 +1,7 @@
 #include "game/core/TracesManagerService.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/ServiceContext.h"
 #include "game/core/ServiceResources.h"
 #include "game/remote/RemoteConfigService.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/BootScene.h"
 #include "game/core/MainSceneService.h"
 #include "game/core/ServiceContext.h"

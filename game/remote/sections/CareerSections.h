@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
+#include "game/player/RewardInfo.h"
 #include "game/remote/IBaseItem.h"
 #include "game/remote/sections/BotRecords.h"
 #include "game/remote/sections/Nullable.h"
-#include "game/remote/sections/RewardInfo.h"
 
 namespace tarn {
 

@@ -6,10 +6,10 @@
 
 #include "engine/device/Clock.h"
 #include "engine/json/Fields.h"
+#include "game/player/RewardInfo.h"
 #include "game/remote/IBaseItem.h"
 #include "game/remote/sections/BotRecords.h"
 #include "game/remote/sections/Nullable.h"
-#include "game/remote/sections/RewardInfo.h"
 #include "game/remote/sections/TypedPayload.h"
 
 namespace tarn {

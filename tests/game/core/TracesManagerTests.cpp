@@ -5,6 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ServiceLocator.h"
 #include "game/core/ServiceResources.h"

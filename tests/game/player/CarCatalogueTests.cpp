@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/ServiceLocator.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/GameItemByTuningType.h"
 #include "support/TuningFixture.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/GameplaySettings.h"
 #include "game/network/NetworkSetup.h"

@@ -14,6 +14,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/device/Clock.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/AdditionalParamsService.h"
 #include "game/core/ServiceLocator.h"

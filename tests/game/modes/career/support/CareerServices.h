@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/ServiceLocator.h"
 #include "game/core/ServiceResources.h"
