@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 
-#include "engine/physics/Mesh.h"
+#include "engine/render/Mesh.h"
 
 namespace tarn::bench {
 

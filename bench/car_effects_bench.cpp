@@ -71,7 +71,7 @@ void AddLamp(Transform* lights, tarn::LightType type, glm::vec3 local, TexturePt
   GameObject* go = Child(lights, "Lamp", local);
   go->AddComponent<Light>();
   auto* renderer = go->AddComponent<MeshRenderer>();
-  auto material = Material::Create("Standard");
+  auto material = Material::Create("Lit/Classic");
   material->SetName("Lamp");
   material->SetTexture(Kestro_Light::EMISSION_MAP_NAME, std::move(glow));
   renderer->SetSharedMaterial(std::move(material));

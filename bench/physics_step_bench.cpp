@@ -27,9 +27,9 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Mesh.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/Mesh.h"
 #include "support/AllocationCounter.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn::engine {
 
@@ -17,6 +18,18 @@ std::optional<std::string> Resources::ReadAssetFile(const std::filesystem::path&
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+bool Resources::ReadRecordAsset(std::string_view path, const std::function<void(const Json&)>& read) {
+  std::optional<std::string> text = ReadAssetFile(std::string(path) + ".json");
+  if (!text) return false;
+  try {
+    read(JsonUtility::Parse(*text));
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError("[Resources] " + std::string(path) + " could not be read: " + e.what());
+    return false;
+  }
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {

@@ -16,7 +16,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
+#include "engine/json/JsonFwd.h"
+#include "engine/json/JsonWriter.h"
 
 namespace tarn::engine {
 
@@ -76,7 +78,9 @@ struct ResourcesState {
 class Resources {
  public:
   // The record at `path`, or null when there is none, it does not parse (logged), or
-  // the path already holds an asset of another type.
+  // the path already holds an asset of another type. The caller includes
+  // engine/json/JsonUtility.h, whose reader fills the record; this header leaves the
+  // JSON library out, as most of its includers only build templates.
   template <SerializableRecord T>
   static std::shared_ptr<T> Load(std::string_view path) {
     ResourcesState& state = Statics<ResourcesState>();
@@ -84,16 +88,15 @@ class Resources {
       if (it->second.type != std::type_index(typeid(T))) return nullptr;
       return std::static_pointer_cast<T>(it->second.object);
     }
-    std::optional<std::string> text = ReadAssetFile(std::string(path) + ".json");
-    if (!text) return nullptr;
-    try {
-      auto asset = std::make_shared<T>(JsonUtility::FromJson<T>(*text));
-      state.assets.emplace(std::string(path), ResourcesState::Asset{typeid(T), asset, true});
-      return asset;
-    } catch (const std::exception& e) {
-      Debug::LogError("[Resources] " + std::string(path) + " could not be read: " + e.what());
-      return nullptr;
-    }
+    std::shared_ptr<T> asset;
+    const bool read = ReadRecordAsset(path, [&asset](const Json& object) {
+      T record{};
+      JsonFieldTraits<T>::Read(object, record);
+      asset = std::make_shared<T>(std::move(record));
+    });
+    if (!read) return nullptr;
+    state.assets.emplace(std::string(path), ResourcesState::Asset{typeid(T), asset, true});
+    return asset;
   }
 
   // An asset made in code, under a path (replaces what was there).
@@ -153,6 +156,11 @@ class Resources {
 
   // The whole text of a file below the assets folder; nullopt when absent.
   static std::optional<std::string> ReadAssetFile(const std::filesystem::path& relative);
+
+ private:
+  // Parses `<path>.json` (an object) and hands it to `read`. False when the file is
+  // absent, or when parsing or `read` throws, which is logged.
+  static bool ReadRecordAsset(std::string_view path, const std::function<void(const Json&)>& read);
 };
 
 // Creates the template's objects; Awake and OnEnable run once the whole hierarchy

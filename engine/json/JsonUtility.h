@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "engine/json/Fields.h"
+#include "engine/json/JsonFwd.h"
 #include "engine/json/JsonWriter.h"
 
 namespace tarn::engine {
-
-using Json = nlohmann::json;
 
 // Malformed JSON text, or text whose top-level value is not an object.
 class JsonException : public std::runtime_error {
@@ -36,9 +35,7 @@ class JsonException : public std::runtime_error {
 //     static bool Read(const Json& json, AssetRef& value);
 //   };
 //
-// Records declared with TARN_FIELDS need nothing more.
-template <class T>
-struct JsonFieldTraits;
+// Records declared with TARN_FIELDS need nothing more. (Declared in JsonFwd.h.)
 
 template <class T>
 concept JsonField = requires(JsonWriter& w, const T& in, const Json& j, T& out) {

@@ -13,8 +13,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/Mesh.h"
 #include "engine/physics/PhysicMaterial.h"
+#include "engine/render/Mesh.h"
 
 namespace tarn::engine {
 
@@ -58,9 +58,6 @@ class Collider : public Component {
 
   bool WantsFrameCallbacks() const override { return false; }
 
-  // Internal: the world's record of this collider.
-  detail::ColliderRecord* record() const { return record_; }
-
  protected:
   Collider() = default;
   // Subclasses call this when their geometry changes: the shape is rebuilt before
@@ -69,6 +66,8 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // The world's record of this collider.
+  detail::ColliderRecord* record() const { return record_; }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

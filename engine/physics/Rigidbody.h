@@ -133,12 +133,11 @@ class Rigidbody final : public Component {
 
   bool WantsFrameCallbacks() const override { return false; }
 
-  // Internal: the world's record of this body while it is in the scene.
-  detail::BodyRecord* record() const { return record_; }
-
  private:
   friend class PhysicsWorld;
   friend class WheelColliderSystem;
+  // The world's record of this body while it is in the scene.
+  detail::BodyRecord* record() const { return record_; }
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

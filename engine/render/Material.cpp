@@ -26,23 +26,23 @@ std::vector<Shader> BuiltinShaders() {
   const Color black = Color(0.0F, 0.0F, 0.0F, 1.0F);
   const MaterialProperties litSurface{{"_Surface", 0.0F}, {"_Blend", 0.0F},    {"_ZWrite", 1.0F},
                                       {"_Cull", 2.0F},    {"_SrcBlend", 1.0F}, {"_DstBlend", 0.0F}};
-  MaterialProperties urpLit = litSurface;
-  urpLit.insert({{"_BaseColor", white},
+  MaterialProperties lit = litSurface;
+  lit.insert({{"_BaseColor", white},
                  {"_BaseMap", TexturePtr{}},
                  {"_EmissionColor", black},
                  {"_EmissionMap", TexturePtr{}},
                  {"_Smoothness", 0.5F},
                  {"_Metallic", 0.0F}});
-  MaterialProperties urpUnlit = litSurface;
-  urpUnlit.insert({{"_BaseColor", white}, {"_BaseMap", TexturePtr{}}});
-  MaterialProperties particles = urpUnlit;
+  MaterialProperties unlit = litSurface;
+  unlit.insert({{"_BaseColor", white}, {"_BaseMap", TexturePtr{}}});
+  MaterialProperties particles = unlit;
   particles.insert({"_EmissionColor", black});
   const MaterialProperties ui{{"_Color", white}, {"_MainTex", TexturePtr{}}};
   MaterialProperties desaturate = ui;
   desaturate.insert({"_Saturation", 1.0F});
 
   return {
-      MakeShader("Standard",
+      MakeShader("Lit/Classic",
                  {{"_Color", white},
                   {"_MainTex", TexturePtr{}},
                   {"_EmissionColor", black},
@@ -50,9 +50,9 @@ std::vector<Shader> BuiltinShaders() {
                   {"_Glossiness", 0.5F},
                   {"_Metallic", 0.0F}},
                  "_Color", "_MainTex", 2000),
-      MakeShader("Universal Render Pipeline/Lit", urpLit, "_BaseColor", "_BaseMap", 2000),
-      MakeShader("Universal Render Pipeline/Unlit", urpUnlit, "_BaseColor", "_BaseMap", 2000),
-      MakeShader("Universal Render Pipeline/Particles/Unlit", particles, "_BaseColor", "_BaseMap", 3000),
+      MakeShader("Lit", lit, "_BaseColor", "_BaseMap", 2000),
+      MakeShader("Unlit", unlit, "_BaseColor", "_BaseMap", 2000),
+      MakeShader("Particles/Unlit", particles, "_BaseColor", "_BaseMap", 3000),
       MakeShader("UI/Default", ui, "_Color", "_MainTex", 3000),
       MakeShader("UI/Unlit/Desaturate", desaturate, "_Color", "_MainTex", 3000),
       MakeShader("Sprites/Default", ui, "_Color", "_MainTex", 3000),

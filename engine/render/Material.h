@@ -30,8 +30,8 @@ struct Shader {
   bool HasProperty(std::string_view property) const { return properties.find(property) != properties.end(); }
 
   // The application's shader of that name, or null when there is none. Built in:
-  // "Standard", "Universal Render Pipeline/Lit", "Universal Render Pipeline/Unlit",
-  // "Universal Render Pipeline/Particles/Unlit", "UI/Default", "UI/Unlit/Desaturate",
+  // "Lit", "Lit/Classic" (the older property names: _Color, _MainTex, _Glossiness),
+  // "Unlit", "Particles/Unlit", "UI/Default", "UI/Unlit/Desaturate",
   // "Sprites/Default", "Text/Distance Field", "Unlit/Color" and
   // "Hidden/InternalErrorShader".
   static std::shared_ptr<Shader> Find(std::string_view name);

@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/text/Utf8Case.h"
+
 namespace tarn::engine {
 
 // A format string that cannot be applied to its argument, or a malformed composite
@@ -93,10 +95,7 @@ std::optional<std::string> Base64DecodeToString(std::string_view text);
 
 // ---- strings (UTF-8) ----------------------------------------------------------
 
-// Simple case mapping of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic
-// letters; other characters pass through.
-std::string ToLowerInvariant(std::string_view text);
-std::string ToUpperInvariant(std::string_view text);
+// ToLowerInvariant and ToUpperInvariant: engine/text/Utf8Case.h.
 // ASCII white space.
 std::string Trim(std::string_view text);
 std::string TrimStart(std::string_view text);

@@ -167,6 +167,9 @@ class TweenChain : public TweenHandle {
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
+  // Runs `change` on the tween behind the handle, if any, and returns the chain.
+  template <class Change>
+  Self& With(Change&& change);
 };
 
 // A handle of any kind of tween, as fields keep it.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/GraphicRaycaster.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UIRegistry.h"

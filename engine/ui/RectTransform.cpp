@@ -6,7 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIRegistry.h"

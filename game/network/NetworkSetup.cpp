@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "game/base/TraceData.h"
 #include "game/core/boot/BootScene.h"
 #include "game/core/boot/MainSceneService.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/localization/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 
 namespace tarn {
 

@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -98,7 +99,7 @@ void BuildRoad(GameObject* scene) {
     ground->SetSharedMaterial(asphalt);
   constexpr float sectionLength = 100.0f;
   const engine::MeshPtr section = Quad("RoadSection", HighwaySceneBuilder::RoadWidth, sectionLength);
-  auto surface = engine::Material::Create("Universal Render Pipeline/Lit");
+  auto surface = engine::Material::Create("Lit");
   surface->SetName("Asphalt");
   for (float z = start + sectionLength * 0.5f; z < end; z += sectionLength) {
     GameObject* part = Child(scene, "RoadSection", {0.0f, 0.0f, z});

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"

@@ -12,6 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -30,7 +31,7 @@ namespace {
 
 using engine::GameObject;
 
-constexpr const char* kLitShader = "Universal Render Pipeline/Lit";
+constexpr const char* kLitShader = "Lit";
 
 struct TrafficTemplatesState {
   std::vector<std::string> paths;

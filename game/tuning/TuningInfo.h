@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 #include "game/player/rewards/GameItemInfo.h"
 #include "game/tuning/properties/TuningType.h"
 

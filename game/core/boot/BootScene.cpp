@@ -6,6 +6,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/localization/Localization.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/Canvas.h"

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Device.h"
+#include "engine/json/JsonUtility.h"
 #include "game/base/GameplaySettings.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/ui/settings/SettingsController.h"

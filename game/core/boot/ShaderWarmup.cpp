@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/device/DeviceExtras.h"
+#include "engine/json/JsonUtility.h"
 #include "game/core/boot/LoadScreen.h"
 
 namespace tarn {

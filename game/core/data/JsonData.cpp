@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/io/DurableFile.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

@@ -1,6 +1,7 @@
 #include "game/core/services/TracesManagerService.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/base/GameSections.h"
 #include "game/base/TraceData.h"
 #include "game/core/services/ServiceContext.h"

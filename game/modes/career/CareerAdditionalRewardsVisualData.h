@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 #include "engine/render/Sprite.h"
 #include "game/player/rewards/GameItemInfo.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
 #include "game/modes/career/CareerBotData.h"
 #include "game/modes/career/CareerBotSpawner.h"

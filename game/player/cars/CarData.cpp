@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

@@ -1,6 +1,7 @@
 #include "game/player/cars/CarInfoSO.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

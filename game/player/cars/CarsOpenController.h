@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 
 namespace tarn::engine {
 class AudioSource;

@@ -1,6 +1,7 @@
 #include "game/player/cars/PreviewData.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

@@ -7,8 +7,8 @@
 #include "engine/json/Fields.h"
 #include "game/base/IBaseItem.h"
 #include "game/base/Nullable.h"
+#include "game/player/rewards/RewardInfo.h"
 #include "game/remote/sections/BotRecords.h"
-#include "game/remote/sections/RewardInfo.h"
 
 namespace tarn {
 

@@ -9,8 +9,8 @@
 #include "game/base/IBaseItem.h"
 #include "game/base/Nullable.h"
 #include "game/base/TypedPayload.h"
+#include "game/player/rewards/RewardInfo.h"
 #include "game/remote/sections/BotRecords.h"
-#include "game/remote/sections/RewardInfo.h"
 
 namespace tarn {
 

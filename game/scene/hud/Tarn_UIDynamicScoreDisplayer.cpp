@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/device/Random.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/localization/Localization.h"
 #include "engine/math/Math.h"
 #include "engine/ui/RectTransform.h"

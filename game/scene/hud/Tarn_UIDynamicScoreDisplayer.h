@@ -9,7 +9,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 #include "game/base/GameplaySettings.h"
 
 namespace tarn::engine {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

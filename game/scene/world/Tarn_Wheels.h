@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 
 namespace tarn {
 

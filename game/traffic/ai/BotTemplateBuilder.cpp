@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,6 +1,7 @@
 #include "game/tuning/garage/CarTuningCameraData.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 
 namespace tarn {

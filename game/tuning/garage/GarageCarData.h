@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 #include "game/player/cars/CarInfoSO.h"
 
 namespace tarn {

@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Material.h"
@@ -24,8 +25,8 @@ namespace {
 using engine::GameObject;
 
 constexpr const char* kBrakeDiskMaterial = "BrakeDisk";
-constexpr const char* kNeonStripShader = "Universal Render Pipeline/Lit";
-constexpr const char* kNeonDecalShader = "Universal Render Pipeline/Unlit";
+constexpr const char* kNeonStripShader = "Lit";
+constexpr const char* kNeonDecalShader = "Unlit";
 
 // Shared materials per template, made on the first build in an application.
 struct TemplateMaterialsState {
@@ -134,7 +135,7 @@ GameObject* RimsAndNeonTemplates::BuildRims(const std::string& name) {
   disc->AddComponent<engine::MeshFilter>()->SetSharedMesh(
       engine::CreateBoxMesh(name + "BrakeDisk", {record->brakeDiskWidth, diameter, diameter}));
   const std::vector<TemplateMaterialRecord> discMaterial = {
-      {kBrakeDiskMaterial, "Universal Render Pipeline/Lit", {0.35F, 0.35F, 0.37F, 1.0F}, 0.9F, 0.4F}};
+      {kBrakeDiskMaterial, "Lit", {0.35F, 0.35F, 0.37F, 1.0F}, 0.9F, 0.4F}};
   disc->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
       SharedMaterials(kBrakeDiskMaterial, discMaterial));
   disc->AddComponent<BrakeDisk>()->Radius = record->brakeDiskRadius;

@@ -18,7 +18,7 @@ namespace tarn {
 // A shared material of a template, as its asset sets it.
 struct TemplateMaterialRecord {
   std::string name;
-  std::string shader = "Universal Render Pipeline/Lit";
+  std::string shader = "Lit";
   engine::Color color = engine::Color::white();  // "_BaseColor"
   float metallic = 0.0F;
   float smoothness = 0.5F;

@@ -1,6 +1,7 @@
 #include "game/tuning/parts/StanceLimits.h"
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

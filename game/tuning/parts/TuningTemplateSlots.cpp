@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -25,7 +26,7 @@ namespace {
 
 using engine::GameObject;
 
-constexpr const char* kPartShader = "Universal Render Pipeline/Lit";
+constexpr const char* kPartShader = "Lit";
 
 // One material for every part, as a shared asset is; the skins write copies.
 struct PartTemplatesState {

@@ -33,7 +33,7 @@ struct TyreMaterialState {
 engine::MaterialPtr TyreMaterial() {
   TyreMaterialState& state = engine::Statics<TyreMaterialState>();
   if (!state.tyre) {
-    state.tyre = engine::Material::Create("Universal Render Pipeline/Lit");
+    state.tyre = engine::Material::Create("Lit");
     state.tyre->SetName(TuningTemplateWheels::TyreMaterialName);
     state.tyre->SetColor("_BaseColor", {0.05F, 0.05F, 0.05F, 1.0F});
   }

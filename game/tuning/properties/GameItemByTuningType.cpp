@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

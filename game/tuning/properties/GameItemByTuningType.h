@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/json/JsonUtility.h"
+#include "engine/json/Fields.h"
 #include "game/player/rewards/GameItemInfo.h"
 #include "game/tuning/properties/TuningType.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/base/GameSections.h"

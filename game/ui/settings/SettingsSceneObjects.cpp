@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Device.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/text/EnumNames.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 

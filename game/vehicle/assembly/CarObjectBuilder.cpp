@@ -10,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Effects.h"
@@ -59,8 +60,8 @@ namespace {
 using engine::GameObject;
 
 constexpr const char* kLampGlowTexture = "Vehicle/Lamps/Glow";
-constexpr const char* kLitShader = "Universal Render Pipeline/Lit";
-constexpr const char* kStandardShader = "Standard";
+constexpr const char* kLitShader = "Lit";
+constexpr const char* kStandardShader = "Lit/Classic";
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
   return CarTemplateBuilder::AddChild(parent, name, localPosition);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 
 namespace tarn {
 

@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "game/ui/Extensions.h"
 #include "game/vehicle/Kestro_CarController.h"

@@ -20,7 +20,7 @@ void RegisterStyle(const char* path, engine::Color tint) {
     engine::GameObject* go = engine::GameObject::Create("Skidmarks");
     go->AddComponent<engine::MeshFilter>();
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    auto material = engine::Material::Create("Universal Render Pipeline/Particles/Unlit");
+    auto material = engine::Material::Create("Particles/Unlit");
     material->SetColor(tint);
     renderer->SetSharedMaterial(std::move(material));
     renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);

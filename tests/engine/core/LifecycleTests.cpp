@@ -10,6 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {

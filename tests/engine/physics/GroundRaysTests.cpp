@@ -12,10 +12,10 @@
 #include <string>
 
 #include "engine/physics/Collider.h"
-#include "engine/physics/Mesh.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsWorldImpl.h"
+#include "engine/render/Mesh.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {

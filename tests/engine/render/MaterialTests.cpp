@@ -23,8 +23,8 @@ class MaterialTest : public test::AppFixture {
 };
 
 TEST_F(MaterialTest, RendererCopiesItsMaterialOnFirstAccessOnly) {
-  MaterialPtr body = Named("Universal Render Pipeline/Lit", "CarBody");
-  MaterialPtr glass = Named("Universal Render Pipeline/Lit", "Glass");
+  MaterialPtr body = Named("Lit", "CarBody");
+  MaterialPtr glass = Named("Lit", "Glass");
   auto* a = GameObject::Create("A")->AddComponent<MeshRenderer>();
   auto* b = GameObject::Create("B")->AddComponent<MeshRenderer>();
   a->SetSharedMaterials({body, glass});
@@ -51,7 +51,7 @@ TEST_F(MaterialTest, RendererCopiesItsMaterialOnFirstAccessOnly) {
 }
 
 TEST_F(MaterialTest, CopyKeepsTheNameAndInstantiateMarksTheClone) {
-  MaterialPtr lamp = Named("Standard", "Lamp");
+  MaterialPtr lamp = Named("Lit/Classic", "Lamp");
   lamp->EnableKeyword("_EMISSION");
   lamp->SetColor("_EmissionColor", Color::yellow());
   lamp->SetRenderQueue(2450);
@@ -70,7 +70,7 @@ TEST_F(MaterialTest, CopyKeepsTheNameAndInstantiateMarksTheClone) {
 }
 
 TEST_F(MaterialTest, PropertiesReadBackWhatWasGivenElseTheShaderDefaults) {
-  MaterialPtr m = Material::Create("Universal Render Pipeline/Lit");
+  MaterialPtr m = Material::Create("Lit");
   EXPECT_EQ(m->GetFloat("_ZWrite"), 1.0F);
   EXPECT_EQ(m->GetColor("_EmissionColor"), Color::black());
   EXPECT_TRUE(m->HasProperty("_Surface"));
@@ -108,7 +108,7 @@ TEST_F(MaterialTest, ColourShorthandWritesTheShadersMainColour) {
     const char* shader;
     const char* property;
   };
-  for (const Case& c : {Case{"Standard", "_Color"}, Case{"Universal Render Pipeline/Lit", "_BaseColor"},
+  for (const Case& c : {Case{"Lit/Classic", "_Color"}, Case{"Lit", "_BaseColor"},
                         Case{"Text/Distance Field", "_FaceColor"}, Case{"UI/Unlit/Desaturate", "_Color"}}) {
     SCOPED_TRACE(c.shader);
     MaterialPtr m = Material::Create(c.shader);

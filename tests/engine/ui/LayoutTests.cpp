@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace tarn::test {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/ui/LayoutElement.h"
 
 namespace tarn::test {
 namespace {

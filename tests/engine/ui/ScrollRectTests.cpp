@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/ui/ContentSizeFitter.h"
 
 namespace tarn::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
 #include "game/ui/menu/MenuController.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -19,7 +19,7 @@
 #include "game/quests/DailyQuestModel.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

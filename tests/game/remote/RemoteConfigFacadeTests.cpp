@@ -10,8 +10,8 @@
 #include "game/remote/RemoteConfig.h"
 #include "game/remote/RemoteConfigFetch.h"
 #include "game/remote/analytics/FirebaseInitializer.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/HostedApp.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

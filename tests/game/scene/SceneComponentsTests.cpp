@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Joint.h"
 #include "engine/render/LineRenderer.h"

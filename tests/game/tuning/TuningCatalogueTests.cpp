@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/properties/GameItemByTuningType.h"
 #include "support/TuningFixture.h"

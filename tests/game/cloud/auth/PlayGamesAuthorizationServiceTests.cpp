@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/cloud/auth/PlayGamesAuthorizationService.h"
-#include "platform/gameservices/ScriptedGamesClient.h"
+#include "platform/testing/ScriptedGamesClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::authcloudsave {

@@ -14,7 +14,7 @@
 #include "engine/device/Device.h"
 #include "game/cloud/savedgame/PlayGamesSavedGameCloudSaveService.h"
 #include "game/cloud/snapshot/SavedGameSnapshot.h"
-#include "platform/gameservices/ScriptedGamesClient.h"
+#include "platform/testing/ScriptedGamesClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::authcloudsave {

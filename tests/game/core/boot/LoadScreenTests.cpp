@@ -20,8 +20,8 @@
 #include "game/remote/RemoteItem.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/remote/analytics/FirebaseGate.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/data/JsonData.h"
 #include "tarn_test/AppFixture.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/base/TraceData.h"
 #include "game/core/services/ServiceLocator.h"
@@ -12,7 +13,7 @@
 #include "game/core/services/TracesManagerService.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

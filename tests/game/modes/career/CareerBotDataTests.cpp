@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/base/TraceData.h"
 #include "game/modes/career/AdditionalBotSettings.h"
 #include "game/modes/career/CareerBotData.h"

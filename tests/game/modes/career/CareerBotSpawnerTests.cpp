@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/modes/career/CareerBotData.h"

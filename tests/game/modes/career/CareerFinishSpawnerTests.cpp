@@ -8,6 +8,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
 #include "game/modes/career/CareerFinishSpawner.h"
 #include "game/modes/career/CareerFinishTrigger.h"

@@ -22,9 +22,9 @@
 #include "game/remote/RemoteItem.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/remote/analytics/FirebaseGate.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/CareerEnergy.h"
 
 namespace tarn {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceLocator.h"
@@ -17,9 +18,9 @@
 #include "game/player/rewards/CurrencyService.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

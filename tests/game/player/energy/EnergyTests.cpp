@@ -13,9 +13,9 @@
 #include "game/player/rewards/RewardAcceptors.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

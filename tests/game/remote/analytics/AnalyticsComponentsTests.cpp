@@ -10,7 +10,7 @@
 #include "game/remote/analytics/FirebaseGate.h"
 #include "game/remote/analytics/FirstSessionButton.h"
 #include "game/remote/analytics/FirstSessionLogger.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -7,7 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/remote/analytics/FirebaseGate.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

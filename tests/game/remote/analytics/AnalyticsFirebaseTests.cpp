@@ -8,7 +8,7 @@
 #include "game/remote/analytics/AnalyticsFirebase.h"
 #include "game/remote/analytics/AnalyticsManager.h"
 #include "game/remote/analytics/FirebaseInitializer.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

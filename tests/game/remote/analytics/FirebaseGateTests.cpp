@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/remote/analytics/FirebaseGate.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -39,8 +39,8 @@
 #include "game/vehicle/drivetrain/Kestro_Stability.h"
 #include "game/vehicle/hud/Kestro_UIManager.h"
 #include "game/vehicle/hud/VehicleCanvasBuilder.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 
 namespace tarn {
 namespace {

@@ -31,8 +31,8 @@
 #include "game/vehicle/camera/Kestro_Camera.h"
 #include "game/vehicle/hud/Kestro_UIManager.h"
 #include "game/vehicle/hud/VehicleCanvasBuilder.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
 #include "platform/multiplayer/Network.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/GamesInRoom.h"
 
 namespace tarn {

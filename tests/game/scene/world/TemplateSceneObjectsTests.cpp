@@ -40,7 +40,7 @@ TEST_F(TemplateObjectsTest, ALightBoxWritesItsColourOnlyWhenTheIntensityChanges)
   GameObject* lamp = GameObject::Create("Lamp");
   lamp->AddComponent<engine::MeshFilter>();
   auto* renderer = lamp->AddComponent<engine::MeshRenderer>();
-  renderer->SetSharedMaterial(engine::Material::Create("Universal Render Pipeline/Lit"));
+  renderer->SetSharedMaterial(engine::Material::Create("Lit"));
   auto* box = lamp->AddComponent<Tarn_LightBox>();
   box->boxRenderer = renderer;
   box->color = engine::Color(1.0f, 0.5f, 0.0f, 1.0f);
@@ -278,7 +278,7 @@ TEST_F(TemplateObjectsTest, ABombStartsOffAndBeepsFasterAsItsHealthDrops) {
 // ---- ball, wheel table and utilities ----
 
 TEST_F(TemplateObjectsTest, ABallTakesAColourOfItsListOnItsOwnMaterial) {
-  auto shared = engine::Material::Create("Universal Render Pipeline/Lit");
+  auto shared = engine::Material::Create("Lit");
   GameObject* go = GameObject::Create("Ball");
   go->AddComponent<engine::MeshFilter>();
   auto* renderer = go->AddComponent<engine::MeshRenderer>();

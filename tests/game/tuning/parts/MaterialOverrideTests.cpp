@@ -29,7 +29,7 @@ class MaterialOverrideTest : public test::TuningFixture {
     bag->Initialize();
     holder = engine::GameObject::Create("Car");
     provider = std::make_unique<LocalPlayerPropertiesProvider>("Rio", bag, holder);
-    material = engine::Material::Create("Universal Render Pipeline/Lit");
+    material = engine::Material::Create("Lit");
   }
 
   CarMaterialPropertyOverride Active(const PropertyDefinitionPtr& definition, MaterialPropertyType type,

@@ -227,7 +227,7 @@ TEST_F(RimsTest, RimsPaintFollowsTheBagOnTheCarsOwnMaterialCopies) {
 TEST_F(RimsTest, ADiscSlotTheRendererLacksStaysInactiveWithoutAMessage) {
   engine::GameObject* disc = engine::GameObject::Create("Disc");
   auto* renderer = disc->AddComponent<engine::MeshRenderer>();
-  renderer->SetSharedMaterial(engine::Material::Create("Universal Render Pipeline/Lit"));
+  renderer->SetSharedMaterial(engine::Material::Create("Lit"));
   DiskMeshHelper::DiskMaterialTracker missing(1, {});
   DiskMeshHelper::DiskMaterialTracker negative(-1, {});
   DiskMeshHelper::DiskMaterialTracker present(0, {});

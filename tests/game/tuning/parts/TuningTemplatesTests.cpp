@@ -11,6 +11,7 @@
 #include "../support/TuningFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"

@@ -38,7 +38,7 @@
 #include "game/ui/settings/SettingsSceneObjects.h"
 #include "game/ui/settings/SimpleToggleSettings.h"
 #include "game/vehicle/Kestro_Settings.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {

@@ -8,6 +8,7 @@
 #include "../support/VehicleFixture.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"

@@ -55,7 +55,7 @@ class LightsTest : public test::VehicleFixture {
     go->transform()->SetParent(car_.lights->transform(), false);
     l.light = go->AddComponent<engine::Light>();
     l.renderer = go->AddComponent<engine::MeshRenderer>();
-    l.authored = engine::Material::Create("Standard");
+    l.authored = engine::Material::Create("Lit/Classic");
     l.authored->SetName(materialName);
     l.glow = std::make_shared<engine::Texture>("LampGlow", 64, 64);
     l.authored->SetTexture(Kestro_Light::EMISSION_MAP_NAME, l.glow);

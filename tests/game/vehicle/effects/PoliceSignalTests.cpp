@@ -78,8 +78,8 @@ class PoliceSignalTest : public test::AppFixture {
   }
   engine::Transform* CameraSounds() const { return camera->transform()->Find("All Audio Sources"); }
 
-  engine::MaterialPtr body = engine::Material::Create("Standard");
-  engine::MaterialPtr glow = engine::Material::Create("Standard");
+  engine::MaterialPtr body = engine::Material::Create("Lit/Classic");
+  engine::MaterialPtr glow = engine::Material::Create("Lit/Classic");
   engine::AudioClipPtr siren = engine::AudioClip::Create("Siren", 44100 * 3, 2, 44100);
   engine::Camera* camera = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/device/Clock.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceLocator.h"
@@ -31,9 +32,9 @@
 #include "game/remote/RemoteItem.h"
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/garage/TuningSceneObjects.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::test {

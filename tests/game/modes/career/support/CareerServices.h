@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/ServiceResources.h"
@@ -19,7 +20,7 @@
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/RemoteItem.h"
 #include "game/remote/sections/CareerSections.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 
 namespace tarn::test {
 

@@ -26,8 +26,8 @@
 #include "game/tuning/garage/GarageStand.h"
 #include "game/ui/menu/MenuController.h"
 #include "game/vehicle/CarRoot.h"
-#include "platform/analytics/FakeAnalyticsClient.h"
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::test {

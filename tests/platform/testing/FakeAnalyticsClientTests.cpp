@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "platform/remoteconfig/HostedApp.h"
 #include "tarn_test/AppFixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/analytics/FakeAnalyticsClient.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 
 #include <stdexcept>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/remoteconfig/FakeRemoteConfigClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 
 #include <stdexcept>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/gameservices/ScriptedGamesClient.h"
+#include "platform/testing/ScriptedGamesClient.h"
 
 #include <stdexcept>
 #include <utility>
