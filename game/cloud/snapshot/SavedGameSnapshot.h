@@ -9,6 +9,12 @@
 // id in ordinal order (revision, encoding, record count, data). Chunk data stays
 // encoded until its records are asked for, so reading "main" inflates nothing else.
 // Chunks and operations never change once built and are shared between snapshots.
+//
+// After the last chunk an optional trailer ("RVHW", count, then per writer: id,
+// sequence, operation id) holds each writer's high-water mark: the number of its
+// writes the snapshot contains and the last one's id. Unlike the 10-entry log it
+// never rolls over, so a device can always tell whether its own in-doubt write
+// landed. Readers of the plain layout ignore trailing bytes, so the schema stays 3.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +47,13 @@ class SavedGameOperation {
   std::map<std::string, SavedGameParent, OrdinalLess> Parents;
 };
 
+// How far one writer's writes reach into a snapshot.
+struct SavedGameWriterMark {
+  std::int64_t Sequence = 0;  // the writer's writes so far, its first being 1
+  std::string OperationId;    // the id of its write with that sequence
+  bool operator==(const SavedGameWriterMark&) const = default;
+};
+
 // One named group of records, as stored.
 class SavedGameChunk {
  public:
@@ -63,6 +76,7 @@ class SavedGameSnapshot {
   static constexpr std::int32_t MaxOperationIds = 10;
   static constexpr std::string_view Magic = "RVHS";
   static constexpr std::string_view MainChunk = "main";
+  static constexpr std::string_view WriterMarksMagic = "RVHW";
 
   using ChunkMap = std::map<std::string, std::shared_ptr<const SavedGameChunk>, OrdinalLess>;
   using OperationList = std::vector<std::shared_ptr<const SavedGameOperation>>;
@@ -77,11 +91,18 @@ class SavedGameSnapshot {
   std::int64_t UpdatedAtUtcMs = 0;
   OperationList Operations;  // oldest first
   ChunkMap Chunks;
+  std::map<std::string, SavedGameWriterMark, OrdinalLess> WriterMarks;
 
   std::vector<std::uint8_t> Encode() const;
   // Nothing for no data. Throws CloudSaveUnsupportedSchemaException for a newer
   // schema and CloudSaveFormatException for any other failure.
   static std::optional<SavedGameSnapshot> Decode(std::span<const std::uint8_t> data);
+
+  // The writer's mark; sequence 0 when it has none.
+  SavedGameWriterMark MarkOf(std::string_view writer) const;
+  // Raises each writer's mark to `other`'s where that one is further (a merge keeps
+  // what either side contains).
+  void RaiseMarks(const SavedGameSnapshot& other);
 
   std::optional<std::string> LastOperationId() const;
   bool HasOperation(std::string_view id) const;
@@ -101,6 +122,7 @@ class SavedGameSnapshot {
   class Reader;
   // An int32 count that is neither negative nor larger than the whole input.
   static std::int32_t ReadCount(Reader& reader);
+  static void ReadWriterMarks(Reader& reader, SavedGameSnapshot& snapshot);
 };
 
 }  // namespace tarn::authcloudsave

@@ -53,7 +53,10 @@ KeyAction PreferenceCloudSyncService::ResolveKey(const LocalEntry& entry,
     }
     const std::string& localText = entry.Value;
     const std::string& cloudText = cloudRecord->value;
-    if (localText == cloudText) {
+    // Equal texts agree, except an additive counter that moved from a known base on
+    // both sides: +50 here and +50 there is +100, not one of them.
+    const bool bothMoved = entry.Additive && entry.HasBase && entry.Base != localText;
+    if (localText == cloudText && !bothMoved) {
       if (merge) action.BaseValue = localText;
       return action;
     }
@@ -99,10 +102,7 @@ KeyAction PreferenceCloudSyncService::ResolveKey(const LocalEntry& entry,
   return action;
 }
 
-CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, const LocalSnapshot& local,
-                                                    const std::filesystem::path& pendingFilePath,
-                                                    const std::string& userId,
-                                                    const std::string& operationId) {
+CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, const LocalSnapshot& local) {
   PlanPayload payload;
   CloudSyncPlan plan;
   const std::int64_t now = engine::Clock::UtcNow().ToUnixTimeMilliseconds();
@@ -217,7 +217,6 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
   for (const std::string& id : touched) plan.ChunksToWrite.insert_or_assign(id, chunkContents(id));
   if (plan.HasWrites() && !view.Exists && !plan.ChunksToWrite.contains(main))
     plan.ChunksToWrite.emplace(main, chunkContents(main));
-  if (plan.HasWrites()) WritePending(pendingFilePath, userId, operationId, payload.Actions);
   plan.Payload = std::move(payload);
   return plan;
 }
@@ -229,7 +228,10 @@ std::optional<PreferenceCloudSyncRecord> PreferenceCloudSyncService::MergeConcur
   if (!conflict.Cloud) return conflict.Local;
   const PreferenceCloudSyncRecord& local = *conflict.Local;
   const PreferenceCloudSyncRecord& cloud = *conflict.Cloud;
-  if (local.value == cloud.value) return cloud;
+  // Equal values agree unless both sides moved an additive counter from the base.
+  const bool bothMoved =
+      conflict.HasBaseValue && conflict.BaseValue != local.value && IsAdditiveKey(conflict.Key);
+  if (local.value == cloud.value && !bothMoved) return cloud;
   const PreferenceCloudSyncKey* configured = config_ != nullptr ? config_->TryGetKey(conflict.Key) : nullptr;
   if (configured != nullptr && configured->resolution == ConflictResolution::Merge && merger_ != nullptr) {
     PreferenceCloudSyncConflict merge;

@@ -4,7 +4,6 @@
 #include <any>
 #include <charconv>
 #include <limits>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -62,20 +61,12 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 
 std::int64_t IntegerOf(std::string_view text) { return ParseInt64(text).value_or(0); }
 
-// The engine's GUIDs repeat from one run of a seed to the next, and installations
-// start from the same seed, so two of them would draw the same ids: the writer id
-// takes this machine's entropy once (it is kept in the state) and every operation id
-// mixes in the writer id, so the ids of two installations never meet.
-std::string NewWriterId() {
-  std::random_device entropy;
-  std::string seed = engine::Guid::NewGuid();
-  for (int i = 0; i < 4; ++i) seed += ":" + std::to_string(entropy());
-  return Sha256Hex(seed).substr(0, 32);
-}
+// Writer and operation ids are stored in the cloud and compared across runs, devices
+// and installations, so they come from the operating system's random source: the
+// engine's seeded GUIDs repeat at every start of one installation.
+std::string NewWriterId() { return engine::Guid::NewUniqueGuid(); }
 
-std::string NewOperationId(const std::string& writerId) {
-  return Sha256Hex(writerId + ":" + engine::Guid::NewGuid()).substr(0, 32);
-}
+std::string NewOperationId() { return engine::Guid::NewUniqueGuid(); }
 
 }  // namespace
 
@@ -322,7 +313,10 @@ void PreferenceCloudSyncService::Sync() {
   context->CloudSave = cloudSave_;
   context->UserId = userId;
   if (std::optional<PendingOperation> pending = LoadPending()) {
-    if (pending->uid == userDigest) {
+    if (pending->uid == userDigest && pending->id == state_->applied) {
+      // Killed after the store took the outcome and before the file went.
+      DeletePendingFile();
+    } else if (pending->uid == userDigest) {
       context->Pending = std::move(pending);
     } else {
       DeletePendingFile();
@@ -382,7 +376,7 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
   }
   const std::shared_ptr<LocalSnapshot> local = context->Pending ? nullptr : CaptureLocal(*context);
   const std::map<std::string, int> dirtyAtStart = dirtyVersions_;
-  const std::string operationId = NewOperationId(state_->writer);
+  const std::string operationId = NewOperationId();
 
   auto request = std::make_shared<CloudSyncRequest>();
   request->KnownRevision = state_->rev;
@@ -390,7 +384,10 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
     request->KnownChunkRevisions.insert_or_assign(state_->chunkIds[i], state_->chunkRevs[i]);
   request->RequiredChunks.insert(state_->dirty.begin(), state_->dirty.end());
   request->RequiredChunks.insert(context->ExtraChunks.begin(), context->ExtraChunks.end());
-  if (context->Pending) request->PendingOperationId = context->Pending->id;
+  if (context->Pending) {
+    request->PendingOperationId = context->Pending->id;
+    request->PendingOperationSequence = context->Pending->seq;
+  }
   request->ReadMainOnly = local == nullptr;
   request->OperationId = operationId;
   request->WriterId = state_->writer;
@@ -406,9 +403,15 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
     return (*self)->MergeConcurrentRecord(conflict);
   };
   if (local) {
-    request->Planner = [local, path = pendingFilePath_, userId = context->UserId,
-                        operationId](const CloudSyncView& view) -> std::optional<CloudSyncPlan> {
-      return BuildPlan(view, *local, path, userId, operationId);
+    request->Planner = [local](const CloudSyncView& view) -> std::optional<CloudSyncPlan> {
+      return BuildPlan(view, *local);
+    };
+    request->BeforeCommit = [path = pendingFilePath_, userId = context->UserId,
+                             operationId](const CloudSyncResponse& planned) {
+      const PlanPayload* payload =
+          planned.Plan ? std::any_cast<PlanPayload>(&planned.Plan->Payload) : nullptr;
+      WritePending(path, userId, operationId,
+                   payload != nullptr ? payload->Actions : std::vector<KeyAction>{}, planned.WriterSequence);
     };
   } else {
     request->Planner = [](const CloudSyncView&) -> std::optional<CloudSyncPlan> {
@@ -488,10 +491,13 @@ void PreferenceCloudSyncService::OnRoundCompleted(const std::shared_ptr<SyncCont
     state_->dirty.erase(state_->dirty.begin() + static_cast<std::ptrdiff_t>(i));
     dirtyVersions_.erase(chunk);
   }
-  if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
-    DeletePendingFile();
+  // The store first, marked as holding this pass: the pending file goes only once
+  // what the pass wrote is on disk.
+  state_->applied = operationId;
   SaveState();
   engine::PlayerPrefs::Save();
+  if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
+    DeletePendingFile();
   syncInProgress_ = false;
 
   PreferenceCloudSyncResult result;
