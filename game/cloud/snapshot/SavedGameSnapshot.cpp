@@ -106,7 +106,7 @@ class SavedGameSnapshot::Reader {
 };
 
 const PreferenceCloudSyncRecords& SavedGameChunk::Records() const {
-  if (!records_) records_ = CloudSaveChunkCodec::Decode(Data, Encoding);
+  if (!records_) records_ = CloudSaveChunkCodec::Decode(Data, Encoding, budget_.get());
   return *records_;
 }
 
@@ -178,6 +178,8 @@ std::optional<SavedGameSnapshot> SavedGameSnapshot::Decode(std::span<const std::
       throw CloudSaveFormatException("Unknown cloud save schema " + std::to_string(version) + ".");
 
     SavedGameSnapshot snapshot;
+    snapshot.budget_ = std::make_shared<CloudSaveDecodeBudget>(CloudSaveChunkCodec::MaxDecompressedBytes,
+                                                               "Cloud save copy is too large to decode.");
     snapshot.Revision = reader.Int64();
     snapshot.Writer = reader.String();
     snapshot.UpdatedAtUtcMs = reader.Int64();
@@ -210,6 +212,7 @@ std::optional<SavedGameSnapshot> SavedGameSnapshot::Decode(std::span<const std::
       if (bytes.size() != static_cast<std::size_t>(length))
         throw CloudSaveFormatException("Truncated cloud save chunk '" + id + "'.");
       chunk->Data.assign(bytes.begin(), bytes.end());
+      chunk->DrawOn(snapshot.budget_);
       snapshot.Chunks.insert_or_assign(std::move(id), std::move(chunk));
     }
     ReadWriterMarks(reader, snapshot);

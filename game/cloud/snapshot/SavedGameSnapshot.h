@@ -31,6 +31,8 @@
 
 namespace tarn::authcloudsave {
 
+class CloudSaveDecodeBudget;
+
 // The value an additive key had just before an operation changed it.
 struct SavedGameParent {
   bool Exists = false;
@@ -65,9 +67,12 @@ class SavedGameChunk {
   // The decoded records, decoded on first use and kept; a chunk that does not decode
   // throws CloudSaveFormatException every time it is asked.
   const PreferenceCloudSyncRecords& Records() const;
+  // The budget of the copy this chunk was read from, shared by all its chunks.
+  void DrawOn(std::shared_ptr<CloudSaveDecodeBudget> budget) { budget_ = std::move(budget); }
 
  private:
   mutable std::optional<PreferenceCloudSyncRecords> records_;
+  std::shared_ptr<CloudSaveDecodeBudget> budget_;
 };
 
 class SavedGameSnapshot {
@@ -96,7 +101,10 @@ class SavedGameSnapshot {
   std::vector<std::uint8_t> Encode() const;
   // Nothing for no data. Throws CloudSaveUnsupportedSchemaException for a newer
   // schema and CloudSaveFormatException for any other failure.
+  // Its chunks, decoded when asked, share one budget of MaxDecompressedBytes.
   static std::optional<SavedGameSnapshot> Decode(std::span<const std::uint8_t> data);
+  // The decoding budget the copy was read with; none for a snapshot built here.
+  const std::shared_ptr<CloudSaveDecodeBudget>& DecodeBudget() const { return budget_; }
 
   // The writer's mark; sequence 0 when it has none.
   SavedGameWriterMark MarkOf(std::string_view writer) const;
@@ -123,6 +131,7 @@ class SavedGameSnapshot {
   // An int32 count that is neither negative nor larger than the whole input.
   static std::int32_t ReadCount(Reader& reader);
   static void ReadWriterMarks(Reader& reader, SavedGameSnapshot& snapshot);
+  std::shared_ptr<CloudSaveDecodeBudget> budget_;
 };
 
 }  // namespace tarn::authcloudsave

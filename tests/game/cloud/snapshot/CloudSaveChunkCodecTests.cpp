@@ -170,8 +170,9 @@ TEST(CloudSaveChunkCodec, InflatingStopsAtSixtyFourMebibytes) {
   const std::size_t cap = Codec::MaxDecompressedBytes;
   ASSERT_EQ(cap, 67'108'864U);
   EXPECT_EQ(Codec::Decompress(test::GzipOfRepeated(cap, 'a')).size(), cap);
-  // Each record of the text is far below the cap: only the inflated size refuses it.
-  const auto tooLarge = test::GzipOfRepeated(cap + 1, '\n');
+  // One unended field: the parser keeps at most a value's worth of it, so only the
+  // inflated size refuses it.
+  const auto tooLarge = test::GzipOfRepeated(cap + 1, 'a');
   try {
     Codec::Decode(tooLarge, "gz1");
     ADD_FAILURE() << "decoded";
