@@ -115,6 +115,12 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
   const auto collect = [&](const std::string& chunk, const std::string& key,
                            const PreferenceCloudSyncRecord& record) {
     if (key.empty()) return;
+    // A record no rule of the game names stays in the cloud as it is, untouched here;
+    // a key already captured (configured, or asked for) is the game's by then.
+    if (local.Keys && local.Find(key) == nullptr && !local.Keys->Knows(key, chunk)) {
+      payload.Ignored.insert(key);
+      return;
+    }
     CloudEntry entry{chunk, record};
     entry.Record.key = key;
     const auto it = cloud.find(key);
@@ -136,7 +142,10 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
 
   // Keys this device does not know yet are captured first, in the next pass.
   for (const auto& [key, entry] : cloud)
-    if (local.Find(key) == nullptr) payload.NeedKeys.emplace(key, entry.Record.valueType);
+    if (local.Find(key) == nullptr) {
+      payload.NeedKeys.emplace(key, entry.Record.valueType);
+      payload.NeedKeyChunks.emplace(key, entry.Chunk);
+    }
   if (!payload.NeedKeys.empty()) {
     plan.Payload = std::move(payload);
     return plan;
@@ -255,11 +264,17 @@ std::optional<PreferenceCloudSyncRecord> PreferenceCloudSyncService::MergeConcur
   return OrdinalCompare(local.value, cloud.value) > 0 ? local : cloud;
 }
 
+// The one test of "additive" for every path: a configured key by its own rules, else
+// a registered family by the family's, so a family registered as a counter adds up
+// on a device that has not written one of its keys yet.
 bool PreferenceCloudSyncService::IsAdditiveKey(const std::string& key) const {
   if (config_ == nullptr || merger_ == nullptr) return false;
-  const PreferenceCloudSyncKey* configured = config_->TryGetKey(key);
-  return configured != nullptr && configured->resolution == ConflictResolution::Merge &&
-         merger_->IsAdditive(configured->mergeStrategyId);
+  if (const PreferenceCloudSyncKey* configured = config_->TryGetKey(key))
+    return configured->resolution == ConflictResolution::Merge &&
+           merger_->IsAdditive(configured->mergeStrategyId);
+  const PreferenceCloudSyncKeyPattern* pattern = config_->MatchPattern(key, {});
+  return pattern != nullptr && pattern->resolution == ConflictResolution::Merge &&
+         merger_->IsAdditive(pattern->mergeStrategyId);
 }
 
 }  // namespace tarn::authcloudsave

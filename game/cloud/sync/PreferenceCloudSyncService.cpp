@@ -350,21 +350,37 @@ LocalEntry PreferenceCloudSyncService::Capture(const std::string& key, Preferenc
 
 std::shared_ptr<LocalSnapshot> PreferenceCloudSyncService::CaptureLocal(const SyncContext& context) const {
   auto local = std::make_shared<LocalSnapshot>();
+  auto keys = std::make_shared<const PreferenceCloudSyncKeyFilter>(config_->Filter());
+  local->Keys = keys;
   local->Merger = merger_;
   local->AssumeExistingLocalValuesAreModified = config_->assumeExistingLocalValuesAreModifiedOnFirstSync;
   std::set<std::string, OrdinalLess> interest(state_->dirty.begin(), state_->dirty.end());
   interest.emplace(SavedGameSnapshot::MainChunk);
   interest.insert(context.ExtraChunks.begin(), context.ExtraChunks.end());
   for (const PreferenceCloudSyncKey& key : config_->keys) {
-    if (IsBlank(key.key) || local->Find(key.key) != nullptr) continue;
+    if (IsBlank(key.key) || local->Find(key.key) != nullptr || keys->IsBookkeeping(key.key)) continue;
     const std::string chunk = key.chunk.empty() ? std::string(SavedGameSnapshot::MainChunk) : key.chunk;
     if (state_->rev > 0 && !interest.contains(chunk)) continue;
     local->Add(Capture(key.key, key.valueType, &key));
   }
   for (const auto& [key, valueType] : context.ExtraKeys) {
-    if (local->Find(key) != nullptr) continue;
-    const PreferenceCloudSyncKey* configured = config_->TryGetKey(key);
-    local->Add(Capture(key, configured != nullptr ? configured->valueType : valueType, configured));
+    if (local->Find(key) != nullptr || keys->IsBookkeeping(key)) continue;
+    if (const PreferenceCloudSyncKey* configured = config_->TryGetKey(key)) {
+      local->Add(Capture(key, configured->valueType, configured));
+      continue;
+    }
+    // A key of a registered family takes the family's rules; the planner asked only
+    // for keys the filter knows.
+    PreferenceCloudSyncKey rules;
+    rules.key = key;
+    rules.valueType = valueType;
+    const auto chunk = context.ExtraKeyChunks.find(key);
+    const std::string in = chunk != context.ExtraKeyChunks.end() ? chunk->second : std::string();
+    if (const PreferenceCloudSyncKeyPattern* pattern = keys->Match(key, in)) {
+      rules.resolution = pattern->resolution;
+      rules.mergeStrategyId = pattern->mergeStrategyId;
+    }
+    local->Add(Capture(key, rules.valueType, &rules));
   }
   return local;
 }
@@ -464,13 +480,17 @@ void PreferenceCloudSyncService::OnRoundCompleted(const std::shared_ptr<SyncCont
     return;
   }
   if (!payload->NeedKeys.empty() || !payload->NeedChunks.empty()) {
+    ReportIgnored(payload->Ignored);
     for (const auto& [key, valueType] : payload->NeedKeys)
       context->ExtraKeys.insert_or_assign(key, valueType);
+    for (const auto& [key, chunk] : payload->NeedKeyChunks)
+      context->ExtraKeyChunks.insert_or_assign(key, chunk);
     context->ExtraChunks.insert(payload->NeedChunks.begin(), payload->NeedChunks.end());
     RunPass(context);
     return;
   }
 
+  ReportIgnored(payload->Ignored);
   for (const KeyAction& action : payload->Actions) ApplyAction(action);
 
   state_->rev = response.Revision;
@@ -538,6 +558,23 @@ void PreferenceCloudSyncService::ApplyAction(const KeyAction& action) {
       break;
   }
   if (action.BaseValue) engine::PlayerPrefs::SetString(BaseKey(entry.Key), *action.BaseValue);
+}
+
+void PreferenceCloudSyncService::ReportIgnored(const std::set<std::string, OrdinalLess>& keys) {
+  std::vector<std::string> fresh;
+  for (const std::string& key : keys)
+    if (reportedIgnored_.insert(key).second) fresh.push_back(key);
+  if (fresh.empty()) return;
+  // One line for what a run meets, however many records a copy plants.
+  constexpr std::size_t kNamed = 5;
+  constexpr std::size_t kShown = 64;
+  std::string names;
+  for (std::size_t i = 0; i < fresh.size() && i < kNamed; ++i) {
+    if (!names.empty()) names += ", ";
+    names += "'" + (fresh[i].size() > kShown ? fresh[i].substr(0, kShown) + "..." : fresh[i]) + "'";
+  }
+  if (fresh.size() > kNamed) names += " and " + std::to_string(fresh.size() - kNamed) + " more";
+  engine::Debug::LogWarning("[CloudSync] Cloud records the game does not sync left alone: " + names + ".");
 }
 
 void PreferenceCloudSyncService::Fail(std::optional<CloudSaveError> error) {

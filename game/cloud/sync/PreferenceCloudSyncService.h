@@ -57,6 +57,7 @@ struct SyncContext {
   std::optional<PendingOperation> Pending;
   int Round = 0;  // passes begun
   std::map<std::string, PreferenceCloudSyncValueType, OrdinalLess> ExtraKeys;
+  std::map<std::string, std::string, OrdinalLess> ExtraKeyChunks;  // where the cloud holds each
   std::set<std::string, OrdinalLess> ExtraChunks;
 };
 
@@ -184,6 +185,7 @@ class PreferenceCloudSyncService {
                         const std::map<std::string, int>& dirtyAtStart, const std::string& operationId,
                         CloudSyncResponse response);
   void ApplyAction(const KeyAction& action);
+  void ReportIgnored(const std::set<std::string, OrdinalLess>& keys);
   void Fail(std::optional<CloudSaveError> error);
   void ResyncIfRequested();
 
@@ -198,6 +200,7 @@ class PreferenceCloudSyncService {
   int syncVersion_ = 0;
   // Completions of a cloud save that outlives this service find it gone through this.
   std::shared_ptr<PreferenceCloudSyncService*> self_;
+  std::set<std::string, OrdinalLess> reportedIgnored_;  // cloud keys already reported this run
 };
 
 }  // namespace tarn::authcloudsave
