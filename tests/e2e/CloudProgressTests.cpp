@@ -274,11 +274,13 @@ class PlantedSnapshot {
 
 TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) {
   PlantedSnapshot planted(dir.path());
-  planted.Chunk("car_Bison", {{"RestoreProbe", "1", "42"}}, false);
+  // A car's value begins with the car's id; "NotAGameKey" is named by no rule of the game.
+  planted.Chunk("car_Bison", {{"BisonRestoreProbe", "1", "42"}}, false);
   planted.Chunk("main",
                 {{"BuyCarData", "0", R"({"list":["Bison","Rio"]})"},
                  {"Money", "1", "7777"},
-                 {"Nickname", "0", "Planted"}},
+                 {"Nickname", "0", "Planted"},
+                 {"NotAGameKey", "0", "planted"}},
                 true);
   planted.Chunk("tle", {{"TLE_Points_Data_SakuraSpirit", "0", "planted points"}}, false);
   fs::create_directories(Cloud() / "Z");
@@ -295,7 +297,10 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
   EXPECT_EQ(prefs["Nickname"], (Json{{"s", "Planted"}}));
   EXPECT_EQ(prefs["BuyCarData"], (Json{{"s", R"({"list":["Bison","Rio"]})"}}));
   EXPECT_EQ(prefs["TLE_Points_Data_SakuraSpirit"], (Json{{"s", "planted points"}}));
-  EXPECT_EQ(prefs["RestoreProbe"], (Json{{"i", 42}}));
+  EXPECT_EQ(prefs.value("BisonRestoreProbe", Json()), (Json{{"i", 42}}));
+  EXPECT_FALSE(prefs.contains("NotAGameKey"));
+  EXPECT_TRUE(Logged("[CloudSync] Cloud records the game does not sync left alone: 'NotAGameKey'."))
+      << lastLog;
 
   const std::string written = test::ReadFile(file);
   const auto snapshot = authcloudsave::SavedGameSnapshot::Decode(
@@ -309,7 +314,7 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
     EXPECT_EQ(std::string(data.begin(), data.end()), planted.Data(id)) << "untouched chunks keep their bytes";
   }
   const auto main = snapshot->GetRecords("main");
-  for (const char* key : {"Money", "Nickname", "BuyCarData"}) {
+  for (const char* key : {"Money", "Nickname", "BuyCarData", "NotAGameKey"}) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(main.contains(key));
     EXPECT_EQ(main.at(key).modifiedAtUtcMs, PlantedSnapshot::Stamp) << "the planted record is kept";
