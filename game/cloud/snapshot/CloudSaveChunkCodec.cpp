@@ -142,7 +142,7 @@ bool CloudSaveChunkCodec::NestsDeeperThan(std::string_view value, std::size_t li
   while (begin < value.size() && (value[begin] == ' ' || (value[begin] >= '\t' && value[begin] <= '\r')))
     ++begin;
   if (begin == value.size() || (value[begin] != '[' && value[begin] != '{')) return false;
-  std::size_t depth = 1;  // the scalars inside the innermost container
+  std::size_t depth = 0;  // containers open
   bool inString = false;
   bool escaped = false;
   for (std::size_t i = begin; i < value.size(); ++i) {
@@ -159,7 +159,7 @@ bool CloudSaveChunkCodec::NestsDeeperThan(std::string_view value, std::size_t li
       inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 1) {
+    } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
   }

@@ -54,7 +54,7 @@ class CloudSaveChunkCodec {
   static constexpr std::size_t RecordOverheadBytes = 96;
   // No value the game writes comes near 1 MiB; a bigger one would only fill the store.
   static constexpr std::size_t MaxValueBytes = std::size_t{1} * 1024 * 1024;
-  // The nesting the game's JSON readers accept (a scalar is one level).
+  // The nesting of arrays and objects the game's JSON readers accept.
   static constexpr std::size_t MaxValueDepth = 64;
 
   // The chunk data for `records`; `encoding` receives the encoding chosen. An empty
@@ -68,7 +68,7 @@ class CloudSaveChunkCodec {
   // The bytes of the gzip stream (concatenated members read in turn), at most
   // MaxDecompressedBytes.
   static std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> data);
-  // Whether `value` is a JSON array or object nested deeper than `limit` levels;
+  // Whether `value` is a JSON array or object with more than `limit` of them nested;
   // strings are skipped, nothing is allocated.
   static bool NestsDeeperThan(std::string_view value, std::size_t limit);
 
