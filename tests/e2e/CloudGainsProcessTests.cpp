@@ -208,10 +208,11 @@ TEST_F(CloudGainsProcessTest, OversizeValuesAreRefusedAndTheRestApplies) {
   {
     test::PlantedSnapshot planted(dir.path());
     const std::size_t deep = 3'000'000;
+    const std::size_t huge = 50'000'000;
     planted.Chunk("main",
                   {{"CareerSaveData", "0", std::string(deep, '[') + std::string(deep, ']')},
                    {"Money", "1", "7777"},
-                   {"Nickname", "0", std::string(50'000'000, 'n')}},
+                   {"Nickname", "0", std::string(huge, 'n')}},
                   true);
     fs::create_directories(Cloud() / "Z");
     std::ofstream(Bin("Z"), std::ios::binary) << planted.Bytes(3, 1);

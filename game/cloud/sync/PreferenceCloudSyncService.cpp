@@ -313,10 +313,9 @@ void PreferenceCloudSyncService::Sync() {
   context->CloudSave = cloudSave_;
   context->UserId = userId;
   if (std::optional<PendingOperation> pending = LoadPending()) {
-    if (pending->uid == userDigest && pending->id == state_->applied) {
-      // Killed after the store took the outcome and before the file went.
-      DeletePendingFile();
-    } else if (pending->uid == userDigest) {
+    // Another account's file goes unresolved, and so does one whose outcome the store
+    // already holds (killed after the store's save and before the file went).
+    if (pending->uid == userDigest && pending->id != state_->applied) {
       context->Pending = std::move(pending);
     } else {
       DeletePendingFile();

@@ -241,7 +241,8 @@ TEST_F(CloudValueLimitsTest, OversizeAndDeepValuesAreLeftOutAndTheRestReads) {
 // One cloud copy decodes into one budget, however its text is spread over chunks.
 TEST(CloudSaveChunkCodec, AllChunksOfOneCopyShareOneBudget) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += Line("k" + std::to_string(i), std::string(1000 * 1000, 'v'));
+  for (int i = 0; i < 40; ++i)
+    text += Line("k" + std::to_string(i), std::string(std::size_t{1000} * 1000, 'v'));
   SavedGameSnapshot snapshot;
   for (const char* id : {"car_A", "car_B"}) {
     auto chunk = std::make_shared<SavedGameChunk>();
