@@ -1,6 +1,7 @@
 // Arbitrary bytes as a saved game's data, and as a chunk's data under "raw1" and
-// "gz1": reading fails only as a format or unsupported-schema failure, and whatever
-// reads writes back to bytes that read and write again identically.
+// "gz1": reading fails only as a format or unsupported-schema failure, whatever reads
+// writes back to bytes that read and write again identically, and all the chunks of
+// one copy together decode within the copy's budget.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,11 @@ void FuzzSnapshot(std::span<const std::uint8_t> data) {
       CheckMessage(e);
     }
   }
+  // However its chunks are made, one copy never decodes past its budget.
+  const auto& budget = snapshot->DecodeBudget();
+  if (!budget) Fail("a decoded copy without a budget");
+  if (budget->Used() > budget->Limit() || budget->Limit() > CloudSaveChunkCodec::MaxDecompressedBytes)
+    Fail("a copy decoded past its budget", std::to_string(budget->Used()));
 }
 
 }  // namespace

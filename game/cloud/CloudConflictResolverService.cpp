@@ -100,6 +100,9 @@ PreferenceCloudSyncMergeOutcome MergeDelta(const PreferenceCloudSyncConflict& c)
     // Both sides' gains since the shared value count.
     result = Saturated(Saturated(local, cloud, true), Counter(c.BaseValue), false);
   } else {
+    // No shared value (a first reconcile of two histories): what each side gained
+    // since cannot be told apart, so the larger side is kept. A gain made on both
+    // devices before they ever met counts once.
     result = c.LocalModifiedAtUtcMs > 0 ? std::max(local, cloud) : cloud;
   }
   if (result < 0) result = 0;

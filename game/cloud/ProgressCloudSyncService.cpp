@@ -205,6 +205,7 @@ void ProgressCloudSyncService::Prepare() {
   syncConfig->SetRuntimeOptions(CloudSaveKey, LocalMetadataPrefix, false, true);
   LoadKnownKeys();
   RegisterDefaultKeys();
+  RegisterKeyFamilies(*syncConfig);
   preferenceSync.Initialize(nullptr, syncConfig.get());
   ResetSyncStateIfRestoredFromBackup();
   merger = std::make_unique<CloudConflictResolverService>();
@@ -423,6 +424,31 @@ std::string ProgressCloudSyncService::CarChunk(std::string_view carId) {
   }
   if (chunk.size() > kMaxCarChunkLength) chunk.resize(kMaxCarChunkLength);
   return chunk;
+}
+
+void ProgressCloudSyncService::RegisterKeyFamilies(authcloudsave::PreferenceCloudSyncConfig& config) {
+  // A car's values begin with the car's id and live in that car's chunk.
+  config.AddKeyPattern({"per-car values",
+                        [](std::string_view key, std::string_view chunk) {
+                          return chunk.size() > kCarChunkPrefix.size() &&
+                                 chunk.starts_with(kCarChunkPrefix) && CarChunk(key).starts_with(chunk);
+                        },
+                        ConflictResolution::LatestWins,
+                        {}});
+  // A bought map is its name and "Buy", a flag in "main".
+  config.AddKeyPattern({"map purchases",
+                        [](std::string_view key, std::string_view chunk) {
+                          return (chunk.empty() || chunk == kMainChunk) && key.size() > 3 &&
+                                 key.ends_with("Buy");
+                        },
+                        ConflictResolution::LatestWins,
+                        {}});
+  for (const std::string_view key :
+       {HasLocalProgressKey, LastCloudUserIdKey, LastCloudUserBackendKey, InstallTimeKey, KnownKeysKey})
+    config.ReserveKey(key);
+  // The store's files and everything the sync keeps of its own (the metadata prefix is
+  // always reserved) share this prefix.
+  config.ReservePrefix("_rovenhale_");
 }
 
 void ProgressCloudSyncService::Attach(ICloudSaveService* cloudSave, bool syncImmediately,

@@ -141,6 +141,10 @@ class ProgressCloudSyncService : public IService {
   // "car_" and the car key with every character but an ASCII letter or digit as '_'
   // (one per UTF-16 unit), cut to 52 characters; empty for an empty key.
   static std::string CarChunk(std::string_view carId);
+  // The key families the game names as it goes (a car's tuning values and bought
+  // parts in the car's chunk, a map's purchase) and the bookkeeping keys no cloud
+  // record may set: registered at start, before any download.
+  static void RegisterKeyFamilies(authcloudsave::PreferenceCloudSyncConfig& config);
 
   // Registrations and marks made while no service was live, by key.
   static PendingKeyMap& PendingKeys();

@@ -397,7 +397,7 @@ ClientTask<std::string> LocalAnalyticsClient::GetAnalyticsInstanceIdAsync(std::s
     const fs::path file = folder_.empty() ? fs::path() : folder_ / InstanceIdFileName;
     if (!file.empty()) instanceId_ = ReadInstanceId(file);
     if (!instanceId_) {
-      instanceId_ = engine::Guid::NewGuid();
+      instanceId_ = engine::Guid::NewUniqueGuid();  // two installations start from one seed
       // Replaced whole: a crash mid-write must not cost the installation its id.
       if (!file.empty()) {
         engine::RemoveStaleTemporaries(file);

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -62,12 +64,27 @@ std::optional<SavedGameBytes> ReadBytes(const fs::path& file) {
   return SavedGameBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The slot as `folder` holds it: `.bin` and its `.json`.
-Stored ReadSlot(const fs::path& folder, const std::string& slot) {
+// The size of the slot's `.bin` in `folder` when it is over the commit limit.
+std::optional<std::uintmax_t> OversizedBin(const fs::path& folder, const std::string& slot) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(folder / (slot + ".bin"), ec);
+  if (ec || size <= FolderGamesClient::MaxDataBytes) return std::nullopt;
+  return size;
+}
+
+// The slot as `folder` holds it: `.bin` and its `.json`. A `.bin` over the commit
+// limit is not read at all (`tooLarge` receives its size): nothing could ever commit
+// over it, and reading it whole could cost any amount of memory.
+Stored ReadSlot(const fs::path& folder, const std::string& slot, std::optional<std::uintmax_t>* tooLarge) {
   Stored stored;
   std::error_code ec;
   const fs::path bin = folder / (slot + ".bin");
   if (!fs::exists(bin, ec)) return stored;
+  if (const auto size = OversizedBin(folder, slot)) {
+    if (tooLarge != nullptr) *tooLarge = *size;
+    stored.version = 1;
+    return stored;
+  }
   stored.data = ReadBytes(bin).value_or(SavedGameBytes{});
   stored.version = 1;
   const fs::path json = folder / (slot + ".json");
@@ -146,6 +163,7 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
   std::shared_ptr<engine::MainThreadQueue> mainThread;
   bool authenticated = false;
   bool held = false;
+  std::set<std::string> refusedSlots;  // each reported once per run
 
   fs::path AccountFolder() const { return options.cloudFolder / *options.account; }
 
@@ -173,16 +191,38 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
   // Answers an open: the conflict with the device's unsynced copy, or the opened game.
   void Open(const std::string& slot, ConflictCallback conflict, OpenCallback completed) {
     Stored current;
+    std::optional<std::uintmax_t> tooLarge;
     {
       AccountLock lock(AccountFolder());
-      current = ReadSlot(AccountFolder(), slot);
+      current = ReadSlot(AccountFolder(), slot, &tooLarge);
+    }
+    if (tooLarge) {
+      // The device keeps its progress and commits again once the copy is replaced.
+      Refuse(slot, "The cloud copy", *tooLarge);
+      Post([completed = std::move(completed)] {
+        if (completed) completed(SavedGameRequestStatus::InternalError, nullptr);
+      });
+      return;
     }
     std::error_code ec;
+    if (const auto copyTooLarge = OversizedBin(options.unsyncedFolder, slot)) {
+      // This device's own copy could never be committed; its values are still in the
+      // device's store, which the next sync writes again.
+      Refuse(slot, "This device's unsynced copy", *copyTooLarge);
+      DropUnsynced(slot);
+    }
     if (fs::exists(options.unsyncedFolder / (slot + ".bin"), ec)) {
       RaiseConflict(slot, std::move(current), std::move(conflict), std::move(completed));
       return;
     }
     CompleteOpen(slot, std::move(current), std::move(completed));
+  }
+
+  void Refuse(const std::string& slot, const std::string& which, std::uintmax_t size) {
+    if (!refusedSlots.insert(which + slot).second) return;
+    engine::Debug::LogWarning("[SavedGames] " + which + " of '" + slot + "' is " + std::to_string(size) +
+                              " bytes, over the " + std::to_string(FolderGamesClient::MaxDataBytes) +
+                              "-byte limit: not read.");
   }
 
   void CompleteOpen(const std::string& slot, Stored stored, OpenCallback completed) {
@@ -204,9 +244,15 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
       engine::Debug::LogWarning("[SavedGames] Cannot lock " + AccountFolder().string());
       return Write::Failed;
     }
-    found = ReadSlot(AccountFolder(), slot);
+    std::optional<std::uintmax_t> tooLarge;
+    found = ReadSlot(AccountFolder(), slot, &tooLarge);
+    if (tooLarge) {
+      Refuse(slot, "The cloud copy", *tooLarge);
+      return Write::Failed;
+    }
     if (found.version != from) return Write::Outdated;
-    next.version = from + 1;
+    // Saturates: a planted version at the top of the range must not wrap round.
+    next.version = from < std::numeric_limits<std::int64_t>::max() ? from + 1 : from;
     if (const auto error = WriteSlot(AccountFolder(), slot, next)) {
       engine::Debug::LogWarning("[SavedGames] Commit of '" + slot + "' failed: " + *error);
       return Write::Failed;
@@ -296,7 +342,7 @@ class FolderResolver : public IConflictResolver {
 
 void FolderGamesClient::Impl::RaiseConflict(const std::string& slot, Stored server, ConflictCallback conflict,
                                             OpenCallback completed) {
-  Stored copy = ReadSlot(options.unsyncedFolder, slot);
+  Stored copy = ReadSlot(options.unsyncedFolder, slot, nullptr);
   auto serverMeta = std::make_shared<FolderMetadata>(slot, std::move(server), false);
   auto deviceMeta = std::make_shared<FolderMetadata>(slot, std::move(copy), false);
   auto resolver = std::make_shared<FolderResolver>(weak_from_this(), slot, serverMeta, deviceMeta, conflict,

@@ -12,7 +12,9 @@
 // the version still current writes the next version; one made from an older version
 // (another device wrote since) is answered Success but kept as this device's unsynced
 // copy, and the next open raises the conflict between the cloud's version and that copy.
+// A `.bin` over the 3 MiB commit limit is never read: the open fails with one line.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,6 +40,8 @@ struct FolderGamesOptions {
 
 class FolderGamesClient : public IPlayGamesClient, public ISavedGameClient {
  public:
+  // The largest saved game the platform commits; a larger `.bin` is refused unread.
+  static constexpr std::uintmax_t MaxDataBytes = 3'145'728;
   // Account and slot names: [A-Za-z0-9_-]{1,64}.
   static bool IsValidName(std::string_view name);
   static std::string_view HoldName(FolderGamesOptions::Hold hold);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloudFolders.h"
 #include "game/cloud/snapshot/SavedGameSnapshot.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/ChildProcess.h"
@@ -26,64 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using test::PlantedSnapshot;
 
-class CloudProgressTest : public ::testing::Test {
- protected:
-  fs::path Folder(const std::string& name) const { return dir.path() / name; }
-  fs::path Cloud() const { return dir.path() / "cloud"; }
-
-  // One 40 s boot run of `folder`; its log text in `lastLog`.
-  int Play(const std::string& folder, const std::string& account, std::vector<std::string> extra = {}) {
-    const fs::path log = dir.path() / (folder + "-" + std::to_string(++runs) + ".log");
-    std::vector<std::string> args = {
-        "play",  "--mode",    "boot", "--seconds", "40", "--data", Folder(folder).string(),
-        "--log", log.string()};
-    if (!account.empty()) {
-      args.insert(args.end(), {"--cloud", Cloud().string(), "--account", account});
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    const int code = test::RunProcess(TARN_BINARY, args);
-    lastLog = test::ReadFile(log);
-    return code;
-  }
-
-  // A run that stops itself at its first commit (`hold`: before-commit or
-  // after-commit); null when the hold line never came.
-  std::unique_ptr<test::ChildProcess> PlayHeld(const std::string& folder, const std::string& account,
-                                               const std::string& hold) {
-    heldLog = dir.path() / (folder + "-held-" + std::to_string(++runs) + ".log");
-    auto child = std::make_unique<test::ChildProcess>(
-        TARN_BINARY,
-        std::vector<std::string>{"play", "--mode", "boot", "--seconds", "40", "--data",
-                                 Folder(folder).string(), "--log", heldLog.string(), "--cloud",
-                                 Cloud().string(), "--account", account, "--cloud-hold", hold},
-        dir.path() / "held.out", dir.path() / "held.err");
-    const std::string line = "[SavedGames] Holding " + hold + " of 'rovenhale_progress'";
-    // The run is a process of its own: its log is read back while it runs.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (test::ReadFile(heldLog).find(line) == std::string::npos) {
-      if (!child->Running() || std::chrono::steady_clock::now() > until) return nullptr;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return child;
-  }
-
-  Json Prefs(const std::string& folder) const {
-    return Json::parse(test::ReadFile(Folder(folder) / "prefs.json"));
-  }
-  void Set(const std::string& folder, const std::string& key, Json value) {
-    Json prefs = Prefs(folder);
-    prefs[key] = std::move(value);
-    std::ofstream(Folder(folder) / "prefs.json", std::ios::binary | std::ios::trunc) << prefs.dump();
-  }
-  int Money(const std::string& folder) const { return Prefs(folder).at("Money").at("i").get<int>(); }
-  bool Logged(const std::string& text) const { return lastLog.find(text) != std::string::npos; }
-
-  test::TempDir dir;
-  std::string lastLog;
-  fs::path heldLog;
-  int runs = 0;
-};
+class CloudProgressTest : public test::CloudFolders {};
 
 TEST_F(CloudProgressTest, OfflineGainsOfTwoDevicesAddUp) {
   ASSERT_EQ(Play("A", "X"), 0) << lastLog;
@@ -190,95 +136,15 @@ TEST_F(CloudProgressTest, AStoreCopiedOntoAnotherInstallationTakesTheCloudsValue
   EXPECT_EQ(Prefs("Fresh").at("Nickname").at("s"), nickname);
 }
 
-// A snapshot as another writer makes it, byte by byte from the format: the chunk texts,
-// a "main" chunk compressed by the system's gzip, and bytes after the last chunk.
-class PlantedSnapshot {
- public:
-  static constexpr std::int64_t Stamp = 1767225600000;  // 2026-01-01T00:00:00Z
-
-  explicit PlantedSnapshot(const fs::path& scratch) : scratch_(scratch) {}
-
-  void Chunk(const std::string& id, const std::vector<std::array<std::string, 3>>& records, bool gzip) {
-    std::string text;
-    for (const auto& [key, type, value] : records)  // keys given in order
-      text.append(key)
-          .append("\t")
-          .append(type)
-          .append("\t")
-          .append(std::to_string(Stamp))
-          .append("\t")
-          .append(value)
-          .append("\n");
-    std::string data = text;
-    if (gzip) {
-      const fs::path raw = scratch_ / (id + ".txt");
-      std::ofstream(raw, std::ios::binary) << text;
-      EXPECT_EQ(test::RunProcess("/bin/gzip", {"-6", "-n", "-f", raw.string()}), 0);
-      data = test::ReadFile(raw.string() + ".gz");
-    }
-    chunks_.push_back({id, gzip ? "gz1" : "raw1", static_cast<std::int32_t>(records.size()), data});
-  }
-  std::string Bytes(std::int64_t revision, int operations) const {
-    std::string out = "RVHS";
-    Int32(out, 3);
-    Int64(out, revision);
-    String(out, "");
-    Int64(out, Stamp);
-    Int32(out, operations);
-    for (int i = 0; i < operations; ++i) {
-      String(out, "planted-" + std::to_string(i));
-      Int32(out, 0);
-    }
-    Int32(out, static_cast<std::int32_t>(chunks_.size()));
-    for (const Planted& chunk : chunks_) {  // added in id order
-      String(out, chunk.id);
-      Int64(out, revision);
-      String(out, chunk.encoding);
-      Int32(out, chunk.count);
-      Int32(out, static_cast<std::int32_t>(chunk.data.size()));
-      out += chunk.data;
-    }
-    return out + "bytes a reader ignores";
-  }
-  std::string Data(const std::string& id) const {
-    for (const Planted& chunk : chunks_)
-      if (chunk.id == id) return chunk.data;
-    return {};
-  }
-
- private:
-  struct Planted {
-    std::string id, encoding;
-    std::int32_t count;
-    std::string data;
-  };
-  static void Int32(std::string& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-  }
-  static void Int64(std::string& out, std::int64_t v) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF);
-  }
-  static void String(std::string& out, const std::string& text) {
-    for (std::size_t n = text.size();; n >>= 7) {
-      if (n < 0x80) {
-        out += static_cast<char>(n);
-        break;
-      }
-      out += static_cast<char>((n & 0x7F) | 0x80);
-    }
-    out += text;
-  }
-  fs::path scratch_;
-  std::vector<Planted> chunks_;
-};
-
 TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) {
   PlantedSnapshot planted(dir.path());
-  planted.Chunk("car_Bison", {{"RestoreProbe", "1", "42"}}, false);
+  // A car's value begins with the car's id; "NotAGameKey" is named by no rule of the game.
+  planted.Chunk("car_Bison", {{"BisonRestoreProbe", "1", "42"}}, false);
   planted.Chunk("main",
                 {{"BuyCarData", "0", R"({"list":["Bison","Rio"]})"},
                  {"Money", "1", "7777"},
-                 {"Nickname", "0", "Planted"}},
+                 {"Nickname", "0", "Planted"},
+                 {"NotAGameKey", "0", "planted"}},
                 true);
   planted.Chunk("tle", {{"TLE_Points_Data_SakuraSpirit", "0", "planted points"}}, false);
   fs::create_directories(Cloud() / "Z");
@@ -295,7 +161,10 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
   EXPECT_EQ(prefs["Nickname"], (Json{{"s", "Planted"}}));
   EXPECT_EQ(prefs["BuyCarData"], (Json{{"s", R"({"list":["Bison","Rio"]})"}}));
   EXPECT_EQ(prefs["TLE_Points_Data_SakuraSpirit"], (Json{{"s", "planted points"}}));
-  EXPECT_EQ(prefs["RestoreProbe"], (Json{{"i", 42}}));
+  EXPECT_EQ(prefs.value("BisonRestoreProbe", Json()), (Json{{"i", 42}}));
+  EXPECT_FALSE(prefs.contains("NotAGameKey"));
+  EXPECT_TRUE(Logged("[CloudSync] Cloud records the game does not sync left alone: 'NotAGameKey'."))
+      << lastLog;
 
   const std::string written = test::ReadFile(file);
   const auto snapshot = authcloudsave::SavedGameSnapshot::Decode(
@@ -309,7 +178,7 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
     EXPECT_EQ(std::string(data.begin(), data.end()), planted.Data(id)) << "untouched chunks keep their bytes";
   }
   const auto main = snapshot->GetRecords("main");
-  for (const char* key : {"Money", "Nickname", "BuyCarData"}) {
+  for (const char* key : {"Money", "Nickname", "BuyCarData", "NotAGameKey"}) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(main.contains(key));
     EXPECT_EQ(main.at(key).modifiedAtUtcMs, PlantedSnapshot::Stamp) << "the planted record is kept";

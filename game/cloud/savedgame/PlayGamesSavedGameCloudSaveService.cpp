@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,11 +80,9 @@ CloudSaveError ExceptionError(std::string_view text, std::exception_ptr error) {
   return CloudSaveError(code, text, std::nullopt, raw, error);
 }
 
-// A fresh operation id that two installations seeded alike still draw apart: the
-// engine's GUIDs repeat across applications of one seed, the writer ids do not.
-std::string FreshId(const std::string& writer, std::string_view purpose) {
-  return Sha256Hex(writer + ":" + std::string(purpose) + ":" + engine::Guid::NewGuid()).substr(0, 32);
-}
+// Operation and merge ids are compared across runs and devices: the operating
+// system's random source, never the seeded GUIDs that repeat at every start.
+std::string FreshId() { return engine::Guid::NewUniqueGuid(); }
 
 std::int64_t NowMs() { return engine::Clock::UtcNow().ToUnixTimeMilliseconds(); }
 
@@ -358,11 +357,9 @@ void Service::ResolveConflict(const OperationPtr& operation,
                               const SavedGameSnapshot* serverSnapshot,
                               const SavedGameSnapshot* deviceSnapshot) {
   try {
-    const std::string writerId = operation->Request ? operation->Request->WriterId : std::string();
     std::optional<SavedGameSnapshot> merged;
-    const auto choice =
-        SavedGameSnapshotMerger::Resolve(serverSnapshot, deviceSnapshot, operation->Request.get(),
-                                         "m" + FreshId(writerId, "merge"), NowMs(), merged);
+    const auto choice = SavedGameSnapshotMerger::Resolve(
+        serverSnapshot, deviceSnapshot, operation->Request.get(), "m" + FreshId(), NowMs(), merged);
     switch (choice) {
       case SavedGameSnapshotMerger::Choice::Original:
         resolver->ChooseMetadata(server);
@@ -470,6 +467,14 @@ void Service::OnRead(const OperationPtr& operation, SavedGameRequestStatus statu
   if (const auto error = TooLarge(bytes.size())) {
     Fail(operation, *error);
     return;
+  }
+  if (operation->Request->BeforeCommit) {
+    try {
+      operation->Request->BeforeCommit(operation->response_);
+    } catch (...) {
+      Fail(operation, ExceptionError("Cloud save sync failed.", std::current_exception()));
+      return;
+    }
   }
   Commit(operation, bytes);
 }
@@ -598,8 +603,13 @@ CloudSyncResponse Service::Plan(const CloudSyncRequest& request, const SavedGame
     view.Revision = current->Revision;
     for (const auto& [id, chunk] : current->Chunks)
       if (id != main && chunk) view.ChunkRevisions.emplace(id, chunk->Revision);
+    view.WriterSequence = request.WriterId.empty() ? 0 : current->MarkOf(request.WriterId).Sequence;
+    // The writer's mark decides exactly; the log, which keeps only the newest ten,
+    // still answers for a pending file written before marks existed.
     view.PendingOperationCommitted =
-        request.PendingOperationId.has_value() && current->HasOperation(*request.PendingOperationId);
+        request.PendingOperationId.has_value() &&
+        ((request.PendingOperationSequence > 0 && view.WriterSequence >= request.PendingOperationSequence) ||
+         current->HasOperation(*request.PendingOperationId));
     view.Chunks.emplace(main, current->GetRecords(main));
     if (!request.ReadMainOnly) {
       for (const auto& [id, chunk] : current->Chunks) {
@@ -625,6 +635,7 @@ CloudSyncResponse Service::Plan(const CloudSyncRequest& request, const SavedGame
   if (current != nullptr) {
     snapshot.Chunks = current->Chunks;
     snapshot.Operations = current->Operations;
+    snapshot.WriterMarks = current->WriterMarks;
   }
   for (const auto& [id, records] : plan.ChunksToWrite) {
     snapshot.SetChunk(id, records, snapshot.Revision);
@@ -633,8 +644,14 @@ CloudSyncResponse Service::Plan(const CloudSyncRequest& request, const SavedGame
   if (!snapshot.Chunks.contains(main)) snapshot.SetChunk(main, {}, snapshot.Revision);
 
   auto operation = std::make_shared<SavedGameOperation>();
-  operation->Id = request.OperationId.empty() ? FreshId(request.WriterId, "write") : request.OperationId;
+  operation->Id = request.OperationId.empty() ? FreshId() : request.OperationId;
   SavedGameSnapshotMerger::AddParents(*operation, current, snapshot, request.IsAdditiveKey);
+  if (!request.WriterId.empty()) {
+    const std::int64_t before = response.View->WriterSequence;
+    response.WriterSequence = before < std::numeric_limits<std::int64_t>::max() ? before + 1 : before;
+    snapshot.WriterMarks.insert_or_assign(request.WriterId,
+                                          SavedGameWriterMark{response.WriterSequence, operation->Id});
+  }
   snapshot.AddOperation(std::move(operation));
   response.Revision = snapshot.Revision;
   next = std::move(snapshot);

@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "game/cloud/snapshot/CloudSaveFormatException.h"
 
 namespace tarn::authcloudsave {
@@ -91,26 +94,29 @@ std::vector<std::uint8_t> CloudSaveChunkCodec::Compress(std::string_view text) {
   return out;
 }
 
-std::vector<std::uint8_t> CloudSaveChunkCodec::Decompress(std::span<const std::uint8_t> data) {
+void CloudSaveDecodeBudget::Charge(std::size_t bytes) {
+  if (bytes > limit_ - used_) throw CloudSaveFormatException(refusal_);
+  used_ += bytes;
+}
+
+template <class Sink>
+void CloudSaveChunkCodec::Inflate(std::span<const std::uint8_t> data, Sink&& sink) {
   z_stream stream{};
   if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
     throw CloudSaveFormatException("Cloud save chunk decompressor could not start.");
   InflateGuard guard{stream};
-  // One byte of room beyond the cap tells "exactly the cap" from "more".
-  constexpr std::size_t kLimit = MaxDecompressedBytes + 1;
-  std::vector<std::uint8_t> out(std::clamp<std::size_t>(data.size() * 4, 64, kLimit));
+  // Small pieces: what the data inflates to is never held whole here.
+  std::array<std::uint8_t, 64 * 1024> piece{};
   stream.next_in = const_cast<Bytef*>(data.data());
   stream.avail_in = static_cast<uInt>(data.size());
-  std::size_t produced = 0;
   for (;;) {
-    if (produced == out.size()) out.resize(std::min(out.size() * 2, kLimit));
-    stream.next_out = out.data() + produced;
-    stream.avail_out = static_cast<uInt>(out.size() - produced);
+    stream.next_out = piece.data();
+    stream.avail_out = static_cast<uInt>(piece.size());
     const int code = inflate(&stream, Z_NO_FLUSH);
-    produced = out.size() - stream.avail_out;
-    if (produced > MaxDecompressedBytes) throw CloudSaveFormatException("Cloud save chunk is too large.");
+    const std::size_t produced = piece.size() - stream.avail_out;
+    if (produced > 0) sink(std::string_view(reinterpret_cast<const char*>(piece.data()), produced));
     if (code == Z_STREAM_END) {
-      if (stream.avail_in == 0) break;
+      if (stream.avail_in == 0) return;
       inflateReset(&stream);  // another gzip member follows
       continue;
     }
@@ -119,58 +125,177 @@ std::vector<std::uint8_t> CloudSaveChunkCodec::Decompress(std::span<const std::u
     if (code == Z_BUF_ERROR) throw CloudSaveFormatException("unexpected end of gzip stream");
     throw CloudSaveFormatException(ZlibMessage(stream, code));
   }
-  out.resize(produced);
+}
+
+std::vector<std::uint8_t> CloudSaveChunkCodec::Decompress(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> out;
+  Inflate(data, [&out](std::string_view piece) {
+    if (piece.size() > MaxDecompressedBytes - out.size())
+      throw CloudSaveFormatException("Cloud save chunk is too large.");
+    out.insert(out.end(), piece.begin(), piece.end());
+  });
   return out;
 }
 
-PreferenceCloudSyncRecords CloudSaveChunkCodec::Decode(std::span<const std::uint8_t> data,
-                                                       std::string_view encoding) {
-  if (data.empty()) return {};
-  if (encoding == GzipEncoding) {
-    const std::vector<std::uint8_t> inflated = Decompress(data);
-    return Parse(
-        SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(inflated.data()), inflated.size())));
+bool CloudSaveChunkCodec::NestsDeeperThan(std::string_view value, std::size_t limit) {
+  std::size_t begin = 0;
+  while (begin < value.size() && (value[begin] == ' ' || (value[begin] >= '\t' && value[begin] <= '\r')))
+    ++begin;
+  if (begin == value.size() || (value[begin] != '[' && value[begin] != '{')) return false;
+  std::size_t depth = 0;  // containers open
+  bool inString = false;
+  bool escaped = false;
+  for (std::size_t i = begin; i < value.size(); ++i) {
+    const char c = value[i];
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
   }
-  if (encoding == RawEncoding)
-    return Parse(SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
-  throw CloudSaveFormatException("Unknown cloud save chunk encoding '" + SanitizeUtf8(encoding) + "'.");
+  return false;
 }
 
-PreferenceCloudSyncRecords CloudSaveChunkCodec::Parse(std::string_view text) {
-  PreferenceCloudSyncRecords records;
-  std::array<std::string, 4> fields;
-  std::string buffer;
-  std::size_t completed = 0;  // fields of the current line already ended by a TAB
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\t') {
-      if (completed > 2) throw CloudSaveFormatException("Too many fields in cloud save chunk record.");
-      fields[completed++] = std::move(buffer);
-      buffer.clear();
-    } else if (c == '\n') {
-      if (completed != 3) throw CloudSaveFormatException("Too few fields in cloud save chunk record.");
-      fields[3] = std::move(buffer);
-      buffer.clear();
-      AddRecord(records, fields);
-      completed = 0;
-    } else if (c == '\\') {
-      if (i + 1 >= text.size()) throw CloudSaveFormatException("Broken escape sequence in cloud save chunk.");
-      const char escaped = text[++i];
-      if (escaped == '\\') {
-        buffer += '\\';
-      } else if (escaped == 'n') {
-        buffer += '\n';
-      } else if (escaped == 't') {
-        buffer += '\t';
+namespace {
+
+// Each refused key is reported once per run; without an application (a fuzzer)
+// nothing is logged.
+struct RefusedCloudValues {
+  std::set<std::string> keys;
+};
+
+void Refuse(const std::string& key, const std::string& why) {
+  engine::Application* app = engine::Application::Current();
+  if (app == nullptr || !app->State<RefusedCloudValues>().keys.insert(key).second) return;
+  constexpr std::size_t kShown = 64;
+  const std::string shown = key.size() > kShown ? key.substr(0, kShown) + "..." : key;
+  engine::Debug::LogWarning("[CloudSave] Cloud value of '" + shown + "' refused: " + why +
+                            "; the rest of the copy applies.");
+}
+
+}  // namespace
+
+// The record text read one character at a time, so a piece may end anywhere.
+class CloudSaveChunkCodec::Parser {
+ public:
+  explicit Parser(CloudSaveDecodeBudget& budget) : budget_(budget) {}
+
+  void Feed(std::string_view piece) {
+    budget_.Charge(piece.size());
+    for (const char c : piece) Step(c);
+  }
+
+  PreferenceCloudSyncRecords Finish() {
+    if (escape_) throw CloudSaveFormatException("Broken escape sequence in cloud save chunk.");
+    if (completed_ != 0 || !buffer_.empty() || oversized_)
+      throw CloudSaveFormatException("Truncated cloud save chunk.");
+    return std::move(records_);
+  }
+
+ private:
+  void Append(char c) {
+    // Past the cap only the fact is kept: the field is refused at its line's end.
+    if (buffer_.size() < MaxValueBytes) {
+      buffer_ += c;
+    } else {
+      oversized_ = true;
+    }
+  }
+
+  void Step(char c) {
+    if (escape_) {
+      escape_ = false;
+      if (c == '\\') {
+        Append('\\');
+      } else if (c == 'n') {
+        Append('\n');
+      } else if (c == 't') {
+        Append('\t');
       } else {
         throw CloudSaveFormatException("Unknown escape sequence in cloud save chunk.");
       }
+      return;
+    }
+    if (c == '\t') {
+      if (completed_ > 2) throw CloudSaveFormatException("Too many fields in cloud save chunk record.");
+      fieldOversized_[completed_] = oversized_;
+      fields_[completed_++] = std::move(buffer_);
+      buffer_.clear();
+      oversized_ = false;
+    } else if (c == '\n') {
+      if (completed_ != 3) throw CloudSaveFormatException("Too few fields in cloud save chunk record.");
+      fieldOversized_[3] = oversized_;
+      fields_[3] = std::move(buffer_);
+      buffer_.clear();
+      oversized_ = false;
+      completed_ = 0;
+      EndLine();
+    } else if (c == '\\') {
+      escape_ = true;
     } else {
-      buffer += c;
+      Append(c);
     }
   }
-  if (completed != 0 || !buffer.empty()) throw CloudSaveFormatException("Truncated cloud save chunk.");
-  return records;
+
+  void EndLine() {
+    for (std::string& field : fields_) field = SanitizeUtf8(field);
+    if (fieldOversized_[1] || fieldOversized_[2])
+      throw CloudSaveFormatException("Invalid cloud save chunk record '" + fields_[0].substr(0, 64) + "'.");
+    if (fieldOversized_[0] || fieldOversized_[3]) {
+      // Checked as the other records are, then left out.
+      std::array<std::string, 4> check = fields_;
+      PreferenceCloudSyncRecords discard;
+      check[3].clear();
+      AddRecord(discard, check);
+      Refuse(fields_[0], "more than " + std::to_string(MaxValueBytes) + " bytes");
+      return;
+    }
+    if (NestsDeeperThan(fields_[3], MaxValueDepth)) {
+      std::array<std::string, 4> check = fields_;
+      PreferenceCloudSyncRecords discard;
+      check[3].clear();
+      AddRecord(discard, check);
+      Refuse(fields_[0], "nested deeper than " + std::to_string(MaxValueDepth) + " levels");
+      return;
+    }
+    budget_.Charge(RecordOverheadBytes);
+    AddRecord(records_, fields_);
+  }
+
+  CloudSaveDecodeBudget& budget_;
+  PreferenceCloudSyncRecords records_;
+  std::array<std::string, 4> fields_;
+  std::array<bool, 4> fieldOversized_{};
+  std::string buffer_;
+  std::size_t completed_ = 0;  // fields of the current line already ended by a TAB
+  bool oversized_ = false;
+  bool escape_ = false;
+};
+
+PreferenceCloudSyncRecords CloudSaveChunkCodec::Decode(std::span<const std::uint8_t> data,
+                                                       std::string_view encoding,
+                                                       CloudSaveDecodeBudget* budget) {
+  if (data.empty()) return {};
+  if (encoding != GzipEncoding && encoding != RawEncoding)
+    throw CloudSaveFormatException("Unknown cloud save chunk encoding '" + SanitizeUtf8(encoding) + "'.");
+  CloudSaveDecodeBudget own(MaxDecompressedBytes, "Cloud save chunk is too large.");
+  Parser parser(budget != nullptr ? *budget : own);
+  if (encoding == GzipEncoding) {
+    Inflate(data, [&parser](std::string_view piece) { parser.Feed(piece); });
+  } else {
+    parser.Feed(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  }
+  return parser.Finish();
 }
 
 void CloudSaveChunkCodec::AddRecord(PreferenceCloudSyncRecords& records, std::array<std::string, 4>& fields) {

@@ -84,16 +84,21 @@ class SavedGameSnapshot::Reader {
       value |= static_cast<std::uint64_t>(bytes[static_cast<std::size_t>(i)]) << (8 * i);
     return value;
   }
-  // Seven bits per byte, lowest group first, at most five bytes; the bits beyond 32
-  // that a fifth byte may carry are dropped.
+  // Seven bits per byte, lowest group first, at most five bytes; the fifth carries
+  // only the top four bits of 32, so anything above 0x0F there is malformed.
   std::int32_t SevenBitLength() {
     std::uint32_t value = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
       const std::uint8_t b = Exactly(1)[0];
       value |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
       if ((b & 0x80) == 0) return static_cast<std::int32_t>(value);
     }
-    throw CloudSaveFormatException("Too many bytes in what should have been a 7-bit encoded string length.");
+    const std::uint8_t last = Exactly(1)[0];
+    if (last > 0x0F)
+      throw CloudSaveFormatException(
+          "Too many bytes in what should have been a 7-bit encoded string length.");
+    value |= static_cast<std::uint32_t>(last) << 28;
+    return static_cast<std::int32_t>(value);
   }
 
   std::span<const std::uint8_t> data_;
@@ -101,7 +106,7 @@ class SavedGameSnapshot::Reader {
 };
 
 const PreferenceCloudSyncRecords& SavedGameChunk::Records() const {
-  if (!records_) records_ = CloudSaveChunkCodec::Decode(Data, Encoding);
+  if (!records_) records_ = CloudSaveChunkCodec::Decode(Data, Encoding, budget_.get());
   return *records_;
 }
 
@@ -137,6 +142,16 @@ std::vector<std::uint8_t> SavedGameSnapshot::Encode() const {
     w.Int32(static_cast<std::int32_t>(c.Data.size()));
     w.Bytes(c.Data);
   }
+  if (!WriterMarks.empty()) {
+    w.Bytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(WriterMarksMagic.data()), WriterMarksMagic.size()));
+    w.Int32(static_cast<std::int32_t>(WriterMarks.size()));
+    for (const auto& [writer, mark] : WriterMarks) {
+      w.String(writer);
+      w.Int64(mark.Sequence);
+      w.String(mark.OperationId);
+    }
+  }
   return w.Take();
 }
 
@@ -163,6 +178,8 @@ std::optional<SavedGameSnapshot> SavedGameSnapshot::Decode(std::span<const std::
       throw CloudSaveFormatException("Unknown cloud save schema " + std::to_string(version) + ".");
 
     SavedGameSnapshot snapshot;
+    snapshot.budget_ = std::make_shared<CloudSaveDecodeBudget>(CloudSaveChunkCodec::MaxDecompressedBytes,
+                                                               "Cloud save copy is too large to decode.");
     snapshot.Revision = reader.Int64();
     snapshot.Writer = reader.String();
     snapshot.UpdatedAtUtcMs = reader.Int64();
@@ -195,11 +212,45 @@ std::optional<SavedGameSnapshot> SavedGameSnapshot::Decode(std::span<const std::
       if (bytes.size() != static_cast<std::size_t>(length))
         throw CloudSaveFormatException("Truncated cloud save chunk '" + id + "'.");
       chunk->Data.assign(bytes.begin(), bytes.end());
+      chunk->DrawOn(snapshot.budget_);
       snapshot.Chunks.insert_or_assign(std::move(id), std::move(chunk));
     }
+    ReadWriterMarks(reader, snapshot);
     return snapshot;
   } catch (const EndOfInput&) {
     std::throw_with_nested(CloudSaveFormatException("Truncated cloud save snapshot."));
+  }
+}
+
+void SavedGameSnapshot::ReadWriterMarks(Reader& reader, SavedGameSnapshot& snapshot) {
+  const auto magic = reader.Some(WriterMarksMagic.size());
+  if (magic.size() != WriterMarksMagic.size() ||
+      std::memcmp(magic.data(), WriterMarksMagic.data(), WriterMarksMagic.size()) != 0)
+    return;  // trailing bytes of another writer, ignored as the layout says
+  // A damaged trailer leaves no marks: the in-doubt check then falls back on the log.
+  try {
+    const std::int32_t count = ReadCount(reader);
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::string writer = reader.String();
+      SavedGameWriterMark mark;
+      mark.Sequence = reader.Int64();
+      mark.OperationId = reader.String();
+      if (mark.Sequence > 0) snapshot.WriterMarks.insert_or_assign(std::move(writer), std::move(mark));
+    }
+  } catch (const std::exception&) {
+    snapshot.WriterMarks.clear();
+  }
+}
+
+SavedGameWriterMark SavedGameSnapshot::MarkOf(std::string_view writer) const {
+  const auto it = WriterMarks.find(writer);
+  return it != WriterMarks.end() ? it->second : SavedGameWriterMark{};
+}
+
+void SavedGameSnapshot::RaiseMarks(const SavedGameSnapshot& other) {
+  for (const auto& [writer, mark] : other.WriterMarks) {
+    auto [it, added] = WriterMarks.try_emplace(writer, mark);
+    if (!added && mark.Sequence > it->second.Sequence) it->second = mark;
   }
 }
 

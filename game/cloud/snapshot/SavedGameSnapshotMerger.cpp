@@ -42,9 +42,16 @@ SavedGameSnapshotMerger::Choice SavedGameSnapshotMerger::Resolve(
     record.key = key;
     chunks[chunk].insert_or_assign(key, std::move(record));
   };
+  // An additive key that local changed since the common point is merged even when
+  // both sides now hold the same value: two equal gains from one base add up.
+  const auto bothMoved = [&](const std::string& key) {
+    return hasCommonHistory && bases.contains(key) && request != nullptr && request->IsAdditiveKey &&
+           request->IsAdditiveKey(key);
+  };
   for (const auto& [key, cloudEntry] : cloudFlat) {
     const auto localIt = localFlat.find(key);
-    if (localIt == localFlat.end() || localIt->second.Record.value == cloudEntry.Record.value) {
+    if (localIt == localFlat.end() ||
+        (localIt->second.Record.value == cloudEntry.Record.value && !bothMoved(key))) {
       place(cloudEntry.Chunk, key, cloudEntry.Record);
       continue;
     }
@@ -59,6 +66,9 @@ SavedGameSnapshotMerger::Choice SavedGameSnapshotMerger::Resolve(
   result.Revision = std::max(original->Revision, unmerged->Revision) + 1;
   result.Writer = writerId;
   result.UpdatedAtUtcMs = now;
+  // Whatever either side contains, the merge contains.
+  result.WriterMarks = cloud->WriterMarks;
+  result.RaiseMarks(*local);
   for (const auto& [id, records] : chunks) result.SetChunk(id, records, result.Revision);
 
   result.Operations = cloud->Operations;

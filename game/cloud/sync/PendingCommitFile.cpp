@@ -36,12 +36,13 @@ std::optional<std::string> Problem(const PendingOperation& pending) {
 
 void PreferenceCloudSyncService::WritePending(const fs::path& path, const std::string& userId,
                                               const std::string& operationId,
-                                              const std::vector<KeyAction>& actions) {
+                                              const std::vector<KeyAction>& actions, std::int64_t sequence) {
   // Without a data folder there is nothing to keep across a restart either.
   if (path.empty()) return;
   PendingOperation pending;
   pending.uid = CloudUserDigest(userId);
   pending.id = operationId;
+  pending.seq = sequence;
   for (const KeyAction& action : actions) {
     if (action.Entry.Resolution != ConflictResolution::Merge || !action.CloudRecord) continue;
     pending.keys.push_back(PendingKey{action.Entry.Key, action.Entry.ValueType, action.CloudRecord->value,
@@ -119,8 +120,14 @@ void PreferenceCloudSyncService::ResolvePending(const PendingOperation& pending,
   }
   engine::Debug::Log("[CloudSync] In-doubt commit " + pending.id +
                      " resolved, committed=" + (committed ? "True" : "False") + ".");
-  DeletePendingFile();
+  // The store first, with the mark that it holds this resolution: a kill before the
+  // file goes then finds it settled instead of adding the delta a second time.
+  if (state_) {
+    state_->applied = pending.id;
+    SaveState();
+  }
   engine::PlayerPrefs::Save();
+  DeletePendingFile();
 }
 
 }  // namespace tarn::authcloudsave

@@ -1,9 +1,11 @@
 #pragma once
 
-// The record of a commit whose outcome this device may never see: written by the
-// planner before the snapshot leaves, read by the next sync of the same user, which
-// first asks whether the snapshot's log holds its id and reconciles the store.
+// The record of a commit whose outcome this device may never see: written once the
+// snapshot to commit has passed the size check and before it leaves, read by the next
+// sync of the same user, which first asks whether the snapshot holds the write (its
+// writer mark reaches `seq`, or its log holds the id) and reconciles the store.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ struct PendingOperation {
   std::string uid;  // the digest of the cloud user the commit was made for
   std::string id;   // the pass's operation id, also the snapshot's
   std::vector<PendingKey> keys;
-  TARN_FIELDS(uid, id, keys)
+  std::int64_t seq = 0;  // the write's sequence among this writer's; 0 in a file of an older version
+  TARN_FIELDS(uid, id, keys, seq)
 };
 
 }  // namespace tarn::authcloudsave

@@ -76,4 +76,37 @@ std::string PreferenceCloudSyncConfig::GetChunk(std::string_view key) const {
   return configured->chunk;
 }
 
+const PreferenceCloudSyncKeyPattern* PreferenceCloudSyncConfig::MatchPattern(std::string_view key,
+                                                                             std::string_view chunk) const {
+  for (const PreferenceCloudSyncKeyPattern& pattern : patterns_)
+    if (pattern.matches && pattern.matches(key, chunk)) return &pattern;
+  return nullptr;
+}
+
+PreferenceCloudSyncKeyFilter PreferenceCloudSyncConfig::Filter() const {
+  PreferenceCloudSyncKeyFilter filter;
+  for (const PreferenceCloudSyncKey& key : keys)
+    if (!IsBlank(key.key)) filter.keys_.insert(key.key);
+  filter.patterns_ = patterns_;
+  filter.reservedKeys_ = reservedKeys_;
+  filter.reservedPrefixes_ = reservedPrefixes_;
+  filter.reservedPrefixes_.push_back(LocalMetadataPrefix());
+  return filter;
+}
+
+bool PreferenceCloudSyncKeyFilter::IsBookkeeping(std::string_view key) const {
+  for (const std::string& reserved : reservedKeys_)
+    if (key == reserved) return true;
+  for (const std::string& prefix : reservedPrefixes_)
+    if (!prefix.empty() && key.starts_with(prefix)) return true;
+  return false;
+}
+
+const PreferenceCloudSyncKeyPattern* PreferenceCloudSyncKeyFilter::Match(std::string_view key,
+                                                                         std::string_view chunk) const {
+  for (const PreferenceCloudSyncKeyPattern& pattern : patterns_)
+    if (pattern.matches && pattern.matches(key, chunk)) return &pattern;
+  return nullptr;
+}
+
 }  // namespace tarn::authcloudsave

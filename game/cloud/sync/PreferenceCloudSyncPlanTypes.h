@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,8 @@ struct LocalSnapshot {
   IPreferenceCloudSyncMerger* Merger = nullptr;
   bool AssumeExistingLocalValuesAreModified = true;
   std::vector<LocalEntry> Entries;
+  // Which cloud keys the pass may take; none: every key (the planner on its own).
+  std::shared_ptr<const PreferenceCloudSyncKeyFilter> Keys;
 
   const LocalEntry* Find(const std::string& key) const;
   void Add(LocalEntry entry);
@@ -72,7 +75,10 @@ struct PlanPayload {
   int Unchanged = 0;
   std::vector<KeyAction> Actions;
   std::map<std::string, PreferenceCloudSyncValueType, OrdinalLess> NeedKeys;
+  std::map<std::string, std::string, OrdinalLess> NeedKeyChunks;  // the chunk each was found in
   std::set<std::string, OrdinalLess> NeedChunks;
+  // Cloud keys left as they are: bookkeeping, or no rule of the game names them.
+  std::set<std::string, OrdinalLess> Ignored;
 };
 
 }  // namespace tarn::authcloudsave

@@ -53,7 +53,10 @@ KeyAction PreferenceCloudSyncService::ResolveKey(const LocalEntry& entry,
     }
     const std::string& localText = entry.Value;
     const std::string& cloudText = cloudRecord->value;
-    if (localText == cloudText) {
+    // Equal texts agree, except an additive counter that moved from a known base on
+    // both sides: +50 here and +50 there is +100, not one of them.
+    const bool bothMoved = entry.Additive && entry.HasBase && entry.Base != localText;
+    if (localText == cloudText && !bothMoved) {
       if (merge) action.BaseValue = localText;
       return action;
     }
@@ -99,10 +102,7 @@ KeyAction PreferenceCloudSyncService::ResolveKey(const LocalEntry& entry,
   return action;
 }
 
-CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, const LocalSnapshot& local,
-                                                    const std::filesystem::path& pendingFilePath,
-                                                    const std::string& userId,
-                                                    const std::string& operationId) {
+CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, const LocalSnapshot& local) {
   PlanPayload payload;
   CloudSyncPlan plan;
   const std::int64_t now = engine::Clock::UtcNow().ToUnixTimeMilliseconds();
@@ -115,6 +115,12 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
   const auto collect = [&](const std::string& chunk, const std::string& key,
                            const PreferenceCloudSyncRecord& record) {
     if (key.empty()) return;
+    // A record no rule of the game names stays in the cloud as it is, untouched here;
+    // a key already captured (configured, or asked for) is the game's by then.
+    if (local.Keys && local.Find(key) == nullptr && !local.Keys->Knows(key, chunk)) {
+      payload.Ignored.insert(key);
+      return;
+    }
     CloudEntry entry{chunk, record};
     entry.Record.key = key;
     const auto it = cloud.find(key);
@@ -136,7 +142,10 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
 
   // Keys this device does not know yet are captured first, in the next pass.
   for (const auto& [key, entry] : cloud)
-    if (local.Find(key) == nullptr) payload.NeedKeys.emplace(key, entry.Record.valueType);
+    if (local.Find(key) == nullptr) {
+      payload.NeedKeys.emplace(key, entry.Record.valueType);
+      payload.NeedKeyChunks.emplace(key, entry.Chunk);
+    }
   if (!payload.NeedKeys.empty()) {
     plan.Payload = std::move(payload);
     return plan;
@@ -217,7 +226,6 @@ CloudSyncPlan PreferenceCloudSyncService::BuildPlan(const CloudSyncView& view, c
   for (const std::string& id : touched) plan.ChunksToWrite.insert_or_assign(id, chunkContents(id));
   if (plan.HasWrites() && !view.Exists && !plan.ChunksToWrite.contains(main))
     plan.ChunksToWrite.emplace(main, chunkContents(main));
-  if (plan.HasWrites()) WritePending(pendingFilePath, userId, operationId, payload.Actions);
   plan.Payload = std::move(payload);
   return plan;
 }
@@ -229,7 +237,10 @@ std::optional<PreferenceCloudSyncRecord> PreferenceCloudSyncService::MergeConcur
   if (!conflict.Cloud) return conflict.Local;
   const PreferenceCloudSyncRecord& local = *conflict.Local;
   const PreferenceCloudSyncRecord& cloud = *conflict.Cloud;
-  if (local.value == cloud.value) return cloud;
+  // Equal values agree unless both sides moved an additive counter from the base.
+  const bool bothMoved =
+      conflict.HasBaseValue && conflict.BaseValue != local.value && IsAdditiveKey(conflict.Key);
+  if (local.value == cloud.value && !bothMoved) return cloud;
   const PreferenceCloudSyncKey* configured = config_ != nullptr ? config_->TryGetKey(conflict.Key) : nullptr;
   if (configured != nullptr && configured->resolution == ConflictResolution::Merge && merger_ != nullptr) {
     PreferenceCloudSyncConflict merge;
@@ -253,11 +264,17 @@ std::optional<PreferenceCloudSyncRecord> PreferenceCloudSyncService::MergeConcur
   return OrdinalCompare(local.value, cloud.value) > 0 ? local : cloud;
 }
 
+// The one test of "additive" for every path: a configured key by its own rules, else
+// a registered family by the family's, so a family registered as a counter adds up
+// on a device that has not written one of its keys yet.
 bool PreferenceCloudSyncService::IsAdditiveKey(const std::string& key) const {
   if (config_ == nullptr || merger_ == nullptr) return false;
-  const PreferenceCloudSyncKey* configured = config_->TryGetKey(key);
-  return configured != nullptr && configured->resolution == ConflictResolution::Merge &&
-         merger_->IsAdditive(configured->mergeStrategyId);
+  if (const PreferenceCloudSyncKey* configured = config_->TryGetKey(key))
+    return configured->resolution == ConflictResolution::Merge &&
+           merger_->IsAdditive(configured->mergeStrategyId);
+  const PreferenceCloudSyncKeyPattern* pattern = config_->MatchPattern(key, {});
+  return pattern != nullptr && pattern->resolution == ConflictResolution::Merge &&
+         merger_->IsAdditive(pattern->mergeStrategyId);
 }
 
 }  // namespace tarn::authcloudsave

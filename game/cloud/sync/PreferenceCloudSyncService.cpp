@@ -4,7 +4,6 @@
 #include <any>
 #include <charconv>
 #include <limits>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -62,20 +61,12 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 
 std::int64_t IntegerOf(std::string_view text) { return ParseInt64(text).value_or(0); }
 
-// The engine's GUIDs repeat from one run of a seed to the next, and installations
-// start from the same seed, so two of them would draw the same ids: the writer id
-// takes this machine's entropy once (it is kept in the state) and every operation id
-// mixes in the writer id, so the ids of two installations never meet.
-std::string NewWriterId() {
-  std::random_device entropy;
-  std::string seed = engine::Guid::NewGuid();
-  for (int i = 0; i < 4; ++i) seed += ":" + std::to_string(entropy());
-  return Sha256Hex(seed).substr(0, 32);
-}
+// Writer and operation ids are stored in the cloud and compared across runs, devices
+// and installations, so they come from the operating system's random source: the
+// engine's seeded GUIDs repeat at every start of one installation.
+std::string NewWriterId() { return engine::Guid::NewUniqueGuid(); }
 
-std::string NewOperationId(const std::string& writerId) {
-  return Sha256Hex(writerId + ":" + engine::Guid::NewGuid()).substr(0, 32);
-}
+std::string NewOperationId() { return engine::Guid::NewUniqueGuid(); }
 
 }  // namespace
 
@@ -322,7 +313,9 @@ void PreferenceCloudSyncService::Sync() {
   context->CloudSave = cloudSave_;
   context->UserId = userId;
   if (std::optional<PendingOperation> pending = LoadPending()) {
-    if (pending->uid == userDigest) {
+    // Another account's file goes unresolved, and so does one whose outcome the store
+    // already holds (killed after the store's save and before the file went).
+    if (pending->uid == userDigest && pending->id != state_->applied) {
       context->Pending = std::move(pending);
     } else {
       DeletePendingFile();
@@ -356,21 +349,37 @@ LocalEntry PreferenceCloudSyncService::Capture(const std::string& key, Preferenc
 
 std::shared_ptr<LocalSnapshot> PreferenceCloudSyncService::CaptureLocal(const SyncContext& context) const {
   auto local = std::make_shared<LocalSnapshot>();
+  auto keys = std::make_shared<const PreferenceCloudSyncKeyFilter>(config_->Filter());
+  local->Keys = keys;
   local->Merger = merger_;
   local->AssumeExistingLocalValuesAreModified = config_->assumeExistingLocalValuesAreModifiedOnFirstSync;
   std::set<std::string, OrdinalLess> interest(state_->dirty.begin(), state_->dirty.end());
   interest.emplace(SavedGameSnapshot::MainChunk);
   interest.insert(context.ExtraChunks.begin(), context.ExtraChunks.end());
   for (const PreferenceCloudSyncKey& key : config_->keys) {
-    if (IsBlank(key.key) || local->Find(key.key) != nullptr) continue;
+    if (IsBlank(key.key) || local->Find(key.key) != nullptr || keys->IsBookkeeping(key.key)) continue;
     const std::string chunk = key.chunk.empty() ? std::string(SavedGameSnapshot::MainChunk) : key.chunk;
     if (state_->rev > 0 && !interest.contains(chunk)) continue;
     local->Add(Capture(key.key, key.valueType, &key));
   }
   for (const auto& [key, valueType] : context.ExtraKeys) {
-    if (local->Find(key) != nullptr) continue;
-    const PreferenceCloudSyncKey* configured = config_->TryGetKey(key);
-    local->Add(Capture(key, configured != nullptr ? configured->valueType : valueType, configured));
+    if (local->Find(key) != nullptr || keys->IsBookkeeping(key)) continue;
+    if (const PreferenceCloudSyncKey* configured = config_->TryGetKey(key)) {
+      local->Add(Capture(key, configured->valueType, configured));
+      continue;
+    }
+    // A key of a registered family takes the family's rules; the planner asked only
+    // for keys the filter knows.
+    PreferenceCloudSyncKey rules;
+    rules.key = key;
+    rules.valueType = valueType;
+    const auto chunk = context.ExtraKeyChunks.find(key);
+    const std::string in = chunk != context.ExtraKeyChunks.end() ? chunk->second : std::string();
+    if (const PreferenceCloudSyncKeyPattern* pattern = keys->Match(key, in)) {
+      rules.resolution = pattern->resolution;
+      rules.mergeStrategyId = pattern->mergeStrategyId;
+    }
+    local->Add(Capture(key, rules.valueType, &rules));
   }
   return local;
 }
@@ -382,7 +391,7 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
   }
   const std::shared_ptr<LocalSnapshot> local = context->Pending ? nullptr : CaptureLocal(*context);
   const std::map<std::string, int> dirtyAtStart = dirtyVersions_;
-  const std::string operationId = NewOperationId(state_->writer);
+  const std::string operationId = NewOperationId();
 
   auto request = std::make_shared<CloudSyncRequest>();
   request->KnownRevision = state_->rev;
@@ -390,7 +399,10 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
     request->KnownChunkRevisions.insert_or_assign(state_->chunkIds[i], state_->chunkRevs[i]);
   request->RequiredChunks.insert(state_->dirty.begin(), state_->dirty.end());
   request->RequiredChunks.insert(context->ExtraChunks.begin(), context->ExtraChunks.end());
-  if (context->Pending) request->PendingOperationId = context->Pending->id;
+  if (context->Pending) {
+    request->PendingOperationId = context->Pending->id;
+    request->PendingOperationSequence = context->Pending->seq;
+  }
   request->ReadMainOnly = local == nullptr;
   request->OperationId = operationId;
   request->WriterId = state_->writer;
@@ -406,9 +418,15 @@ void PreferenceCloudSyncService::RunPass(const std::shared_ptr<SyncContext>& con
     return (*self)->MergeConcurrentRecord(conflict);
   };
   if (local) {
-    request->Planner = [local, path = pendingFilePath_, userId = context->UserId,
-                        operationId](const CloudSyncView& view) -> std::optional<CloudSyncPlan> {
-      return BuildPlan(view, *local, path, userId, operationId);
+    request->Planner = [local](const CloudSyncView& view) -> std::optional<CloudSyncPlan> {
+      return BuildPlan(view, *local);
+    };
+    request->BeforeCommit = [path = pendingFilePath_, userId = context->UserId,
+                             operationId](const CloudSyncResponse& planned) {
+      const PlanPayload* payload =
+          planned.Plan ? std::any_cast<PlanPayload>(&planned.Plan->Payload) : nullptr;
+      WritePending(path, userId, operationId,
+                   payload != nullptr ? payload->Actions : std::vector<KeyAction>{}, planned.WriterSequence);
     };
   } else {
     request->Planner = [](const CloudSyncView&) -> std::optional<CloudSyncPlan> {
@@ -461,13 +479,17 @@ void PreferenceCloudSyncService::OnRoundCompleted(const std::shared_ptr<SyncCont
     return;
   }
   if (!payload->NeedKeys.empty() || !payload->NeedChunks.empty()) {
+    ReportIgnored(payload->Ignored);
     for (const auto& [key, valueType] : payload->NeedKeys)
       context->ExtraKeys.insert_or_assign(key, valueType);
+    for (const auto& [key, chunk] : payload->NeedKeyChunks)
+      context->ExtraKeyChunks.insert_or_assign(key, chunk);
     context->ExtraChunks.insert(payload->NeedChunks.begin(), payload->NeedChunks.end());
     RunPass(context);
     return;
   }
 
+  ReportIgnored(payload->Ignored);
   for (const KeyAction& action : payload->Actions) ApplyAction(action);
 
   state_->rev = response.Revision;
@@ -488,10 +510,13 @@ void PreferenceCloudSyncService::OnRoundCompleted(const std::shared_ptr<SyncCont
     state_->dirty.erase(state_->dirty.begin() + static_cast<std::ptrdiff_t>(i));
     dirtyVersions_.erase(chunk);
   }
-  if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
-    DeletePendingFile();
+  // The store first, marked as holding this pass: the pending file goes only once
+  // what the pass wrote is on disk.
+  state_->applied = operationId;
   SaveState();
   engine::PlayerPrefs::Save();
+  if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
+    DeletePendingFile();
   syncInProgress_ = false;
 
   PreferenceCloudSyncResult result;
@@ -532,6 +557,23 @@ void PreferenceCloudSyncService::ApplyAction(const KeyAction& action) {
       break;
   }
   if (action.BaseValue) engine::PlayerPrefs::SetString(BaseKey(entry.Key), *action.BaseValue);
+}
+
+void PreferenceCloudSyncService::ReportIgnored(const std::set<std::string, OrdinalLess>& keys) {
+  std::vector<std::string> fresh;
+  for (const std::string& key : keys)
+    if (reportedIgnored_.insert(key).second) fresh.push_back(key);
+  if (fresh.empty()) return;
+  // One line for what a run meets, however many records a copy plants.
+  constexpr std::size_t kNamed = 5;
+  constexpr std::size_t kShown = 64;
+  std::string names;
+  for (std::size_t i = 0; i < fresh.size() && i < kNamed; ++i) {
+    if (!names.empty()) names += ", ";
+    names += "'" + (fresh[i].size() > kShown ? fresh[i].substr(0, kShown) + "..." : fresh[i]) + "'";
+  }
+  if (fresh.size() > kNamed) names += " and " + std::to_string(fresh.size() - kNamed) + " more";
+  engine::Debug::LogWarning("[CloudSync] Cloud records the game does not sync left alone: " + names + ".");
 }
 
 void PreferenceCloudSyncService::Fail(std::optional<CloudSaveError> error) {

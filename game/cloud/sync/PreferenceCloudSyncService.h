@@ -42,7 +42,11 @@ struct SyncState {
   std::vector<std::string> chunkIds;  // with chunkRevs: the revision last seen of every chunk but "main"
   std::vector<std::int64_t> chunkRevs;
   std::vector<std::string> dirty;  // chunks with local changes not yet written
-  TARN_FIELDS(uid, rev, writer, chunkIds, chunkRevs, dirty)
+  // The last pass (or in-doubt resolution) whose outcome the store holds: saved with
+  // the values it wrote, so a pending file left behind by a kill between that save and
+  // the file's removal is known to be settled already.
+  std::string applied;
+  TARN_FIELDS(uid, rev, writer, chunkIds, chunkRevs, dirty, applied)
 };
 
 // One sync, from its first pass to its last.
@@ -53,6 +57,7 @@ struct SyncContext {
   std::optional<PendingOperation> Pending;
   int Round = 0;  // passes begun
   std::map<std::string, PreferenceCloudSyncValueType, OrdinalLess> ExtraKeys;
+  std::map<std::string, std::string, OrdinalLess> ExtraKeyChunks;  // where the cloud holds each
   std::set<std::string, OrdinalLess> ExtraChunks;
 };
 
@@ -131,11 +136,9 @@ class PreferenceCloudSyncService {
   const std::optional<SyncState>& State() const { return state_; }
   const std::filesystem::path& PendingFilePath() const { return pendingFilePath_; }
 
-  // The planner of one pass (writes the pending file when its plan has writes; a
-  // file that cannot be written throws, so nothing is committed).
-  static CloudSyncPlan BuildPlan(const CloudSyncView& view, const LocalSnapshot& local,
-                                 const std::filesystem::path& pendingFilePath, const std::string& userId,
-                                 const std::string& operationId);
+  // The planner of one pass. The pending file of a plan with writes is written by the
+  // request's BeforeCommit, once the snapshot has passed the size check.
+  static CloudSyncPlan BuildPlan(const CloudSyncView& view, const LocalSnapshot& local);
   static KeyAction ResolveKey(const LocalEntry& entry, const PreferenceCloudSyncRecord* cloudRecord,
                               const LocalSnapshot& local, std::int64_t now);
   // The record kept for a key two writers changed, for the snapshot merger.
@@ -146,7 +149,8 @@ class PreferenceCloudSyncService {
   // The pending-commit file. WritePending does nothing without a path and throws
   // (after its warning) when the file cannot be written.
   static void WritePending(const std::filesystem::path& path, const std::string& userId,
-                           const std::string& operationId, const std::vector<KeyAction>& actions);
+                           const std::string& operationId, const std::vector<KeyAction>& actions,
+                           std::int64_t sequence = 0);
   std::optional<PendingOperation> LoadPending();
   void DeletePendingFile();
   void ResolvePending(const PendingOperation& pending, bool committed);
@@ -181,6 +185,7 @@ class PreferenceCloudSyncService {
                         const std::map<std::string, int>& dirtyAtStart, const std::string& operationId,
                         CloudSyncResponse response);
   void ApplyAction(const KeyAction& action);
+  void ReportIgnored(const std::set<std::string, OrdinalLess>& keys);
   void Fail(std::optional<CloudSaveError> error);
   void ResyncIfRequested();
 
@@ -195,6 +200,7 @@ class PreferenceCloudSyncService {
   int syncVersion_ = 0;
   // Completions of a cloud save that outlives this service find it gone through this.
   std::shared_ptr<PreferenceCloudSyncService*> self_;
+  std::set<std::string, OrdinalLess> reportedIgnored_;  // cloud keys already reported this run
 };
 
 }  // namespace tarn::authcloudsave

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -334,6 +335,50 @@ TEST_F(FolderGamesClientTest, AKillAtTheHoldBeforeTheCommitLeavesTheCloudAsItWas
   const Opened opened = a->Open(kSlot);
   EXPECT_EQ(a->Commit(opened.metadata, B("after")), SavedGameRequestStatus::Success);
   EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), 1);
+}
+
+}  // namespace
+}  // namespace tarn::platform
+
+namespace tarn::platform {
+namespace {
+
+// Planted files at the edges: a version at the top of the range saturates instead of
+// wrapping, and a .bin over the commit limit is refused unread, on the cloud's side
+// until it is replaced and on the device's side (its own copy) by dropping it.
+TEST_F(FolderGamesClientTest, PlantedExtremesAreHeldAtTheirLimits) {
+  auto a = SignedIn("A");
+  fs::create_directories(Account());
+  std::ofstream(Account() / "rovenhale_progress.bin", std::ios::binary) << "x";
+  std::ofstream(Account() / "rovenhale_progress.json") << R"({"version":9223372036854775807})";
+  Opened opened = a->Open(kSlot);
+  ASSERT_EQ(opened.status, SavedGameRequestStatus::Success);
+  EXPECT_EQ(a->Commit(opened.metadata, B("y")), SavedGameRequestStatus::Success);
+  EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "y");
+
+  fs::remove(Account() / "rovenhale_progress.json");
+  const std::string limit(FolderGamesClient::MaxDataBytes, 'z');
+  std::ofstream(Account() / "rovenhale_progress.bin", std::ios::binary) << limit;
+  opened = a->Open(kSlot);
+  ASSERT_EQ(opened.status, SavedGameRequestStatus::Success) << "exactly the limit reads";
+  EXPECT_EQ(a->Read(opened.metadata).second.size(), FolderGamesClient::MaxDataBytes);
+
+  std::ofstream(Account() / "rovenhale_progress.bin", std::ios::binary) << limit << 'z';
+  EXPECT_EQ(a->Open(kSlot).status, SavedGameRequestStatus::InternalError);
+  EXPECT_EQ(a->Open(kSlot).status, SavedGameRequestStatus::InternalError) << "until it is replaced";
+  std::ofstream(Account() / "rovenhale_progress.bin", std::ios::binary | std::ios::trunc) << "small";
+  opened = a->Open(kSlot);
+  ASSERT_EQ(opened.status, SavedGameRequestStatus::Success);
+  EXPECT_EQ(a->Commit(opened.metadata, B("after")), SavedGameRequestStatus::Success);
+  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "after");
+
+  fs::create_directories(a->unsynced);
+  std::ofstream(a->unsynced / "rovenhale_progress.bin", std::ios::binary) << limit << 'z';
+  opened = a->Open(kSlot);
+  EXPECT_EQ(opened.status, SavedGameRequestStatus::Success);
+  EXPECT_EQ(opened.conflicts, 0);
+  EXPECT_FALSE(fs::exists(a->unsynced / "rovenhale_progress.bin"));
 }
 
 }  // namespace

@@ -183,6 +183,14 @@ class InMemoryCloudSave : public authcloudsave::ICloudSaveService {
           engine::FormatString("Cloud save is too large for Saved Games: {0} bytes, limit {1}.", bytes.size(),
                                PlayGamesSavedGameCloudSaveService::MaxSnapshotBytes)));
     }
+    if (request.BeforeCommit) {
+      try {
+        request.BeforeCommit(response);
+      } catch (const std::exception& e) {
+        return CloudSyncResponse::Failed(CloudSaveError(
+            CloudSaveErrorCode::Unknown, "Cloud save sync failed.", {}, e.what(), std::current_exception()));
+      }
+    }
     const Loss loss = std::exchange(state.loss, Loss::None);
     if (loss == Loss::Commit) return std::nullopt;
     state.cloud.bytes = std::move(bytes);

@@ -405,7 +405,13 @@ TEST_F(SavedGameRunTest, AMergeOverTheLimitFailsBeforeAnythingIsStored) {
   Init();
   const auto side = [](const std::string& writer, const std::string& chunk, unsigned seed) {
     SavedGameSnapshot s = SnapshotWith(1, writer, "1");
-    s.SetChunk(chunk, {{chunk, Rec(chunk, Noise(2'500'000, seed), VT::String, 1)}}, 1);  // keys differ too
+    // Values under the per-value cap, keys differing between the sides.
+    PreferenceCloudSyncRecords records;
+    for (unsigned i = 0; i < 3; ++i) {
+      const std::string key = chunk + std::to_string(i);
+      records.emplace(key, Rec(key, Noise(900'000, seed * 10 + i), VT::String, 1));
+    }
+    s.SetChunk(chunk, records, 1);
     auto op = std::make_shared<SavedGameOperation>();
     op->Id = writer + "-op";
     s.AddOperation(op);

@@ -8,6 +8,7 @@
 #include "../support/CloudBytes.h"
 #include "game/cloud/snapshot/CloudSaveChunkCodec.h"
 #include "game/cloud/snapshot/CloudSaveFormatException.h"
+#include "game/cloud/snapshot/SavedGameSnapshot.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
@@ -170,8 +171,9 @@ TEST(CloudSaveChunkCodec, InflatingStopsAtSixtyFourMebibytes) {
   const std::size_t cap = Codec::MaxDecompressedBytes;
   ASSERT_EQ(cap, 67'108'864U);
   EXPECT_EQ(Codec::Decompress(test::GzipOfRepeated(cap, 'a')).size(), cap);
-  // Each record of the text is far below the cap: only the inflated size refuses it.
-  const auto tooLarge = test::GzipOfRepeated(cap + 1, '\n');
+  // One unended field: the parser keeps at most a value's worth of it, so only the
+  // inflated size refuses it.
+  const auto tooLarge = test::GzipOfRepeated(cap + 1, 'a');
   try {
     Codec::Decode(tooLarge, "gz1");
     ADD_FAILURE() << "decoded";
@@ -196,6 +198,70 @@ TEST(CloudSaveChunkCodec, KeysAreWrittenInUtf16Order) {
   const auto text =
       TextOf(Codec::Encode(Records({Rec(tilde, "1", VT::Int, 0), Rec(car, "2", VT::Int, 0)}), encoding));
   EXPECT_EQ(text, car + "\t1\t0\t2\n" + tilde + "\t1\t0\t1\n");
+}
+
+std::vector<std::uint8_t> GzipOf(const std::string& text) { return test::GzipOfText(text); }
+
+std::string Line(const std::string& key, const std::string& value) { return key + "\t0\t1\t" + value + "\n"; }
+
+class CloudValueLimitsTest : public test::AppFixture {};
+
+// A value over the cap or nested too deep is left out with one line per key and run;
+// the records beside it read.
+TEST_F(CloudValueLimitsTest, OversizeAndDeepValuesAreLeftOutAndTheRestReads) {
+  const std::string deep = std::string(Codec::MaxValueDepth, '[') + std::string(Codec::MaxValueDepth, ']');
+  const std::string deepest = "[" + deep + "]";
+  const std::string text = Line("Big", std::string(Codec::MaxValueBytes + 1, 'x')) + Line("Deep", deepest) +
+                           Line("Fine", "7") + Line("JustFits", std::string(Codec::MaxValueBytes, 'y')) +
+                           Line("Shallow", deep) +
+                           Line("Text", "[[[[ not json ]]]] \"[\" " + std::string(200, '[')) +
+                           Line("Quoted", "[\"" + std::string(200, '[') + "\"]");
+  for (const std::string encoding : {"raw1", "gz1"}) {
+    SCOPED_TRACE(encoding);
+    const std::vector<std::uint8_t> data = encoding == "gz1" ? GzipOf(text) : BytesOf(text);
+    const PreferenceCloudSyncRecords records = Codec::Decode(data, encoding);
+    EXPECT_FALSE(records.contains("Big"));
+    EXPECT_FALSE(records.contains("Deep"));
+    EXPECT_EQ(records.at("Fine").value, "7");
+    EXPECT_EQ(records.at("JustFits").value.size(), Codec::MaxValueBytes);
+    EXPECT_EQ(records.at("Shallow").value, deep);
+    EXPECT_TRUE(records.contains("Quoted")) << "brackets inside a JSON string do not nest";
+  }
+  // "Text" starts with a bracket and nests 204 deep: refused; one line per key, however
+  // often the copy is read.
+  EXPECT_EQ(log().Warnings().size(), 3U);
+  EXPECT_TRUE(
+      log().Contains("[CloudSave] Cloud value of 'Big' refused: more than 1048576 bytes; the rest of "
+                     "the copy applies."));
+  EXPECT_TRUE(
+      log().Contains("[CloudSave] Cloud value of 'Deep' refused: nested deeper than 64 levels; the rest of "
+                     "the copy applies."));
+}
+
+// One cloud copy decodes into one budget, however its text is spread over chunks.
+TEST(CloudSaveChunkCodec, AllChunksOfOneCopyShareOneBudget) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += Line("k" + std::to_string(i), std::string(std::size_t{1000} * 1000, 'v'));
+  SavedGameSnapshot snapshot;
+  for (const char* id : {"car_A", "car_B"}) {
+    auto chunk = std::make_shared<SavedGameChunk>();
+    chunk->Encoding = "gz1";
+    chunk->Count = 40;
+    chunk->Data = GzipOf(text);
+    snapshot.Chunks.emplace(id, std::move(chunk));
+  }
+  const auto copy = SavedGameSnapshot::Decode(snapshot.Encode());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetRecords("car_A").size(), 40U) << "one chunk alone fits";
+  try {
+    copy->GetRecords("car_B");
+    ADD_FAILURE() << "decoded past the copy's budget";
+  } catch (const CloudSaveFormatException& e) {
+    EXPECT_EQ(std::string(e.what()), "Cloud save copy is too large to decode.");
+  }
+  EXPECT_LE(copy->DecodeBudget()->Used(), Codec::MaxDecompressedBytes);
+  EXPECT_EQ(Codec::Decode(copy->Chunks.at("car_B")->Data, "gz1").size(), 40U) << "and alone it reads";
 }
 
 }  // namespace

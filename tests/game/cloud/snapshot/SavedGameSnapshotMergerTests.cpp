@@ -177,6 +177,31 @@ TEST_F(SnapshotMergerTest, TheBaseFollowsWhatTheLocalSideDidSinceTheSharedPoint)
   EXPECT_EQ(merged->GetRecords("main").at("Money").value, "300");  // the larger, without a base
 }
 
+// Both sides moved Money by the same amount from the shared point: equal values, yet
+// two gains. A side that did not move it agrees with the other as before.
+TEST_F(SnapshotMergerTest, EqualGainsOnBothSidesOfTheSharedPointAddUp) {
+  SavedGameSnapshot server = WithLog(2, {"7", "9"});
+  server.SetChunk("main", {{"Money", Rec("Money", "150", VT::Int, 10)}}, 2);
+  SavedGameSnapshot device = WithLog(2, {"7"});
+  AddOp(device, "8", {{"Money", SavedGameParent{true, "100"}}});
+  device.SetChunk("main", {{"Money", Rec("Money", "150", VT::Int, 10)}}, 2);
+  server.WriterMarks = {{"other-writer", {3, "9"}}, {"device-writer", {1, "7"}}};
+  device.WriterMarks = {{"device-writer", {2, "8"}}};
+  ASSERT_EQ(Resolve(&server, &device), Choice::Merged);
+  EXPECT_EQ(merged->GetRecords("main").at("Money").value, "200");
+  // The merge holds what either side held, so each writer keeps its further mark.
+  const std::map<std::string, SavedGameWriterMark, OrdinalLess> marks = {{"device-writer", {2, "8"}},
+                                                                         {"other-writer", {3, "9"}}};
+  EXPECT_EQ(merged->WriterMarks, marks);
+
+  conflicts.clear();
+  SavedGameSnapshot untouched = WithLog(2, {"7", "8"});
+  untouched.SetChunk("main", {{"Money", Rec("Money", "150", VT::Int, 10)}}, 2);
+  ASSERT_EQ(Resolve(&server, &untouched), Choice::Merged);
+  EXPECT_EQ(merged->GetRecords("main").at("Money").value, "150");
+  EXPECT_EQ(ConflictOf("Money"), nullptr);
+}
+
 TEST_F(SnapshotMergerTest, AKeyInTwoChunksEndsInTheCloudSidesChunk) {
   SavedGameSnapshot server = WithLog(1, {"1", "2"});
   server.SetChunk("car_Rio", {{"Nickname", Rec("Nickname", "a", VT::String, 1)}}, 1);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ TEST(SavedGameSnapshot, BrokenBytesFailWithTheirKindAndMessage) {
       {"string longer than the input", Bytes({kHeader, "0000000000000000 05", "=ab"}), Format,
        "Truncated cloud save snapshot."},
       {"six-byte string length", Bytes({kHeader, "0000000000000000 8080808080 00"}), Format,
+       "Too many bytes in what should have been a 7-bit encoded string length."},
+      {"fifth length byte above 0x0F", Bytes({kHeader, "0000000000000000 ffffffff10"}), Format,
        "Too many bytes in what should have been a 7-bit encoded string length."},
       {"negative string length", Bytes({kHeader, "0000000000000000 ffffffff0f"}), Format,
        "Invalid string length -1 in cloud save snapshot."},
@@ -241,6 +244,41 @@ TEST(SavedGameSnapshot, IllFormedUtf8InStringsReadsAsReplacementCharacters) {
   EXPECT_EQ(decoded->Writer,
             "\xEF\xBF\xBD"
             "A");
+}
+
+// Each writer's mark travels after the last chunk: readers of the plain layout skip
+// it, a damaged one is dropped, a merge keeps the further mark of each writer.
+TEST(SavedGameSnapshot, WriterMarksTravelAfterTheChunksAndSurviveMerges) {
+  SavedGameSnapshot empty;
+  EXPECT_EQ(empty.Encode().size(), 33U) << "no marks, no trailer";
+
+  SavedGameSnapshot snapshot;
+  snapshot.Revision = 3;
+  snapshot.SetChunk("main", {{"Money", Rec("Money", "5", VT::Int, 1)}}, 3);
+  snapshot.WriterMarks["a"] = {7, "op-a7"};
+  snapshot.WriterMarks["b"] = {std::numeric_limits<std::int64_t>::max(), "op-b"};
+  const std::vector<std::uint8_t> bytes = snapshot.Encode();
+  const auto again = SavedGameSnapshot::Decode(bytes);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->WriterMarks, snapshot.WriterMarks);
+  EXPECT_EQ(again->Encode(), bytes);
+  EXPECT_EQ(again->MarkOf("a").Sequence, 7);
+  EXPECT_EQ(again->MarkOf("nobody").Sequence, 0);
+
+  std::vector<std::uint8_t> cut = bytes;
+  cut.resize(cut.size() - 3);
+  const auto damaged = SavedGameSnapshot::Decode(cut);
+  ASSERT_TRUE(damaged);
+  EXPECT_TRUE(damaged->WriterMarks.empty());
+  EXPECT_EQ(damaged->GetRecords("main").at("Money").value, "5");
+
+  SavedGameSnapshot other;
+  other.WriterMarks["a"] = {9, "op-a9"};
+  other.WriterMarks["c"] = {1, "op-c1"};
+  snapshot.RaiseMarks(other);
+  EXPECT_EQ(snapshot.MarkOf("a"), (SavedGameWriterMark{9, "op-a9"}));
+  EXPECT_EQ(snapshot.MarkOf("b").Sequence, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(snapshot.MarkOf("c").OperationId, "op-c1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/CloudConflictResolverService.h"
+#include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/sync/PreferenceCloudSyncService.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/InMemoryCloudSave.h"
@@ -38,6 +39,7 @@ class CloudDevice {
     Key("Nickname", VT::String);
     Key("BuyCarData", VT::String, Resolution::Merge, "StringListUnion");
     Key("RiocolorBody", VT::String, Resolution::LatestWins, "", "car_Rio");
+    ProgressCloudSyncService::RegisterKeyFamilies(config);
     return *this;
   }
   CloudDevice& Key(const std::string& key, VT type, Resolution resolution = Resolution::LatestWins,

@@ -171,7 +171,7 @@ TEST_F(PlannerRulesTest, APlanWaitsForAChunkTheCloudHasButDidNotDeliver) {
   entry.Key = "RiocolorBody";
   entry.Chunk = "car_Rio";
   local.Add(entry);
-  const CloudSyncPlan plan = PreferenceCloudSyncService::BuildPlan(view, local, {}, "u", "op");
+  const CloudSyncPlan plan = PreferenceCloudSyncService::BuildPlan(view, local);
   EXPECT_FALSE(plan.HasWrites());
   const auto& payload = std::any_cast<const PlanPayload&>(plan.Payload);
   EXPECT_EQ(payload.NeedChunks, (std::set<std::string, OrdinalLess>{"car_Rio"}));
