@@ -1,6 +1,7 @@
 #include "platform/multiplayer/EnetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -456,7 +457,40 @@ void EnetServerTransport::Service() {
     }
   }
   d.ReportOversized();
+  DropSilentPeers();
   enet_host_flush(d.enetHost);
+}
+
+// ENet judges a time-out only when a resend falls due, and its resends back off,
+// so with traffic in flight a dead peer went unnoticed for up to twice the
+// time-out. A connected peer's last acknowledgement is at most a ping interval
+// old while it lives; one older than the time-out is dropped here, at once.
+void EnetServerTransport::DropSilentPeers() {
+  Impl& d = *impl_;
+  const enet_uint32 now = enet_time_get();
+  const enet_uint32 limit = TimeoutMs(d.options);
+  std::vector<PeerId> silent;
+  for (const auto& [id, connection] : d.peers) {
+    const ENetPeer* peer = connection.peer;
+    if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+    if (ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) >= limit) silent.push_back(id);
+  }
+  for (PeerId id : silent) {
+    auto it = d.peers.find(id);
+    if (it == d.peers.end()) continue;
+    ENetPeer* peer = it->second.peer;
+    d.Forget(id);
+    enet_peer_reset(peer);
+    if (d.handlers.disconnected) d.handlers.disconnected(id);
+  }
+}
+
+std::string EnetServerTransport::PeerAddress(PeerId peer) const {
+  auto it = impl_->peers.find(peer);
+  if (it == impl_->peers.end()) return {};
+  char host[64] = {};
+  if (enet_address_get_host_ip(&it->second.peer->address, host, sizeof host) != 0) return {};
+  return host;
 }
 
 void EnetServerTransport::Wait(int timeoutMs) { WaitOn(impl_->enetHost, timeoutMs); }

@@ -21,11 +21,17 @@ namespace tarn::platform::mp::test {
 namespace {
 
 // The game's clients in a harness plus raw peers, stepped together.
+// Limits with no rate limit, for the tests of the other caps.
+RoomServerLimits Unthrottled(RoomServerLimits limits = {}) {
+  limits.rates = RateLimits::Unlimited();
+  return limits;
+}
+
 struct Hostile {
   explicit Hostile(RoomServerLimits limits = {}) : h(7, limits) {}
 
-  RawPeer& Raw() {
-    raws.push_back(std::make_unique<RawPeer>(h.hub));
+  RawPeer& Raw(const std::string& address = {}) {
+    raws.push_back(std::make_unique<RawPeer>(h.hub, address));
     // The game's clients say their version this way; raw peers meet them in their rooms.
     if (!h.members.empty())
       raws.back()->version = h.client(0).settings().appVersion + "_" + h.client(0).GameVersion();
@@ -288,7 +294,7 @@ TEST(HostilePeers, TheLobbyHearsOnlyOfWhatItsRowsShow) {
 }
 
 TEST(HostilePeers, TheRoomCacheKeepsAThousandEntriesAndAMegabyte) {
-  Hostile s;
+  Hostile s(Unthrottled());
   RawPeer& host = s.RawInRoom("r", true);
   RawPeer& other = s.RawInRoom("r", false);
   for (int i = 0; i < 20000; ++i) host.Send(Event(1, Value(i), true));
@@ -379,7 +385,7 @@ TEST(HostilePeers, AConnectionThatSaysNoHelloIsDroppedAtTheHelloTimeOut) {
 }
 
 TEST(HostilePeers, PasswordGuessesAreRefusedUncheckedAfterTheFifthForHalfAMinute) {
-  Hostile s;
+  Hostile s(Unthrottled());
   RawPeer& host = s.Raw();
   host.Hello();
   host.Create("locked", {}, {}, "secret");
@@ -411,7 +417,7 @@ TEST(HostilePeers, PasswordGuessesAreRefusedUncheckedAfterTheFifthForHalfAMinute
 }
 
 TEST(HostilePeers, TenThousandMalformedFramesLeaveAFewLogLinesAndACount) {
-  Hostile s;
+  Hostile s(Unthrottled());
   s.h.Add("A");
   s.h.CreateRoom(0, "r");
   RawPeer& noisy = s.RawInRoom("r", false);

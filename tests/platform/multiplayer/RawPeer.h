@@ -18,8 +18,9 @@ namespace tarn::platform::mp::test {
 
 class RawPeer {
  public:
-  // Connects at once; the server hears of it at its next service.
-  explicit RawPeer(LoopbackHub& hub) : transport_(hub.CreateClient()) {
+  // Connects at once, from `address` (empty: one of its own); the server hears of
+  // it at its next service.
+  explicit RawPeer(LoopbackHub& hub, std::string address = {}) : transport_(hub.CreateClient(std::move(address))) {
     const std::vector<PeerId> before = hub.Peers();
     ClientTransport::Handlers handlers;
     handlers.connected = [this] { connected = true; };
