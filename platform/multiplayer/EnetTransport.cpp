@@ -145,7 +145,13 @@ void EnetClientTransport::Connect(Handlers handlers) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.host + "'";
     return;
   }
-  d.enetHost = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  ENetAddress local;
+  const bool bindLocal = !d.options.localHost.empty();
+  if (bindLocal && !ResolveInto(d.options.localHost, 0, local)) {
+    d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.options.localHost + "'";
+    return;
+  }
+  d.enetHost = enet_host_create(bindLocal ? &local : nullptr, 1, kChannels, 0, 0);
   if (d.enetHost == nullptr) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": no local socket";
     return;

@@ -43,6 +43,9 @@ struct EnetOptions {
   // one shared address (a household, an office, a carrier's NAT) count together,
   // so a low cap locks them out; a high one lets one address hold many slots.
   std::size_t maxPeersPerAddress = 16;
+  // The local address a client end sends from (empty: any); on loopback a test may
+  // speak from 127.0.0.2 as a second machine would.
+  std::string localHost;
 };
 
 // What a connection's end was: the other side said goodbye, stopped answering, or

@@ -33,6 +33,8 @@ class PeerLogLimiter {
   // When a window closed with lines held back, `*heldBack` is their count (else 0).
   bool Allow(const std::string& key, double now, std::uint64_t* heldBack = nullptr);
   std::size_t Keys() const { return windows_.size(); }
+  // Forgets every window: the next line of each key is let through.
+  void Clear() { windows_.clear(); }
 
  private:
   struct Window {

@@ -217,11 +217,13 @@ std::string RoomServer::BrokenInvariant() const {
   return {};
 }
 
-void RoomServer::Log(const std::string& line) {
+void RoomServer::Log(const std::string& line, bool warning) {
   if (log_) {
     log_(kLogPrefix + line);
-  } else {
+  } else if (warning) {
     engine::Debug::LogWarning(kLogPrefix + line);
+  } else {
+    engine::Debug::Log(kLogPrefix + line);
   }
 }
 
@@ -246,10 +248,11 @@ void RoomServer::LogActivity(const Peer& peer, const char* kind, const std::stri
   }
   if (window.suppressed > 0) {
     Log(std::to_string(window.suppressed) + " more " + kind + " lines from " + Quoted(peer.address) +
-        " were not logged");
+        " were not logged",
+        false);
   }
   window = LogWindow{now_, 0};
-  Log(line);
+  Log(line, false);
 }
 
 void RoomServer::CloseLogWindows(bool all) {
@@ -272,8 +275,9 @@ void RoomServer::CloseLogWindows(bool all) {
     }
     if (it->second.suppressed > 0) {
       Log(std::to_string(it->second.suppressed) + " more " + it->first.first + " lines from " +
-          Quoted(it->first.second) + " in " + std::to_string(static_cast<int>(kLogWindowSeconds)) +
-          " s were not logged");
+              Quoted(it->first.second) + " in " + std::to_string(static_cast<int>(kLogWindowSeconds)) +
+              " s were not logged",
+          false);
     }
     it = activityWindows_.erase(it);
   }
@@ -843,7 +847,7 @@ void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
   room->cacheBytes = 0;
   for (const CacheEntry& e : room->cache) room->cacheBytes += e.bytes;
   if (room->members.empty()) {
-    LogActivity(peer, "room", "room " + Quoted(room->name) + " closed: its last player left");
+    LogActivity(peer, "close", "room " + Quoted(room->name) + " closed: its last player left");
     ListRoomChange(*room, true);
     rooms_.erase(RoomKey(room->version, room->region, room->name));
     return;

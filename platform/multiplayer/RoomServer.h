@@ -291,7 +291,8 @@ class RoomServer {
   bool Sees(const Peer& peer, const Room& room) const {
     return peer.version == room.version && peer.region == room.region;
   }
-  void Log(const std::string& line);
+  // Refusals and failures are warnings; what happens (LogActivity) is information.
+  void Log(const std::string& line, bool warning = true);
   // A refused frame's line: the first of its operation and reason in a window is
   // logged, the rest counted until the window closes. The reason is the line
   // without its numbers and quoted peer text.

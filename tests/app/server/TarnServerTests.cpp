@@ -192,6 +192,7 @@ TEST(TarnServerOptions, TheLimitsAreOptionsAndNonsenseIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
       {"--max-frame-bytes", "100"},  // below a hello's size
       {"--max-frame-bytes", "many"},
+      {"--max-frame-bytes", "1048577"},  // a frame past a mebibyte costs its readers too much
       {"--hello-timeout-ms", "0"},
       {"--max-peers-per-address", "0"},
   };

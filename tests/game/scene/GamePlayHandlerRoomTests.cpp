@@ -343,7 +343,9 @@ TEST(GamePlayHandlerRoomTest, TheRaceStartIsTakenOnlyFromTheMasterAndOnlyForASoo
   };
   const Case cases[] = {
       {"five seconds ahead", 0, [](double now) { return mp::Value(now + 5.0); }, true, nullptr},
-      {"already past", 0, [](double now) { return mp::Value(now - 30.0); }, true, nullptr},
+      {"a second past", 0, [](double now) { return mp::Value(now - 1.0); }, true, nullptr},
+      {"half a minute past", 0, [](double now) { return mp::Value(now - 30.0); }, false,
+       "dropped: not within 10 s before"},
       {"a minute ahead", 0, [](double now) { return mp::Value(now + 60.0); }, false,
        "dropped: not within 10 s"},
       {"not a number", 0, [](double) { return mp::Value(std::numeric_limits<double>::quiet_NaN()); }, false,
@@ -364,7 +366,10 @@ TEST(GamePlayHandlerRoomTest, TheRaceStartIsTakenOnlyFromTheMasterAndOnlyForASoo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t receiver = c.sender == 0 ? 1 : 0;
-    room.Do(receiver, [] { return test::Handler()->countdownStarted = false; });
+    room.Do(receiver, [] {
+      test::Handler()->_dropLog.Clear();  // each case's line, though they come within a window
+      return test::Handler()->countdownStarted = false;
+    });
     room.logs[receiver]->Clear();
     room.Do(c.sender, [&] {
       return mp::Network::RaiseEvent(RoomProtocol::CompetitiveStartEvent, c.content(mp::Network::Time()),

@@ -26,7 +26,10 @@ class RawPeer {
     handlers.connected = [this] { connected = true; };
     handlers.disconnected = [this](const std::string&) { disconnected = true; };
     handlers.received = [this](std::span<const std::uint8_t> frame) {
-      if (std::optional<Message> m = DecodeMessage(frame)) received.push_back(std::move(*m));
+      if (std::optional<Message> m = DecodeMessage(frame)) {
+        received.push_back(std::move(*m));
+        frameBytes.push_back(frame.size());
+      }
     };
     transport_->Connect(std::move(handlers));
     for (PeerId p : hub.Peers()) {
@@ -39,7 +42,10 @@ class RawPeer {
     transport_->Send(EncodeMessage(message), delivery);
   }
   void SendBytes(const std::vector<std::uint8_t>& frame) { transport_->Send(frame, Delivery::Reliable); }
-  void Service() { transport_->Service(); }
+  // A frozen peer is not serviced: it neither hears nor answers, as a killed process.
+  void Service() {
+    if (!frozen) transport_->Service();
+  }
 
   void Hello(const std::string& region = "eu") {
     Message hello(Op::Hello);
@@ -93,7 +99,9 @@ class RawPeer {
   std::string version = "1";  // rooms are kept apart by it
   bool connected = false;
   bool disconnected = false;
+  bool frozen = false;
   std::vector<Message> received;
+  std::vector<std::size_t> frameBytes;  // each received message's frame size, in order
 
  private:
   std::unique_ptr<ClientTransport> transport_;
