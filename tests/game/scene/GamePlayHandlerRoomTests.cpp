@@ -421,6 +421,18 @@ TEST(GamePlayHandlerRoomTest, WhenTheMapOwnerLeavesTheNewMastersCarOwnsTheMap) {
     return owner != nullptr && owner->ViewID() == annCar;
   }));
 
+  // Bo, neither the master nor the named view's owner, cannot name the map's owner.
+  const int sceneView = room.Do(1, [] { return test::Handler()->GetComponent<mp::NetworkView>()->ViewID(); });
+  room.Do(1, [&] {
+    return test::Handler()->GetComponent<mp::NetworkView>()->view()->RPC(
+        std::string(RoomProtocol::SetOwnerRpc), mp::RpcTarget::All,
+        {mp::Value(static_cast<std::int32_t>(sceneView))});
+  });
+  ASSERT_TRUE(room.games.StepUntil(
+      [&] { return room.Logged(0, "SetOwner from actor 2 naming view " + std::to_string(sceneView)); }));
+  EXPECT_EQ(room.HandlerOf(0)->OwnerMap()->ViewID(), annCar);
+  EXPECT_EQ(room.HandlerOf(1)->OwnerMap()->ViewID(), annCar);
+
   room.Do(0, [] { return mp::Network::LeaveRoom(); });
   ASSERT_TRUE(room.games.StepUntil([&] { return !bo.ownerLeft.empty(); }));
   EXPECT_EQ(bo.ownerLeft, std::vector<int>{1});

@@ -316,6 +316,9 @@ TEST(TrafficSyncTest, ARecordThatIsNoPlaceIsSkippedAndTheOthersApplied) {
       {"a chunk beyond int32", record(1, mp::Value(std::int64_t{3000000000}))},
       {"a chunk 1001 away", record(1, mp::Value(std::int32_t{1001}))},
       {"a car not in the pool", record(0, mp::Value(std::int32_t{6}))},
+      {"placed at 1e30", record(4, mp::Value(1e30f))},
+      {"placed at the float's end", record(4, mp::Value(3.4e38f))},
+      {"faster than any car", record(8, mp::Value(150.0f))},
   };
   float z = 80.0f;
   for (const Case& c : cases) {
