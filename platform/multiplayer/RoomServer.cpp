@@ -463,8 +463,8 @@ bool RoomServer::WithinRate(Peer& peer, RateKind kind, Op op) {
   }
   ++refused_;
   // Answered once per window like the line, so a flood is not answered in kind.
-  const bool fresh = logWindows_.find(LogKey{static_cast<int>(op), "rate"}) == logWindows_.end();
-  auto& window = logWindows_[LogKey{static_cast<int>(op), "rate"}];
+  const bool fresh = logWindows_.find(LogKey{static_cast<int>(op), "requests past the rate"}) == logWindows_.end();
+  auto& window = logWindows_[LogKey{static_cast<int>(op), "requests past the rate"}];
   if (fresh || now_ - window.opened >= kLogWindowSeconds) {
     if (window.suppressed > 0) Log(std::to_string(window.suppressed) + " more like the next were not logged");
     window = LogWindow{now_, 0};

@@ -45,10 +45,9 @@ using Clock = std::chrono::steady_clock;
 using tarn::engine::Application;
 
 constexpr int kUsageExit = 2;
-// The game's client says "<app version>_<game version>"; the raw ones say the same.
-constexpr const char* kAppVersion = "hostile";
-constexpr const char* kGameVersion = "1";
-constexpr const char* kVersion = "hostile_1";
+// The version the game's own client says ("<app version>_<game version>"); the raw
+// connections say the same, so they meet its players.
+std::string g_version;
 // What the server takes (RoomServer.h): the hostile player goes right up to it.
 constexpr std::size_t kKeyBytes = 64;
 constexpr std::size_t kValueBytes = 256;
@@ -96,7 +95,7 @@ class Raw {
   }
   void Hello() {
     mp::Message hello(mp::Op::Hello);
-    hello.Set(mp::Param::Version, mp::Value(kVersion))
+    hello.Set(mp::Param::Version, mp::Value(g_version))
         .Set(mp::Param::NickName, mp::Value("hostile"))
         .Set(mp::Param::Region, mp::Value("eu"));
     Send(hello);
@@ -228,8 +227,6 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
     Application::Scope scope(app);
     mp::Client& client = mp::Network::client();
     mp::UseEnetServer(client, server.host + ":" + std::to_string(server.port));
-    client.SetGameVersion(kGameVersion);
-    client.settings().appVersion = kAppVersion;
     client.ConnectToRegion("eu");
   }
   g_game = &app;
@@ -391,6 +388,7 @@ int Run(const Options& o) {
   // The decoder reaches per-application state, as the server's does.
   Application app;
   Application::Scope scope(app);
+  g_version = mp::Network::client().settings().appVersion + "_" + mp::Network::client().GameVersion();
   if (o.scenario == "lobby") return Lobby(o, server);
   if (o.scenario == "guess") return Guess(o, server);
   if (o.scenario == "newlines") return Newlines(o, server);
