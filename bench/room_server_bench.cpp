@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -243,7 +243,9 @@ void BM_ServerRelayEnet(benchmark::State& state) {
   RoomServer server(transport, limits);
   server.SetLogSink([](std::string_view) {});
   const auto started = std::chrono::steady_clock::now();
-  auto clock = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+  auto clock = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
   std::vector<std::unique_ptr<EnetClientTransport>> ends;
   std::vector<std::size_t> received(static_cast<std::size_t>(rooms * perRoom), 0);
   std::size_t connected = 0;
@@ -310,7 +312,8 @@ void BM_ServerRelayEnet(benchmark::State& state) {
       static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
   std::size_t total = 0;
   for (std::size_t r : received) total += r;
-  state.counters["received_per_client_s"] = static_cast<double>(total) / ends.size() / std::max(seconds, 1e-9);
+  state.counters["received_per_client_s"] =
+      static_cast<double>(total) / ends.size() / std::max(seconds, 1e-9);
 }
 BENCHMARK(BM_ServerRelayEnet)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -354,7 +357,8 @@ void BM_HonestClientUnderFlood(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) step();
   if (!client->InRoom()) state.SkipWithError("the client did not join");
   Hashtable many;
-  for (int k = 0; k < 1000; ++k) many.Set(Value("key" + std::to_string(k)), Value(static_cast<std::int32_t>(k)));
+  for (int k = 0; k < 1000; ++k)
+    many.Set(Value("key" + std::to_string(k)), Value(static_cast<std::int32_t>(k)));
   Message props(Op::SetRoomProperties);
   props.Set(Param::Properties, Value(many));
   const ByteArray flood = EncodeMessage(props);
@@ -376,7 +380,8 @@ void BM_HonestClientUnderFlood(benchmark::State& state) {
     serving += std::chrono::steady_clock::now() - start;
   }
   const double seconds = static_cast<double>(state.iterations()) / 60.0;
-  state.counters["client_core_percent"] = static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
+  state.counters["client_core_percent"] =
+      static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
 }
 BENCHMARK(BM_HonestClientUnderFlood)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

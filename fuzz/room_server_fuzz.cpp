@@ -218,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.end = hub.CreateClient(s.Byte() % 2 ? "192.0.2.1" : "192.0.2.2");
         ClientTransport::Handlers handlers;
         handlers.received = [](std::span<const std::uint8_t> frame) {
-          if (!frame.empty() && frame[0] == static_cast<std::uint8_t>(Op::RoomList) && frame.size() > kMaxListFrame)
+          if (!frame.empty() && frame[0] == static_cast<std::uint8_t>(Op::RoomList) &&
+              frame.size() > kMaxListFrame)
             Broken("a room-list frame of " + std::to_string(frame.size()) + " bytes");
         };
         m.end->Connect(std::move(handlers));

@@ -290,11 +290,11 @@ void Tarn_FixFloatingOrigin::DropFromMaster(const mp::EventData& data, const std
                       engine::Time::realtimeSinceStartupAsDouble(), &heldBack)) {
     return;
   }
-  engine::Debug::LogWarning("[FloatingOrigin] Event " + std::to_string(data.code) + " from actor " +
-                                std::to_string(data.sender) + " dropped: " + why +
-                                (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)"
-                                              : ""),
-                            this);
+  engine::Debug::LogWarning(
+      "[FloatingOrigin] Event " + std::to_string(data.code) + " from actor " + std::to_string(data.sender) +
+          " dropped: " + why +
+          (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""),
+      this);
 }
 
 void Tarn_FixFloatingOrigin::OnMasterChunkRequest(const mp::EventData& data) {

@@ -127,8 +127,8 @@ void Tarn_GamePlayHandler::Start() {
   mp::View* view = own != nullptr ? own->view() : nullptr;
   if (view == nullptr) return;
   view->RegisterRpc(
-      std::string(RoomProtocol::SetOwnerRpc),
-      [self = engine::Ref<Tarn_GamePlayHandler>(this)](const mp::ObjectArray& args, const mp::MessageInfo& info) {
+      std::string(RoomProtocol::SetOwnerRpc), [self = engine::Ref<Tarn_GamePlayHandler>(this)](
+                                                  const mp::ObjectArray& args, const mp::MessageInfo& info) {
         Tarn_GamePlayHandler* handler = self.Get();
         if (handler == nullptr) return;
         const std::optional<std::int64_t> viewId = args.empty() ? std::nullopt : args[0].ToInteger();
@@ -140,7 +140,8 @@ void Tarn_GamePlayHandler::Start() {
         if (!handler->MayNameOwner(static_cast<int>(*viewId), info.senderActor)) {
           handler->DropFromPeer(info.senderActor, "SetOwner",
                                 "SetOwner from actor " + std::to_string(info.senderActor) + " naming view " +
-                                    std::to_string(*viewId) + " dropped: it neither owns the view nor is the master");
+                                    std::to_string(*viewId) +
+                                    " dropped: it neither owns the view nor is the master");
           return;
         }
         handler->SetOwner(static_cast<int>(*viewId));

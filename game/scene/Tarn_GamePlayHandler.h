@@ -60,8 +60,8 @@ class Tarn_GamePlayHandler : public engine::Component, public platform::mp::Call
 
   // What peers sent that was dropped: one line per sender and kind per window.
   platform::mp::PeerLogLimiter _dropLog;
-  static constexpr float OwnerCheckDelay = 1.0f;             // s after the map owner left
-  static constexpr float FinishOrderRetryDelay = 0.1f;       // s
+  static constexpr float OwnerCheckDelay = 1.0f;        // s after the map owner left
+  static constexpr float FinishOrderRetryDelay = 0.1f;  // s
 
   using PlayerEvent = engine::Event<Tarn_PlayerHandler*>;
   using ScoresEvent = engine::Event<Tarn_PlayerHandler*, const RunScores&>;

@@ -19,11 +19,11 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/network/RoomProtocol.h"
+#include "game/scene/LinesData.h"
 #include "game/scene/Tarn_FixFloatingOrigin.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"
-#include "game/scene/LinesData.h"
 #include "game/traffic/TrafficOnPlayer.h"
 #include "game/traffic/ai/ObservedStateChecks.h"
 #include "platform/multiplayer/Network.h"
@@ -118,8 +118,9 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
       const std::optional<int> index =
           content != nullptr && content->size() == 2 ? RoomProtocol::ToInt32((*content)[0]) : std::nullopt;
       if (!index) {
-        DropFromMaster(data.sender, "event 50", std::string(kLog) + "Event 50 from actor " + std::to_string(data.sender) +
-                                      " dropped: its content is not a car index and a speed");
+        DropFromMaster(data.sender, "event 50",
+                       std::string(kLog) + "Event 50 from actor " + std::to_string(data.sender) +
+                           " dropped: its content is not a car index and a speed");
         return;
       }
       SyncTrafficCar(*index, ConvertToFloat((*content)[1]));
@@ -128,8 +129,9 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
     case TrafficEventCode::DisableTraffic: {
       const std::optional<int> index = RoomProtocol::ToInt32(data.content);
       if (!index) {
-        DropFromMaster(data.sender, "event 51", std::string(kLog) + "Event 51 from actor " + std::to_string(data.sender) +
-                                      " dropped: its content is not a car index");
+        DropFromMaster(data.sender, "event 51",
+                       std::string(kLog) + "Event 51 from actor " + std::to_string(data.sender) +
+                           " dropped: its content is not a car index");
         return;
       }
       SyncOffTrafficCar(*index);
@@ -207,7 +209,8 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
     }
     // Only what the master's own traffic can be: on the lanes, near its chunk, at a
     // car's speed.
-    if (glm::length(state.localPosition) > observed_state::MaxChunkOffset || !OnLaneLayout(state.localPosition.x) ||
+    if (glm::length(state.localPosition) > observed_state::MaxChunkOffset ||
+        !OnLaneLayout(state.localPosition.x) ||
         glm::length(state.velocity) > observed_state::MaxTrafficSpeed) {
       ++offRoad;
       continue;

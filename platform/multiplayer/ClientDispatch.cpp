@@ -251,9 +251,9 @@ void Client::HandleEvent(const Message& m) {
   if (!code || !sender || *code < 0 || *code > 255) return Warn("dropped a malformed event");
   const auto byteCode = static_cast<std::uint8_t>(*code);
   if (masterOnlyCodes_.count(byteCode) && *sender != room_->masterActor_) {
-    WarnFromPeer("forged event " + std::to_string(*code),
-                 "dropped event " + std::to_string(*code) + " from actor " + std::to_string(*sender) +
-                     ": only the master client sends it");
+    WarnFromPeer("forged event " + std::to_string(*code), "dropped event " + std::to_string(*code) +
+                                                              " from actor " + std::to_string(*sender) +
+                                                              ": only the master client sends it");
     return;
   }
   EventData data{byteCode, *sender, m.Get(Param::Content) ? *m.Get(Param::Content) : Value(),

@@ -79,8 +79,8 @@ void Client::InvokeRpc(int viewId, const std::string& method, const ObjectArray&
   View* view = FindView(viewId);
   if (!view) {
     return WarnFromPeer("call for a missing view", "remote call " + QuotePeerText(method) + " from actor " +
-                                                       std::to_string(info.senderActor) + " for missing view " +
-                                                       std::to_string(viewId));
+                                                       std::to_string(info.senderActor) +
+                                                       " for missing view " + std::to_string(viewId));
   }
   auto it = view->rpcs_.find(method);
   if (it == view->rpcs_.end()) {

@@ -130,7 +130,7 @@ EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, E
   EnsureEnet();
   impl_->host = std::move(host);
   impl_->port = port;
-  impl_->options = options;
+  impl_->options = std::move(options);
 }
 
 EnetClientTransport::~EnetClientTransport() { impl_->Close(true); }
@@ -350,7 +350,7 @@ struct EnetServerTransport::Impl {
 
 EnetServerTransport::EnetServerTransport(EnetOptions options) : impl_(std::make_unique<Impl>()) {
   EnsureEnet();
-  impl_->options = options;
+  impl_->options = std::move(options);
 }
 
 EnetServerTransport::~EnetServerTransport() {
@@ -535,13 +535,13 @@ bool ParseServerAddress(std::string_view address, ServerSettings& settings) {
   return true;
 }
 
-Client::TransportFactory EnetTransportFactory(EnetOptions options) {
+Client::TransportFactory EnetTransportFactory(const EnetOptions& options) {
   return [options](const ServerSettings& settings) -> std::unique_ptr<ClientTransport> {
     return std::make_unique<EnetClientTransport>(settings.host, settings.port, options);
   };
 }
 
-bool UseEnetServer(Client& client, std::string_view address, EnetOptions options) {
+bool UseEnetServer(Client& client, std::string_view address, const EnetOptions& options) {
   ServerSettings parsed = client.settings();
   if (!ParseServerAddress(address, parsed)) return false;
   client.settings() = parsed;

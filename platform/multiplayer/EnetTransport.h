@@ -118,10 +118,10 @@ class EnetServerTransport final : public ServerTransport {
 bool ParseServerAddress(std::string_view address, ServerSettings& settings);
 
 // A client's transport factory that connects to settings.host:settings.port over ENet.
-Client::TransportFactory EnetTransportFactory(EnetOptions options = {});
+Client::TransportFactory EnetTransportFactory(const EnetOptions& options = {});
 
 // Points a client at a tarn-server: the address goes into its settings and its
 // transport becomes ENet. False, changing nothing, when the address does not parse.
-bool UseEnetServer(Client& client, std::string_view address, EnetOptions options = {});
+bool UseEnetServer(Client& client, std::string_view address, const EnetOptions& options = {});
 
 }  // namespace tarn::platform::mp

@@ -248,7 +248,7 @@ void RoomServer::LogActivity(const Peer& peer, const char* kind, const std::stri
   }
   if (window.suppressed > 0) {
     Log(std::to_string(window.suppressed) + " more " + kind + " lines from " + Quoted(peer.address) +
-        " were not logged",
+            " were not logged",
         false);
   }
   window = LogWindow{now_, 0};
@@ -263,8 +263,8 @@ void RoomServer::CloseLogWindows(bool all) {
       continue;
     }
     if (window.suppressed > 0) {
-      Log(std::to_string(window.suppressed) + " more like \"" + QuotePeerText(std::get<1>(key), 120) + "\" in " +
-          std::to_string(static_cast<int>(kLogWindowSeconds)) + " s were not logged");
+      Log(std::to_string(window.suppressed) + " more like \"" + QuotePeerText(std::get<1>(key), 120) +
+          "\" in " + std::to_string(static_cast<int>(kLogWindowSeconds)) + " s were not logged");
     }
     it = logWindows_.erase(it);
   }
@@ -463,7 +463,8 @@ bool RoomServer::WithinRate(Peer& peer, RateKind kind, Op op) {
   }
   ++refused_;
   // Answered once per window like the line, so a flood is not answered in kind.
-  const bool fresh = logWindows_.find(LogKey{static_cast<int>(op), "requests past the rate"}) == logWindows_.end();
+  const bool fresh =
+      logWindows_.find(LogKey{static_cast<int>(op), "requests past the rate"}) == logWindows_.end();
   auto& window = logWindows_[LogKey{static_cast<int>(op), "requests past the rate"}];
   if (fresh || now_ - window.opened >= kLogWindowSeconds) {
     if (window.suppressed > 0) Log(std::to_string(window.suppressed) + " more like the next were not logged");
@@ -652,7 +653,8 @@ std::string RoomServer::RoomPropertiesCap(const Room& room, const Hashtable& pro
 std::string RoomServer::LobbyRowCap(const Room& room, const Hashtable& properties) const {
   if (const std::size_t bytes = EncodedSize(Value(RoomRowOf(room, properties, false)));
       bytes > kMaxLobbyRowBytes) {
-    return "a lobby row of " + std::to_string(bytes) + " bytes, more than " + std::to_string(kMaxLobbyRowBytes);
+    return "a lobby row of " + std::to_string(bytes) + " bytes, more than " +
+           std::to_string(kMaxLobbyRowBytes);
   }
   return {};
 }
@@ -690,8 +692,8 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
       const std::string* s = k.As<std::string>();
       if (!s || !distinct.insert(*s).second) continue;
       if (s->size() > kMaxLobbyKeyBytes) {
-        return tooLarge("a lobby-visible property name of " + std::to_string(s->size()) + " bytes, more than " +
-                            std::to_string(kMaxLobbyKeyBytes),
+        return tooLarge("a lobby-visible property name of " + std::to_string(s->size()) +
+                            " bytes, more than " + std::to_string(kMaxLobbyKeyBytes),
                         "Lobby-visible property name too long");
       }
       if (room.lobbyKeys.size() == kMaxLobbyKeys) {

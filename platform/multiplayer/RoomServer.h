@@ -233,7 +233,8 @@ class RoomServer {
   void HandleHello(Peer& peer, const Message& message);
   void HandleCreate(Peer& peer, const Message& message);
   void HandleJoin(Peer& peer, const Message& message, Op kind);
-  bool PasswordRefused(Peer& peer, const std::string& roomKey, const Room& room, const Message& message, Op kind);
+  bool PasswordRefused(Peer& peer, const std::string& roomKey, const Room& room, const Message& message,
+                       Op kind);
   // Takes one request of `kind` from the peer's allowance; false (refused) when spent.
   bool WithinRate(Peer& peer, RateKind kind, Op op);
   bool NickNameRefused(Peer& peer, const std::string& nick, Op kind);
@@ -309,7 +310,7 @@ class RoomServer {
   std::map<std::string, Room> rooms_;
   std::map<LogKey, LogWindow> logWindows_;
   std::map<std::pair<std::string, std::string>, Guesses> guesses_;  // by address and room key
-  std::set<std::string> lobbyChanges_;              // keys of rooms whose row may have changed
+  std::set<std::string> lobbyChanges_;             // keys of rooms whose row may have changed
   std::map<std::string, RemovedRow> removedRows_;  // rooms gone in this service that the lobby was shown
   std::map<std::pair<std::string, std::string>, LogWindow> activityWindows_;
   double now_ = 0.0;

@@ -43,8 +43,8 @@ long long FigureAfter(const ChildProcess& p, const std::string& prefix, const st
 class HostileClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<std::string> args = {"--port", "0", "--bind", "127.0.0.1", "--timeout-ms",
-                                           std::to_string(kTimeoutMs)};
+    const std::vector<std::string> args = {
+        "--port", "0", "--bind", "127.0.0.1", "--timeout-ms", std::to_string(kTimeoutMs)};
     server_ = std::make_unique<ChildProcess>(TARN_SERVER_BINARY, args, dir_.path() / "server.out",
                                              dir_.path() / "server.err");
     const std::string line = server_->WaitForLine(kListening, 20s);
@@ -113,7 +113,8 @@ TEST_F(HostileClientTest, AKilledStreamingMasterIsDroppedAtTheTimeOutAndHandedOv
   ASSERT_FALSE(joined.empty()) << Dump(watcher);
   const std::string actor = joined.substr(joined.rfind(" as ") + 4);
   // Streaming both ways for a moment, so traffic is in flight when it dies.
-  ASSERT_TRUE(watcher.WaitForOutput([](const std::string& out) { return out.find("event 7 from") != std::string::npos; }, 20s))
+  ASSERT_TRUE(watcher.WaitForOutput(
+      [](const std::string& out) { return out.find("event 7 from") != std::string::npos; }, 20s))
       << Dump(watcher);
   const auto killed = std::chrono::steady_clock::now();
   streamer->Signal(SIGKILL);

@@ -70,7 +70,8 @@ inline void LogDroppedFromPeer(platform::mp::PeerLogLimiter& limiter, const std:
     return;
   }
   engine::Debug::LogWarning(
-      line + (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""), context);
+      line + (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""),
+      context);
 }
 
 }  // namespace tarn::observed_state

@@ -82,7 +82,8 @@ void PhotonTrafficRigidbodyView::OnPhotonSerializeView(mp::ViewStream& stream, c
   // car's speed. Anything else would throw the car (and what it hits) off the world.
   if (glm::length(*relative) > observed_state::MaxChunkOffset)
     return DropState(info, "its position is farther than 10 km from its chunk's origin");
-  if (const LineTrafficManager* traffic = Traffic(); traffic != nullptr && !traffic->OnLaneLayout(relative->x))
+  if (const LineTrafficManager* traffic = Traffic();
+      traffic != nullptr && !traffic->OnLaneLayout(relative->x))
     return DropState(info, "its position is off the road's lanes");
   if (glm::length(*velocity) > observed_state::MaxTrafficSpeed)
     return DropState(info, "its velocity is faster than any car goes");
@@ -117,7 +118,8 @@ void PhotonTrafficRigidbodyView::FixedUpdate() {
   const glm::vec3 position = BodyPosition();
   if (engine::Distance(position, m_NetworkPosition) < m_TeleportIfDistanceGreaterThan) {
     const float fraction = engine::Time::fixedDeltaTime() * SynchronizePerSecondTimes;
-    const glm::vec3 ahead = m_NetworkPosition + NetworkVelocity * std::min(_elapsedTime, MaxExtrapolationSeconds);
+    const glm::vec3 ahead =
+        m_NetworkPosition + NetworkVelocity * std::min(_elapsedTime, MaxExtrapolationSeconds);
     Put(engine::LerpUnclamped(position, ahead, fraction),
         engine::Lerp(BodyRotation(), m_NetworkRotation, fraction));
   } else {
@@ -155,8 +157,9 @@ void PhotonTrafficRigidbodyView::Put(const glm::vec3& position, const glm::quat&
 
 void PhotonTrafficRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {
   observed_state::LogDroppedFromPeer(_dropLog, "traffic view state", info.senderActor,
-                                     "[PhotonTrafficRigidbodyView] A state of view " + std::to_string(info.viewId) +
-                                         " from actor " + std::to_string(info.senderActor) + " dropped: " + why,
+                                     "[PhotonTrafficRigidbodyView] A state of view " +
+                                         std::to_string(info.viewId) + " from actor " +
+                                         std::to_string(info.senderActor) + " dropped: " + why,
                                      this);
 }
 

@@ -56,7 +56,7 @@ class TarnServerTest : public ::testing::Test {
     ASSERT_FALSE(line.empty()) << server_->Output() << server_->Errors();
     port_ = static_cast<std::uint16_t>(std::stoi(line.substr(std::string(kListening).size())));
   }
-  EnetRawPeer& Peer(EnetOptions options = {}) {
+  EnetRawPeer& Peer(const EnetOptions& options = {}) {
     peers_.push_back(std::make_unique<EnetRawPeer>(port_, options));
     EnetRawPeer& p = *peers_.back();
     EXPECT_TRUE(PumpUntil([&] { return p.connected; }, [this] { Step(); }, kDeadline));

@@ -183,7 +183,9 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
     hosts.push_back(std::make_unique<Raw>(server, o.sources[static_cast<std::size_t>(i) % o.sources.size()]));
     all.push_back(hosts.back().get());
   }
-  if (!Pump(all, [&] { return std::all_of(all.begin(), all.end(), [](Raw* r) { return r->connected; }); }, 10)) {
+  if (!Pump(
+          all, [&] { return std::all_of(all.begin(), all.end(), [](Raw* r) { return r->connected; }); },
+          10)) {
     Print("could not connect every host");
     return 1;
   }
@@ -191,7 +193,8 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
     hosts[i]->Hello();
     hosts[i]->Send(Create("lobby-" + std::to_string(i), {}, lobby));
   }
-  Pump(all, [&] { return std::all_of(all.begin(), all.end(), [](Raw* r) { return r->Actor() != 0; }); }, 10);
+  Pump(
+      all, [&] { return std::all_of(all.begin(), all.end(), [](Raw* r) { return r->Actor() != 0; }); }, 10);
   int made = 0, refused = 0;
   for (Raw* r : all) made += r->Actor() != 0 ? 1 : 0;
   // One value at a time, so each room stops right at its cap.
@@ -237,11 +240,13 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
       askedLobby = mp::Network::JoinLobby();
     return mp::Network::client().RoomList().size();
   };
-  Pump(all, [&] { return gameListed() >= static_cast<std::size_t>(made); }, 10);
+  Pump(
+      all, [&] { return gameListed() >= static_cast<std::size_t>(made); }, 10);
   Print("the game's client lists " + std::to_string(gameListed()) + " rooms");
   Raw browser(server, o.sources.front());
   all.push_back(&browser);
-  Pump(all, [&] { return browser.connected; }, 5);
+  Pump(
+      all, [&] { return browser.connected; }, 5);
   browser.Hello();
   browser.Send(mp::Message(mp::Op::JoinLobby));
   std::size_t pages = 0, largest = 0;
@@ -267,7 +272,8 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
     toggle.Set(mp::Param::IsOpen, mp::Value(false));
     hosts.front()->Send(toggle);
   }
-  Pump(all, [] { return false; }, 1.0);
+  Pump(
+      all, [] { return false; }, 1.0);
   std::size_t rows = 0, biggest = 0;
   for (std::size_t i = seen; i < browser.received.size(); ++i) {
     if (browser.received[i].op != mp::Op::RoomList) continue;
@@ -288,21 +294,26 @@ int Lobby(const Options& o, const mp::ServerSettings& server) {
 // fresh connection from the same address.
 int Guess(const Options& o, const mp::ServerSettings& server) {
   Raw host(server, o.sources.back());
-  Pump({&host}, [&] { return host.connected; }, 5);
+  Pump(
+      {&host}, [&] { return host.connected; }, 5);
   host.Hello();
   host.Send(Create(o.room, {}, {}, o.password));
-  if (!Pump({&host}, [&] { return host.Actor() != 0; }, 5)) {
+  if (!Pump(
+          {&host}, [&] { return host.Actor() != 0; }, 5)) {
     Print("could not make the room");
     return 1;
   }
   int guesses = 0;
   for (int c = 0; c < o.connections; ++c) {
     Raw guesser(server, o.sources.front());
-    if (!Pump({&guesser, &host}, [&] { return guesser.connected; }, 5)) continue;
+    if (!Pump(
+            {&guesser, &host}, [&] { return guesser.connected; }, 5))
+      continue;
     guesser.Hello();
     for (int g = 0; g < 4; ++g) {
       mp::Message join(mp::Op::JoinRoom);
-      join.Set(mp::Param::RoomName, mp::Value(o.room)).Set(mp::Param::Password, mp::Value("wrong" + std::to_string(g)));
+      join.Set(mp::Param::RoomName, mp::Value(o.room))
+          .Set(mp::Param::Password, mp::Value("wrong" + std::to_string(g)));
       guesser.Send(join);
       ++guesses;
     }
@@ -316,12 +327,14 @@ int Guess(const Options& o, const mp::ServerSettings& server) {
   }
   Print("guesses " + std::to_string(guesses) + " on " + std::to_string(o.connections) + " connections");
   Raw fifth(server, o.sources.front());
-  Pump({&fifth, &host}, [&] { return fifth.connected; }, 5);
+  Pump(
+      {&fifth, &host}, [&] { return fifth.connected; }, 5);
   fifth.Hello();
   mp::Message join(mp::Op::JoinRoom);
   join.Set(mp::Param::RoomName, mp::Value(o.room)).Set(mp::Param::Password, mp::Value(o.password));
   fifth.Send(join);
-  Pump({&fifth, &host}, [&] { return fifth.Actor() != 0 || fifth.LastCode() != 0; }, 5);
+  Pump(
+      {&fifth, &host}, [&] { return fifth.Actor() != 0 || fifth.LastCode() != 0; }, 5);
   Print("right password code " + std::to_string(fifth.Actor() != 0 ? 0 : fifth.LastCode()));
   Print("done");
   return 0;
@@ -330,7 +343,8 @@ int Guess(const Options& o, const mp::ServerSettings& server) {
 // Key names that would forge server lines if quoted raw.
 int Newlines(const Options& o, const mp::ServerSettings& server) {
   Raw peer(server, o.sources.front());
-  Pump({&peer}, [&] { return peer.connected; }, 5);
+  Pump(
+      {&peer}, [&] { return peer.connected; }, 5);
   peer.Hello();
   int sent = 0;
   for (int i = 0; i < o.frames; ++i) {
@@ -340,9 +354,12 @@ int Newlines(const Options& o, const mp::ServerSettings& server) {
     props.Set(mp::Value(key), mp::Value(std::string(kValueBytes + 1, 'v')));
     peer.Send(Create(o.room + std::to_string(i), props, {key}));
     ++sent;
-    if (i % 50 == 0) Pump({&peer}, [] { return false; }, 0.01);
+    if (i % 50 == 0)
+      Pump(
+          {&peer}, [] { return false; }, 0.01);
   }
-  Pump({&peer}, [] { return false; }, 1.0);
+  Pump(
+      {&peer}, [] { return false; }, 1.0);
   Print("sent " + std::to_string(sent) + " frames");
   Print("done");
   return 0;
@@ -352,10 +369,12 @@ int Newlines(const Options& o, const mp::ServerSettings& server) {
 // reliable event to everyone, so traffic is in flight both ways when it dies.
 int Stream(const Options& o, const mp::ServerSettings& server) {
   Raw peer(server, o.sources.front());
-  Pump({&peer}, [&] { return peer.connected; }, 5);
+  Pump(
+      {&peer}, [&] { return peer.connected; }, 5);
   peer.Hello();
   peer.Send(Create(o.room, {}, {}));
-  if (!Pump({&peer}, [&] { return peer.Actor() != 0; }, 5)) {
+  if (!Pump(
+          {&peer}, [&] { return peer.Actor() != 0; }, 5)) {
     Print("could not make the room");
     return 1;
   }
@@ -373,7 +392,8 @@ int Stream(const Options& o, const mp::ServerSettings& server) {
         .Set(mp::Param::Receivers, mp::Value(static_cast<std::uint8_t>(mp::ReceiverGroup::All)));
     peer.Send(event);
     next += std::chrono::milliseconds(50);
-    Pump({&peer}, [&] { return Clock::now() >= next; }, 1.0);
+    Pump(
+        {&peer}, [&] { return Clock::now() >= next; }, 1.0);
   }
   Print("disconnected");
   return 1;
@@ -408,11 +428,15 @@ int main(int argc, char** argv) {
   cli.add_option("--server", o.server, "The server as host:port")->capture_default_str();
   cli.add_option("--source", o.sources, "Local addresses to send from, in turn (repeatable)")
       ->capture_default_str();
-  cli.add_option("--rooms", o.rooms, "lobby: rooms to make")->check(CLI::Range(1, 200))->capture_default_str();
+  cli.add_option("--rooms", o.rooms, "lobby: rooms to make")
+      ->check(CLI::Range(1, 200))
+      ->capture_default_str();
   cli.add_option("--connections", o.connections, "guess: connections of four guesses each")
       ->check(CLI::Range(1, 10000))
       ->capture_default_str();
-  cli.add_option("--frames", o.frames, "newlines: frames to send")->check(CLI::Range(1, 100000))->capture_default_str();
+  cli.add_option("--frames", o.frames, "newlines: frames to send")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
   cli.add_option("--room", o.room, "guess, newlines, stream: the room's name")->capture_default_str();
   try {
     cli.parse(argc, argv);

@@ -74,7 +74,8 @@ TEST(DecodedMemory, NoShapeOfFrameTakesMoreThanTheStatedMultipleOfItsSize) {
   {
     Hashtable table;
     for (int i = 0; i < 256; ++i) table.Set(Value(static_cast<std::uint8_t>(i)), Value());
-    for (int i = 256; i < static_cast<int>(MaxTableEntries); ++i) table.Set(Value(static_cast<std::int32_t>(i)), Value());
+    for (int i = 256; i < static_cast<int>(MaxTableEntries); ++i)
+      table.Set(Value(static_cast<std::int32_t>(i)), Value());
     cases.push_back({"the largest table of the smallest entries", Encode(Value(table)), true});
   }
   {
@@ -102,7 +103,7 @@ TEST(DecodedMemory, NoShapeOfFrameTakesMoreThanTheStatedMultipleOfItsSize) {
   }
   {
     ByteArray claim = Header(Tag::Hashtable, MaxTableEntries);
-    claim.resize(claim.size() + 2 * MaxTableEntries, 0x01);
+    claim.resize(claim.size() + std::size_t{2} * MaxTableEntries, 0x01);
     cases.push_back({"a table that claims its entries and breaks off", claim, false});
   }
   for (const Case& c : cases) {

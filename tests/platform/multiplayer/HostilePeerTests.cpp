@@ -501,7 +501,8 @@ TEST(HostilePeers, LobbyRowsHaveASizeAndTheListComesInPagesEveryClientTakes) {
     SCOPED_TRACE(c.name);
     RawPeer& host = s.Raw();
     host.Hello();
-    CreateWithLobbyKeys(host, "case-" + std::to_string(&c - cases), c.keys, c.nameBytes, c.valueBytes, c.valued);
+    CreateWithLobbyKeys(host, "case-" + std::to_string(&c - cases), c.keys, c.nameBytes, c.valueBytes,
+                        c.valued);
     s.Step(3);
     EXPECT_EQ(host.Actor() != 0, c.made);
     if (!c.made) {
@@ -692,7 +693,8 @@ TEST(HostilePeers, EachKindOfRequestHasARatePerMemberBeyondWhichItIsRefusedOnce)
   flooder.Send(RoomProps(One("later", Value(1))));
   flooder.Send(Event(3));
   s.Step(3);
-  EXPECT_EQ(other.Count(Op::RoomPropertiesChanged) - heard, static_cast<std::size_t>(rates.properties.burst) + 1);
+  EXPECT_EQ(other.Count(Op::RoomPropertiesChanged) - heard,
+            static_cast<std::size_t>(rates.properties.burst) + 1);
   EXPECT_EQ(other.Count(Op::RaiseEvent), 1u);
 }
 

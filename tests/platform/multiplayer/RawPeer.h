@@ -20,7 +20,8 @@ class RawPeer {
  public:
   // Connects at once, from `address` (empty: one of its own); the server hears of
   // it at its next service.
-  explicit RawPeer(LoopbackHub& hub, std::string address = {}) : transport_(hub.CreateClient(std::move(address))) {
+  explicit RawPeer(LoopbackHub& hub, std::string address = {})
+      : transport_(hub.CreateClient(std::move(address))) {
     const std::vector<PeerId> before = hub.Peers();
     ClientTransport::Handlers handlers;
     handlers.connected = [this] { connected = true; };
