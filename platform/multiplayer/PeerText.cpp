@@ -1,5 +1,6 @@
 #include "platform/multiplayer/PeerText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarn::platform::mp {

@@ -789,6 +789,38 @@ TEST(HostilePeers, TheOperatorHearsOfConnectionsJoinsLeavesAndRoomsButNoPassword
   EXPECT_LE(s.Logged("joined room 'garage2'"), 1u);
 }
 
+TEST(HostilePeers, AGameClientSaysAPeersBadCallsOncePerKindAcrossItsRejoins) {
+  Hostile s(Unthrottled());
+  s.h.Add("honest");
+  s.h.CreateRoom(0, "r");
+  s.h.log(0).Clear();
+  auto flood = [&](RawPeer& peer, int calls) {
+    for (int i = 0; i < calls; ++i) {
+      Message rpc(Op::Rpc);
+      rpc.Set(Param::ViewId, Value(std::int32_t{5}))  // a scene view the client does not have
+          .Set(Param::Method, Value("m" + std::to_string(i) + "\n[Network] forged \x1b[2J"))
+          .Set(Param::RpcTarget, Value(static_cast<std::uint8_t>(RpcTarget::Others)));
+      peer.Send(rpc);
+    }
+  };
+  RawPeer& hostile = s.RawInRoom("r", false);
+  flood(hostile, 3200);
+  s.Step(3);
+  hostile.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  hostile.Join("r");  // a new actor number
+  s.Step(3);
+  flood(hostile, 100);
+  s.Step(3);
+  std::size_t calls = 0;
+  for (const tarn::test::LogLine& line : s.h.log(0).lines()) {
+    EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
+    if (line.text.find("remote call") != std::string::npos) ++calls;
+  }
+  EXPECT_EQ(calls, 1u) << "one line for the kind, whichever actor number the sender has";
+}
+
 TEST(HostilePeers, TheFrameCapNeverPassesAMebibyte) {
   RoomServerLimits huge;
   huge.maxFrameBytes = std::size_t{64} * 1024 * 1024;
