@@ -1,19 +1,25 @@
 // What a hostile frame and an ordinary room cost the room server: decoding frames
 // of the costliest shapes the decoder accepts (and one it refuses), 64 KiB and
-// 500 kB; and the server's work per relayed message with 100 clients in 10 rooms
-// each sending its car's record 20 times a second. See bench/README.md.
+// 500 kB; the server's work per relayed message with 100 clients in 10 rooms each
+// sending its car's record 20 times a second, in process and over ENet on
+// loopback (the figure an operator sees); and what an honest game client spends
+// while a hostile member of its room floods it. See bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/LoopbackTransport.h"
+#include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/Protocol.h"
 #include "platform/multiplayer/RoomServer.h"
 #include "platform/multiplayer/ViewStream.h"
@@ -214,6 +220,170 @@ void BM_ServerRelay(benchmark::State& state) {
   state.counters["core_percent_at_20Hz"] = nsPerTick * 20.0 / 1e9 * 100.0;
 }
 BENCHMARK(BM_ServerRelay)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The same load over ENet on loopback: 100 client ends in this process, the server
+// on 127.0.0.1. One iteration is 1/20 s of play; the server's Service (sockets,
+// ENet's protocol, decoding, relaying) is what is timed. A short run by default
+// (two seconds of play): the sockets make each tick costly to set up and drain.
+void BM_ServerRelayEnet(benchmark::State& state) {
+  const int rooms = 10;
+  const int perRoom = 10;
+  EnetOptions options;
+  options.maxPeers = 256;
+  options.maxPeersPerAddress = 256;
+  EnetServerTransport transport(options);
+  std::string error;
+  if (!transport.Listen("127.0.0.1", 0, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  RoomServerLimits limits;
+  limits.maxPeers = options.maxPeers;
+  limits.maxPeersPerAddress = options.maxPeersPerAddress;
+  RoomServer server(transport, limits);
+  server.SetLogSink([](std::string_view) {});
+  const auto started = std::chrono::steady_clock::now();
+  auto clock = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  std::vector<std::unique_ptr<EnetClientTransport>> ends;
+  std::vector<std::size_t> received(static_cast<std::size_t>(rooms * perRoom), 0);
+  std::size_t connected = 0;
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    ends.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", transport.Port(), options));
+    ClientTransport::Handlers handlers;
+    handlers.connected = [&connected] { ++connected; };
+    handlers.received = [&received, i](std::span<const std::uint8_t>) { ++received[i]; };
+    ends.back()->Connect(std::move(handlers));
+  }
+  auto pump = [&](double seconds, const std::function<bool()>& done) {
+    const double until = clock() + seconds;
+    while (clock() < until && !done()) {
+      for (auto& end : ends) end->Service();
+      server.Service(clock());
+    }
+  };
+  pump(10.0, [&] { return connected == ends.size(); });
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    Message hello(Op::Hello);
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
+    ends[i]->Send(EncodeMessage(hello), Delivery::Reliable);
+    Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
+    enter.Set(Param::RoomName, Value("room" + std::to_string(i / perRoom)));
+    if (i % perRoom == 0) {
+      ends[i]->Send(EncodeMessage(enter), Delivery::Reliable);
+      pump(5.0, [&] { return server.RoomCount() == i / perRoom + 1; });
+    } else {
+      ends[i]->Send(EncodeMessage(enter), Delivery::Reliable);
+    }
+  }
+  pump(5.0, [&] {
+    std::size_t members = 0;
+    for (int r = 0; r < rooms; ++r) members += server.RoomActors("eu", "room" + std::to_string(r)).size();
+    return members == ends.size();
+  });
+  if (server.RoomCount() != static_cast<std::size_t>(rooms)) state.SkipWithError("the rooms did not fill");
+  std::vector<ByteArray> records;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    records.push_back(CarRecordFrame((static_cast<int>(i % perRoom) + 1) * 1000 + 1));
+  }
+  std::chrono::nanoseconds serving{0};
+  auto nextTick = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      ends[i]->Send(records[i], Delivery::Unreliable);
+      ends[i]->Flush();
+    }
+    // Real time between ticks, as in play: the datagrams arrive, ENet's timers run.
+    nextTick += std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < nextTick) {
+      transport.Wait(1);
+      const auto start = std::chrono::steady_clock::now();
+      server.Service(clock());
+      serving += std::chrono::steady_clock::now() - start;
+      for (auto& end : ends) end->Service();
+    }
+    state.ResumeTiming();
+  }
+  const double seconds = static_cast<double>(state.iterations()) / 20.0;
+  state.counters["clients"] = static_cast<double>(ends.size());
+  state.counters["core_percent_at_20Hz"] =
+      static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
+  std::size_t total = 0;
+  for (std::size_t r : received) total += r;
+  state.counters["received_per_client_s"] =
+      static_cast<double>(total) / ends.size() / std::max(seconds, 1e-9);
+}
+BENCHMARK(BM_ServerRelayEnet)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An honest game client in a room with a hostile member who sends a property set of
+// 1,000 keys and a burst of events as fast as it can; the server's rates hold the
+// flood back. One iteration is 1/60 s of play; the client's Service is timed.
+void BM_HonestClientUnderFlood(benchmark::State& state) {
+  LoopbackHub hub;
+  RoomServer server(hub.server());
+  server.SetLogSink([](std::string_view) {});
+  tarn::engine::Application app;
+  Client* client = nullptr;
+  {
+    tarn::engine::Application::Scope scope(app);
+    client = &Network::client();
+    client->SetTransportFactory([&hub](const ServerSettings&) { return hub.CreateClient(); });
+    client->ConnectToRegion("eu");
+  }
+  const std::string version = client->settings().appVersion + "_" + client->GameVersion();
+  std::unique_ptr<ClientTransport> hostile = hub.CreateClient();
+  hostile->Connect({});
+  double now = 0.0;
+  auto step = [&] {
+    now += 1.0 / 60.0;
+    app.Tick(1.0f / 60.0f);
+    hostile->Service();
+    server.Service(now);
+  };
+  for (int i = 0; i < 10; ++i) step();
+  Message hello(Op::Hello);
+  hello.Set(Param::Version, Value(version)).Set(Param::Region, Value("eu"));
+  hostile->Send(EncodeMessage(hello), Delivery::Reliable);
+  Message create(Op::CreateRoom);
+  create.Set(Param::RoomName, Value("flooded"));
+  hostile->Send(EncodeMessage(create), Delivery::Reliable);
+  for (int i = 0; i < 10; ++i) step();
+  {
+    tarn::engine::Application::Scope scope(app);
+    client->JoinRoom("flooded");
+  }
+  for (int i = 0; i < 30; ++i) step();
+  if (!client->InRoom()) state.SkipWithError("the client did not join");
+  Hashtable many;
+  for (int k = 0; k < 1000; ++k)
+    many.Set(Value("key" + std::to_string(k)), Value(static_cast<std::int32_t>(k)));
+  Message props(Op::SetRoomProperties);
+  props.Set(Param::Properties, Value(many));
+  const ByteArray flood = EncodeMessage(props);
+  Message event(Op::RaiseEvent);
+  event.Set(Param::Code, Value(std::int32_t{9})).Set(Param::Content, Value(ByteArray(200, 1)));
+  const ByteArray events = EncodeMessage(event);
+  std::chrono::nanoseconds serving{0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A hundred sets and a thousand events a second, sent every frame.
+    for (int i = 0; i < 2; ++i) hostile->Send(flood, Delivery::Reliable);
+    for (int i = 0; i < 17; ++i) hostile->Send(events, Delivery::Reliable);
+    now += 1.0 / 60.0;
+    hostile->Service();
+    server.Service(now);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    app.Tick(1.0f / 60.0f);
+    serving += std::chrono::steady_clock::now() - start;
+  }
+  const double seconds = static_cast<double>(state.iterations()) / 60.0;
+  state.counters["client_core_percent"] =
+      static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
+}
+BENCHMARK(BM_HonestClientUnderFlood)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

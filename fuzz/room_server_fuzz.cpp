@@ -1,9 +1,11 @@
 // Three members against one room server on the loopback hub, driven by a script
 // of steps read from the input: connect, disconnect or drop; hello (repeated, to
 // any region); well-formed requests with fuzzed arguments; raw frames; services
-// and jumps in time. After every service the server's own rules must hold: every
-// room member is a peer it knows, in that room, and every room has one master
-// among its members. Nothing a member sends may stop it.
+// and jumps in time; lobby-visible properties and nicknames of any length and text.
+// After every service the server's own rules must hold: every room member is a peer
+// it knows, in that room, and every room has one master among its members. No
+// room-list frame passes its page size, and no log line holds a line break or an
+// escape from a peer's text. Nothing a member sends may stop it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +50,29 @@ struct Member {
   std::unique_ptr<ClientTransport> end;
 };
 
+// Text from the script: up to `most` bytes of any kind, newlines and escapes
+// included, sometimes a two-byte letter (so a cut could fall inside one).
+std::string Text(Script& s, std::size_t most) {
+  const std::size_t length = s.Byte() % (most + 1);
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t pick = s.Byte() % 8;
+    if (pick == 0) {
+      text += '\n';
+    } else if (pick == 1) {
+      text += '\x1b';
+    } else if (pick == 2) {
+      text += "\xC3\xA9";
+    } else {
+      text += static_cast<char>('a' + pick);
+    }
+  }
+  return text;
+}
+
+// What a room-list frame may be: a page, plus the one row that started it.
+constexpr std::size_t kMaxListFrame = kRoomListPageBytes + kMaxLobbyRowBytes + 64;
+
 [[noreturn]] void Broken(const std::string& why) {
   std::fprintf(stderr, "room_server_fuzz: %s\n", why.c_str());
   std::abort();
@@ -58,7 +83,7 @@ struct Member {
 Message Request(Script& s) {
   const char* rooms[] = {"r", "s", ""};
   const std::string room = rooms[s.Byte() % 3];
-  switch (s.Byte() % 14) {
+  switch (s.Byte() % 16) {
     case 0: {
       Message m(Op::CreateRoom);
       Hashtable props;
@@ -134,6 +159,22 @@ Message Request(Script& s) {
     }
     case 12:
       return Message(s.Byte() % 2 ? Op::JoinLobby : Op::LeaveLobby);
+    case 14: {  // lobby-visible properties at and past every cap
+      Message m(Op::CreateRoom);
+      Hashtable props;
+      ObjectArray lobby;
+      const int keys = s.Byte() % 40;
+      for (int k = 0; k < keys; ++k) {
+        std::string key = std::to_string(k) + Text(s, 80);
+        if (s.Byte() % 2) props.Set(Value(key), Value(std::string(s.Byte() + s.Byte() % 2 * 64, 'v')));
+        lobby.emplace_back(std::move(key));
+      }
+      m.Set(Param::RoomName, Value(room + Text(s, 4))).Set(Param::Properties, Value(props));
+      m.Set(Param::LobbyKeys, Value(std::move(lobby)));
+      return m;
+    }
+    case 15:
+      return Message(Op::SetNickName).Set(Param::NickName, Value(Text(s, 80)));
     default:
       return Message(Op::SetNickName).Set(Param::NickName, Value("n"));
   }
@@ -152,7 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RoomServerLimits limits;
   limits.helloTimeoutSeconds = 5.0;
   RoomServer server(hub.server(), limits);
-  server.SetLogSink([](std::string_view) {});
+  server.SetLogSink([](std::string_view line) {
+    if (line.find('\n') != std::string_view::npos || line.find('\x1b') != std::string_view::npos)
+      Broken("a log line holds a peer's raw text");
+  });
   Member members[kMembers];
   double now = 0.0;
   auto service = [&](int times) {
@@ -170,11 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t step = s.Byte();
     Member& m = members[step % kMembers];
     switch ((step / kMembers) % 8) {
-      case 0:  // (re)connect: a new connection replaces the old
-        m.end = hub.CreateClient();
-        m.end->Connect({});
+      case 0: {  // (re)connect, from one of two addresses: a new connection replaces the old
+        m.end = hub.CreateClient(s.Byte() % 2 ? "192.0.2.1" : "192.0.2.2");
+        ClientTransport::Handlers handlers;
+        handlers.received = [](std::span<const std::uint8_t> frame) {
+          if (!frame.empty() && frame[0] == static_cast<std::uint8_t>(Op::RoomList) &&
+              frame.size() > kMaxListFrame)
+            Broken("a room-list frame of " + std::to_string(frame.size()) + " bytes");
+        };
+        m.end->Connect(std::move(handlers));
         m.end->Service();
         break;
+      }
       case 1:  // goodbye
         if (m.end) m.end->Disconnect();
         break;
@@ -187,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* regions[] = {"eu", "us", "", "zz"};
         Message hello(Op::Hello);
         hello.Set(Param::Version, Value("1")).Set(Param::Region, Value(regions[s.Byte() % 4]));
+        if (s.Byte() % 2) hello.Set(Param::NickName, Value(Text(s, 80)));
         if (m.end) m.end->Send(EncodeMessage(hello), Delivery::Reliable);
         break;
       }

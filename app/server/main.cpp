@@ -97,6 +97,8 @@ int Serve(const ServerOptions& o) {
   mp::RoomServerLimits limits;
   limits.maxFrameBytes = o.maxFrameBytes;
   limits.helloTimeoutSeconds = o.helloTimeoutMs / 1000.0;
+  limits.maxPeers = o.maxPeers;
+  limits.maxPeersPerAddress = o.maxPeersPerAddress;
   mp::RoomServer server(transport, limits);
   server.SetRegionPings(RegionPings(o.bestRegion));
   server.SetLogSink(PrintLine);
@@ -139,14 +141,18 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"eu", "us", "ru", "asia", "in", "jp"}))
       ->capture_default_str();
   cli.add_option("--max-frame-bytes", o.maxFrameBytes,
-                 "Largest frame a client may send; a larger one is refused and its client disconnected")
-      ->check(CLI::Range(std::size_t{mp::kMaxHelloBytes}, std::size_t{64} * 1024 * 1024))
+                 "Largest frame a client may send; a larger one is refused and its client disconnected. "
+                 "A frame may take up to 64 times its size in memory while it is read")
+      ->check(CLI::Range(std::size_t{mp::kMaxHelloBytes}, mp::kMaxFrameBytesCap))
       ->capture_default_str();
   cli.add_option("--hello-timeout-ms", o.helloTimeoutMs,
                  "Drop a connection that has not said hello for this long")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  cli.add_option("--max-peers-per-address", o.maxPeersPerAddress, "Connections accepted from one address")
+  cli.add_option("--max-peers-per-address", o.maxPeersPerAddress,
+                 "Connections accepted from one address. Players behind one shared address (a household, an "
+                 "office, a carrier's NAT) count together: too low locks them out, too high lets one address "
+                 "hold many slots. Connections that never said hello are dropped first when slots run short")
       ->check(CLI::Range(1, 4095))
       ->capture_default_str();
 

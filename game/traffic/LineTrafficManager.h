@@ -61,6 +61,8 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   float nearCarsBackDistance = 100.0f;        // m: window behind a car
   float nearCarsForvardDistance = 300.0f;     // m: window ahead of a car
   std::vector<engine::Ref<LinesData>> lines;  // lane markers, left to right
+  // What the master's events held that was dropped: one line per sender and kind per window.
+  platform::mp::PeerLogLimiter _peerDropLog;
   int maxCountCarNearOnePlayer = 10;
   int maxCountCar = 10;
   std::vector<std::unique_ptr<TrafficOnPlayer>> PlayerTraffic;
@@ -91,6 +93,11 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   tarn::TrafficContainer* TrafficContainer() const;
   const std::vector<engine::Ref<Tarn_TrafficCar>>& TrafficCars() const;
   const std::vector<engine::Ref<LinesData>>& Lines() const { return lines; }
+  // Whether x lies on the road's lanes (the outer lanes' centres widened by a
+  // verge); true when the scene has no lanes to judge by.
+  bool OnLaneLayout(float x) const;
+  // A line about what the master sent that was dropped, rate-limited per sender and kind.
+  void DropFromMaster(int sender, const std::string& kind, const std::string& line);
   tarn::Linker* Linker() const;
   float MinDistanceBetweenCars() const { return minDistanceBetweenCars; }
   void SetMinDistanceBetweenCars(float value) { minDistanceBetweenCars = value; }

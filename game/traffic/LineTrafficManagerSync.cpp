@@ -19,11 +19,13 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/network/RoomProtocol.h"
+#include "game/scene/road/LinesData.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"
 #include "game/traffic/TrafficOnPlayer.h"
+#include "game/traffic/ai/ObservedStateChecks.h"
 #include "platform/multiplayer/Network.h"
 
 namespace tarn {
@@ -73,6 +75,24 @@ std::string IndexOutsidePool(int code, int index, std::size_t poolSize) {
 
 }  // namespace
 
+bool LineTrafficManager::OnLaneLayout(float x) const {
+  float low = 0.0f, high = 0.0f;
+  bool any = false;
+  for (const engine::Ref<LinesData>& line : lines) {
+    const LinesData* marker = line.Get();
+    if (marker == nullptr) continue;
+    const float centre = marker->Origin().x;
+    low = any ? std::min(low, centre) : centre;
+    high = any ? std::max(high, centre) : centre;
+    any = true;
+  }
+  return !any || (x >= low - observed_state::LaneMargin && x <= high + observed_state::LaneMargin);
+}
+
+void LineTrafficManager::DropFromMaster(int sender, const std::string& kind, const std::string& line) {
+  observed_state::LogDroppedFromPeer(_peerDropLog, kind, sender, line, this);
+}
+
 float LineTrafficManager::ConvertToFloat(const mp::Value& value) { return RoomProtocol::ToFloat(value); }
 
 void LineTrafficManager::ClearMasterSyncFlag() { waitForMasterSync = false; }
@@ -98,9 +118,9 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
       const std::optional<int> index =
           content != nullptr && content->size() == 2 ? RoomProtocol::ToInt32((*content)[0]) : std::nullopt;
       if (!index) {
-        engine::Debug::LogWarning(std::string(kLog) + "Event 50 from actor " + std::to_string(data.sender) +
-                                      " dropped: its content is not a car index and a speed",
-                                  this);
+        DropFromMaster(data.sender, "event 50",
+                       std::string(kLog) + "Event 50 from actor " + std::to_string(data.sender) +
+                           " dropped: its content is not a car index and a speed");
         return;
       }
       SyncTrafficCar(*index, ConvertToFloat((*content)[1]));
@@ -109,9 +129,9 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
     case TrafficEventCode::DisableTraffic: {
       const std::optional<int> index = RoomProtocol::ToInt32(data.content);
       if (!index) {
-        engine::Debug::LogWarning(std::string(kLog) + "Event 51 from actor " + std::to_string(data.sender) +
-                                      " dropped: its content is not a car index",
-                                  this);
+        DropFromMaster(data.sender, "event 51",
+                       std::string(kLog) + "Event 51 from actor " + std::to_string(data.sender) +
+                           " dropped: its content is not a car index");
         return;
       }
       SyncOffTrafficCar(*index);
@@ -162,7 +182,10 @@ void LineTrafficManager::SyncOffTrafficCar(int index) {
 void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
   const RoomProtocol::TrafficStateRead read = RoomProtocol::ReadTrafficState(data.content);
   if (!read.ok()) {
-    engine::Debug::LogError(read.error, this);
+    if (_peerDropLog.Allow("event 52 payload " + std::to_string(data.sender),
+                           engine::Time::realtimeSinceStartupAsDouble())) {
+      engine::Debug::LogError(read.error, this);
+    }
     return;
   }
   const Tarn_FixFloatingOrigin* origin = OriginOf(*this);
@@ -171,6 +194,7 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
   const float blend = engine::Clamp01(10.0f * dt);
   std::size_t notInPool = 0;
   std::size_t tooFar = 0;
+  std::size_t offRoad = 0;
   for (const RoomProtocol::TrafficCarState& state : read.cars) {
     Tarn_TrafficCar* car = CarAt(*this, state.carIndex);
     if (car == nullptr) {
@@ -181,6 +205,14 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
     // car's precision for good.
     if (std::llabs(static_cast<std::int64_t>(state.chunk) - localChunk) > MaxChunkDistance) {
       ++tooFar;
+      continue;
+    }
+    // Only what the master's own traffic can be: on the lanes, near its chunk, at a
+    // car's speed.
+    if (glm::length(state.localPosition) > observed_state::MaxChunkOffset ||
+        !OnLaneLayout(state.localPosition.x) ||
+        glm::length(state.velocity) > observed_state::MaxTrafficSpeed) {
+      ++offRoad;
       continue;
     }
     car->ChunkId = state.chunk;
@@ -196,7 +228,7 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
     }
     if (engine::Rigidbody* body = car->rigid.Get()) body->SetVelocity(state.velocity);
   }
-  const std::size_t skipped = read.skipped + notInPool + tooFar;
+  const std::size_t skipped = read.skipped + notInPool + tooFar + offRoad;
   if (skipped == 0) return;
   std::string why;
   auto add = [&why](std::size_t count, const std::string& text) {
@@ -207,10 +239,11 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
   add(read.skipped, "with a value that is no finite number");
   add(notInPool, "for no car of the pool");
   add(tooFar, "more than " + std::to_string(MaxChunkDistance) + " chunks away");
-  engine::Debug::LogWarning(std::string(kLog) + "Event 52: " + std::to_string(skipped) + " of " +
-                                std::to_string(read.cars.size() + read.skipped) + " records skipped (" + why +
-                                ")",
-                            this);
+  add(offRoad, "off the lanes, farther than 10 km from their chunk or faster than any car");
+  DropFromMaster(data.sender, "event 52",
+                 std::string(kLog) + "Event 52: " + std::to_string(skipped) + " of " +
+                     std::to_string(read.cars.size() + read.skipped) + " records skipped (" + why +
+                     ") from actor " + std::to_string(data.sender));
 }
 
 // ---- sending

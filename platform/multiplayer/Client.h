@@ -26,6 +26,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "platform/multiplayer/CallbackTarget.h"
+#include "platform/multiplayer/PeerText.h"
 #include "platform/multiplayer/Room.h"
 #include "platform/multiplayer/RoomTypes.h"
 #include "platform/multiplayer/Transport.h"
@@ -211,6 +212,9 @@ class Client {
   void ForTargets(F&& call);
 
   double Now() const;
+  // A warning about what a peer (or the server on its behalf) sent: rate-limited by
+  // `kind`, which never holds the peer's text.
+  void WarnFromPeer(const std::string& kind, const std::string& line);
 
   engine::Application* app_ = nullptr;
   ServerSettings settings_;
@@ -233,7 +237,9 @@ class Client {
   std::unique_ptr<Room> room_;
   Player local_;
   std::set<std::uint8_t> masterOnlyCodes_;
-  std::set<std::pair<int, std::uint8_t>> loggedForged_;
+  // What peers sent that is dropped is said once per kind per window for the
+  // whole session, whoever sent it and under whichever actor number.
+  PeerLogLimiter peerLog_;
   std::map<int, std::unique_ptr<View>> views_;
   int nextViewCounter_ = 1;
   std::map<int, NetObject> netObjects_;  // by first view id

@@ -39,8 +39,14 @@ void Client::SetState(ClientState state) {
   StateChanged.Invoke(previous, state);
 }
 
+void Client::WarnFromPeer(const std::string& kind, const std::string& line) {
+  std::uint64_t heldBack = 0;
+  if (!peerLog_.Allow(kind, Now(), &heldBack)) return;
+  Warn(line + (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""));
+}
+
 void Client::SetNickName(std::string nickName) {
-  nickName_ = std::move(nickName);
+  nickName_ = CutNickName(std::move(nickName));
   local_.nickName = nickName_;
   if (Player* me = FindPlayer(local_.actorNumber)) me->nickName = nickName_;
   if (transport_ && IsConnectedAndReady() && !offline_) {

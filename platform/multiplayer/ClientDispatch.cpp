@@ -136,8 +136,9 @@ void Client::Dispatch(const Message& m) {
       }
       return;
     case Op::Refused:
-      Warn("the server refused a request: " +
-           (m.String(Param::Message) ? *m.String(Param::Message) : std::string()));
+      WarnFromPeer("refused " + std::to_string(m.Int(Param::Kind).value_or(-1)),
+                   "the server refused a request: " +
+                       QuotePeerText(m.String(Param::Message) ? *m.String(Param::Message) : std::string()));
       if (m.Int(Param::Kind) == static_cast<int>(Op::Hello) && transport_) {
         transport_->Disconnect();
         OnTransportDisconnected("refused by the server", DisconnectCause::InvalidRegion);
@@ -250,10 +251,9 @@ void Client::HandleEvent(const Message& m) {
   if (!code || !sender || *code < 0 || *code > 255) return Warn("dropped a malformed event");
   const auto byteCode = static_cast<std::uint8_t>(*code);
   if (masterOnlyCodes_.count(byteCode) && *sender != room_->masterActor_) {
-    if (loggedForged_.insert({*sender, byteCode}).second) {
-      Warn("dropped event " + std::to_string(*code) + " from actor " + std::to_string(*sender) +
-           ": only the master client sends it");
-    }
+    WarnFromPeer("forged event " + std::to_string(*code), "dropped event " + std::to_string(*code) +
+                                                              " from actor " + std::to_string(*sender) +
+                                                              ": only the master client sends it");
     return;
   }
   EventData data{byteCode, *sender, m.Get(Param::Content) ? *m.Get(Param::Content) : Value(),

@@ -77,10 +77,16 @@ void Client::HandleRpc(const Message& m) {
 void Client::InvokeRpc(int viewId, const std::string& method, const ObjectArray& args,
                        const MessageInfo& info) {
   View* view = FindView(viewId);
-  if (!view) return Warn("remote call " + method + " for missing view " + std::to_string(viewId));
+  if (!view) {
+    return WarnFromPeer("call for a missing view", "remote call " + QuotePeerText(method) + " from actor " +
+                                                       std::to_string(info.senderActor) +
+                                                       " for missing view " + std::to_string(viewId));
+  }
   auto it = view->rpcs_.find(method);
   if (it == view->rpcs_.end()) {
-    return Warn("remote call " + method + " has no handler on view " + std::to_string(viewId));
+    return WarnFromPeer("call of an unknown method", "remote call " + QuotePeerText(method) + " from actor " +
+                                                         std::to_string(info.senderActor) +
+                                                         " has no handler on view " + std::to_string(viewId));
   }
   const View::RpcHandler handler = it->second;  // the handler may unregister itself
   handler(args, info);
@@ -135,7 +141,10 @@ void Client::HandleView(const Message& m) {
   if (view->ControllerActorNr() != *sender) return;
   const MessageInfo info{*sender, m.Double(Param::ServerTime).value_or(0.0), *viewId};
   std::optional<ViewStream> stream = ViewStream::ForReading(*data, info);
-  if (!stream) return Warn("dropped a malformed stream of view " + std::to_string(*viewId));
+  if (!stream) {
+    return WarnFromPeer("malformed stream", "dropped a malformed stream of view " + std::to_string(*viewId) +
+                                                " from actor " + std::to_string(*sender));
+  }
   const auto observed = view->observed_;
   for (const auto& [observedId, serializer] : observed) serializer(*stream, info);
 }

@@ -32,6 +32,11 @@ bool IsKeyTag(std::uint8_t tag) {
 // Up to this many keys a table is checked for repeats by comparing values; above
 // it, by hashing the keys' bytes.
 constexpr std::uint32_t kScannedKeys = 16;
+// What the key index of a larger table takes per key: a node (the key's bytes as a
+// view, its hash and a link) and a bucket, rounded up for the allocator's own words.
+constexpr std::size_t kSeenKeyBytes = 64;
+// Text up to this long lives inside the string object itself (libstdc++, libc++ alike).
+constexpr std::size_t kInlineStringBytes = 15;
 
 std::uint32_t FloatBits(float v) { return std::bit_cast<std::uint32_t>(v); }
 std::uint64_t DoubleBits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -345,7 +350,8 @@ bool Reader::ReadValue(Value& out, int depth) {
       if (!ReadCount(1, n)) return false;
       const std::size_t textAt = pos_;
       std::span<const std::uint8_t> raw;
-      if (!Charge(n, at) || !TakeRaw(n, raw)) return false;
+      // A string longer than its inline buffer takes its text and a terminator.
+      if (!Charge(n > kInlineStringBytes ? n + 1 : 0, at) || !TakeRaw(n, raw)) return false;
       std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
       if (!IsValidUtf8(text)) return Fail(DecodeErrorKind::InvalidUtf8, textAt);
       out = Value(std::string(text));
@@ -414,7 +420,11 @@ bool Reader::ReadTable(Value& out, int depth, std::size_t at) {
   table.Reserve(n);
   // Keys are scalars whose encoding is canonical, so equal keys have equal bytes.
   std::unordered_set<std::string_view> seen;
-  if (n > kScannedKeys) seen.reserve(n);
+  if (n > kScannedKeys) {
+    // The index of key bytes is decoded memory too while the table is read.
+    if (!Charge(static_cast<std::size_t>(n) * kSeenKeyBytes, at)) return false;
+    seen.reserve(n);
+  }
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::size_t keyAt = pos_;
     if (!Need(1)) return false;

@@ -42,6 +42,9 @@ inline constexpr std::uint32_t MaxTableEntries = 1024;
 // sizeof(Value) (56 bytes) however short its encoding, so a one-byte null in an
 // array is the densest well-formed content; the budget admits every well-formed
 // input and stops counts claimed at every level of a nesting from multiplying.
+// It is charged as values are made with what they take from the heap (each item's
+// Value, a long string's text, a large table's key index), so a decoded frame
+// never takes more than this many times its size (a test counts the allocator).
 inline constexpr std::size_t kDecodedBytesPerInputByte = 64;
 
 enum class DecodeErrorKind : std::uint8_t {

@@ -1,6 +1,7 @@
 #include "platform/multiplayer/EnetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -129,7 +130,7 @@ EnetClientTransport::EnetClientTransport(std::string host, std::uint16_t port, E
   EnsureEnet();
   impl_->host = std::move(host);
   impl_->port = port;
-  impl_->options = options;
+  impl_->options = std::move(options);
 }
 
 EnetClientTransport::~EnetClientTransport() { impl_->Close(true); }
@@ -144,7 +145,13 @@ void EnetClientTransport::Connect(Handlers handlers) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.host + "'";
     return;
   }
-  d.enetHost = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  ENetAddress local;
+  const bool bindLocal = !d.options.localHost.empty();
+  if (bindLocal && !ResolveInto(d.options.localHost, 0, local)) {
+    d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.options.localHost + "'";
+    return;
+  }
+  d.enetHost = enet_host_create(bindLocal ? &local : nullptr, 1, kChannels, 0, 0);
   if (d.enetHost == nullptr) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": no local socket";
     return;
@@ -343,7 +350,7 @@ struct EnetServerTransport::Impl {
 
 EnetServerTransport::EnetServerTransport(EnetOptions options) : impl_(std::make_unique<Impl>()) {
   EnsureEnet();
-  impl_->options = options;
+  impl_->options = std::move(options);
 }
 
 EnetServerTransport::~EnetServerTransport() {
@@ -456,7 +463,40 @@ void EnetServerTransport::Service() {
     }
   }
   d.ReportOversized();
+  DropSilentPeers();
   enet_host_flush(d.enetHost);
+}
+
+// ENet judges a time-out only when a resend falls due, and its resends back off,
+// so with traffic in flight a dead peer went unnoticed for up to twice the
+// time-out. A connected peer's last acknowledgement is at most a ping interval
+// old while it lives; one older than the time-out is dropped here, at once.
+void EnetServerTransport::DropSilentPeers() {
+  Impl& d = *impl_;
+  const enet_uint32 now = enet_time_get();
+  const enet_uint32 limit = TimeoutMs(d.options);
+  std::vector<PeerId> silent;
+  for (const auto& [id, connection] : d.peers) {
+    const ENetPeer* peer = connection.peer;
+    if (peer->state != ENET_PEER_STATE_CONNECTED) continue;
+    if (ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) >= limit) silent.push_back(id);
+  }
+  for (PeerId id : silent) {
+    auto it = d.peers.find(id);
+    if (it == d.peers.end()) continue;
+    ENetPeer* peer = it->second.peer;
+    d.Forget(id);
+    enet_peer_reset(peer);
+    if (d.handlers.disconnected) d.handlers.disconnected(id);
+  }
+}
+
+std::string EnetServerTransport::PeerAddress(PeerId peer) const {
+  auto it = impl_->peers.find(peer);
+  if (it == impl_->peers.end()) return {};
+  char host[64] = {};
+  if (enet_address_get_host_ip(&it->second.peer->address, host, sizeof host) != 0) return {};
+  return host;
 }
 
 void EnetServerTransport::Wait(int timeoutMs) { WaitOn(impl_->enetHost, timeoutMs); }
@@ -495,13 +535,13 @@ bool ParseServerAddress(std::string_view address, ServerSettings& settings) {
   return true;
 }
 
-Client::TransportFactory EnetTransportFactory(EnetOptions options) {
+Client::TransportFactory EnetTransportFactory(const EnetOptions& options) {
   return [options](const ServerSettings& settings) -> std::unique_ptr<ClientTransport> {
     return std::make_unique<EnetClientTransport>(settings.host, settings.port, options);
   };
 }
 
-bool UseEnetServer(Client& client, std::string_view address, EnetOptions options) {
+bool UseEnetServer(Client& client, std::string_view address, const EnetOptions& options) {
   ServerSettings parsed = client.settings();
   if (!ParseServerAddress(address, parsed)) return false;
   client.settings() = parsed;

@@ -32,15 +32,20 @@ namespace tarn::platform::mp {
 inline constexpr std::size_t kServerFrameAllowance = 16;
 
 struct EnetOptions {
-  // A peer that has not answered for this long is dropped, within half a second
-  // after (ENet checks on its resend schedule).
+  // A peer that has not answered for this long is dropped, within a ping interval
+  // (at most 100 ms) after, whether or not traffic to it is in flight.
   int timeoutMs = 5000;
   // How many clients a server end accepts at once.
   std::size_t maxPeers = 256;
   // The largest frame a client end sends and a server end accepts.
   std::size_t maxFrameBytes = std::size_t{64} * 1024;
-  // How many connections a server end accepts from one address.
+  // How many connections a server end accepts from one address. Players behind
+  // one shared address (a household, an office, a carrier's NAT) count together,
+  // so a low cap locks them out; a high one lets one address hold many slots.
   std::size_t maxPeersPerAddress = 16;
+  // The local address a client end sends from (empty: any); on loopback a test may
+  // speak from 127.0.0.2 as a second machine would.
+  std::string localHost;
 };
 
 // What a connection's end was: the other side said goodbye, stopped answering, or
@@ -94,12 +99,16 @@ class EnetServerTransport final : public ServerTransport {
   void Send(PeerId peer, std::span<const std::uint8_t> frame, Delivery delivery) override;
   // Closes after what was already sent to it; the server's handlers hear nothing of it.
   void DisconnectPeer(PeerId peer) override;
+  // Also drops, as timed out, a peer silent for the time-out (EnetOptions::timeoutMs).
   void Service() override;
+  // The peer's IP address as text.
+  std::string PeerAddress(PeerId peer) const override;
 
   // Blocks up to `timeoutMs` until something arrives (returns at once when not listening).
   void Wait(int timeoutMs);
 
  private:
+  void DropSilentPeers();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
@@ -109,10 +118,10 @@ class EnetServerTransport final : public ServerTransport {
 bool ParseServerAddress(std::string_view address, ServerSettings& settings);
 
 // A client's transport factory that connects to settings.host:settings.port over ENet.
-Client::TransportFactory EnetTransportFactory(EnetOptions options = {});
+Client::TransportFactory EnetTransportFactory(const EnetOptions& options = {});
 
 // Points a client at a tarn-server: the address goes into its settings and its
 // transport becomes ENet. False, changing nothing, when the address does not parse.
-bool UseEnetServer(Client& client, std::string_view address, EnetOptions options = {});
+bool UseEnetServer(Client& client, std::string_view address, const EnetOptions& options = {});
 
 }  // namespace tarn::platform::mp

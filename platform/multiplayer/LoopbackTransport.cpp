@@ -24,8 +24,20 @@ class LoopbackHub::ServerEnd final : public ServerTransport {
     hub_.serverKnown_.erase(peer);  // the server asked for it: no callback to itself
   }
 
+  std::string PeerAddress(PeerId peer) const override {
+    auto it = hub_.links_.find(peer);
+    return it == hub_.links_.end() ? std::string() : it->second.address;
+  }
+
   void Service() override {
     const int now = ++hub_.serverServices_;
+    if (hub_.timeout_ > 0.0) {
+      std::vector<PeerId> silent;
+      for (const auto& [peer, link] : hub_.links_) {
+        if (link.open && hub_.now_ - link.heardAt >= hub_.timeout_) silent.push_back(peer);
+      }
+      for (PeerId peer : silent) hub_.DropClient(peer);
+    }
     for (auto& [peer, link] : hub_.links_) {
       if (link.open && hub_.serverKnown_.insert(peer).second && handlers_.connected)
         handlers_.connected(peer);
@@ -49,7 +61,7 @@ class LoopbackHub::ServerEnd final : public ServerTransport {
 
 class LoopbackHub::ClientEnd final : public ClientTransport {
  public:
-  explicit ClientEnd(LoopbackHub& hub) : hub_(hub) {}
+  ClientEnd(LoopbackHub& hub, std::string address) : hub_(hub), address_(std::move(address)) {}
   ~ClientEnd() override { Close(); }
 
   void Connect(Handlers handlers) override {
@@ -59,12 +71,15 @@ class LoopbackHub::ClientEnd final : public ClientTransport {
     Link& link = hub_.links_[peer_];
     link.open = true;
     link.client = this;
+    link.address = address_;
+    link.heardAt = hub_.now_;
     connectPending_ = true;
   }
 
   void Send(std::span<const std::uint8_t> frame, Delivery delivery) override {
     Link* link = MyLink();
     if (!link || !link->open || connectPending_) return;
+    link->heardAt = hub_.now_;
     Packet packet{peer_, std::vector<std::uint8_t>(frame.begin(), frame.end()), delivery, 0};
     hub_.Enqueue(hub_.toServerQueue_, std::move(packet), hub_.toServer_, hub_.serverServices_);
   }
@@ -74,6 +89,7 @@ class LoopbackHub::ClientEnd final : public ClientTransport {
   void Service() override {
     Link* link = MyLink();
     if (!link) return;
+    if (link->open) link->heardAt = hub_.now_;  // a live end answers, as a transport's pings do
     if (connectPending_ && link->open) {
       connectPending_ = false;
       if (handlers_.connected) handlers_.connected();
@@ -117,6 +133,7 @@ class LoopbackHub::ClientEnd final : public ClientTransport {
   }
 
   LoopbackHub& hub_;
+  std::string address_;
   Handlers handlers_;
   PeerId peer_ = 0;
   bool connectPending_ = false;
@@ -128,7 +145,10 @@ LoopbackHub::~LoopbackHub() = default;
 
 ServerTransport& LoopbackHub::server() { return *server_; }
 
-std::unique_ptr<ClientTransport> LoopbackHub::CreateClient() { return std::make_unique<ClientEnd>(*this); }
+std::unique_ptr<ClientTransport> LoopbackHub::CreateClient(std::string address) {
+  if (address.empty()) address = "loopback-" + std::to_string(nextAddress_++);
+  return std::make_unique<ClientEnd>(*this, std::move(address));
+}
 
 void LoopbackHub::DropClient(PeerId peer) {
   auto it = links_.find(peer);

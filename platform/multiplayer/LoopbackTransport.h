@@ -6,6 +6,11 @@
 // Service() for server frames), after its delay in services of that end.
 // Unreliable traffic may be lost and reordered per direction with a seeded
 // generator; reliable traffic always arrives complete and in order.
+//
+// The hub has a clock of its own that only the test moves (AdvanceClock). With a
+// time-out set, a client end that neither sent nor was serviced for that long on
+// this clock is cut off at the server's next service, as a real transport drops a
+// peer that stopped answering.
 
 #include <cstdint>
 #include <deque>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/multiplayer/Transport.h"
@@ -35,7 +41,13 @@ class LoopbackHub {
   // The server's end; the RoomServer is made on it.
   ServerTransport& server();
   // A new client end. It outlives nothing: the hub must outlive every end it made.
-  std::unique_ptr<ClientTransport> CreateClient();
+  // Its connections come from `address` (empty: an address of its own).
+  std::unique_ptr<ClientTransport> CreateClient(std::string address = {});
+
+  // The hub's clock, in seconds, and the time-out of a silent client end (0: none).
+  double Now() const { return now_; }
+  void AdvanceClock(double seconds) { now_ += seconds; }
+  void SetTimeout(double seconds) { timeout_ = seconds; }
 
   void SetToServer(LinkConditions conditions) { toServer_ = conditions; }
   void SetToClients(LinkConditions conditions) { toClients_ = conditions; }
@@ -64,6 +76,8 @@ class LoopbackHub {
     ClientEnd* client = nullptr;
     std::deque<Packet> toClient;
     int clientServices = 0;
+    std::string address;
+    double heardAt = 0.0;  // the hub's clock when the client end last sent or was serviced
   };
 
   void Enqueue(std::deque<Packet>& queue, Packet packet, const LinkConditions& conditions, int now);
@@ -83,6 +97,9 @@ class LoopbackHub {
   LinkConditions toServer_, toClients_;
   std::mt19937 random_;
   std::uint64_t dropped_ = 0;
+  double now_ = 0.0;
+  double timeout_ = 0.0;
+  int nextAddress_ = 1;
 };
 
 }  // namespace tarn::platform::mp

@@ -41,8 +41,11 @@ enum class Op : std::uint8_t {
   Welcome = 64,  // Region, Regions, Pings, ServerTime, ClientTime
   LobbyJoined = 65,
   LobbyLeft = 66,
-  RoomList = 67,  // Rooms: array of tables (RoomName, PlayerCount, MaxPlayers, IsOpen, IsVisible, Removed,
-                  // Properties)
+  // Rooms: array of tables (RoomName, PlayerCount, MaxPlayers, IsOpen, IsVisible, Removed,
+  // Properties). After LobbyJoined the whole list comes as one or more pages (each
+  // below kRoomListPageBytes), then only changed rows; a client merges every one by
+  // name, a Removed row taking its room off.
+  RoomList = 67,
   Joined =
       68,  // RoomName, MaxPlayers, IsOpen, IsVisible, Properties, LobbyKeys, Players, Master, Actor, Created
   JoinFailed = 69,               // Kind (the request's Op), ReturnCode, Message
@@ -53,7 +56,9 @@ enum class Op : std::uint8_t {
   PlayerPropertiesChanged = 74,  // Actor, Properties
   PropertiesRefused = 75,        // Message: a compare-and-set that did not hold
   LeftRoom = 76,
-  Refused = 77,  // Kind (the request's Op), Message: a request the server would not carry out
+  // Kind (the request's Op), Message, ReturnCode when it has one (PropertiesTooLarge,
+  // CacheFull, NickNameTooLong, RateLimited): a request the server would not carry out
+  Refused = 77,
 };
 
 enum class Param : std::uint8_t {

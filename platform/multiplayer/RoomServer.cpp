@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/PeerText.h"
 
 namespace tarn::platform::mp {
 
@@ -84,18 +85,55 @@ std::size_t PayloadBytes(const Value& value) {
   return encoded - 1;
 }
 
-// The reason a log line gives, for counting its repeats: its text without its numbers.
+// A peer's text in a log line: escaped, cut and between single quotes. A quote in
+// the text is escaped too, so ReasonKey can tell where the peer's text ends.
+std::string Quoted(std::string_view text) {
+  std::string out = QuotePeerText(text);
+  std::string escaped;
+  escaped.reserve(out.size() + 2);
+  escaped.push_back('\'');
+  for (char c : out) {
+    if (c == '\'') {
+      escaped += "\\x27";
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  escaped.push_back('\'');
+  return escaped;
+}
+
+// The reason a log line gives, for counting its repeats: its text without its
+// numbers and without what it quotes of a peer's text.
 std::string ReasonKey(std::string_view line) {
   std::string key;
   key.reserve(line.size());
   bool inNumber = false;
+  bool inQuote = false;
   for (char c : line) {
+    if (c == '\'') {
+      if (!inQuote) key += "'#'";
+      inQuote = !inQuote;
+      continue;
+    }
+    if (inQuote) continue;
     const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
     if (digit && !inNumber) key.push_back('#');
     if (!digit) key.push_back(c);
     inNumber = digit;
   }
   return key;
+}
+
+// Whether a nickname is within the cap.
+bool NickNameFits(const std::string& nick) { return nick.size() <= kMaxNickNameBytes; }
+
+std::optional<ByteArray> EncodeValue(const Value& value) {
+  try {
+    return Encode(value);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // A player's view id carries its owner's actor number; scene views (below 1000) have none.
@@ -105,6 +143,7 @@ int ViewOwner(int viewId) { return viewId >= kViewIdsPerActor ? viewId / kViewId
 
 RoomServer::RoomServer(ServerTransport& transport, RoomServerLimits limits)
     : transport_(transport), limits_(limits) {
+  limits_.maxFrameBytes = std::min(limits_.maxFrameBytes, kMaxFrameBytesCap);
   pings_ = {{"eu", 30}, {"us", 90}, {"ru", 60}, {"asia", 180}, {"in", 150}, {"jp", 200}};
   ServerTransport::Handlers handlers;
   handlers.connected = [this](PeerId peer) { OnConnected(peer); };
@@ -120,6 +159,8 @@ void RoomServer::Service(double nowSeconds) {
   now_ = nowSeconds;
   transport_.Service();
   DropSilentConnections();
+  FlushLobbyChanges();
+  PruneGuesses();
   CloseLogWindows(false);
 }
 
@@ -176,27 +217,42 @@ std::string RoomServer::BrokenInvariant() const {
   return {};
 }
 
-void RoomServer::Log(const std::string& line) {
+void RoomServer::Log(const std::string& line, bool warning) {
   if (log_) {
     log_(kLogPrefix + line);
-  } else {
+  } else if (warning) {
     engine::Debug::LogWarning(kLogPrefix + line);
+  } else {
+    engine::Debug::Log(kLogPrefix + line);
   }
 }
 
-void RoomServer::LogRefusal(PeerId peer, int op, const std::string& line) {
-  auto [it, fresh] = logWindows_.try_emplace(LogKey{peer, op, ReasonKey(line)});
+void RoomServer::LogRefusal(PeerId /*peer*/, int op, const std::string& line) {
+  auto [it, fresh] = logWindows_.try_emplace(LogKey{op, ReasonKey(line)});
+  LogWindow& window = it->second;
+  if (!fresh && now_ - window.opened < kLogWindowSeconds) {
+    ++window.suppressed;
+    return;
+  }
+  if (window.suppressed > 0) Log(std::to_string(window.suppressed) + " more like the next were not logged");
+  window = LogWindow{now_, 0};
+  Log(line);
+}
+
+void RoomServer::LogActivity(const Peer& peer, const char* kind, const std::string& line) {
+  auto [it, fresh] = activityWindows_.try_emplace(std::pair<std::string, std::string>(kind, peer.address));
   LogWindow& window = it->second;
   if (!fresh && now_ - window.opened < kLogWindowSeconds) {
     ++window.suppressed;
     return;
   }
   if (window.suppressed > 0) {
-    Log(std::to_string(window.suppressed) + " more like the last from peer " + std::to_string(peer) +
-        " were not logged");
+    Log(std::to_string(window.suppressed) + " more " + kind + " lines from " + Quoted(peer.address) +
+            " were not logged",
+        false);
   }
   window = LogWindow{now_, 0};
-  Log(line);
+  Log(line, false);
 }
 
 void RoomServer::CloseLogWindows(bool all) {
@@ -207,11 +263,23 @@ void RoomServer::CloseLogWindows(bool all) {
       continue;
     }
     if (window.suppressed > 0) {
-      Log(std::to_string(window.suppressed) + " more like \"" + std::get<2>(key) + "\" from peer " +
-          std::to_string(std::get<0>(key)) + " in " + std::to_string(static_cast<int>(kLogWindowSeconds)) +
-          " s were not logged");
+      Log(std::to_string(window.suppressed) + " more like \"" + QuotePeerText(std::get<1>(key), 120) +
+          "\" in " + std::to_string(static_cast<int>(kLogWindowSeconds)) + " s were not logged");
     }
     it = logWindows_.erase(it);
+  }
+  for (auto it = activityWindows_.begin(); it != activityWindows_.end();) {
+    if (!all && now_ - it->second.opened < kLogWindowSeconds) {
+      ++it;
+      continue;
+    }
+    if (it->second.suppressed > 0) {
+      Log(std::to_string(it->second.suppressed) + " more " + it->first.first + " lines from " +
+              Quoted(it->first.second) + " in " + std::to_string(static_cast<int>(kLogWindowSeconds)) +
+              " s were not logged",
+          false);
+    }
+    it = activityWindows_.erase(it);
   }
 }
 
@@ -222,6 +290,9 @@ void RoomServer::OnConnected(PeerId id) {
     Peer& peer = peers_[id];
     peer.id = id;
     peer.connectedAt = now_;
+    peer.address = transport_.PeerAddress(id);
+    LogActivity(peer, "connect", "peer " + std::to_string(id) + " connected from " + Quoted(peer.address));
+    ReclaimSilentSlots(peer.address);
   } catch (const std::exception& e) {
     Log("peer " + std::to_string(id) + " could not be taken on: " + e.what());
     transport_.DisconnectPeer(id);
@@ -314,6 +385,33 @@ void RoomServer::RepairRooms() {
   }
 }
 
+void RoomServer::ReclaimSilentSlots(const std::string& address) {
+  // The slots a real client needs: one per address, and a few of the whole.
+  const std::size_t reserve = std::max<std::size_t>(1, limits_.maxPeers / 16);
+  auto dropOldestSilent = [&](bool sameAddress) {
+    const Peer* oldest = nullptr;
+    for (const auto& [id, peer] : peers_) {
+      if (peer.hello || (sameAddress && peer.address != address)) continue;
+      if (!oldest || peer.connectedAt < oldest->connectedAt) oldest = &peer;
+    }
+    if (!oldest) return false;
+    DropPeer(oldest->id);
+    return true;
+  };
+  std::size_t reclaimed = 0;
+  if (limits_.maxPeersPerAddress > 0 && !address.empty()) {
+    std::size_t fromAddress = 0;
+    for (const auto& [id, peer] : peers_) fromAddress += peer.address == address ? 1 : 0;
+    if (fromAddress >= limits_.maxPeersPerAddress && dropOldestSilent(true)) ++reclaimed;
+  }
+  while (limits_.maxPeers > 0 && peers_.size() + reserve > limits_.maxPeers && dropOldestSilent(false))
+    ++reclaimed;
+  if (reclaimed > 0) {
+    LogRefusal(0, -2,
+               "reclaimed " + std::to_string(reclaimed) + " slot(s) held by connections that said no hello");
+  }
+}
+
 void RoomServer::DropSilentConnections() {
   std::vector<PeerId> silent;
   for (const auto& [id, peer] : peers_) {
@@ -348,7 +446,79 @@ void RoomServer::HandleFrame(Peer& peer, std::span<const std::uint8_t> frame) {
   Handle(peer, *message);
 }
 
+bool RoomServer::WithinRate(Peer& peer, RateKind kind, Op op) {
+  const RateLimits& r = limits_.rates;
+  const RateLimit rates[kRateKinds] = {r.properties, r.events, r.calls, r.views, r.objects, r.session};
+  const RateLimit& rate = rates[kind];
+  Bucket& bucket = peer.buckets[kind];
+  if (bucket.tokens < 0.0) {
+    bucket.tokens = rate.burst;
+  } else {
+    bucket.tokens = std::min(rate.burst, bucket.tokens + (now_ - bucket.at) * rate.perSecond);
+  }
+  bucket.at = now_;
+  if (bucket.tokens >= 1.0) {
+    bucket.tokens -= 1.0;
+    return true;
+  }
+  ++refused_;
+  // Answered once per window like the line, so a flood is not answered in kind.
+  const bool fresh =
+      logWindows_.find(LogKey{static_cast<int>(op), "requests past the rate"}) == logWindows_.end();
+  auto& window = logWindows_[LogKey{static_cast<int>(op), "requests past the rate"}];
+  if (fresh || now_ - window.opened >= kLogWindowSeconds) {
+    if (window.suppressed > 0) Log(std::to_string(window.suppressed) + " more like the next were not logged");
+    window = LogWindow{now_, 0};
+    Log("refused " + OpName(static_cast<int>(op)) + " of peer " + std::to_string(peer.id) + ": more than " +
+        std::to_string(static_cast<int>(rate.perSecond)) + " a second");
+    Message refused(Op::Refused);
+    refused.Set(Param::Kind, Value(static_cast<std::uint8_t>(op)));
+    refused.Set(Param::Message, Value("too many requests of this kind"));
+    refused.Set(Param::ReturnCode, Value(static_cast<std::int32_t>(ErrorCode::RateLimited)));
+    Send(peer.id, refused);
+  } else {
+    ++window.suppressed;
+  }
+  return false;
+}
+
+bool RoomServer::NickNameRefused(Peer& peer, const std::string& nick, Op kind) {
+  if (NickNameFits(nick)) return false;
+  Refuse(peer,
+         "a nickname of " + std::to_string(nick.size()) + " bytes, more than " +
+             std::to_string(kMaxNickNameBytes),
+         kind, ErrorCode::NickNameTooLong);
+  return true;
+}
+
 void RoomServer::Handle(Peer& peer, const Message& m) {
+  RateKind kind = kRateSession;
+  switch (m.op) {
+    case Op::SetRoomProperties:
+    case Op::SetPlayerProperties:
+      kind = kRateProperties;
+      break;
+    case Op::RaiseEvent:
+    case Op::SetMaster:
+      kind = kRateEvents;
+      break;
+    case Op::Rpc:
+      kind = kRateCalls;
+      break;
+    case Op::ViewData:
+      kind = kRateViews;
+      break;
+    case Op::Instantiate:
+    case Op::Destroy:
+      kind = kRateObjects;
+      break;
+    case Op::TimeSync:
+      kind = kRateEvents;
+      break;
+    default:
+      break;
+  }
+  if (!WithinRate(peer, kind, m.op)) return;
   if (m.op == Op::Hello) return HandleHello(peer, m);
   if (!peer.hello) return Refuse(peer, std::string(ToString(m.op)) + " before hello");
   switch (m.op) {
@@ -369,6 +539,7 @@ void RoomServer::Handle(Peer& peer, const Message& m) {
     case Op::SetNickName: {
       const std::string* nick = m.String(Param::NickName);
       if (!nick) return Refuse(peer, "nickname is not a string", m.op);
+      if (NickNameRefused(peer, *nick, m.op)) return;
       peer.nickName = *nick;
       if (Room* room = RoomOf(peer)) {
         Message update(Op::PlayerPropertiesChanged);
@@ -439,6 +610,7 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
     Refuse(peer, "unknown region", Op::Hello);
     return DropPeer(peer.id);  // `peer` is gone after this
   }
+  if (nick && NickNameRefused(peer, *nick, Op::Hello)) return;
   // A second hello starts over: out of the room (the others see a leave) and the lobby.
   if (!peer.room.empty()) LeaveRoom(peer, true);
   peer.inLobby = false;
@@ -471,9 +643,18 @@ std::string RoomServer::RoomPropertiesCap(const Room& room, const Hashtable& pro
     const Value* value = properties.Find(key);
     if (!value) continue;
     if (const std::size_t bytes = PayloadBytes(*value); bytes > kMaxLobbyValueBytes) {
-      return "lobby-visible property '" + key + "' of " + std::to_string(bytes) + " bytes, more than " +
+      return "lobby-visible property " + Quoted(key) + " of " + std::to_string(bytes) + " bytes, more than " +
              std::to_string(kMaxLobbyValueBytes);
     }
+  }
+  return LobbyRowCap(room, properties);
+}
+
+std::string RoomServer::LobbyRowCap(const Room& room, const Hashtable& properties) const {
+  if (const std::size_t bytes = EncodedSize(Value(RoomRowOf(room, properties, false)));
+      bytes > kMaxLobbyRowBytes) {
+    return "a lobby row of " + std::to_string(bytes) + " bytes, more than " +
+           std::to_string(kMaxLobbyRowBytes);
   }
   return {};
 }
@@ -510,6 +691,11 @@ void RoomServer::HandleCreate(Peer& peer, const Message& m) {
     for (const Value& k : *keys) {
       const std::string* s = k.As<std::string>();
       if (!s || !distinct.insert(*s).second) continue;
+      if (s->size() > kMaxLobbyKeyBytes) {
+        return tooLarge("a lobby-visible property name of " + std::to_string(s->size()) +
+                            " bytes, more than " + std::to_string(kMaxLobbyKeyBytes),
+                        "Lobby-visible property name too long");
+      }
       if (room.lobbyKeys.size() == kMaxLobbyKeys) {
         const std::string more = "more than " + std::to_string(kMaxLobbyKeys) + " lobby-visible properties";
         return tooLarge(more, "Too many lobby-visible properties");
@@ -556,34 +742,51 @@ void RoomServer::HandleJoin(Peer& peer, const Message& m, Op kind) {
     if (!room->isOpen) return Fail(peer, kind, ErrorCode::GameClosed, "Game closed");
     if (static_cast<int>(room->members.size()) >= room->maxPlayers)
       return Fail(peer, kind, ErrorCode::GameFull, "Game full");
-    if (PasswordRefused(peer, *room, m, kind)) return;
+    if (PasswordRefused(peer, it->first, *room, m, kind)) return;
   }
   EnterRoom(peer, *room, false);
 }
 
-// Wrong passwords are answered as such and never logged; a peer that guesses too
-// often is answered the same way, unchecked, until its lock-out ends.
-bool RoomServer::PasswordRefused(Peer& peer, const Room& room, const Message& m, Op kind) {
+// Wrong passwords are answered as such and never logged. They are counted per
+// source address and room, so a new connection starts with its address's count; an
+// address that guesses too often is answered the same way, unchecked, until its
+// lock-out ends. A connection whose address is unknown counts on its own.
+bool RoomServer::PasswordRefused(Peer& peer, const std::string& roomKey, const Room& room, const Message& m,
+                                 Op kind) {
   if (room.password.empty()) return false;
-  if (now_ < peer.passwordLockedUntil) {
+  const std::string source = peer.address.empty() ? "peer " + std::to_string(peer.id) : peer.address;
+  auto found = guesses_.find({source, roomKey});
+  if (found != guesses_.end() && now_ < found->second.lockedUntil) {
     Fail(peer, kind, ErrorCode::PasswordMismatch, "Wrong password");
     return true;
   }
   const std::string* typed = m.String(Param::Password);
   if (typed && *typed == room.password) return false;
-  while (!peer.wrongPasswords.empty() && now_ - peer.wrongPasswords.front() >= kPasswordGuessWindowSeconds)
-    peer.wrongPasswords.pop_front();
-  peer.wrongPasswords.push_back(now_);
-  if (static_cast<int>(peer.wrongPasswords.size()) >= kPasswordGuesses) {
-    peer.wrongPasswords.clear();
-    peer.passwordLockedUntil = now_ + kPasswordLockoutSeconds;
-    Log("peer " + std::to_string(peer.id) + " gave " + std::to_string(kPasswordGuesses) +
-        " wrong passwords within " + std::to_string(static_cast<int>(kPasswordGuessWindowSeconds)) +
-        " s; its joins of rooms with a password are refused unchecked for " +
-        std::to_string(static_cast<int>(kPasswordLockoutSeconds)) + " s");
+  Guesses& guesses = guesses_[{source, roomKey}];
+  while (!guesses.wrong.empty() && now_ - guesses.wrong.front() >= kPasswordGuessWindowSeconds)
+    guesses.wrong.pop_front();
+  guesses.wrong.push_back(now_);
+  if (static_cast<int>(guesses.wrong.size()) >= kPasswordGuesses) {
+    guesses.wrong.clear();
+    guesses.lockedUntil = now_ + kPasswordLockoutSeconds;
+    LogRefusal(peer.id, currentOp_,
+               "peer " + std::to_string(peer.id) + " from " + Quoted(peer.address) + " gave " +
+                   std::to_string(kPasswordGuesses) + " wrong passwords within " +
+                   std::to_string(static_cast<int>(kPasswordGuessWindowSeconds)) + " s for room " +
+                   Quoted(room.name) + "; its address's joins of the room are refused unchecked for " +
+                   std::to_string(static_cast<int>(kPasswordLockoutSeconds)) + " s");
   }
   Fail(peer, kind, ErrorCode::PasswordMismatch, "Wrong password");
   return true;
+}
+
+void RoomServer::PruneGuesses() {
+  if (guesses_.empty()) return;
+  std::erase_if(guesses_, [&](const auto& entry) {
+    const Guesses& g = entry.second;
+    const bool counting = !g.wrong.empty() && now_ - g.wrong.back() < kPasswordGuessWindowSeconds;
+    return now_ >= g.lockedUntil && !counting;
+  });
 }
 
 void RoomServer::EnterRoom(Peer& peer, Room& room, bool created) {
@@ -619,6 +822,15 @@ void RoomServer::EnterRoom(Peer& peer, Room& room, bool created) {
   entered.Set(Param::Player, Value(PlayerRow(peer)));
   SendToRoom(room, entered, Delivery::Reliable, peer.id);
   ListRoomChange(room, false);
+  if (created) {
+    LogActivity(peer, "room",
+                "peer " + std::to_string(peer.id) + " made room " + Quoted(room.name) + " in region " +
+                    Quoted(room.region) + " for " + std::to_string(room.maxPlayers) + " players" +
+                    (room.password.empty() ? "" : ", with a password"));
+  }
+  LogActivity(peer, "join",
+              "peer " + std::to_string(peer.id) + " joined room " + Quoted(room.name) + " as actor " +
+                  std::to_string(peer.actor) + " (" + std::to_string(room.members.size()) + " in the room)");
 }
 
 void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
@@ -630,10 +842,14 @@ void RoomServer::LeaveRoom(Peer& peer, bool notifyPeer) {
   if (notifyPeer) Send(peer.id, Message(Op::LeftRoom));
   if (!room) return;
   std::erase(room->members, peer.id);
+  LogActivity(peer, "leave",
+              "peer " + std::to_string(peer.id) + " left room " + Quoted(room->name) + " (" +
+                  std::to_string(room->members.size()) + " in the room)");
   std::erase_if(room->cache, [actor](const CacheEntry& e) { return e.sender == actor; });
   room->cacheBytes = 0;
   for (const CacheEntry& e : room->cache) room->cacheBytes += e.bytes;
   if (room->members.empty()) {
+    LogActivity(peer, "close", "room " + Quoted(room->name) + " closed: its last player left");
     ListRoomChange(*room, true);
     rooms_.erase(RoomKey(room->version, room->region, room->name));
     return;
@@ -958,6 +1174,10 @@ void RoomServer::SendFrameToRoom(const Room& room, const ByteArray& frame, Deliv
 bool RoomServer::Listed(const Room& room) const { return room.isVisible; }
 
 Hashtable RoomServer::RoomRow(const Room& room, bool removed) const {
+  return RoomRowOf(room, room.properties, removed);
+}
+
+Hashtable RoomServer::RoomRowOf(const Room& room, const Hashtable& properties, bool removed) {
   Hashtable row;
   row.Set(Value(static_cast<std::uint8_t>(Param::RoomName)), Value(room.name));
   row.Set(Value(static_cast<std::uint8_t>(Param::PlayerCount)),
@@ -969,7 +1189,7 @@ Hashtable RoomServer::RoomRow(const Room& room, bool removed) const {
   row.Set(Value(static_cast<std::uint8_t>(Param::Removed)), Value(removed));
   Hashtable visible;
   for (const std::string& key : room.lobbyKeys) {
-    if (const Value* v = room.properties.Find(key)) visible.Set(Value(key), *v);
+    if (const Value* v = properties.Find(key)) visible.Set(Value(key), *v);
   }
   row.Set(Value(static_cast<std::uint8_t>(Param::Properties)), Value(std::move(visible)));
   return row;
@@ -984,24 +1204,85 @@ Hashtable RoomServer::PlayerRow(const Peer& peer) const {
 }
 
 void RoomServer::ListRoomChange(const Room& room, bool removed) {
-  Message list(Op::RoomList);
-  list.Set(Param::Rooms, Value(ObjectArray{Value(RoomRow(room, removed || !Listed(room)))}));
-  const std::optional<ByteArray> encoded = Encode(list);
-  if (!encoded) return;
-  const ByteArray& frame = *encoded;
-  for (const auto& [id, peer] : peers_) {
-    if (peer.inLobby && Sees(peer, room)) transport_.Send(id, frame, Delivery::Reliable);
+  const std::string key = RoomKey(room.version, room.region, room.name);
+  if (!removed) {
+    lobbyChanges_.insert(key);
+    return;
+  }
+  lobbyChanges_.erase(key);
+  // Only a room the lobby was shown is taken off its list.
+  if (room.listedRow.empty()) return;
+  Hashtable row = RoomRow(room, true);
+  const std::size_t bytes = EncodedSize(Value(row));
+  removedRows_[key] = RemovedRow{room.version, room.region, ListRow{Value(std::move(row)), bytes}};
+}
+
+void RoomServer::FlushLobbyChanges() {
+  if (lobbyChanges_.empty() && removedRows_.empty()) return;
+  // Rows by what sees them (game version and region).
+  std::map<std::pair<std::string, std::string>, std::vector<ListRow>> changed;
+  for (auto& [key, removed] : removedRows_) {
+    if (rooms_.count(key)) continue;  // made again since: its new row replaces it
+    changed[{removed.version, removed.region}].push_back(std::move(removed.row));
+  }
+  removedRows_.clear();
+  for (const std::string& key : lobbyChanges_) {
+    auto it = rooms_.find(key);
+    if (it == rooms_.end()) continue;
+    Room& room = it->second;
+    const bool listed = Listed(room);
+    if (!listed && room.listedRow.empty()) continue;  // never shown, still hidden
+    Value row(RoomRow(room, !listed));
+    std::optional<ByteArray> bytes = EncodeValue(row);
+    if (!bytes || *bytes == room.listedRow) continue;  // what the lobby shows did not change
+    const std::size_t size = bytes->size();
+    room.listedRow = listed ? std::move(*bytes) : ByteArray{};
+    changed[{room.version, room.region}].push_back(ListRow{std::move(row), size});
+  }
+  lobbyChanges_.clear();
+  for (const auto& [scope, rows] : changed) {
+    std::vector<PeerId> to;
+    for (const auto& [id, peer] : peers_) {
+      if (peer.inLobby && peer.version == scope.first && peer.region == scope.second) to.push_back(id);
+    }
+    if (!to.empty()) SendRowPages(rows, to);
+  }
+}
+
+void RoomServer::SendRowPages(const std::vector<ListRow>& rows, const std::vector<PeerId>& to) {
+  // A frame is the operation's header, the rooms parameter and an array of the
+  // rows, so pages are cut by the rows' own encoded sizes.
+  std::size_t at = 0;
+  while (at < rows.size()) {
+    ObjectArray page;
+    std::size_t bytes = 0;
+    while (at < rows.size() && (page.empty() || bytes + rows[at].bytes <= kRoomListPageBytes)) {
+      bytes += rows[at].bytes;
+      page.push_back(rows[at].value);
+      ++at;
+    }
+    Message list(Op::RoomList);
+    list.Set(Param::Rooms, Value(std::move(page)));
+    const std::optional<ByteArray> frame = Encode(list);
+    if (!frame) continue;
+    for (PeerId id : to) transport_.Send(id, *frame, Delivery::Reliable);
   }
 }
 
 void RoomServer::SendRoomList(Peer& peer) {
-  ObjectArray rows;
+  std::vector<ListRow> rows;
   for (const auto& [key, room] : rooms_) {
-    if (Sees(peer, room) && Listed(room)) rows.emplace_back(RoomRow(room, false));
+    if (!Sees(peer, room) || !Listed(room)) continue;
+    Value row(RoomRow(room, false));
+    const std::size_t bytes = EncodedSize(row);
+    rows.push_back(ListRow{std::move(row), bytes});
   }
-  Message list(Op::RoomList);
-  list.Set(Param::Rooms, Value(std::move(rows)));
-  Send(peer.id, list);
+  if (rows.empty()) {
+    Message list(Op::RoomList);
+    list.Set(Param::Rooms, Value(ObjectArray{}));
+    return Send(peer.id, list);
+  }
+  SendRowPages(rows, {peer.id});
 }
 
 RoomServer::Peer* RoomServer::FindPeer(PeerId id) {

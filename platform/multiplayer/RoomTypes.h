@@ -66,6 +66,10 @@ struct ErrorCode {
   // event, buffered call or networked object beyond what the room cache holds.
   static constexpr short PropertiesTooLarge = 32749;
   static constexpr short CacheFull = 32748;
+  // Our own: a nickname longer than the server takes (RoomServer.h).
+  static constexpr short NickNameTooLong = 32747;
+  // Our own: more requests of one kind than the server takes from a member per second.
+  static constexpr short RateLimited = 32746;
 };
 
 enum class ReceiverGroup : std::uint8_t { Others = 0, All = 1, MasterClient = 2 };

@@ -61,6 +61,9 @@ class ServerTransport {
   virtual void DisconnectPeer(PeerId peer) = 0;
   // Delivers what has arrived and detects peers that stopped answering.
   virtual void Service() = 0;
+  // Where a peer connects from (its host, without the port), for limits kept per
+  // address rather than per connection; empty when unknown.
+  virtual std::string PeerAddress(PeerId peer) const = 0;
 };
 
 }  // namespace tarn::platform::mp

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/network/RoomProtocol.h"
 #include "game/scene/run/Linker.h"
@@ -244,19 +246,10 @@ void Tarn_FixFloatingOrigin::OnEvent(const mp::EventData& data) {
 
 void Tarn_FixFloatingOrigin::OnWorldShiftEvent(const mp::EventData& data) {
   const glm::vec3* offset = data.content.As<glm::vec3>();
-  if (offset == nullptr) {
-    engine::Debug::LogWarning("[FloatingOrigin] Event 91 from actor " + std::to_string(data.sender) +
-                                  " dropped: its content is not a Vector3",
-                              this);
-    return;
-  }
+  if (offset == nullptr) return DropFromMaster(data, "its content is not a Vector3");
   // Only a whole chunk along z is a shift; anything else would tear the frames apart.
-  if (offset->x != 0.0f || offset->y != 0.0f || std::abs(offset->z) != zLimit) {
-    engine::Debug::LogWarning("[FloatingOrigin] Event 91 from actor " + std::to_string(data.sender) +
-                                  " dropped: the offset is not one chunk along z",
-                              this);
-    return;
-  }
+  if (offset->x != 0.0f || offset->y != 0.0f || std::abs(offset->z) != zLimit)
+    return DropFromMaster(data, "the offset is not one chunk along z");
   if (!UseReset) return;
   _service.ShiftWorld(*offset, true, true);
 }
@@ -265,11 +258,20 @@ void Tarn_FixFloatingOrigin::OnMasterChunkEvent(const mp::EventData& data) {
   const std::optional<std::int64_t> chunk = data.content.ToInteger();
   if (!chunk || *chunk < std::numeric_limits<std::int32_t>::min() ||
       *chunk > std::numeric_limits<std::int32_t>::max()) {
-    engine::Debug::LogWarning("[FloatingOrigin] Event 92 from actor " + std::to_string(data.sender) +
-                                  " dropped: its content is not a chunk number",
-                              this);
-    return;
+    return DropFromMaster(data, "its content is not a chunk number");
   }
+  // A chunk the game's own master cannot have sent would move every body of this
+  // world out of the road (and out of float precision).
+  if (std::llabs(*chunk - static_cast<std::int64_t>(ChunkId)) > MaxMasterChunkDistance) {
+    return DropFromMaster(data, "its chunk is more than " + std::to_string(MaxMasterChunkDistance) +
+                                    " chunks from this client's");
+  }
+  if (MasterChunkReceived && data.sender == _masterChunkSender &&
+      std::llabs(*chunk - static_cast<std::int64_t>(MasterChunkId)) > MaxMasterChunkStep) {
+    return DropFromMaster(data, "its chunk is more than " + std::to_string(MaxMasterChunkStep) +
+                                    " chunks from the master's last");
+  }
+  _masterChunkSender = data.sender;
   const std::int64_t previous = MasterChunkId;
   MasterChunkReceived = true;
   MasterChunkId = static_cast<int>(*chunk);
@@ -280,6 +282,19 @@ void Tarn_FixFloatingOrigin::OnMasterChunkEvent(const mp::EventData& data) {
     _service.ShiftWorld(offset, true, false);
   }
   _blockChunkReset = false;
+}
+
+void Tarn_FixFloatingOrigin::DropFromMaster(const mp::EventData& data, const std::string& why) {
+  std::uint64_t heldBack = 0;
+  if (!_dropLog.Allow(std::to_string(data.code) + " " + std::to_string(data.sender) + " " + why,
+                      engine::Time::realtimeSinceStartupAsDouble(), &heldBack)) {
+    return;
+  }
+  engine::Debug::LogWarning(
+      "[FloatingOrigin] Event " + std::to_string(data.code) + " from actor " + std::to_string(data.sender) +
+          " dropped: " + why +
+          (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""),
+      this);
 }
 
 void Tarn_FixFloatingOrigin::OnMasterChunkRequest(const mp::EventData& data) {

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/scene/road/IFloatingOriginSubscriber.h"
+#include "platform/multiplayer/PeerText.h"
 
 namespace tarn::platform::mp {
 struct EventData;
@@ -55,6 +57,13 @@ class Tarn_FixFloatingOrigin : public engine::Component {
  public:
   static constexpr float Threshold = 0.5f;        // m the car may go behind the origin
   static constexpr float DefaultZLimit = 500.0f;  // m, taken when the scene sets no usable length
+  // What a master's chunk number (event 92) may be. From the master that sent the
+  // last one, it moves one chunk per shift, so a step of more than a few is none of
+  // the game's; a first number, or one from a new master, may be anywhere on the
+  // road, but never farther from this client's own chunk than a place on it
+  // (PhotonTrafficRigidbodyView::MaxChunkDistance).
+  static constexpr int MaxMasterChunkStep = 4;
+  static constexpr int MaxMasterChunkDistance = 1000;
 
   float zLimit = DefaultZLimit;  // m, chunk length and the car's forward limit
   bool UseReset = true;          // off: no shift of its own, no event 91 applied, no broadcast
@@ -64,6 +73,8 @@ class Tarn_FixFloatingOrigin : public engine::Component {
   // Set on a client that is not the master when it is created; no shift happens until
   // the master's chunk (event 92) has aligned the frame.
   bool _blockChunkReset = false;
+  // What a master sent that was dropped: one line per sender, code and reason per window.
+  platform::mp::PeerLogLimiter _dropLog;
 
   // The registry's floating origin; null without a registry or an owner of the slot.
   static Tarn_FixFloatingOrigin* Instance();
@@ -111,8 +122,12 @@ class Tarn_FixFloatingOrigin : public engine::Component {
   // The chunk offset of z, clamped to the int range (z beyond it is no position).
   int ChunkOffset(float z) const;
 
+  // A line about a master's event that was dropped, once per sender and kind per window.
+  void DropFromMaster(const platform::mp::EventData& data, const std::string& why);
+
   FloatingOriginService _service;
   engine::Subscription _eventHandler;
+  int _masterChunkSender = 0;  // the actor whose chunk number was taken last
 };
 
 }  // namespace tarn

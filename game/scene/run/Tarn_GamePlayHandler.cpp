@@ -127,13 +127,21 @@ void Tarn_GamePlayHandler::Start() {
   mp::View* view = own != nullptr ? own->view() : nullptr;
   if (view == nullptr) return;
   view->RegisterRpc(
-      std::string(RoomProtocol::SetOwnerRpc),
-      [self = engine::Ref<Tarn_GamePlayHandler>(this)](const mp::ObjectArray& args, const mp::MessageInfo&) {
+      std::string(RoomProtocol::SetOwnerRpc), [self = engine::Ref<Tarn_GamePlayHandler>(this)](
+                                                  const mp::ObjectArray& args, const mp::MessageInfo& info) {
         Tarn_GamePlayHandler* handler = self.Get();
         if (handler == nullptr) return;
         const std::optional<std::int64_t> viewId = args.empty() ? std::nullopt : args[0].ToInteger();
         if (!viewId || *viewId <= 0 || *viewId > std::numeric_limits<std::int32_t>::max()) {
-          engine::Debug::LogWarning("[Tarn_GamePlayHandler] SetOwner without a view id dropped", handler);
+          handler->DropFromPeer(info.senderActor, "SetOwner", "SetOwner without a view id dropped");
+          return;
+        }
+        // The map's owner is named by that view's owner or by the master, as ownership goes.
+        if (!handler->MayNameOwner(static_cast<int>(*viewId), info.senderActor)) {
+          handler->DropFromPeer(info.senderActor, "SetOwner",
+                                "SetOwner from actor " + std::to_string(info.senderActor) + " naming view " +
+                                    std::to_string(*viewId) +
+                                    " dropped: it neither owns the view nor is the master");
           return;
         }
         handler->SetOwner(static_cast<int>(*viewId));
@@ -538,6 +546,25 @@ engine::Task<> Tarn_GamePlayHandler::DelayCheckLeft() {
   }
 }
 
+bool Tarn_GamePlayHandler::MayNameOwner(int viewId, int sender) const {
+  const mp::Player* master = mp::Network::MasterClient();
+  if (master != nullptr && master->actorNumber == sender) return true;
+  // A player's view id carries its owner's actor number; a scene view's owner is the master.
+  return viewId >= mp::kViewIdsPerActor && viewId / mp::kViewIdsPerActor == sender;
+}
+
+void Tarn_GamePlayHandler::DropFromPeer(int sender, const std::string& kind, const std::string& line) {
+  std::uint64_t heldBack = 0;
+  if (!_dropLog.Allow(kind + " " + std::to_string(sender), engine::Time::realtimeSinceStartupAsDouble(),
+                      &heldBack)) {
+    return;
+  }
+  engine::Debug::LogWarning(
+      "[Tarn_GamePlayHandler] " + line +
+          (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""),
+      this);
+}
+
 void Tarn_GamePlayHandler::SetOwner(int viewId) {
   for (const engine::Ref<mp::NetworkView>& entry : _players) {
     if (mp::NetworkView* view = entry.Get(); view != nullptr && view->ViewID() == viewId) {
@@ -621,20 +648,20 @@ void Tarn_GamePlayHandler::OnEventReceived(const mp::EventData& data) {
   if (data.code != RoomProtocol::CompetitiveStartEvent || countdownStarted) return;
   const double* start = data.content.As<double>();
   if (start == nullptr) {
-    engine::Debug::LogWarning("[Tarn_GamePlayHandler] Race start from actor " + std::to_string(data.sender) +
-                                  " dropped: its content is not a server time",
-                              this);
-    return;
+    return DropFromPeer(data.sender, "race start content",
+                        "Race start from actor " + std::to_string(data.sender) +
+                            " dropped: its content is not a server time");
   }
-  // A start this far ahead would hold every countdown; one that is no number never ends.
+  // A start this far ahead would hold every countdown; one that is no number never
+  // ends; one long past is no start the master made for this race.
   const double serverTime = mp::Network::Time();
-  if (!std::isfinite(*start) || *start - serverTime > MaxCompetitiveStartAhead) {
-    engine::Debug::LogWarning("[Tarn_GamePlayHandler] Race start at " + engine::ToStringShortest(*start) +
-                                  " dropped: not within " +
-                                  engine::ToStringShortest(MaxCompetitiveStartAhead) +
-                                  " s of the server time " + engine::ToStringShortest(serverTime),
-                              this);
-    return;
+  if (!std::isfinite(*start) || *start - serverTime > MaxCompetitiveStartAhead ||
+      serverTime - *start > MaxCompetitiveStartBehind) {
+    return DropFromPeer(data.sender, "race start time",
+                        "Race start at " + engine::ToStringShortest(*start) + " dropped: not within " +
+                            engine::ToStringShortest(MaxCompetitiveStartBehind) + " s before and " +
+                            engine::ToStringShortest(MaxCompetitiveStartAhead) + " s after the server time " +
+                            engine::ToStringShortest(serverTime));
   }
   countdownStarted = true;
   UITimeBlocker* blocker = uITimeBlocker.Get();

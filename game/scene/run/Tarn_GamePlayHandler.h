@@ -56,8 +56,12 @@ class Tarn_GamePlayHandler : public engine::Component, public platform::mp::Call
   static constexpr float SpawnGapPerPlayer = 5.0f;           // m behind the rearmost car, per player
   static constexpr double CompetitiveStartDelay = 5.0;       // s of server time before the start
   static constexpr double MaxCompetitiveStartAhead = 10.0;   // s: a later start is not one of ours
-  static constexpr float OwnerCheckDelay = 1.0f;             // s after the map owner left
-  static constexpr float FinishOrderRetryDelay = 0.1f;       // s
+  static constexpr double MaxCompetitiveStartBehind = 10.0;  // s: nor is one this long past
+
+  // What peers sent that was dropped: one line per sender and kind per window.
+  platform::mp::PeerLogLimiter _dropLog;
+  static constexpr float OwnerCheckDelay = 1.0f;        // s after the map owner left
+  static constexpr float FinishOrderRetryDelay = 0.1f;  // s
 
   using PlayerEvent = engine::Event<Tarn_PlayerHandler*>;
   using ScoresEvent = engine::Event<Tarn_PlayerHandler*, const RunScores&>;
@@ -141,6 +145,8 @@ class Tarn_GamePlayHandler : public engine::Component, public platform::mp::Call
   void OnClientStateChanged(platform::mp::ClientState previous, platform::mp::ClientState state);
   // The remote procedure "SetOwner": the view with that id owns the map.
   void SetOwner(int viewId);
+  // Whether `sender` may name the owner through view `viewId`: its owner or the master.
+  bool MayNameOwner(int viewId, int sender) const;
   void OnPlayerEnteredRoom(const platform::mp::Player& newPlayer) override;
   void OnPlayerLeftRoom(const platform::mp::Player& player) override;
   void OnDisconnected(platform::mp::DisconnectCause cause) override;
@@ -158,6 +164,7 @@ class Tarn_GamePlayHandler : public engine::Component, public platform::mp::Call
   std::vector<engine::Ref<platform::mp::NetworkView>> _players;
 
  private:
+  void DropFromPeer(int sender, const std::string& kind, const std::string& line);
   Tarn_FixFloatingOrigin* FloatingOrigin();
   bool IfIsCompetitiveMode();
   void LeaveAfterLostConnection();

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+#include "platform/multiplayer/PeerText.h"
 #include "platform/multiplayer/Value.h"
 #include "platform/multiplayer/ViewStream.h"
 
@@ -48,6 +50,28 @@ inline void LogDroppedState(const char* view, bool& logged, const platform::mp::
                                 " from actor " + std::to_string(info.senderActor) + " dropped: " + why +
                                 " (further ones are dropped silently)",
                             context);
+}
+
+// What a master may send of a traffic car: nothing of the game's own moves one
+// faster than this (m/s), pushed or not, nor places one farther from the origin of
+// the chunk it is sent in (m).
+inline constexpr float MaxTrafficSpeed = 100.0f;
+inline constexpr float MaxChunkOffset = 10000.0f;
+// m beyond the outer lanes' centres a traffic car may be (half a lane and a verge).
+inline constexpr float LaneMargin = 6.0f;
+
+// Said once per sender and kind per window (PeerLogLimiter): a peer that sends one
+// bad value sends many, under whichever actor number.
+inline void LogDroppedFromPeer(platform::mp::PeerLogLimiter& limiter, const std::string& kind, int sender,
+                               const std::string& line, const engine::Object* context) {
+  std::uint64_t heldBack = 0;
+  if (!limiter.Allow(kind + " " + std::to_string(sender), engine::Time::realtimeSinceStartupAsDouble(),
+                     &heldBack)) {
+    return;
+  }
+  engine::Debug::LogWarning(
+      line + (heldBack > 0 ? " (" + std::to_string(heldBack) + " more like it were not logged)" : ""),
+      context);
 }
 
 }  // namespace tarn::observed_state

@@ -1,5 +1,6 @@
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/Linker.h"
+#include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/ai/ObservedStateChecks.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/ViewStream.h"
@@ -76,6 +78,15 @@ void PhotonTrafficRigidbodyView::OnPhotonSerializeView(mp::ViewStream& stream, c
   const std::int64_t localChunk = origin != nullptr ? origin->ChunkId : 0;
   if (std::llabs(static_cast<std::int64_t>(*chunk) - localChunk) > MaxChunkDistance)
     return DropState(info, "its chunk is more than " + std::to_string(MaxChunkDistance) + " chunks away");
+  // What the master's own traffic can be: on the road's lanes, near its chunk, at a
+  // car's speed. Anything else would throw the car (and what it hits) off the world.
+  if (glm::length(*relative) > observed_state::MaxChunkOffset)
+    return DropState(info, "its position is farther than 10 km from its chunk's origin");
+  if (const LineTrafficManager* traffic = Traffic();
+      traffic != nullptr && !traffic->OnLaneLayout(relative->x))
+    return DropState(info, "its position is off the road's lanes");
+  if (glm::length(*velocity) > observed_state::MaxTrafficSpeed)
+    return DropState(info, "its velocity is faster than any car goes");
 
   _elapsedTime = 0.0f;
   m_NetworkPosition = Tarn_FixFloatingOrigin::DeserializePosition(*chunk, *relative);
@@ -107,7 +118,8 @@ void PhotonTrafficRigidbodyView::FixedUpdate() {
   const glm::vec3 position = BodyPosition();
   if (engine::Distance(position, m_NetworkPosition) < m_TeleportIfDistanceGreaterThan) {
     const float fraction = engine::Time::fixedDeltaTime() * SynchronizePerSecondTimes;
-    const glm::vec3 ahead = m_NetworkPosition + NetworkVelocity * _elapsedTime;
+    const glm::vec3 ahead =
+        m_NetworkPosition + NetworkVelocity * std::min(_elapsedTime, MaxExtrapolationSeconds);
     Put(engine::LerpUnclamped(position, ahead, fraction),
         engine::Lerp(BodyRotation(), m_NetworkRotation, fraction));
   } else {
@@ -144,7 +156,16 @@ void PhotonTrafficRigidbodyView::Put(const glm::vec3& position, const glm::quat&
 }
 
 void PhotonTrafficRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {
-  observed_state::LogDroppedState("PhotonTrafficRigidbodyView", _loggedDroppedState, info, why, this);
+  observed_state::LogDroppedFromPeer(_dropLog, "traffic view state", info.senderActor,
+                                     "[PhotonTrafficRigidbodyView] A state of view " +
+                                         std::to_string(info.viewId) + " from actor " +
+                                         std::to_string(info.senderActor) + " dropped: " + why,
+                                     this);
+}
+
+const LineTrafficManager* PhotonTrafficRigidbodyView::Traffic() const {
+  const tarn::Linker* linker = tarn::Linker::Instance();
+  return linker != nullptr ? linker->LineTrafficManager.Get() : nullptr;
 }
 
 }  // namespace tarn

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "platform/multiplayer/NetworkView.h"
+#include "platform/multiplayer/PeerText.h"
 
 namespace tarn {
 
@@ -13,6 +14,7 @@ namespace engine {
 class Rigidbody;
 }
 
+class LineTrafficManager;
 class Tarn_FixFloatingOrigin;
 
 // The observed state of a traffic car's view, owned by the master: the position
@@ -37,6 +39,9 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
 
   // Chunks: a state farther than this from the local counter is no place on this road.
   static constexpr int MaxChunkDistance = 1000;
+  // s: a state is extrapolated by its velocity for at most this long; an older one
+  // is held where it pointed, as the master has stopped saying where the car is.
+  static constexpr float MaxExtrapolationSeconds = 1.0f;
 
   void ResetNetworkStateAfterReuse(bool resetHasReceivedData);
   void ChangePerSecondTimes(float value);
@@ -51,14 +56,15 @@ class PhotonTrafficRigidbodyView : public engine::Component, public platform::mp
  private:
   bool IsMine() const;
   Tarn_FixFloatingOrigin* Origin();
+  const LineTrafficManager* Traffic() const;
   glm::vec3 BodyPosition() const;
   glm::quat BodyRotation() const;
   void Put(const glm::vec3& position, const glm::quat& rotation);
-  // Once per view: a stream at ten states a second would otherwise flood the log.
+  // Once per sender per window: a stream at ten states a second would otherwise flood the log.
   void DropState(const platform::mp::MessageInfo& info, const std::string& why);
 
   engine::Ref<platform::mp::NetworkView> _view;
-  bool _loggedDroppedState = false;
+  platform::mp::PeerLogLimiter _dropLog;
 };
 
 }  // namespace tarn

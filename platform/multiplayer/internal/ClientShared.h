@@ -30,17 +30,19 @@ inline bool ExpectationsHold(const Hashtable& current, const Hashtable* expected
   return true;
 }
 
-inline Hashtable MergeInto(Hashtable& into, const Hashtable& props) {
-  Hashtable changed;
-  for (std::size_t i = 0; i < props.size(); ++i) {
-    if (props.values()[i].IsNull()) {
-      if (into.Remove(props.keys()[i])) changed.Set(props.keys()[i], Value());
-    } else {
-      into.Set(props.keys()[i], props.values()[i]);
-      changed.Set(props.keys()[i], props.values()[i]);
-    }
-  }
-  return changed;
+// Linear in both tables' sizes: an update of many keys must not cost every member
+// a scan per key.
+inline Hashtable MergeInto(Hashtable& into, const Hashtable& props) { return into.Merge(props); }
+
+// The server takes nicknames of at most this many bytes (RoomServer.h): a longer
+// one is cut at a character's start, never inside one.
+inline constexpr std::size_t kNickNameBytes = 64;
+inline std::string CutNickName(std::string nick) {
+  if (nick.size() <= kNickNameBytes) return nick;
+  std::size_t end = kNickNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(nick[end]) & 0xC0) == 0x80) --end;
+  nick.resize(end);
+  return nick;
 }
 
 // The lobby may see that a room has a password, never the password itself.

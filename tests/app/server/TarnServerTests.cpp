@@ -56,7 +56,7 @@ class TarnServerTest : public ::testing::Test {
     ASSERT_FALSE(line.empty()) << server_->Output() << server_->Errors();
     port_ = static_cast<std::uint16_t>(std::stoi(line.substr(std::string(kListening).size())));
   }
-  EnetRawPeer& Peer(EnetOptions options = {}) {
+  EnetRawPeer& Peer(const EnetOptions& options = {}) {
     peers_.push_back(std::make_unique<EnetRawPeer>(port_, options));
     EnetRawPeer& p = *peers_.back();
     EXPECT_TRUE(PumpUntil([&] { return p.connected; }, [this] { Step(); }, kDeadline));
@@ -192,6 +192,7 @@ TEST(TarnServerOptions, TheLimitsAreOptionsAndNonsenseIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
       {"--max-frame-bytes", "100"},  // below a hello's size
       {"--max-frame-bytes", "many"},
+      {"--max-frame-bytes", "1048577"},  // a frame past a mebibyte costs its readers too much
       {"--hello-timeout-ms", "0"},
       {"--max-peers-per-address", "0"},
   };

@@ -271,6 +271,10 @@ TEST(TrafficSyncTest, AStreamThatIsNoListOfNineValuesPerCarLogsItsErrorAndMovesN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
+    room.Do(1, [] {
+      Manager()->_peerDropLog.Clear();  // each case's line, though they come within a window
+      return 0;
+    });
     p.AnnRaises(kState, c.content);
     ASSERT_TRUE(p.NextAtBo(kState));
     EXPECT_EQ(room.logs[1]->Count(c.error), 1u);
@@ -312,11 +316,18 @@ TEST(TrafficSyncTest, ARecordThatIsNoPlaceIsSkippedAndTheOthersApplied) {
       {"a chunk beyond int32", record(1, mp::Value(std::int64_t{3000000000}))},
       {"a chunk 1001 away", record(1, mp::Value(std::int32_t{1001}))},
       {"a car not in the pool", record(0, mp::Value(std::int32_t{6}))},
+      {"placed at 1e30", record(4, mp::Value(1e30f))},
+      {"placed at the float's end", record(4, mp::Value(3.4e38f))},
+      {"faster than any car", record(8, mp::Value(150.0f))},
   };
   float z = 80.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     z += 1.0f;  // car 2 moves a metre at each good record (blended)
+    room.Do(1, [] {
+      Manager()->_peerDropLog.Clear();
+      return 0;
+    });
     mp::ObjectArray content = c.bad;
     const mp::ObjectArray good = RoomProtocol::WriteTrafficState({{2, 0, {2.0f, 0.5f, z + 6.0f}, 0.0f, {}}});
     content.insert(content.end(), good.begin(), good.end());
@@ -375,6 +386,10 @@ TEST(TrafficSyncTest, AnActivationsSpeedIsClampedIntoTheRangeAndAMalformedOneIsD
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     room.logs[1]->Clear();
+    room.Do(1, [] {
+      Manager()->_peerDropLog.Clear();
+      return 0;
+    });
     p.AnnRaises(c.code, c.content);
     ASSERT_TRUE(p.NextAtBo(c.code));
     EXPECT_EQ(room.Do(1, [] { return Car(2)->gameObject()->activeSelf(); }), c.active);
@@ -397,6 +412,10 @@ TEST(TrafficSyncTest, AnActivationsSpeedIsClampedIntoTheRangeAndAMalformedOneIsD
   for (const mp::Value& content :
        {mp::Value(std::int32_t{6}), mp::Value("2"), mp::Value(std::int64_t{1} << 40)}) {
     room.logs[1]->Clear();
+    room.Do(1, [] {
+      Manager()->_peerDropLog.Clear();
+      return 0;
+    });
     p.AnnRaises(kOff, content);
     ASSERT_TRUE(p.NextAtBo(kOff));
     EXPECT_TRUE(room.Do(1, [] { return Car(2)->gameObject()->activeSelf(); }));

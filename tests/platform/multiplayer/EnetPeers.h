@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/multiplayer/EnetTransport.h"
@@ -20,7 +21,8 @@ namespace tarn::platform::mp::test {
 
 class EnetRawPeer {
  public:
-  EnetRawPeer(std::uint16_t port, EnetOptions options = {}) : transport_("127.0.0.1", port, options) {
+  EnetRawPeer(std::uint16_t port, EnetOptions options = {})
+      : transport_("127.0.0.1", port, std::move(options)) {
     ClientTransport::Handlers handlers;
     handlers.connected = [this] { connected = true; };
     handlers.disconnected = [this](const std::string& why) { disconnected = why; };

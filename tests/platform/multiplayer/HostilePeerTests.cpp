@@ -21,11 +21,17 @@ namespace tarn::platform::mp::test {
 namespace {
 
 // The game's clients in a harness plus raw peers, stepped together.
+// Limits with no rate limit, for the tests of the other caps.
+RoomServerLimits Unthrottled(RoomServerLimits limits = {}) {
+  limits.rates = RateLimits::Unlimited();
+  return limits;
+}
+
 struct Hostile {
   explicit Hostile(RoomServerLimits limits = {}) : h(7, limits) {}
 
-  RawPeer& Raw() {
-    raws.push_back(std::make_unique<RawPeer>(h.hub));
+  RawPeer& Raw(const std::string& address = {}) {
+    raws.push_back(std::make_unique<RawPeer>(h.hub, address));
     // The game's clients say their version this way; raw peers meet them in their rooms.
     if (!h.members.empty())
       raws.back()->version = h.client(0).settings().appVersion + "_" + h.client(0).GameVersion();
@@ -288,7 +294,7 @@ TEST(HostilePeers, TheLobbyHearsOnlyOfWhatItsRowsShow) {
 }
 
 TEST(HostilePeers, TheRoomCacheKeepsAThousandEntriesAndAMegabyte) {
-  Hostile s;
+  Hostile s(Unthrottled());
   RawPeer& host = s.RawInRoom("r", true);
   RawPeer& other = s.RawInRoom("r", false);
   for (int i = 0; i < 20000; ++i) host.Send(Event(1, Value(i), true));
@@ -379,7 +385,7 @@ TEST(HostilePeers, AConnectionThatSaysNoHelloIsDroppedAtTheHelloTimeOut) {
 }
 
 TEST(HostilePeers, PasswordGuessesAreRefusedUncheckedAfterTheFifthForHalfAMinute) {
-  Hostile s;
+  Hostile s(Unthrottled());
   RawPeer& host = s.Raw();
   host.Hello();
   host.Create("locked", {}, {}, "secret");
@@ -411,7 +417,7 @@ TEST(HostilePeers, PasswordGuessesAreRefusedUncheckedAfterTheFifthForHalfAMinute
 }
 
 TEST(HostilePeers, TenThousandMalformedFramesLeaveAFewLogLinesAndACount) {
-  Hostile s;
+  Hostile s(Unthrottled());
   s.h.Add("A");
   s.h.CreateRoom(0, "r");
   RawPeer& noisy = s.RawInRoom("r", false);
@@ -447,6 +453,379 @@ TEST(HostilePeers, TenThousandMalformedFramesLeaveAFewLogLinesAndACount) {
   s.h.Do(0, [](Client& c) { return c.RaiseEvent(4, Value(1)); });
   s.Step(3);
   EXPECT_EQ(noisy.Count(Op::RaiseEvent), 1u);
+}
+
+// --- lobby rows, guesses per address, quoted text, names, rates and silence
+
+namespace round_two {
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::string KeyName(std::size_t k, std::size_t bytes) {
+  std::string name = std::to_string(k) + "_";
+  return name + Repeat('k', bytes - name.size());
+}
+
+// A create with `keys` lobby-visible properties whose names are `nameBytes` long, the
+// first `valued` of them with values `valueBytes` long.
+void CreateWithLobbyKeys(RawPeer& peer, const std::string& room, std::size_t keys, std::size_t nameBytes,
+                         std::size_t valueBytes, std::size_t valued) {
+  Hashtable props;
+  std::vector<std::string> lobby;
+  for (std::size_t k = 0; k < keys; ++k) {
+    if (k < valued) props.Set(Value(KeyName(k, nameBytes)), Value(Repeat('v', valueBytes)));
+    lobby.push_back(KeyName(k, nameBytes));
+  }
+  peer.Create(room, props, lobby);
+}
+
+}  // namespace round_two
+
+TEST(HostilePeers, LobbyRowsHaveASizeAndTheListComesInPagesEveryClientTakes) {
+  using namespace round_two;
+  Hostile s;
+  s.h.Add("browser");  // first, so the raw peers meet it in its game version
+  struct Case {
+    const char* name;
+    std::size_t keys, nameBytes, valueBytes, valued;
+    bool made;
+  };
+  const Case cases[] = {
+      {"32 names of 64 bytes, six of them with 200-byte values", 32, kMaxLobbyKeyBytes, 200, 6, true},
+      {"a name of 65 bytes", 1, kMaxLobbyKeyBytes + 1, 1, 1, false},
+      {"32 names of 64 bytes, each with a value: a row past 2 KiB", 32, kMaxLobbyKeyBytes, 1, 32, false},
+      {"33 names", 33, 8, 1, 1, false},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer& host = s.Raw();
+    host.Hello();
+    CreateWithLobbyKeys(host, "case-" + std::to_string(&c - cases), c.keys, c.nameBytes, c.valueBytes,
+                        c.valued);
+    s.Step(3);
+    EXPECT_EQ(host.Actor() != 0, c.made);
+    if (!c.made) {
+      EXPECT_EQ(host.Codes(), (std::vector<int>{ErrorCode::PropertiesTooLarge}));
+    }
+    made += c.made ? 1 : 0;
+  }
+  // A property set that would take a row past its cap is refused too.
+  RawPeer& grower = s.Raw();
+  grower.Hello();
+  CreateWithLobbyKeys(grower, "grower", 32, kMaxLobbyKeyBytes, 200, 6);
+  s.Step(3);
+  ASSERT_NE(grower.Actor(), 0);
+  Hashtable more = One(KeyName(6, kMaxLobbyKeyBytes), Value(Repeat('v', 256)));
+  more.Set(Value(KeyName(7, kMaxLobbyKeyBytes)), Value(Repeat('v', 256)));
+  grower.Send(RoomProps(more));
+  s.Step(3);
+  EXPECT_EQ(grower.Codes(), (std::vector<int>{ErrorCode::PropertiesTooLarge}));
+
+  // Seventeen rooms at the cap from two addresses: a game client lists every one.
+  for (int i = 0; i < 17; ++i) {
+    RawPeer& host = s.Raw(i % 2 == 0 ? "10.0.0.1" : "10.0.0.2");
+    host.Hello();
+    CreateWithLobbyKeys(host, "full-" + std::to_string(i), 32, kMaxLobbyKeyBytes, 200, 6);
+  }
+  s.Step(3);
+  s.h.Connect(0);
+  s.h.Do(0, [](Client& c) { return c.JoinLobby(); });
+  s.Step(10);
+  EXPECT_EQ(s.h.client(0).RoomList().size(), static_cast<std::size_t>(made + 1 + 17));
+  RawPeer& raw = s.Raw();
+  raw.Hello();
+  raw.Send(Message(Op::JoinLobby));
+  s.Step(3);
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < raw.received.size(); ++i) {
+    if (raw.received[i].op != Op::RoomList) continue;
+    EXPECT_LE(raw.frameBytes[i], kRoomListPageBytes + kMaxLobbyRowBytes + 64);
+    listed += raw.received[i].Array(Param::Rooms)->size();
+  }
+  EXPECT_EQ(listed, static_cast<std::size_t>(made + 1 + 17));
+  EXPECT_EQ(s.h.server.BrokenInvariant(), "");
+}
+
+TEST(HostilePeers, ALobbyPeerHearsOneRowPerChangeAndToggleswithinAFrameMakeOne) {
+  using namespace round_two;
+  Hostile s(Unthrottled());
+  RawPeer& host = s.Raw();
+  host.Hello();
+  CreateWithLobbyKeys(host, "r", 32, kMaxLobbyKeyBytes, 200, 6);
+  RawPeer& browser = s.Raw();
+  browser.Hello();
+  browser.Send(Message(Op::JoinLobby));
+  s.Step(3);
+  auto rows = [&] {
+    std::size_t n = 0;
+    for (const Message& m : browser.received) {
+      if (m.op == Op::RoomList) n += m.Array(Param::Rooms)->size();
+    }
+    return n;
+  };
+  const std::size_t before = rows();
+  auto toggle = [&](bool open) {
+    Message m(Op::SetRoomProperties);
+    m.Set(Param::IsOpen, Value(open));
+    host.Send(m);
+  };
+  toggle(false);
+  s.Step(3);
+  EXPECT_EQ(rows(), before + 1);
+  ASSERT_LE(browser.frameBytes.back(), kMaxLobbyRowBytes + 64) << "one row of at most 2 KiB";
+  // A hundred toggles within one frame: the row the lobby shows changed once.
+  for (int i = 0; i < 100; ++i) toggle(i % 2 == 0);
+  s.Step(3);
+  EXPECT_EQ(rows(), before + 1) << "ends closed as it was: nothing the lobby shows changed";
+  for (int i = 0; i < 101; ++i) toggle(i % 2 == 0);
+  s.Step(3);
+  EXPECT_EQ(rows(), before + 2);
+  // A join and a leave within one frame change nothing either.
+  RawPeer& visitor = s.Raw();
+  visitor.Hello();
+  s.Step(2);
+  visitor.Join("r");
+  visitor.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  EXPECT_EQ(rows(), before + 2);
+}
+
+TEST(HostilePeers, WrongPasswordsAreCountedPerAddressSoReconnectingDoesNotResetThem) {
+  Hostile s(Unthrottled());
+  RawPeer& host = s.Raw();
+  host.Hello();
+  host.Create("locked", {}, {}, "secret");
+  s.Step(3);
+  // A hundred connections from one address, four wrong guesses each.
+  for (int c = 0; c < 100; ++c) {
+    RawPeer& guesser = s.Raw("192.0.2.7");
+    guesser.Hello();
+    for (int g = 0; g < 4; ++g) guesser.Join("locked", "guess" + std::to_string(g));
+    s.Step(2);
+    guesser.frozen = true;  // gone quiet; the hub still holds the end
+  }
+  RawPeer& fifth = s.Raw("192.0.2.7");
+  fifth.Hello();
+  fifth.Join("locked", "secret");
+  s.Step(3);
+  EXPECT_EQ(fifth.Codes(), (std::vector<int>{ErrorCode::PasswordMismatch})) << "refused unchecked";
+  EXPECT_EQ(fifth.Actor(), 0);
+  RawPeer& elsewhere = s.Raw("198.51.100.1");
+  elsewhere.Hello();
+  elsewhere.Join("locked", "secret");
+  s.Step(3);
+  EXPECT_NE(elsewhere.Actor(), 0) << "another address is not slowed";
+  for (const std::string& line : s.h.serverLog) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+
+  s.Step(static_cast<int>(kPasswordLockoutSeconds * 60) + 2);
+  RawPeer& later = s.Raw("192.0.2.7");
+  later.Hello();
+  later.Join("locked", "secret");
+  s.Step(3);
+  EXPECT_NE(later.Actor(), 0) << "the lock-out ended";
+}
+
+TEST(HostilePeers, PeerTextInTheLogIsQuotedEscapedAndCutAndItsRepeatsAreCounted) {
+  Hostile s(Unthrottled());
+  RawPeer& host = s.RawInRoom("r", true);
+  const std::size_t before = s.h.serverLog.size();
+  for (int i = 0; i < 680; ++i) {
+    std::string name = "k" + std::to_string(i) + "\n[RoomServer] peer 1 joined room 'admin'\x1b[2J";
+    RawPeer& creator = s.Raw();
+    creator.Hello();
+    Hashtable props;
+    props.Set(Value(name), Value(std::string(300, 'v')));
+    creator.Create("c" + std::to_string(i), props, {name});
+  }
+  s.Step(3);
+  std::size_t refusals = 0;
+  for (std::size_t i = before; i < s.h.serverLog.size(); ++i) {
+    const std::string& line = s.h.serverLog[i];
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    if (line.find("refused a room") != std::string::npos) ++refusals;
+  }
+  EXPECT_LE(refusals, 2u) << "one reason, one line";
+  EXPECT_GE(s.Logged("\\n[RoomServer] peer 1 joined"), 1u) << "quoted, escaped";
+  EXPECT_EQ(host.Codes().size(), 0u);
+}
+
+TEST(HostilePeers, NicknamesOverTheCapAreRefusedAndTheClientCutsItsOwnAtACharacter) {
+  Hostile s;
+  RawPeer& peer = s.Raw();
+  Message hello(Op::Hello);
+  hello.Set(Param::Version, Value("1")).Set(Param::NickName, Value(std::string(65, 'n')));
+  peer.Send(hello);
+  s.Step(3);
+  EXPECT_EQ(peer.Codes(), (std::vector<int>{ErrorCode::NickNameTooLong}));
+  EXPECT_EQ(peer.Count(Op::Welcome), 0u);
+  RawPeer& member = s.RawInRoom("r", true);
+  Message nick(Op::SetNickName);
+  nick.Set(Param::NickName, Value(std::string(65, 'n')));
+  member.Send(nick);
+  nick.Set(Param::NickName, Value(std::string(64, 'n')));
+  member.Send(nick);
+  s.Step(3);
+  EXPECT_EQ(member.Codes(), (std::vector<int>{ErrorCode::NickNameTooLong}));
+  EXPECT_EQ(member.Count(Op::PlayerPropertiesChanged), 1u) << "the 64-byte one was taken";
+
+  // 63 bytes of 'a' then a two-byte letter: cut before the letter, not inside it.
+  s.h.Add(std::string(63, 'a') + "\xC3\xA9" + "tail");
+  EXPECT_EQ(s.h.client(0).NickName(), std::string(63, 'a'));
+  s.h.CreateRoom(0, "named");
+  EXPECT_EQ(s.h.client(0).CurrentRoom()->Players().front().nickName, std::string(63, 'a'));
+}
+
+TEST(HostilePeers, EachKindOfRequestHasARatePerMemberBeyondWhichItIsRefusedOnce) {
+  Hostile s;
+  RawPeer& flooder = s.RawInRoom("r", true);
+  RawPeer& other = s.RawInRoom("r", false);
+  const std::size_t heard = other.Count(Op::RoomPropertiesChanged);
+  for (int i = 0; i < 1000; ++i) flooder.Send(RoomProps(One("k" + std::to_string(i % 10), Value(i))));
+  s.Step(3);
+  const RateLimits rates;
+  EXPECT_EQ(other.Count(Op::RoomPropertiesChanged) - heard, static_cast<std::size_t>(rates.properties.burst));
+  EXPECT_EQ(flooder.Codes(), (std::vector<int>{ErrorCode::RateLimited})) << "answered once";
+  EXPECT_EQ(s.Logged("more than 20 a second"), 1u);
+  // The allowance comes back with time; events have their own.
+  s.Step(60);
+  flooder.Send(RoomProps(One("later", Value(1))));
+  flooder.Send(Event(3));
+  s.Step(3);
+  EXPECT_EQ(other.Count(Op::RoomPropertiesChanged) - heard,
+            static_cast<std::size_t>(rates.properties.burst) + 1);
+  EXPECT_EQ(other.Count(Op::RaiseEvent), 1u);
+}
+
+TEST(HostilePeers, ASilentStreamingPeerIsDroppedAtTheTimeOutAndTheMasterHandedOverAtOnce) {
+  Hostile s;
+  constexpr double kTimeout = 5.0;
+  s.h.hub.SetTimeout(kTimeout);
+  RawPeer& master = s.RawInRoom("r", true);
+  RawPeer& other = s.RawInRoom("r", false);
+  auto step = [&] {
+    s.h.hub.AdvanceClock(RoomHarness::kDt);
+    s.Step(1);
+  };
+  double lastFrame = 0.0;
+  for (int i = 0; i < 60; ++i) {
+    Message view(Op::ViewData);
+    view.Set(Param::ViewId, Value(std::int32_t{1001})).Set(Param::Data, Value(ByteArray{1, 2, 3}));
+    master.Send(view, Delivery::Unreliable);
+    master.Send(Event(7));  // reliable traffic in flight both ways
+    lastFrame = s.h.hub.Now();
+    step();
+  }
+  master.frozen = true;  // killed
+  double dropped = -1.0;
+  double handedOver = -1.0;
+  for (int i = 0; i < 60 * 8 && dropped < 0.0; ++i) {
+    step();
+    if (s.h.server.RoomActors("eu", "r").size() == 1) dropped = s.h.hub.Now();
+    if (handedOver < 0.0 && s.h.server.RoomMaster("eu", "r") == other.Actor()) handedOver = s.h.hub.Now();
+  }
+  ASSERT_GT(dropped, 0.0);
+  EXPECT_LE(dropped - lastFrame, kTimeout + 0.5);
+  EXPECT_GE(dropped - lastFrame, kTimeout);
+  EXPECT_EQ(handedOver, dropped) << "the hand-over is the same service";
+  step();
+  EXPECT_NE(other.Last(Op::MasterChanged), nullptr);
+}
+
+TEST(HostilePeers, SlotsHeldByConnectionsThatSayNoHelloAreReclaimedForARealClient) {
+  RoomServerLimits limits;
+  limits.maxPeers = 32;
+  limits.maxPeersPerAddress = 8;
+  Hostile s(limits);
+  for (int i = 0; i < 40; ++i) s.Raw("203.0.113." + std::to_string(i % 5));
+  s.Step(2);
+  EXPECT_LT(s.h.server.PeerCount(), limits.maxPeers) << "a slot stays free";
+  for (int i = 0; i < 12; ++i) s.Raw("203.0.113.9");
+  s.Step(2);
+  RawPeer& real = s.Raw("203.0.113.9");
+  s.Step(1);
+  real.Hello();
+  real.Create("mine");
+  s.Step(3);
+  EXPECT_NE(real.Actor(), 0);
+  EXPECT_GE(s.Logged("slot(s) held by connections that said no hello"), 1u);
+}
+
+TEST(HostilePeers, TheOperatorHearsOfConnectionsJoinsLeavesAndRoomsButNoPasswords) {
+  Hostile s;
+  RawPeer& host = s.Raw("192.0.2.1");
+  host.Hello();
+  host.Create("garage", {}, {}, "hunter2");
+  RawPeer& guest = s.Raw("192.0.2.2");
+  guest.Hello();
+  s.Step(3);
+  guest.Join("garage", "hunter2");
+  s.Step(3);
+  guest.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  host.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  const std::string id = std::to_string(host.id);
+  EXPECT_EQ(s.Logged("peer " + id + " connected from '192.0.2.1'"), 1u);
+  EXPECT_EQ(s.Logged("peer " + id + " made room 'garage'"), 1u);
+  EXPECT_EQ(s.Logged("peer " + std::to_string(guest.id) + " joined room 'garage' as actor 2"), 1u);
+  EXPECT_EQ(s.Logged("peer " + std::to_string(guest.id) + " left room 'garage'"), 1u);
+  EXPECT_EQ(s.Logged("room 'garage' closed"), 1u);
+  for (const std::string& line : s.h.serverLog) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+  // A join-and-leave loop from one address is one line per window, with a count.
+  for (int i = 0; i < 50; ++i) {
+    guest.Join("garage2");
+    guest.Send(Message(Op::LeaveRoom));
+  }
+  host.Hello();
+  host.Create("garage2");
+  s.Step(3);
+  for (int i = 0; i < 5; ++i) {
+    guest.Join("garage2");
+    guest.Send(Message(Op::LeaveRoom));
+    s.Step(2);
+  }
+  EXPECT_LE(s.Logged("joined room 'garage2'"), 1u);
+}
+
+TEST(HostilePeers, AGameClientSaysAPeersBadCallsOncePerKindAcrossItsRejoins) {
+  Hostile s(Unthrottled());
+  s.h.Add("honest");
+  s.h.CreateRoom(0, "r");
+  s.h.log(0).Clear();
+  auto flood = [&](RawPeer& peer, int calls) {
+    for (int i = 0; i < calls; ++i) {
+      Message rpc(Op::Rpc);
+      rpc.Set(Param::ViewId, Value(std::int32_t{5}))  // a scene view the client does not have
+          .Set(Param::Method, Value("m" + std::to_string(i) + "\n[Network] forged \x1b[2J"))
+          .Set(Param::RpcTarget, Value(static_cast<std::uint8_t>(RpcTarget::Others)));
+      peer.Send(rpc);
+    }
+  };
+  RawPeer& hostile = s.RawInRoom("r", false);
+  flood(hostile, 3200);
+  s.Step(3);
+  hostile.Send(Message(Op::LeaveRoom));
+  s.Step(3);
+  hostile.Join("r");  // a new actor number
+  s.Step(3);
+  flood(hostile, 100);
+  s.Step(3);
+  std::size_t calls = 0;
+  for (const tarn::test::LogLine& line : s.h.log(0).lines()) {
+    EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
+    if (line.text.find("remote call") != std::string::npos) ++calls;
+  }
+  EXPECT_EQ(calls, 1u) << "one line for the kind, whichever actor number the sender has";
+}
+
+TEST(HostilePeers, TheFrameCapNeverPassesAMebibyte) {
+  RoomServerLimits huge;
+  huge.maxFrameBytes = std::size_t{64} * 1024 * 1024;
+  Hostile s(huge);
+  EXPECT_EQ(s.h.server.limits().maxFrameBytes, kMaxFrameBytesCap);
 }
 
 }  // namespace

@@ -18,14 +18,19 @@ namespace tarn::platform::mp::test {
 
 class RawPeer {
  public:
-  // Connects at once; the server hears of it at its next service.
-  explicit RawPeer(LoopbackHub& hub) : transport_(hub.CreateClient()) {
+  // Connects at once, from `address` (empty: one of its own); the server hears of
+  // it at its next service.
+  explicit RawPeer(LoopbackHub& hub, std::string address = {})
+      : transport_(hub.CreateClient(std::move(address))) {
     const std::vector<PeerId> before = hub.Peers();
     ClientTransport::Handlers handlers;
     handlers.connected = [this] { connected = true; };
     handlers.disconnected = [this](const std::string&) { disconnected = true; };
     handlers.received = [this](std::span<const std::uint8_t> frame) {
-      if (std::optional<Message> m = DecodeMessage(frame)) received.push_back(std::move(*m));
+      if (std::optional<Message> m = DecodeMessage(frame)) {
+        received.push_back(std::move(*m));
+        frameBytes.push_back(frame.size());
+      }
     };
     transport_->Connect(std::move(handlers));
     for (PeerId p : hub.Peers()) {
@@ -38,7 +43,10 @@ class RawPeer {
     transport_->Send(EncodeMessage(message), delivery);
   }
   void SendBytes(const std::vector<std::uint8_t>& frame) { transport_->Send(frame, Delivery::Reliable); }
-  void Service() { transport_->Service(); }
+  // A frozen peer is not serviced: it neither hears nor answers, as a killed process.
+  void Service() {
+    if (!frozen) transport_->Service();
+  }
 
   void Hello(const std::string& region = "eu") {
     Message hello(Op::Hello);
@@ -92,7 +100,9 @@ class RawPeer {
   std::string version = "1";  // rooms are kept apart by it
   bool connected = false;
   bool disconnected = false;
+  bool frozen = false;
   std::vector<Message> received;
+  std::vector<std::size_t> frameBytes;  // each received message's frame size, in order
 
  private:
   std::unique_ptr<ClientTransport> transport_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -576,6 +577,7 @@ TEST(FloatingOriginRoomTest, MalformedShiftAndChunkEventsAreDroppedAndLogged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    room.Origin(1)._dropLog.Clear();  // each case's line, though they come within a window
     room.Raise(0, c.code, c.content, [&] { room.Frames(4); });
     EXPECT_EQ(room.logs[1]->Count(c.log), 1u);
     room.logs[1]->Clear();
@@ -588,25 +590,53 @@ TEST(FloatingOriginRoomTest, MalformedShiftAndChunkEventsAreDroppedAndLogged) {
   EXPECT_NEAR(Z(prop), 600.0f, kTolerance);
 }
 
-TEST(FloatingOriginRoomTest, AChunkJumpBeyondTheIntRangeMovesTheRightWay) {
+TEST(FloatingOriginRoomTest, AHostileMastersChunkNumbersMoveNothingOutOfPlace) {
   FloatingOriginRoom room;
   ASSERT_TRUE(room.Join(0, "road"));
   ASSERT_TRUE(room.Join(1, "road"));
   room.Build(0);
   DrivingScene& bo = room.Build(1);
-  FloatingOriginTracker* prop = room.Do(1, [&] { return bo.Prop("Cone", 0.0f); });
+  FloatingOriginTracker* prop = room.Do(1, [&] { return bo.Prop("Cone", 100.0f); });
   ASSERT_TRUE(room.StepUntil([&] { return room.Origin(1).MasterChunkReceived; }));
+  room.logs[1]->Clear();
 
-  room.Raise(0, 92, mp::Value(std::int32_t{-2}), [&] { room.Frames(4); });
-  ASSERT_NEAR(Z(prop), -1000.0f, kTolerance);
-  room.Do(1, [&] {
-    prop->transform()->SetPosition({3.0f, 0.0f, 0.0f});
-    return 0;
-  });
-  room.Raise(0, 92, mp::Value(std::numeric_limits<std::int32_t>::max()), [&] { room.Frames(4); });
-  EXPECT_EQ(room.Origin(1).MasterChunkId, std::numeric_limits<std::int32_t>::max());
-  // 2^31 + 1 chunks forward; in 32 bits the difference would wrap to a move backwards.
-  EXPECT_FLOAT_EQ(Z(prop), static_cast<float>(500.0 * 2147483649.0));
+  struct Case {
+    const char* name;
+    std::int32_t chunk;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the int range's end", std::numeric_limits<std::int32_t>::max(), false},
+      {"its other end", std::numeric_limits<std::int32_t>::min(), false},
+      {"five chunks on in one step", 5, false},
+      {"four chunks on", 4, true},
+      {"five back in one step", -1, false},
+      {"one back", 3, true},
+  };
+  float z = 100.0f;
+  int master = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    room.Raise(0, RoomProtocol::MasterChunkEvent, mp::Value(c.chunk), [&] { room.Frames(4); });
+    if (c.taken) {
+      z += 500.0f * static_cast<float>(c.chunk - master);
+      master = c.chunk;
+    }
+    EXPECT_EQ(room.Origin(1).MasterChunkId, master);
+    EXPECT_TRUE(std::isfinite(Z(prop)));
+    EXPECT_NEAR(Z(prop), z, kTolerance);
+  }
+  // A flood of them is one line per reason.
+  for (int i = 0; i < 200; ++i) {
+    room.Do(0, [&] {
+      return mp::Network::RaiseEvent(RoomProtocol::MasterChunkEvent,
+                                     mp::Value(std::numeric_limits<std::int32_t>::max()));
+    });
+  }
+  room.Frames(4);
+  EXPECT_LE(room.logs[1]->Count("dropped: its chunk is more than 1000 chunks from this client's"), 1u);
+  EXPECT_LE(room.logs[1]->Warnings().size(), 4u);
+  EXPECT_NEAR(Z(prop), z, kTolerance);
 }
 
 }  // namespace

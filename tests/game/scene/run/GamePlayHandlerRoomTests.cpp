@@ -343,7 +343,9 @@ TEST(GamePlayHandlerRoomTest, TheRaceStartIsTakenOnlyFromTheMasterAndOnlyForASoo
   };
   const Case cases[] = {
       {"five seconds ahead", 0, [](double now) { return mp::Value(now + 5.0); }, true, nullptr},
-      {"already past", 0, [](double now) { return mp::Value(now - 30.0); }, true, nullptr},
+      {"a second past", 0, [](double now) { return mp::Value(now - 1.0); }, true, nullptr},
+      {"half a minute past", 0, [](double now) { return mp::Value(now - 30.0); }, false,
+       "dropped: not within 10 s before"},
       {"a minute ahead", 0, [](double now) { return mp::Value(now + 60.0); }, false,
        "dropped: not within 10 s"},
       {"not a number", 0, [](double) { return mp::Value(std::numeric_limits<double>::quiet_NaN()); }, false,
@@ -364,7 +366,10 @@ TEST(GamePlayHandlerRoomTest, TheRaceStartIsTakenOnlyFromTheMasterAndOnlyForASoo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t receiver = c.sender == 0 ? 1 : 0;
-    room.Do(receiver, [] { return test::Handler()->countdownStarted = false; });
+    room.Do(receiver, [] {
+      test::Handler()->_dropLog.Clear();  // each case's line, though they come within a window
+      return test::Handler()->countdownStarted = false;
+    });
     room.logs[receiver]->Clear();
     room.Do(c.sender, [&] {
       return mp::Network::RaiseEvent(RoomProtocol::CompetitiveStartEvent, c.content(mp::Network::Time()),
@@ -415,6 +420,18 @@ TEST(GamePlayHandlerRoomTest, WhenTheMapOwnerLeavesTheNewMastersCarOwnsTheMap) {
     const mp::NetworkView* owner = room.HandlerOf(1)->OwnerMap();
     return owner != nullptr && owner->ViewID() == annCar;
   }));
+
+  // Bo, neither the master nor the named view's owner, cannot name the map's owner.
+  const int sceneView = room.Do(1, [] { return test::Handler()->GetComponent<mp::NetworkView>()->ViewID(); });
+  room.Do(1, [&] {
+    return test::Handler()->GetComponent<mp::NetworkView>()->view()->RPC(
+        std::string(RoomProtocol::SetOwnerRpc), mp::RpcTarget::All,
+        {mp::Value(static_cast<std::int32_t>(sceneView))});
+  });
+  ASSERT_TRUE(room.games.StepUntil(
+      [&] { return room.Logged(0, "SetOwner from actor 2 naming view " + std::to_string(sceneView)); }));
+  EXPECT_EQ(room.HandlerOf(0)->OwnerMap()->ViewID(), annCar);
+  EXPECT_EQ(room.HandlerOf(1)->OwnerMap()->ViewID(), annCar);
 
   room.Do(0, [] { return mp::Network::LeaveRoom(); });
   ASSERT_TRUE(room.games.StepUntil([&] { return !bo.ownerLeft.empty(); }));

@@ -16,6 +16,8 @@
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/scene/LinesData.h"
+#include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/ai/BotPhotonRigidbodyView.h"
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
 #include "platform/multiplayer/Codec.h"
@@ -156,6 +158,44 @@ TEST_F(TrafficViewTest, AStateThatIsNoPlaceIsDroppedAndTheCarKeepsItsLast) {
   Feed(*view, TrafficState(0, last, glm::quat(0.0f, 0.0f, 2.0f, 0.0f)));
   EXPECT_NEAR(view->m_NetworkRotation.y, 1.0f, 1e-6f);
   EXPECT_NEAR(glm::length(view->m_NetworkRotation), 1.0f, 1e-6f);
+}
+
+TEST_F(TrafficViewTest, AHostileMastersStateNeverThrowsTheCarOffTheRoad) {
+  // A road of two lanes, at x = -6 and 6.
+  for (float x : {-6.0f, 6.0f}) {
+    GameObject* marker = GameObject::Create("Lane");
+    marker->transform()->SetPosition({x, 0.0f, 0.0f});
+    test::Manager()->lines.emplace_back(marker->AddComponent<LinesData>());
+  }
+  const glm::vec3 last{-5.25f, 0.5f, 12.0f};
+  Feed(*view, TrafficState(0, last));
+  Frames(1, kStep);
+  struct Case {
+    const char* name;
+    std::vector<mp::Value> state;
+  };
+  const Case cases[] = {
+      {"a velocity no car has", TrafficState(0, last, kIdentity, {0.0f, 0.0f, 3.4e38f})},
+      {"a velocity just past any car's", TrafficState(0, last, kIdentity, {0.0f, 0.0f, 101.0f})},
+      {"far along its chunk", TrafficState(0, {-5.25f, 0.5f, 1e30f})},
+      {"11 km along its chunk", TrafficState(0, {-5.25f, 0.5f, 11000.0f})},
+      {"off the lanes", TrafficState(0, {-60.0f, 0.5f, 13.0f})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(*view, c.state);
+    Frames(1, kStep);
+    ExpectNear(view->m_NetworkPosition, last);
+    EXPECT_EQ(view->NetworkVelocity, glm::vec3(0.0f));
+  }
+  EXPECT_EQ(log().Warnings().size(), 1u) << "one line for the sender in the window";
+
+  // The fastest a car goes, then silence: the glide aims at most a second ahead.
+  Feed(*view, TrafficState(0, last, kIdentity, {0.0f, 0.0f, 99.0f}));
+  Frames(200, kStep);
+  const glm::vec3 at = car->rigid->position();
+  EXPECT_TRUE(std::isfinite(at.z));
+  EXPECT_LE(at.z, last.z + 99.0f * PhotonTrafficRigidbodyView::MaxExtrapolationSeconds + 1e-2f);
 }
 
 // The owner: an offline room's master controls the scene views.
