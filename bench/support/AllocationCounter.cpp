@@ -28,8 +28,17 @@ std::atomic<bool> gMeasuring{false};
 std::atomic<int> gTraceLeft{0};
 thread_local bool tTracing = false;  // backtrace may allocate: not traced again
 
+#ifdef TARN_ALLOCATION_PRELOAD
+long long TraceAfter();
+#endif
+
 void Counted() {
+#ifdef TARN_ALLOCATION_PRELOAD
+  // A whole process has no measured window: the allocations past a count are traced.
+  if (gAllocations.fetch_add(1, std::memory_order_relaxed) == TraceAfter()) gMeasuring.store(true);
+#else
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+#endif
   if (tTracing || !gMeasuring.load(std::memory_order_relaxed) ||
       gTraceLeft.load(std::memory_order_relaxed) <= 0 || gTraceLeft.fetch_sub(1) <= 0)
     return;
@@ -105,6 +114,22 @@ long long MeasuredAllocations::Stop() {
 }  // namespace tarn::bench
 
 #ifdef TARN_ALLOCATION_PRELOAD
+namespace {
+// TARN_TRACE_AFTER=<count> with TARN_TRACE_ALLOCATIONS=<n>: the n allocations after the
+// first <count> print their call stacks (a count from a shorter run leaves start-up out).
+// Read once, before any trace: getenv does not allocate.
+long long TraceAfter() {
+  static const long long after = [] {
+    const char* text = std::getenv("TARN_TRACE_AFTER");
+    if (text == nullptr) return -1LL;
+    const char* trace = std::getenv("TARN_TRACE_ALLOCATIONS");
+    gTraceLeft.store(trace != nullptr ? std::atoi(trace) : 0);
+    return std::atoll(text);
+  }();
+  return after;
+}
+}  // namespace
+
 // Preloaded into a whole process (LD_PRELOAD), the counter tells its total at exit, to the
 // file TARN_ALLOCATION_COUNT_FILE names (appended, one number a line), else to standard error.
 namespace {
