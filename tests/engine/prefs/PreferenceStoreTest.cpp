@@ -597,8 +597,9 @@ TEST_F(PlayerPrefsTest, TheFrameAndPauseFocusLossAndQuitWaitForTheBackgroundSave
       {"quit", [&] { app().Shutdown(); }},
   };
   int base = 100;
-  for (const auto& [name, moment] : moments) {
-    SCOPED_TRACE(name);
+  for (const auto& entry : moments) {
+    SCOPED_TRACE(entry.first);
+    const std::function<void()>& moment = entry.second;
     base += 100;
     int seen = -1;
     Subscription step = app().AddFrameStep([&] {
