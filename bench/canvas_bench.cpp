@@ -22,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-#include "BenchReport.h"
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
@@ -43,6 +42,7 @@
 #include "game/vehicle/input/Kestro_Input.h"
 #include "game/vehicle/input/Kestro_Inputs.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
@@ -46,6 +45,7 @@
 #include "game/vehicle/input/Kestro_Input.h"
 #include "game/vehicle/input/Kestro_Inputs.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
 
 namespace {
 
@@ -240,13 +240,7 @@ class EffectsReporter : public tarn::bench::CarsMedianReporter {
 };
 
 void Register(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Arg(1)
-      ->Arg(10)
-      ->Arg(40)
-      ->Repetitions(3)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMicrosecond);
+  tarn::bench::RegisterCarCounts(name, fn, {1, 10, 40})->ReportAggregatesOnly(true);
 }
 
 }  // namespace

@@ -37,7 +37,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -72,6 +71,7 @@
 #include "game/vehicle/input/Kestro_Inputs.h"
 #include "platform/multiplayer/Network.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
 
 extern char** environ;
 

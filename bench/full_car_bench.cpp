@@ -33,8 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
-#include "BenchRoad.h"
 #include "engine/audio/EngineSound.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -65,12 +63,16 @@
 #include "game/vehicle/input/Kestro_Input.h"
 #include "game/vehicle/input/Kestro_Inputs.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
+#include "support/BenchRoad.h"
 
 namespace {
 
 using namespace tarn;
 using namespace tarn::engine;
 using tarn::bench::CarStart;
+using tarn::bench::FlatMesh;
+using tarn::bench::FlatTriangles;
 using tarn::bench::RoadMesh;
 using tarn::bench::RoadTriangles;
 using tarn::bench::ToBt;
@@ -140,7 +142,8 @@ class GameCarScene {
     CarObjectCanvas,  // the same with the vehicle canvas
   };
 
-  GameCarScene(int cars, Kind kind) : scope_(app_), kind_(kind) {
+  // `flat`: the flat ground of coarse cells instead of the rolling road.
+  GameCarScene(int cars, Kind kind, bool flat = false) : scope_(app_), kind_(kind) {
     logs_ = app_.logMessageReceived.Subscribe([this](LogType type, const std::string& line, const Object*) {
       if (type == LogType::Error || type == LogType::Exception) {
         ++errors_;
@@ -150,7 +153,7 @@ class GameCarScene {
     UseTheGamesSettings();
     if (kind != Kind::FullCar) BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
-    road->AddComponent<MeshCollider>()->SetSharedMesh(RoadMesh());
+    road->AddComponent<MeshCollider>()->SetSharedMesh(flat ? FlatMesh() : RoadMesh());
     inputs_ = std::make_shared<Kestro_Inputs>();
     inputs_->steerInput = kSteerInput;
     for (int i = 0; i < cars; ++i) {
@@ -298,7 +301,7 @@ class GameCarScene {
 
 class BulletScene {
  public:
-  explicit BulletScene(int cars)
+  explicit BulletScene(int cars, bool flat = false)
       : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
     {
       Application app;  // only to read the record
@@ -308,7 +311,7 @@ class BulletScene {
     }
     chassisBox_ = std::make_unique<btBoxShape>(ToBt(shape_.bodySize * 0.5f));
     world_.setGravity(btVector3(0, -9.81f, 0));
-    triangles_ = RoadTriangles();
+    triangles_ = flat ? FlatTriangles() : RoadTriangles();
     groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
     groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
     world_.addRigidBody(groundBody_.get());
@@ -425,11 +428,11 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // The game's cars of kind K and Bullet's, in alternating blocks of kBlock frames; each
 // frame timed on its own, the counting between frames left out of the time. The time
 // reported is the game's frame; the counters give Bullet's and the ratio of this run.
-template <GameCarScene::Kind K>
+template <GameCarScene::Kind K, bool Flat = false>
 void StepSideBySide(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
-  GameCarScene ours(cars, K);
-  BulletScene bullet(cars);
+  GameCarScene ours(cars, K, Flat);
+  BulletScene bullet(cars, Flat);
   for (int i = 0; i < kWarmSteps; ++i) {
     ours.Step();
     bullet.Step();
@@ -468,9 +471,10 @@ void StepSideBySide(benchmark::State& state) {
 }
 
 constexpr const char* kFullCar = "fullcar/mesh";
+constexpr const char* kFullCarFlat = "fullcar/flat";
 constexpr const char* kCarObject = "carobject/mesh";
 constexpr const char* kCarObjectNoCanvas = "carobject_nocanvas/mesh";
-constexpr double kRatioGoal = 1.5;
+constexpr double kRatioGoal = 1.3;
 constexpr double kFrameGoalUs = 1500.0;
 constexpr int kFrameGoalCars = 70;
 
@@ -490,7 +494,7 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
     std::printf("%-24s %5s %10s %10s %7s %14s %12s %12s %11s %10s\n", "kind", "cars", "ours/car",
                 "bullet/car", "ratio", "ratio range", "ours total", "allocs/frame", "shifts/frame",
                 "skid/frame");
-    for (const char* kind : {kFullCar, kCarObjectNoCanvas, kCarObject}) {
+    for (const char* kind : {kFullCar, kFullCarFlat, kCarObjectNoCanvas, kCarObject}) {
       for (const auto& [cars, us] : Medians(kind)) {
         std::printf("%-24s %5d %10.2f %10s %7s %14s %12.1f %12s %11s %10s\n", kind, cars, us / cars,
                     PerCar(Counter("bullet_us", kind), cars).c_str(),
@@ -501,8 +505,9 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
       }
     }
     std::printf("\nGoals:\n");
-    std::printf("  full car <= %.1fx Bullet's raycast car at every count, every repetition: %s\n", kRatioGoal,
-                RatioGoal(kFullCar).c_str());
+    std::printf(
+        "  full car <= %.1fx Bullet's raycast car in the median of every count: rolling road %s; flat %s\n",
+        kRatioGoal, RatioGoal(kFullCar).c_str(), RatioGoal(kFullCarFlat).c_str());
     std::printf("  %d full cars < %.1f ms per frame: %s\n", kFrameGoalCars, kFrameGoalUs / 1000.0,
                 FrameGoal(kFullCar).c_str());
     std::printf(
@@ -515,15 +520,14 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
 
  private:
   static const char* Met(bool met) { return met ? "met" : "NOT met"; }
-  // "met (1.32 / 1.41 / 1.45)": the median ratio at every count; the goal holds only if
-  // every repetition's ratio meets it.
+  // "met (1.22 / 1.25 / 1.28)": the median ratio at every count, each of which must meet it.
   std::string RatioGoal(const char* kind) {
     const ByCars& ratios = Counter("ratio", kind);
     if (ratios.empty()) return "not run";
     bool met = true;
     std::string text;
     for (const auto& [cars, ratio] : ratios) {
-      for (double r : Runs("ratio", kind, cars)) met = met && r <= kRatioGoal;
+      met = met && ratio <= kRatioGoal;
       text += (text.empty() ? "" : " / ") + Format("%.2f", ratio);
     }
     return std::string(Met(met)) + " (medians " + text + ")";
@@ -568,14 +572,9 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
 };
 
 void Register(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
-      ->Arg(1)
-      ->Arg(10)
-      ->Arg(70)
+  tarn::bench::RegisterCarCounts(name, fn, {1, 10, 70})
       ->Iterations(kMeasuredFrames / kBlock)
-      ->Repetitions(3)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
+      ->UseManualTime();
 }
 
 }  // namespace
@@ -583,6 +582,7 @@ void Register(const char* name, void (*fn)(benchmark::State&)) {
 int main(int argc, char** argv) {
   tarn::bench::ArmAllocationTrace();
   Register(kFullCar, StepSideBySide<GameCarScene::Kind::FullCar>);
+  Register(kFullCarFlat, StepSideBySide<GameCarScene::Kind::FullCar, true>);
   Register(kCarObjectNoCanvas, StepSideBySide<GameCarScene::Kind::CarObject>);
   Register(kCarObject, StepSideBySide<GameCarScene::Kind::CarObjectCanvas>);
   PerCarReporter reporter;

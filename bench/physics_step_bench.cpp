@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
-#include "BenchRoad.h"
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -31,11 +29,15 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Mesh.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
+#include "support/BenchRoad.h"
 
 namespace {
 
 using namespace tarn::engine;
 using tarn::bench::CarStart;
+using tarn::bench::FlatMesh;
+using tarn::bench::FlatTriangles;
 using tarn::bench::RoadMesh;
 using tarn::bench::RoadTriangles;
 using tarn::bench::ToBt;
@@ -62,7 +64,10 @@ constexpr float kMotor = 300.0f;     // N·m per rear wheel
 constexpr float kSteer = 14.0f;      // degrees: circles of about 10 m radius
 constexpr float kSpacing = 35.0f;    // m between the cars' circles
 
-enum class GroundKind { Mesh, Box };
+// The rolling road and the flat ground are triangle meshes alike (the headline); one
+// large box is shown beside them, though it is not like for like: Bullet sweeps its rays
+// against a box as convex casts, ours are exact ray–box tests.
+enum class GroundKind { Mesh, Flat, Box };
 
 // ---- ours ---------------------------------------------------------------------------
 
@@ -70,8 +75,8 @@ class TarnScene {
  public:
   TarnScene(GroundKind ground, int cars) : scope_(app_) {
     GameObject* road = GameObject::Create("Road");
-    if (ground == GroundKind::Mesh) {
-      road->AddComponent<MeshCollider>()->SetSharedMesh(RoadMesh());
+    if (ground != GroundKind::Box) {
+      road->AddComponent<MeshCollider>()->SetSharedMesh(ground == GroundKind::Mesh ? RoadMesh() : FlatMesh());
     } else {
       auto* box = road->AddComponent<BoxCollider>();
       box->SetCenter({0, -1, 0});
@@ -133,8 +138,8 @@ class BulletScene {
         world_(&dispatcher_, &broadphase_, &solver_, &config_),
         chassisBox_(ToBt(kBoxSize * 0.5f)) {
     world_.setGravity(btVector3(0, -9.81f, 0));
-    if (ground == GroundKind::Mesh) {
-      triangles_ = RoadTriangles();
+    if (ground != GroundKind::Box) {
+      triangles_ = ground == GroundKind::Mesh ? RoadTriangles() : FlatTriangles();
       groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
       groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
     } else {
@@ -271,13 +276,14 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
     std::printf("%-6s %5s %10s %12s %8s %22s %12s %13s\n", "ground", "cars", "ours/car", "bullet/car",
                 "ratio", "every repetition", "ours total", "allocs/frame");
     bool met = true, ran = false, noAllocations = true;
-    for (const char* ground : {"mesh", "box"}) {
+    for (const char* ground : {"mesh", "flat", "box"}) {
       const std::string name = std::string("tarn/") + ground;
+      const bool headline = std::string(ground) != "box";
       for (const auto& [cars, us] : Medians(name)) {
-        ran = true;
+        ran = ran || headline;
         std::string every;
         for (double r : Runs("ratio", name, cars)) {
-          met = met && r <= kRatioGoal;
+          met = met && (!headline || r <= kRatioGoal);
           if (!every.empty()) every += ' ';
           every += Format("%.2f", r);
         }
@@ -289,11 +295,13 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
       }
     }
     std::printf("\nGoals:\n");
-    std::printf("  ours <= %.1fx Bullet's raycast car on mesh and box, every count, every repetition: %s\n",
-                kRatioGoal,
-                !ran  ? "not run"
-                : met ? "met"
-                      : "NOT met");
+    std::printf(
+        "  ours <= %.1fx Bullet's raycast car on the rolling road and the flat ground, every count, every "
+        "repetition (the box is shown, not counted): %s\n",
+        kRatioGoal,
+        !ran  ? "not run"
+        : met ? "met"
+              : "NOT met");
     std::printf("  no allocation per frame: %s\n", !ran ? "not run" : noAllocations ? "met" : "NOT met");
   }
 
@@ -314,14 +322,10 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
 };
 
 void Register(const char* name, GroundKind ground) {
-  benchmark::RegisterBenchmark(name, StepSideBySide, ground)
-      ->Arg(1)
-      ->Arg(10)
-      ->Arg(70)
+  tarn::bench::RegisterCarCounts(name, [ground](benchmark::State& state) { StepSideBySide(state, ground); },
+                                 {1, 10, 70})
       ->Iterations(kMeasuredFrames / kBlock)
-      ->Repetitions(3)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
+      ->UseManualTime();
 }
 
 }  // namespace
@@ -329,6 +333,7 @@ void Register(const char* name, GroundKind ground) {
 int main(int argc, char** argv) {
   tarn::bench::ArmAllocationTrace();
   Register("tarn/mesh", GroundKind::Mesh);
+  Register("tarn/flat", GroundKind::Flat);
   Register("tarn/box", GroundKind::Box);
   PerCarReporter reporter;
   return tarn::bench::RunBenchmarks(argc, argv, reporter);

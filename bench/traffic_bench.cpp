@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -44,6 +43,7 @@
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/NetworkView.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchReport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// Heap allocations of a benchmark program, counted by a replaced operator new (in
-// AllocationCounter.cpp, linked into the programs that call tarn_count_allocations in
-// their bench/<topic>.cmake). A measured window counts what its frames allocate; with
-// TARN_TRACE_ALLOCATIONS=<n> set and armed, the first n allocations inside measured
-// windows print their call stacks to standard error (addresses for addr2line), to find
-// who allocates.
+// Heap allocations of a benchmark program, counted at the allocator: malloc, calloc,
+// realloc and the aligned allocations are defined in AllocationCounter.cpp (linked into
+// the programs that call tarn_count_allocations in their bench/<topic>.cmake), so
+// operator new and the C libraries' allocations are all seen. A measured window counts what its frames
+// allocate; with TARN_TRACE_ALLOCATIONS=<n> set and armed, the first n allocations inside measured windows
+// print their call stacks to standard error (addresses for addr2line), to find who allocates.
 
 namespace tarn::bench {
 

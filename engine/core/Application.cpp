@@ -17,6 +17,24 @@ namespace tarn::engine {
 namespace {
 thread_local Application* g_current = nullptr;  // which application runs on this thread
 
+// A step between frames whose saves go to the store's writer; the outermost one's end
+// waits for them, as a frame's end does.
+class BackgroundSaveStep {
+ public:
+  explicit BackgroundSaveStep(Application& app) : app_(app) { ++app_.State<BackgroundSaveSteps>().depth; }
+  ~BackgroundSaveStep() {
+    BackgroundSaveSteps& steps = app_.State<BackgroundSaveSteps>();
+    if (--steps.depth > 0 || !steps.handed) return;
+    steps.handed = false;
+    app_.prefs().Flush();
+  }
+  BackgroundSaveStep(const BackgroundSaveStep&) = delete;
+  BackgroundSaveStep& operator=(const BackgroundSaveStep&) = delete;
+
+ private:
+  Application& app_;
+};
+
 template <class Fn>
 void GuardedStep(Fn&& fn) {
   try {
@@ -90,6 +108,8 @@ void Application::Start(int firstScene) {
   Scope scope(*this);
   if (started_) return;
   started_ = true;
+  // The start's saves go to the store's writer and are on disk when it returns.
+  const BackgroundSaveStep saves(*this);
   RunStage(StartupStage::SubsystemRegistration);
   RunStage(StartupStage::BeforeSceneLoad);
   scenes_->LoadNow(firstScene, LoadSceneMode::Single);
@@ -130,8 +150,13 @@ void Application::Tick(float unscaledDt) {
   world_->RunLateUpdate();
   scheduler_->RunEndOfFrame();
   world_->FlushDestroyed(t.time);
+  // The frame's saves went to the writer thread; a frame is over once they are on disk.
+  if (prefs_) prefs_->Flush();
   inFrame_ = false;
-  scenes_->RunDeferredLoads();
+  {
+    const BackgroundSaveStep saves(*this);
+    scenes_->RunDeferredLoads();
+  }
   RunSteps(endSteps_);
 }
 

@@ -306,8 +306,10 @@ void World::DestroyAll() {
 void World::FlushDestroyed(double now) {
   // Destruction can schedule more destruction (OnDestroy destroying another object).
   for (int pass = 0; pass < 16 && !pendingDestroy_.empty(); ++pass) {
-    std::vector<Object*> due;
-    std::vector<PendingDestroy> later;
+    std::vector<Object*>& due = dueScratch_;
+    std::vector<PendingDestroy>& later = laterScratch_;
+    due.clear();
+    later.clear();
     for (auto& p : pendingDestroy_) {
       Object* target = p.target.Get();
       if (target == nullptr) continue;
@@ -317,9 +319,12 @@ void World::FlushDestroyed(double now) {
         later.push_back(p);
       }
     }
-    pendingDestroy_ = std::move(later);
+    pendingDestroy_.swap(later);
     if (due.empty()) break;
-    for (Object* target : due) {
+    // Taken out while destroying: an OnDestroy that flushes again gets a list of its own.
+    std::vector<Object*> dueNow;
+    dueNow.swap(due);
+    for (Object* target : dueNow) {
       if (!Ref<Object>(target)) continue;
       if (auto* go = dynamic_cast<GameObject*>(target)) {
         DestroyNow(*go);
@@ -327,6 +332,7 @@ void World::FlushDestroyed(double now) {
         DestroyComponentNow(*c);
       }
     }
+    dueNow.swap(dueScratch_);
   }
   Compact();
 }

@@ -82,6 +82,9 @@ class World {
     double due;
   };
   std::vector<PendingDestroy> pendingDestroy_;
+  // Kept between frames: a frame with a destruction still waiting allocates nothing.
+  std::vector<Object*> dueScratch_;
+  std::vector<PendingDestroy> laterScratch_;
   int constructionDepth_ = 0;
   int iterating_ = 0;
   bool needsCompact_ = false;

@@ -11,21 +11,22 @@ namespace tarn::engine {
 
 namespace {
 
-std::vector<ui::PointerSample> Pointers() {
-  std::vector<ui::PointerSample> out;
+// Into the input module's own list: a frame's pointers allocate nothing.
+void Pointers(std::vector<ui::PointerSample>& out) {
   ui::PointerSample mouse;
   mouse.pointerId = -1;
   mouse.position = glm::vec2(Input::mousePosition());
   mouse.held = Input::GetMouseButton(0);
   out.push_back(mouse);
-  for (const Touch& t : Input::touches()) {
+  const int touches = Input::touchCount();
+  for (int i = 0; i < touches; ++i) {
+    const Touch t = Input::GetTouch(i);
     ui::PointerSample s;
     s.pointerId = t.fingerId;
     s.position = t.position;
     s.held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
     out.push_back(s);
   }
-  return out;
 }
 
 ui::MoveDirection Move() {
@@ -43,7 +44,7 @@ bool ButtonDown(const char* name) { return InputSettings::HasAxis(name) && Input
 
 void FeedInterfaceFromInput(Application& app) {
   ui::UIInputFeed& feed = app.State<ui::UIInputFeed>();
-  feed.pointers = &Pointers;
+  feed.fillPointers = &Pointers;
   feed.move = &Move;
   feed.submit = [] { return ButtonDown("Submit"); };
   feed.cancel = [] { return ButtonDown("Cancel"); };

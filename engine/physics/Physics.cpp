@@ -153,7 +153,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
 int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction,
                              std::span<RaycastHit> results, float maxDistance, int layerMask,
                              QueryTriggerInteraction q) {
-  return CopyHits(RaycastAll(origin, direction, maxDistance, layerMask, q), results);
+  std::vector<RaycastHit>& hits = W().scratchHits();
+  W().RaycastAll(origin, direction, maxDistance, hits, Filter(layerMask, q));
+  return CopyHits(hits, results);
 }
 
 bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask,
@@ -184,7 +186,9 @@ std::vector<RaycastHit> Physics::SphereCastAll(const glm::vec3& origin, float ra
 int Physics::SphereCastNonAlloc(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                 std::span<RaycastHit> results, float maxDistance, int layerMask,
                                 QueryTriggerInteraction q) {
-  return CopyHits(SphereCastAll(origin, radius, direction, maxDistance, layerMask, q), results);
+  std::vector<RaycastHit>& hits = W().scratchHits();
+  W().SphereCastAll(origin, radius, direction, maxDistance, hits, Filter(layerMask, q));
+  return CopyHits(hits, results);
 }
 
 bool Physics::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
@@ -211,8 +215,9 @@ int Physics::BoxCastNonAlloc(const glm::vec3& center, const glm::vec3& halfExten
                              const glm::vec3& direction, std::span<RaycastHit> results,
                              const glm::quat& orientation, float maxDistance, int layerMask,
                              QueryTriggerInteraction q) {
-  return CopyHits(BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, q),
-                  results);
+  std::vector<RaycastHit>& hits = W().scratchHits();
+  W().BoxCastAll(center, halfExtents, orientation, direction, maxDistance, hits, Filter(layerMask, q));
+  return CopyHits(hits, results);
 }
 
 // ---- overlaps ----
@@ -226,7 +231,9 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
 
 int Physics::OverlapSphereNonAlloc(const glm::vec3& position, float radius, std::span<Collider*> results,
                                    int layerMask, QueryTriggerInteraction q) {
-  return CopyColliders(OverlapSphere(position, radius, layerMask, q), results);
+  std::vector<Collider*>& found = W().scratchColliders();
+  W().OverlapSphere(position, radius, found, Filter(layerMask, q));
+  return CopyColliders(found, results);
 }
 
 std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
@@ -240,7 +247,9 @@ std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::v
 int Physics::OverlapBoxNonAlloc(const glm::vec3& center, const glm::vec3& halfExtents,
                                 std::span<Collider*> results, const glm::quat& orientation, int layerMask,
                                 QueryTriggerInteraction q) {
-  return CopyColliders(OverlapBox(center, halfExtents, orientation, layerMask, q), results);
+  std::vector<Collider*>& found = W().scratchColliders();
+  W().OverlapBox(center, halfExtents, orientation, found, Filter(layerMask, q));
+  return CopyColliders(found, results);
 }
 
 bool Physics::CheckSphere(const glm::vec3& position, float radius, int layerMask, QueryTriggerInteraction q) {

@@ -147,8 +147,14 @@ class PhysicsWorld {
   struct Impl;
   Impl& impl() { return *impl_; }
 
+  // Kept between the facade's non-allocating queries, which copy out of them.
+  std::vector<RaycastHit>& scratchHits() { return scratchHits_; }
+  std::vector<Collider*>& scratchColliders() { return scratchColliders_; }
+
  private:
   std::unique_ptr<Impl> impl_;
+  std::vector<RaycastHit> scratchHits_;
+  std::vector<Collider*> scratchColliders_;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::uint64_t stepCount_ = 0;
   float lastDt_ = 0.02f;

@@ -245,20 +245,26 @@ int PhysicsWorld::SphereCastAll(const glm::vec3& origin, float radius, const glm
 }
 
 namespace {
-std::unique_ptr<btBoxShape> QueryBox(const glm::vec3& halfExtents) {
-  const glm::vec3 h = glm::max(glm::abs(halfExtents), glm::vec3(1e-4f));
-  auto box = std::make_unique<btBoxShape>(ToBt(h));
-  box->setMargin(std::min(0.01f, 0.2f * std::min({h.x, h.y, h.z})));
-  return box;
+glm::vec3 QueryHalfExtents(const glm::vec3& halfExtents) {
+  return glm::max(glm::abs(halfExtents), glm::vec3(1e-4f));
 }
+
+// A query's box lives on the stack: a sweep made every step allocates nothing.
+class QueryBox final : public btBoxShape {
+ public:
+  explicit QueryBox(const glm::vec3& halfExtents) : btBoxShape(ToBt(QueryHalfExtents(halfExtents))) {
+    const glm::vec3 h = QueryHalfExtents(halfExtents);
+    setMargin(std::min(0.01f, 0.2f * std::min({h.x, h.y, h.z})));
+  }
+};
 }  // namespace
 
 bool PhysicsWorld::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents,
                            const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit, const QueryFilter& filter) {
-  const auto box = QueryBox(halfExtents);
+  const QueryBox box(halfExtents);
   RaycastHit best;
-  const int n = impl_->Sweep(*box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter,
+  const int n = impl_->Sweep(box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter,
                              nullptr, &best);
   if (n > 0 && hit != nullptr) *hit = best;
   return n > 0;
@@ -268,8 +274,8 @@ int PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExten
                              const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
                              std::vector<RaycastHit>& hits, const QueryFilter& filter) {
   hits.clear();
-  const auto box = QueryBox(halfExtents);
-  return impl_->Sweep(*box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter, &hits,
+  const QueryBox box(halfExtents);
+  return impl_->Sweep(box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter, &hits,
                       nullptr);
 }
 
@@ -284,8 +290,8 @@ int PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExten
                              const glm::quat& orientation, std::vector<Collider*>& out,
                              const QueryFilter& filter) {
   out.clear();
-  const auto box = QueryBox(halfExtents);
-  return impl_->Overlap(*box, ToBt(center, glm::normalize(orientation)), filter, &out);
+  const QueryBox box(halfExtents);
+  return impl_->Overlap(box, ToBt(center, glm::normalize(orientation)), filter, &out);
 }
 
 bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
@@ -295,8 +301,8 @@ bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const Quer
 
 bool PhysicsWorld::CheckBox(const glm::vec3& center, const glm::vec3& halfExtents,
                             const glm::quat& orientation, const QueryFilter& filter) {
-  const auto box = QueryBox(halfExtents);
-  return impl_->Overlap(*box, ToBt(center, glm::normalize(orientation)), filter, nullptr) > 0;
+  const QueryBox box(halfExtents);
+  return impl_->Overlap(box, ToBt(center, glm::normalize(orientation)), filter, nullptr) > 0;
 }
 
 }  // namespace tarn::engine

@@ -347,7 +347,16 @@ void PhysicsWorld::Impl::Teleport(BodyRecord& b, const glm::vec3& p, const glm::
 }
 
 void PhysicsWorld::Impl::FollowBody(BodyRecord& b) {
+  if (b.triggers.empty()) return;
+  const btTransform& pose = b.body->getWorldTransform();
+  if (b.triggersPlaced && b.triggersVersion == b.frameVersion && b.triggersCount == b.triggers.size() &&
+      b.triggersPose == pose)
+    return;
   for (ColliderRecord* c : b.triggers) PlaceOwnObject(*c);
+  b.triggersPose = pose;
+  b.triggersVersion = b.frameVersion;
+  b.triggersCount = b.triggers.size();
+  b.triggersPlaced = true;
 }
 
 // ---- components entering and leaving ----

@@ -9,6 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/io/BackgroundFileWriter.h"
 #include "engine/io/DurableFile.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/json/JsonWriter.h"
@@ -97,6 +98,8 @@ PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder_(std::mo
   file_ = folder_ / kFileName;
   Load();
 }
+
+PreferenceStore::~PreferenceStore() = default;
 
 std::string PreferenceStore::Serialize(const Values& values) {
   JsonWriter w;
@@ -265,11 +268,35 @@ std::optional<PreferenceStore::Value> PreferenceStore::Get(std::string_view key)
   return it->second;
 }
 
+bool PreferenceStore::Settle(bool wait) {
+  if (!writer_) return true;
+  BackgroundFileWriter::Outcome outcome = wait ? writer_->Wait() : writer_->Poll();
+  for (const std::string& error : outcome.errors) Debug::LogError("PlayerPrefs: could not save: " + error);
+  // The newest text is what the store holds now, less what changed since: write it again.
+  if (outcome.newestFailed) dirty_ = true;
+  return outcome.errors.empty();
+}
+
+bool PreferenceStore::SaveInBackground() {
+  if (folder_.empty()) {
+    dirty_ = false;
+    return true;
+  }
+  const bool earlier = Settle(false);
+  std::error_code ec;
+  if (!dirty_ && ((writer_ && writer_->busy()) || fs::exists(file_, ec))) return earlier;
+  if (!writer_) writer_ = std::make_unique<BackgroundFileWriter>(file_);
+  writer_->Write(Serialize(values_));
+  dirty_ = false;
+  return earlier;
+}
+
 bool PreferenceStore::Save() {
   if (folder_.empty()) {
     dirty_ = false;
     return true;
   }
+  Settle(true);
   std::error_code ec;
   if (!dirty_ && fs::exists(file_, ec)) return true;
   if (auto error = ReplaceFileDurably(file_, Serialize(values_))) {
@@ -301,6 +328,13 @@ bool PlayerPrefs::SetString(std::string_view key, std::string_view value) {
 bool PlayerPrefs::HasKey(std::string_view key) { return Application::Require().prefs().HasKey(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Application::Require().prefs().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Application::Require().prefs().DeleteAll(); }
-bool PlayerPrefs::Save() { return Application::Require().prefs().Save(); }
+bool PlayerPrefs::Save() {
+  Application& app = Application::Require();
+  if (app.inFrame()) return app.prefs().SaveInBackground();
+  BackgroundSaveSteps* steps = app.FindState<BackgroundSaveSteps>();
+  if (steps == nullptr || steps->depth == 0) return app.prefs().Save();
+  steps->handed = true;
+  return app.prefs().SaveInBackground();
+}
 
 }  // namespace tarn::engine

@@ -188,9 +188,14 @@ bool EventSystem::IsPointerPressed(int pointerId) const {
 
 std::vector<int> EventSystem::pressedPointers() const {
   std::vector<int> out;
+  pressedPointers(out);
+  return out;
+}
+
+void EventSystem::pressedPointers(std::vector<int>& out) const {
+  out.clear();
   for (const auto& [id, down] : pressed_)
     if (down) out.push_back(id);
-  return out;
 }
 
 void EventSystem::UpdateCurrentRaycast(PointerEventData& data) {
@@ -379,11 +384,16 @@ void StandaloneInputModule::Update() {
   if (system == nullptr || EventSystem::current() != system) return;
   auto* feed = application()->FindState<UIInputFeed>();
   if (feed == nullptr) return;
-  if (feed->pointers) {
-    const std::vector<PointerSample> samples = feed->pointers();
-    std::vector<int> seen;
-    for (const PointerSample& s : samples) {
-      seen.push_back(s.pointerId);
+  if (feed->fillPointers || feed->pointers) {
+    if (feed->fillPointers) {
+      samples_.clear();
+      feed->fillPointers(samples_);
+    } else {
+      samples_ = feed->pointers();
+    }
+    seen_.clear();
+    for (const PointerSample& s : samples_) {
+      seen_.push_back(s.pointerId);
       const bool was = system->IsPointerPressed(s.pointerId);
       if (s.held && !was) {
         system->PointerDown(s.position, s.button, s.pointerId);
@@ -394,8 +404,9 @@ void StandaloneInputModule::Update() {
       }
     }
     // A pointer that is no longer reported was released where it last was.
-    for (int id : system->pressedPointers()) {
-      if (std::find(seen.begin(), seen.end(), id) == seen.end())
+    system->pressedPointers(pressed_);
+    for (int id : pressed_) {
+      if (std::find(seen_.begin(), seen_.end(), id) == seen_.end())
         system->PointerUp(system->GetPointerData(id).position, system->GetPointerData(id).button, id);
     }
   }

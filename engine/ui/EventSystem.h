@@ -59,6 +59,8 @@ class EventSystem : public UIBehaviour {
   PointerEventData& GetPointerData(int pointerId);
   bool IsPointerPressed(int pointerId) const;
   std::vector<int> pressedPointers() const;
+  // The same into a list the caller keeps, so a frame's look allocates nothing.
+  void pressedPointers(std::vector<int>& out) const;
 
   // ---- navigation: sent to the selection, only while navigation events are on ----
   bool SendMoveEvent(MoveDirection direction);
@@ -82,14 +84,6 @@ class EventSystem : public UIBehaviour {
   std::map<int, bool> pressed_;
 };
 
-// Runs the event system's pointer and navigation input from what the input layer
-// reports each frame (see UIInputFeed). Without a feed it does nothing.
-class StandaloneInputModule : public UIBehaviour {
- public:
-  void Update() override;
-  bool WantsFrameCallbacks() const override { return true; }
-};
-
 struct PointerSample {
   int pointerId = -1;
   glm::vec2 position{0.0F};
@@ -97,10 +91,26 @@ struct PointerSample {
   PointerEventData::InputButton button = PointerEventData::InputButton::Left;
 };
 
+// Runs the event system's pointer and navigation input from what the input layer
+// reports each frame (see UIInputFeed). Without a feed it does nothing.
+class StandaloneInputModule : public UIBehaviour {
+ public:
+  void Update() override;
+  bool WantsFrameCallbacks() const override { return true; }
+
+ private:
+  // Kept between frames: the module's look at the pointers allocates nothing.
+  std::vector<PointerSample> samples_;
+  std::vector<int> seen_;
+  std::vector<int> pressed_;
+};
+
 // What the input layer reports to the interface each frame; it fills this in the
 // application's state.
 struct UIInputFeed {
   std::function<std::vector<PointerSample>()> pointers;
+  // Fills the list with this frame's pointers; read instead of `pointers` when set.
+  std::function<void(std::vector<PointerSample>&)> fillPointers;
   std::function<MoveDirection()> move;
   std::function<bool()> submit;
   std::function<bool()> cancel;

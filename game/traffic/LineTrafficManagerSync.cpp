@@ -272,6 +272,9 @@ void LineTrafficManager::UpdateTrafficStream(float dt) {
 void LineTrafficManager::SendTrafficState() {
   const auto& pool = TrafficCars();
   const Tarn_FixFloatingOrigin* origin = OriginOf(*this);
+  // Offline the state goes to no one (the event is for the others): only the cars'
+  // chunks are brought up to date, and nothing is built.
+  const bool sent = !mp::Network::OfflineMode();
   std::vector<RoomProtocol::TrafficCarState> states;
   for (std::size_t i = 0; i < pool.size(); ++i) {
     Tarn_TrafficCar* car = pool[i].Get();
@@ -284,7 +287,7 @@ void LineTrafficManager::SendTrafficState() {
     state.heading = engine::Repeat(engine::EulerAngles(car->transform()->rotation()).y, 360.0f);
     if (const engine::Rigidbody* body = car->rigid.Get()) state.velocity = body->velocity();
     car->ChunkId = state.chunk;
-    states.push_back(state);
+    if (sent) states.push_back(state);
   }
   if (states.empty()) return;
   mp::Network::RaiseEvent(static_cast<std::uint8_t>(TrafficEventCode::UpdateTrafficTransform),

@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
@@ -80,9 +81,14 @@ void Tarn_TrafficCar::LookAhead(float dt) {
   engine::Transform* self = transform();
   const glm::vec3 position = self->position();
   engine::RaycastHit hit;
-  const bool cast =
-      engine::Physics::BoxCast(position + glm::vec3(0.0f, LookAheadHeight, 0.0f), LookAheadHalfExtents,
-                               self->forward(), hit, self->rotation(), LookAheadDistance, DetectorLayers());
+  // The car's own body is left out before the sweep: the box starts inside it, and
+  // testing that overlap was most of the cast's cost (it was never reported).
+  engine::QueryFilter filter;
+  filter.layerMask = DetectorLayers();
+  filter.ignoreBody = rigid.Get();
+  const bool cast = engine::PhysicsWorld::Get().BoxCast(position + glm::vec3(0.0f, LookAheadHeight, 0.0f),
+                                                        LookAheadHalfExtents, self->rotation(),
+                                                        self->forward(), LookAheadDistance, &hit, filter);
   // Only a body is traffic to follow: a static barrier in the lane is not.
   engine::Collider* obstacle = cast ? hit.collider() : nullptr;
   if (obstacle == nullptr || obstacle->attachedRigidbody() == nullptr) {

@@ -100,6 +100,8 @@ void Client::SerializeViews() {
   // this one, and slots a late frame missed are skipped rather than sent in a burst.
   const double behind = std::max(0.0, now - nextSerialize_);
   nextSerialize_ += period * (std::floor(behind / period + 1e-9) + 1.0);
+  // Offline, no one else is in the room: a stream would be built for nobody.
+  if (offline_) return;
   std::vector<int> mine;
   for (const auto& [id, view] : views_) {
     if (view->IsMine() && !view->observed_.empty() && view->synchronization != ViewSynchronization::Off) {

@@ -120,6 +120,12 @@ struct BodyRecord {
 
   glm::vec3 stepStartVelocity{0.0f};  // for the relative velocity of contacts
   bool needsRebuild = false;
+
+  // Where the riding triggers were last placed: a body that did not move leaves them be.
+  btTransform triggersPose = btTransform::getIdentity();
+  std::uint32_t triggersVersion = 0;
+  std::size_t triggersCount = 0;
+  bool triggersPlaced = false;
   bool warnedConcave = false;
 };
 

@@ -7,10 +7,13 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -397,6 +400,107 @@ TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
   }
 }
 
+int GenerationOf(const std::string& text) {
+  const auto values = PreferenceStore::ParseFile(text);
+  if (!values || !values->contains("gen")) return -1;
+  return std::get<int>(values->at("gen"));
+}
+
+// The same through the writer thread: the saver hands over every generation and waits
+// for the writer now and then, telling the generation it waited for. The file is whole
+// whenever it is looked at and after the kill, and holds at least that generation.
+TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterAKill) {
+  for (int round = 0; round < 2; ++round) {
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      PreferenceStore store(folder());
+      for (int gen = store.GetInt("gen") + 1;; ++gen) {
+        store.SetInt("gen", gen);
+        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        if (!store.SaveInBackground()) ::_exit(2);
+        if (gen % 40 == 0) {
+          if (!store.Flush()) ::_exit(3);
+          if (::write(told[1], &gen, sizeof gen) != static_cast<ssize_t>(sizeof gen)) ::_exit(4);
+        }
+      }
+    }
+    ::close(told[1]);
+    int flushed = 0;
+    ASSERT_EQ(::read(told[0], &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed));
+    int broken = 0;
+    std::string why;
+    for (int look = 0; look < 400; ++look)
+      if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int gen = 0; ::read(told[0], &gen, sizeof gen) == static_cast<ssize_t>(sizeof gen);) flushed = gen;
+    ::close(told[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
+    EXPECT_EQ(broken, 0) << why;
+    const std::string left = ReadText(file());
+    EXPECT_TRUE(HoldsOneGeneration(left, why)) << why;
+    EXPECT_GE(GenerationOf(left), flushed) << "a generation the writer had finished was lost";
+  }
+}
+
+TEST_F(PreferenceStoreTest, BackgroundSaveThatFailsIsToldAtTheNextSaveAndRetried) {
+  PreferenceStore store(folder());
+  store.SetInt("gen", 1);
+  ASSERT_TRUE(store.SaveInBackground());
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 1);
+
+  // No file descriptor left for the writer's temporary.
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit none = limits;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  store.SetInt("gen", 2);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const bool handed = store.SaveInBackground();
+  const bool written = store.Flush();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+  EXPECT_TRUE(handed) << "nothing had failed yet";
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(store.dirty()) << "the next save writes it again";
+  ASSERT_EQ(log_.Errors().size(), 1u);
+  EXPECT_TRUE(Contains(log_.Errors(), "PlayerPrefs: could not save")) << log_.Errors()[0];
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 1);
+
+  EXPECT_TRUE(store.SaveInBackground());
+  EXPECT_TRUE(store.Flush());
+  EXPECT_FALSE(store.dirty());
+  EXPECT_EQ(PreferenceStore(folder()).GetInt("gen"), 2);
+  EXPECT_EQ(log_.Errors().size(), 1u);
+}
+
+// A run of saves while one is being written ends as the newest text, and the synchronous
+// Save after them never lands under an older background text.
+TEST_F(PreferenceStoreTest, BackgroundSavesEndAsTheNewestAndASaveAfterThemWins) {
+  PreferenceStore store(folder());
+  for (int gen = 1; gen <= 50; ++gen) {
+    store.SetInt("gen", gen);
+    store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+    ASSERT_TRUE(store.SaveInBackground());
+  }
+  store.SetInt("gen", 51);
+  store.SetString("blob", std::string(20000 + 51 % 977, static_cast<char>('a' + 51 % 26)));
+  ASSERT_TRUE(store.Save());
+  std::string why;
+  EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
+  EXPECT_EQ(GenerationOf(ReadText(file())), 51);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(GenerationOf(ReadText(file())), 51);
+}
+
 // Two processes keep saving their own store on one folder at the same time (as two
 // launches of the game on one data folder would): each save has a temporary of its own,
 // so whenever the file is looked at it is one whole save of one of them.
@@ -459,6 +563,47 @@ TEST_F(PlayerPrefsTest, FacadeReachesTheCurrentApplicationsStoreAndQuitSaves) {
   EXPECT_TRUE(PlayerPrefs::Save());
   Restart();
   EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+}
+
+// Inside a frame the facade's save goes to the writer thread: the frame's end waits for it,
+// and so do pausing, losing focus and quitting in the middle of a frame, so what was saved
+// is on disk when each returns.
+TEST_F(PlayerPrefsTest, TheFrameAndPauseFocusLossAndQuitWaitForTheBackgroundSave) {
+  const auto onDisk = [&] { return PreferenceStore(dataPath()).GetInt("coins", -1); };
+  const auto saveTwenty = [](int base) {
+    for (int i = 0; i < 20; ++i) {
+      PlayerPrefs::SetInt("coins", base + i);
+      EXPECT_TRUE(PlayerPrefs::Save());
+    }
+  };
+  {
+    Subscription step = app().AddFrameStep([&] {
+      EXPECT_TRUE(app().inFrame());
+      saveTwenty(100);
+    });
+    Tick();
+  }
+  EXPECT_EQ(onDisk(), 119) << "the frame's end waits for its saves";
+
+  const std::vector<std::pair<const char*, std::function<void()>>> moments = {
+      {"pause", [&] { app().RaisePause(true); }},
+      {"focus loss", [&] { app().RaiseFocus(false); }},
+      {"quit", [&] { app().Shutdown(); }},
+  };
+  int base = 100;
+  for (const auto& entry : moments) {
+    SCOPED_TRACE(entry.first);
+    const std::function<void()>& moment = entry.second;
+    base += 100;
+    int seen = -1;
+    Subscription step = app().AddFrameStep([&] {
+      saveTwenty(base);
+      moment();
+      seen = onDisk();
+    });
+    Tick();
+    EXPECT_EQ(seen, base + 19);
+  }
 }
 
 TEST(PlayerPrefsWithoutApplication, Throws) { EXPECT_THROW(PlayerPrefs::GetInt("coins"), std::logic_error); }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The car benchmarks' console report plus the medians of every run, keyed by
-// benchmark name and car count, for the per-car table each one prints at the end.
+// What the car benchmarks share: their registration (one run per car count) and their
+// console report plus the medians of every run, keyed by benchmark name and car count,
+// for the per-car table each one prints at the end.
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -78,6 +80,17 @@ class CarsMedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, ByCars>> counters_;
   std::map<std::string, std::map<std::string, std::map<int, std::vector<double>>>> runs_;
 };
+
+// Registers `fn` (a function or callable taking the state) once per car count, with the
+// count as its argument, three repetitions, reported in microseconds; the caller adds
+// what differs (manual time, iterations, aggregates only).
+template <class Fn>
+benchmark::internal::Benchmark* RegisterCarCounts(const char* name, Fn&& fn,
+                                                  std::initializer_list<int> cars) {
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, std::forward<Fn>(fn));
+  for (const int n : cars) b->Arg(n);
+  return b->Repetitions(3)->Unit(benchmark::kMicrosecond);
+}
 
 // Runs the registered benchmarks with `reporter`; the body of each bench's main.
 inline int RunBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {

@@ -1,0 +1,71 @@
+#include "engine/io/BackgroundFileWriter.h"
+
+#include <utility>
+
+#include "engine/io/DurableFile.h"
+
+namespace tarn::engine {
+
+BackgroundFileWriter::BackgroundFileWriter(std::filesystem::path file) : file_(std::move(file)) {}
+
+BackgroundFileWriter::~BackgroundFileWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundFileWriter::Write(std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    next_ = std::move(text);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  wake_.notify_one();
+}
+
+BackgroundFileWriter::Outcome BackgroundFileWriter::Wait() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return !writing_ && !next_; });
+  return TakeLocked();
+}
+
+BackgroundFileWriter::Outcome BackgroundFileWriter::Poll() {
+  std::lock_guard lock(mutex_);
+  return TakeLocked();
+}
+
+bool BackgroundFileWriter::busy() const {
+  std::lock_guard lock(mutex_);
+  return writing_ || next_.has_value();
+}
+
+BackgroundFileWriter::Outcome BackgroundFileWriter::TakeLocked() {
+  // The errors are told once; a failed newest text stays failed until a later one is written.
+  Outcome taken{std::move(outcome_.errors), outcome_.newestFailed && !writing_ && !next_};
+  outcome_.errors.clear();
+  return taken;
+}
+
+void BackgroundFileWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || next_.has_value(); });
+    // Stopping still writes what is waiting.
+    if (!next_) return;
+    std::string text = std::move(*next_);
+    next_.reset();
+    writing_ = true;
+    lock.unlock();
+    std::optional<std::string> error = ReplaceFileDurably(file_, text);
+    lock.lock();
+    writing_ = false;
+    if (error) outcome_.errors.push_back(std::move(*error));
+    outcome_.newestFailed = error.has_value() && !next_;
+    if (!next_) idle_.notify_all();
+  }
+}
+
+}  // namespace tarn::engine
