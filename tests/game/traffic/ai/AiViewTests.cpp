@@ -16,7 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/scene/LinesData.h"
+#include "game/scene/road/LinesData.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/ai/BotPhotonRigidbodyView.h"
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
