@@ -355,7 +355,7 @@ TEST_F(FolderGamesClientTest, PlantedExtremesAreHeldAtTheirLimits) {
   ASSERT_EQ(opened.status, SavedGameRequestStatus::Success);
   EXPECT_EQ(a->Commit(opened.metadata, B("y")), SavedGameRequestStatus::Success);
   EXPECT_EQ(VersionOf(Account() / "rovenhale_progress.json"), std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "y");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "y");
 
   fs::remove(Account() / "rovenhale_progress.json");
   const std::string limit(FolderGamesClient::MaxDataBytes, 'z');
@@ -371,7 +371,7 @@ TEST_F(FolderGamesClientTest, PlantedExtremesAreHeldAtTheirLimits) {
   opened = a->Open(kSlot);
   ASSERT_EQ(opened.status, SavedGameRequestStatus::Success);
   EXPECT_EQ(a->Commit(opened.metadata, B("after")), SavedGameRequestStatus::Success);
-  EXPECT_EQ(Text(Account() / "rovenhale_progress.bin"), "after");
+  EXPECT_EQ(test::ReadFile(Account() / "rovenhale_progress.bin"), "after");
 
   fs::create_directories(a->unsynced);
   std::ofstream(a->unsynced / "rovenhale_progress.bin", std::ios::binary) << limit << 'z';
