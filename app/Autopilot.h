@@ -1,16 +1,22 @@
 #pragma once
 
 // The runner's driver. It plays as a person at the keyboard would: it knows the
-// lanes' centres, its own speed and what a look along the road shows (forward rays from
-// a lane's centre), and it only presses W (throttle), S (brake) and A / D (steering)
-// through the engine's input layer. It keeps a lane at a cruise speed; when what is
-// ahead in its lane is slower it moves to a neighbouring lane that is clear ahead and
-// beside it and passes close by, so the road scorer's side probe touches the passed
-// car; with no lane clear it brakes. Its lane, cruise speed and the side it tries first
-// come from a generator of its own, seeded by --seed, so the game's own random draws
-// stay as they are.
+// lanes' centres, its own speed and what a look along the road shows (rays along each
+// lane ahead of and beside the car), and it only presses W (throttle), S (brake) and
+// A / D (steering) through the engine's input layer. It holds a cruise speed in its
+// lane; when its lane is slower than the others it moves to the lane with the longest
+// free run that it can reach, through the lanes between when they are free beside it;
+// when no lane is clear it follows what is ahead. Passing a car in the next lane it
+// leans towards it, so the road scorer's side probe touches the passed car, and now
+// and then it pulls out boldly, with less room than it should leave. Its lane, cruise
+// speed, preferred side and bold moments come from a generator of its own, seeded by
+// --seed, so the game's own random draws stay as they are.
+//
+// Every gain and rate is per second: the keys are held as long as a player would hold
+// them to reach the steering, throttle and brake it wants, whatever the frame's length.
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -24,11 +30,43 @@ namespace tarn::app {
 
 class Autopilot {
  public:
-  static constexpr float MinCruiseKmh = 110.0f;
-  static constexpr float MaxCruiseKmh = 140.0f;
-  // m off the passing lane's centre, towards the passed car: the scorer's 2 m side
-  // probe from the car's centre reaches a car of 1.7 m or wider in the next lane.
-  static constexpr float PassOffset = 1.0f;
+  static constexpr float MinCruiseKmh = 120.0f;
+  static constexpr float MaxCruiseKmh = 145.0f;
+  // m off the lane's centre, towards a car being passed in the next lane: the scorer's
+  // 2 m side probe from the car's centre reaches a car of 1.7 m or wider there.
+  static constexpr float PassOffset = 0.9f;
+  static constexpr float None = std::numeric_limits<float>::infinity();
+
+  // What a look along one lane shows.
+  struct LaneView {
+    bool beside = false;     // something in the lane from behind the car up to its nose
+    float ahead = None;      // m from the nose to what is ahead in the lane
+    float closing = 0.0f;    // m/s the gap ahead shrinks by
+    float alongside = None;  // m from the car's centre to the front of a car in the lane not yet passed
+    bool under = false;      // the car's body is in the lane or crosses it on its way
+  };
+  struct Situation {
+    int lane = 0;         // the lane the driver holds
+    float offset = 0.0f;  // m the car's centre is right of that lane's centre
+    float speed = 0.0f;   // m/s
+    float cruise = 0.0f;  // m/s
+    std::vector<LaneView> lanes;
+    bool preferRight = false;  // between two equal lanes
+    bool bold = false;         // this look takes a narrower gap than a careful one would
+  };
+  struct Plan {
+    int goal = 0;        // the lane it wants
+    int next = 0;        // the lane to steer to now: the goal or the one on the way
+    bool boxed = false;  // no lane it can reach is clear: it follows what is ahead
+    float speed = 0.0f;  // m/s wanted
+    int lean = 0;        // -1 towards the lane on the left, +1 the right, 0 neither
+  };
+
+  // The choice of lane, speed and lean for one look at the road. A lane is clear when
+  // the cruise can be held in it for ClearSeconds; a farther lane is reached only
+  // through lanes free beside the car.
+  static Plan Choose(const Situation& situation);
+  static constexpr float ClearSeconds = 6.0f;
 
   explicit Autopilot(std::uint32_t seed);
 
@@ -41,30 +79,56 @@ class Autopilot {
   float cruiseKmh() const { return cruiseKmh_; }
   // A race holds the throttle down: a cruise above the car's top speed.
   void SetCruiseKmh(float kmh) { cruiseKmh_ = kmh; }
+  // Whether it now and then takes a gap it should have left (on unless switched off).
+  void SetBoldMoments(bool on) { boldMoments_ = on; }
   int lane() const { return lane_; }
-  // The lane of the car being passed, -1 while none is.
+  // The lane of the car being passed close, -1 while none is.
   int passing() const { return passing_; }
-  bool braking() const { return brake_; }
+  bool braking() const { return keys_[Brake].down; }
+  const Plan& plan() const { return plan_; }
 
  private:
+  enum Key { Throttle, Brake, Left, Right, KeyCount };
+  struct Held {
+    bool down = false;
+  };
+  // A key's axis as the player feels it: it rises while the key is held and falls back
+  // when let go, at the input's rate per second.
+  struct Axis {
+    float value = 0.0f;
+    float owed = 0.0f;  // s times axis units the axis fell short of what was wanted
+  };
   struct Look {
     bool hit = false;
     float distance = 0.0f;  // m from the ray's start
   };
-  void Hold(engine::KeyCode key, bool down);
-  // A ray along the car's heading from the lane's centre, starting `from` metres ahead
-  // of the car's origin (behind it when negative); the car's own body is not seen.
-  Look Ray(const Kestro_CarController& car, float laneX, float from, float length) const;
-  // Nothing beside the car in that lane, nor ahead within `lookAhead` of its nose.
-  bool LaneClear(const Kestro_CarController& car, float laneX, float lookAhead) const;
+  void Hold(Key key, bool down);
+  // Moves the modelled axes by what the keys did during the frame just run.
+  void Feel(float dt);
+  // Whether to hold the key that drives `axis` towards `wanted` through the next frame.
+  static bool Press(Axis& axis, float wanted, float dt);
+  void Steer(float wanted, float dt);
+  // A ray along the lane from its centre, starting `from` metres ahead of the car's
+  // origin (behind it when negative), forwards or backwards; the car's own body is not
+  // seen.
+  Look Ray(const Kestro_CarController& car, float laneX, float from, float length, bool backwards) const;
+  std::vector<LaneView> See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt);
 
   std::mt19937 random_;
   float cruiseKmh_ = MinCruiseKmh;
-  int lane_ = -1;            // index into the lanes, chosen when they are first seen
-  int passing_ = -1;         // the lane left for the pass while its car is beside
-  float lastAhead_ = -1.0f;  // m to what the lane's ray met in the last frame; below 0: nothing
-  int lastAheadLane_ = -1;
-  bool throttle_ = false, brake_ = false, left_ = false, right_ = false;
+  bool preferRight_ = false;
+  bool boldMoments_ = true;
+  int lane_ = -1;                 // index into the lanes, chosen when they are first seen
+  int passing_ = -1;              // the lane of the car leant towards
+  float boldFor_ = 0.0f;          // s left of a bold moment
+  float calmFor_ = 0.0f;          // s to the next draw of one
+  std::vector<float> lastAhead_;  // m per lane in the last frame; None: nothing
+  std::vector<float> closing_;    // m/s per lane, smoothed
+  float throttleLearnt_ = 0.5f;   // the throttle that held the cruise so far
+  Plan plan_;
+  Held keys_[KeyCount];
+  Axis steer_, throttle_, brake_;
+  int steerKey_ = 0;  // -1 A, +1 D, 0 neither, as held through the last frame
 };
 
 }  // namespace tarn::app

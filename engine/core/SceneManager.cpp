@@ -192,6 +192,9 @@ bool SceneManager::SetActiveScene(Scene scene) {
 int SceneManager::sceneCountInBuildSettings() {
   return Application::Require().scenes().sceneCountInBuildSettings();
 }
+bool SceneManager::IsInBuildSettings(int buildIndex) {
+  return Application::Require().scenes().IsRegistered(buildIndex);
+}
 int SceneManager::sceneCount() {
   return static_cast<int>(Application::Require().scenes().LoadedScenes().size());
 }

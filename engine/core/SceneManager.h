@@ -107,6 +107,8 @@ class SceneManager {
   static Scene GetActiveScene();
   static bool SetActiveScene(Scene scene);
   static int sceneCountInBuildSettings();
+  // Whether a scene is registered under the build index.
+  static bool IsInBuildSettings(int buildIndex);
   static int sceneCount();
   static Event<Scene, LoadSceneMode>& sceneLoaded();
   static Event<Scene>& sceneUnloaded();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <variant>
 
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -67,13 +69,51 @@ void CareerManagerService::Init() {
 
 CareerSaveData CareerManagerService::LoadCareerData() {
   if (!engine::PlayerPrefs::HasKey(SaveKey)) return CareerSaveData{};
-  const std::string text = engine::PlayerPrefs::GetString(SaveKey);
-  if (std::optional<CareerSaveData> stored = CareerSaveData::Parse(text)) return *stored;
-  // Kept aside before the first win overwrites it, as the owned-car list does.
-  Logger.Error("CareerSaveData is unreadable (" + text + "), kept under " + std::string(BackupKey) +
+  const std::optional<engine::PreferenceStore::Value> value =
+      engine::Application::Require().prefs().Get(SaveKey);
+  const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+  if (text != nullptr) {
+    if (std::optional<CareerSaveData> stored = CareerSaveData::Parse(*text))
+      return WithinContent(*stored, *text, true);
+  }
+  // Kept aside, as it was stored, before the first win overwrites it.
+  std::string shown;
+  if (text != nullptr) {
+    shown = *text;
+    PrefsWriteRule::WriteString(BackupKey, *text, {.synchronised = false});
+  } else if (const int* number = value ? std::get_if<int>(&*value) : nullptr) {
+    shown = "the number " + std::to_string(*number);
+    PrefsWriteRule::WriteInt(BackupKey, *number, {.synchronised = false});
+  } else if (const float* real = value ? std::get_if<float>(&*value) : nullptr) {
+    shown = "the number " + engine::FormatString("{0}", *real);
+    engine::PlayerPrefs::SetFloat(BackupKey, *real);
+    engine::PlayerPrefs::Save();
+  }
+  Logger.Error("CareerSaveData is unreadable (" + shown + "), kept under " + std::string(BackupKey) +
                "; the career starts at level 0, stage 0");
-  PrefsWriteRule::WriteString(BackupKey, text, {.synchronised = false});
   return CareerSaveData{};
+}
+
+CareerSaveData CareerManagerService::WithinContent(CareerSaveData record, std::string_view text,
+                                                   bool say) const {
+  if (!RewardController) return record;
+  const auto& table = RewardController->RewardsData().AvailableRewards();
+  const int levels = static_cast<int>(table.size());
+  CareerSaveData placed = record;
+  if (placed.currentLevel >= levels) {
+    // Past the last level: the career is complete.
+    placed.currentLevel = levels;
+    placed.currentStage = 0;
+  } else {
+    const auto& level = table[static_cast<std::size_t>(placed.currentLevel)];
+    const int stages = level ? static_cast<int>(level->stageRewards.size()) : 0;
+    placed.currentStage = std::min(placed.currentStage, std::max(0, stages - 1));
+  }
+  if (say && (placed.currentLevel != record.currentLevel || placed.currentStage != record.currentStage))
+    Logger.Warning(
+        engine::FormatString("CareerSaveData {0} lies past the career: read as level {1}, stage {2}",
+                             std::string(text), placed.currentLevel, placed.currentStage));
+  return placed;
 }
 
 std::vector<CareerLevelData> CareerManagerService::LoadLevelsConfig(const CareerSaveData& saveData) const {
@@ -169,8 +209,10 @@ void CareerManagerService::SaveCareerData() {
   if (_reloading || !ProgressModel) return;
   // A further record restored from the cloud wins over the running one.
   if (engine::PlayerPrefs::HasKey(SaveKey)) {
-    const std::optional<CareerSaveData> stored =
-        CareerSaveData::Parse(engine::PlayerPrefs::GetString(SaveKey));
+    const std::string storedText = engine::PlayerPrefs::GetString(SaveKey);
+    std::optional<CareerSaveData> stored = CareerSaveData::Parse(storedText);
+    // Compared where it lies on the ladder: a place past the content is no further.
+    if (stored) stored = WithinContent(*stored, storedText, false);
     if (stored && stored->IsLaterThan(ProgressModel->SaveData)) {
       Logger.Log(engine::FormatString(
           "Stored career record {0}/{1} is further than {2}/{3}: reloaded instead of written",
@@ -195,7 +237,7 @@ void CareerManagerService::ReloadFromPrefs() {
       Logger.Error("CareerSaveData is unreadable after the restore (" + text + "); the running career stays");
       return;
     }
-    saveData = *stored;
+    saveData = WithinContent(*stored, text, true);
   }
   _reloading = true;
   std::vector<CareerLevelData> levels = LoadLevelsConfig(saveData);

@@ -60,6 +60,10 @@ class CareerManagerService : public IService {
  private:
   void Init();
   CareerSaveData LoadCareerData();
+  // The record's place moved onto the ladder: a level past the last reads as the career
+  // complete, a stage past its level's last as that last stage; `say`: one warning
+  // naming the record.
+  CareerSaveData WithinContent(CareerSaveData record, std::string_view text, bool say) const;
   std::vector<CareerLevelData> LoadLevelsConfig(const CareerSaveData& saveData) const;
   void SetCareerBotSettings();
   void RegisterEnergy();

@@ -72,12 +72,16 @@ class Box {
 
 class AutopilotTest : public test::AppFixture {
  protected:
-  AutopilotTest() {
-    test::PrepareOfflineHighwayRun(app(), kDt);
+  AutopilotTest() { Start(kDt); }
+
+  // The Free map loaded and its run started, played at frames of `dt`.
+  void Start(float dt) {
+    dt_ = dt;
+    test::PrepareOfflineHighwayRun(app(), dt);
     engine::SceneManager::LoadScene(kFree);
     Tarn_GamePlayHandler* run = Linker::Instance()->Tarn_GamePlayHandler.Get();
-    for (int frame = 0; frame < 300 && !run->IsGameStarted(); ++frame) Tick(kDt);
-    Tick(kDt);
+    for (int frame = 0; frame < 300 && !run->IsGameStarted(); ++frame) Tick(dt);
+    Tick(dt);
     player = run->Player();
   }
 
@@ -88,21 +92,23 @@ class AutopilotTest : public test::AppFixture {
   float LaneX(int lane) { return HighwaySceneBuilder::LaneCentres[static_cast<std::size_t>(lane)]; }
   // One frame of the game, then the autopilot, as the runner plays.
   void Frame() {
-    Tick(kDt);
+    Tick(dt_);
     driver.Drive(Car(), lanes);
   }
   // Settles into its lane at its cruise speed.
   void Cruise(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) Frame();
+    for (int i = 0; i < static_cast<int>(seconds / dt_); ++i) Frame();
   }
 
   Tarn_PlayerHandler* player = nullptr;
   app::Autopilot driver{kSeed};
   std::vector<float> lanes{HighwaySceneBuilder::LaneCentres.begin(), HighwaySceneBuilder::LaneCentres.end()};
+  float dt_ = kDt;
 };
 
 TEST_F(AutopilotTest, ItPassesASlowerCarOnTheClearNextLaneCloseEnoughForANearMiss) {
   ASSERT_NE(player, nullptr);
+  driver.SetBoldMoments(false);  // a careful pass
   Cruise(12.0f);
   ASSERT_GT(Kmh(), 100.0f);
   const int lane = driver.lane();
@@ -135,6 +141,7 @@ TEST_F(AutopilotTest, ItPassesASlowerCarOnTheClearNextLaneCloseEnoughForANearMis
 
 TEST_F(AutopilotTest, ItBrakesBehindASlowerCarWhenNoNeighbouringLaneIsClear) {
   ASSERT_NE(player, nullptr);
+  driver.SetBoldMoments(false);
   Cruise(12.0f);
   const int lane = driver.lane();
   const float cruising = Kmh();
@@ -167,6 +174,231 @@ TEST_F(AutopilotTest, ItBrakesBehindASlowerCarWhenNoNeighbouringLaneIsClear) {
   EXPECT_TRUE(braked);
   EXPECT_LT(lowest, kSlowSpeed * 3.6f + 10.0f) << "down to about the speed of the car ahead";
   EXPECT_EQ(player->damage, 0.0f);
+}
+
+using Lane = app::Autopilot::LaneView;
+constexpr float kNone = app::Autopilot::None;
+
+Lane Empty() { return {}; }
+Lane Ahead(float metres, float closing) {
+  Lane lane;
+  lane.ahead = metres;
+  lane.closing = closing;
+  return lane;
+}
+Lane Beside() {
+  Lane lane;
+  lane.beside = true;
+  return lane;
+}
+Lane Alongside(float front) {
+  Lane lane;
+  lane.alongside = front;
+  return lane;
+}
+
+struct Case {
+  const char* what;
+  int lane;
+  std::vector<Lane> lanes;
+  int goal, next;
+  bool boxed;
+  int lean;
+  bool cruise;  // the cruise is kept, else it slows below its speed
+  bool preferRight = true;
+  bool bold = false;
+  float speed = 36.0f;  // m/s
+};
+
+// The planner on a four-lane road at 130 km/h with a cruise of 144 km/h.
+TEST(AutopilotPlanTest, ItChoosesLaneSpeedAndLeanAsAPlayerWould) {
+  const std::vector<Case> cases = {
+      {"an empty road: its lane at its cruise",
+       1,
+       {Empty(), Empty(), Empty(), Empty()},
+       1,
+       1,
+       false,
+       0,
+       true},
+      {"a far car closing slowly leaves the lane clear",
+       1,
+       {Empty(), Ahead(150.0f, 2.0f), Empty(), Empty()},
+       1,
+       1,
+       false,
+       0,
+       true},
+      {"a slower car ahead: the clear next lane, preferred side first",
+       1,
+       {Empty(), Ahead(60.0f, 15.0f), Empty(), Empty()},
+       2,
+       2,
+       false,
+       0,
+       true},
+      {"the other side when not preferred",
+       1,
+       {Empty(), Ahead(60.0f, 15.0f), Empty(), Empty()},
+       0,
+       0,
+       false,
+       0,
+       true,
+       false},
+      {"boxed in by a car beside: a clear farther lane through a lane with room",
+       1,
+       {Ahead(40.0f, 15.0f), Ahead(50.0f, 15.0f), Ahead(60.0f, 15.0f), Empty()},
+       3,
+       2,
+       false,
+       0,
+       true},
+      {"the farther lane behind a car alongside cannot be reached: it follows",
+       1,
+       {Ahead(40.0f, 10.0f), Ahead(40.0f, 10.0f), Beside(), Empty()},
+       1,
+       1,
+       true,
+       0,
+       false},
+      {"no lane clear: it follows what is ahead",
+       1,
+       {Ahead(30.0f, 10.0f), Ahead(40.0f, 10.0f), Ahead(35.0f, 10.0f), Ahead(30.0f, 10.0f)},
+       1,
+       1,
+       true,
+       0,
+       false},
+      {"a lane with too little room to cross is not crossed; it leans towards its car",
+       1,
+       {Ahead(30.0f, 10.0f), Ahead(50.0f, 10.0f), Ahead(15.0f, 10.0f), Empty()},
+       1,
+       1,
+       true,
+       1,
+       false},
+      {"a bold moment holds its lane until what is ahead is nearly reached",
+       1,
+       {Ahead(30.0f, 10.0f), Ahead(50.0f, 10.0f), Ahead(15.0f, 10.0f), Empty()},
+       1,
+       1,
+       false,
+       1,
+       true,
+       true,
+       true},
+      {"then crosses with less room than it should",
+       1,
+       {Ahead(30.0f, 10.0f), Ahead(5.0f, 10.0f), Ahead(15.0f, 10.0f), Empty()},
+       3,
+       2,
+       false,
+       0,
+       true,
+       true,
+       true},
+      {"a car in the next lane about to be passed: it leans towards it",
+       1,
+       {Empty(), Empty(), Ahead(20.0f, 10.0f), Empty()},
+       1,
+       1,
+       false,
+       1,
+       true},
+      {"a car alongside on the left: it leans left",
+       1,
+       {Alongside(2.0f), Empty(), Empty(), Empty()},
+       1,
+       1,
+       false,
+       -1,
+       true},
+      {"of two, the one passed first",
+       2,
+       {Empty(), Ahead(25.0f, 10.0f), Empty(), Ahead(10.0f, 10.0f)},
+       2,
+       2,
+       false,
+       1,
+       true},
+      {"a car long passed is left alone",
+       1,
+       {Alongside(-3.0f), Empty(), Empty(), Empty()},
+       1,
+       1,
+       false,
+       0,
+       true},
+      {"too slow for a near miss to count: no lean",
+       1,
+       {Empty(), Empty(), Ahead(8.0f, 5.0f), Empty()},
+       1,
+       1,
+       false,
+       0,
+       true,
+       true,
+       false,
+       15.0f},
+      {"the edge lane has one neighbour",
+       0,
+       {Ahead(60.0f, 15.0f), Empty(), Empty(), Empty()},
+       1,
+       1,
+       false,
+       0,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    app::Autopilot::Situation situation;
+    situation.lane = c.lane;
+    situation.speed = c.speed;
+    situation.cruise = 40.0f;
+    situation.lanes = c.lanes;
+    situation.preferRight = c.preferRight;
+    situation.bold = c.bold;
+    const app::Autopilot::Plan plan = app::Autopilot::Choose(situation);
+    EXPECT_EQ(plan.goal, c.goal) << c.what;
+    EXPECT_EQ(plan.next, c.next) << c.what;
+    EXPECT_EQ(plan.boxed, c.boxed) << c.what;
+    EXPECT_EQ(plan.lean, c.lean) << c.what;
+    if (c.cruise) {
+      EXPECT_FLOAT_EQ(plan.speed, situation.cruise) << c.what;
+    } else {
+      EXPECT_LT(plan.speed, c.speed) << c.what;
+    }
+  }
+}
+
+// At any frame length it keeps its lane and covers the same road: its keys are held by
+// the second, not by the frame.
+TEST_F(AutopilotTest, ItDrivesTheSameAtLongerFrames) {
+  ASSERT_NE(player, nullptr);
+  constexpr float kSeconds = 40.0f;
+  std::vector<float> distances;
+  for (float dt : {kDt, 1.0f / 30.0f, 1.0f / 20.0f, 0.1f}) {
+    SCOPED_TRACE(dt);
+    if (dt != kDt) {
+      Recreate(DefaultOptions());
+      Start(dt);
+      driver = app::Autopilot{kSeed};
+      ASSERT_NE(player, nullptr);
+    }
+    bool settled = false;
+    float worst = 0.0f;  // m off the lane's centre once in it
+    for (int frame = 0; frame < static_cast<int>(kSeconds / dt); ++frame) {
+      Frame();
+      const float off = std::abs(X() - LaneX(driver.lane()));
+      settled = settled || off < 0.3f;
+      if (settled) worst = std::max(worst, off);
+    }
+    EXPECT_TRUE(settled);
+    EXPECT_LT(worst, 1.0f);
+    distances.push_back(player->distance);
+  }
+  for (float distance : distances) EXPECT_NEAR(distance, distances.front(), distances.front() * 0.05f);
 }
 
 }  // namespace

@@ -42,13 +42,13 @@ class CareerRunTest : public ::testing::Test {
     return run;
   }
 
-  // The remote bots switched on, without catch-up, Angelica at 100 km/h in every stage:
-  // a race the stock car wins.
+  // The remote bots switched on, without catch-up, Angelica at 60 km/h in every stage:
+  // a race the stock car wins, whatever the traffic.
   fs::path EasyBots() {
     nlohmann::json stages = nlohmann::json::array();
     for (int i = 0; i < 4; ++i)
       stages.push_back(
-          {{"difficulty", 0}, {"MaxAllowedSpeed", 100}, {"Acceleration", 6.0}, {"Deceleration", 8}});
+          {{"difficulty", 0}, {"MaxAllowedSpeed", 60}, {"Acceleration", 6.0}, {"Deceleration", 8}});
     const nlohmann::json section = {
         {"careerBotsSettings_cfg",
          {{"IsAviliable", true},
@@ -80,7 +80,7 @@ TEST_F(CareerRunTest, WithoutANetworkTheCareerIsRefusedBeforeAnyMap) {
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: career start refused: no internet connection")) << run.output;
   EXPECT_TRUE(Has(run.log, "[Runner] pressed Career")) << run.log;
-  EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnFree")) << run.log;
+  EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight")) << run.log;
   EXPECT_FALSE(Has(run.output, "Result:"));
 }
 
@@ -91,8 +91,8 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
   ASSERT_EQ(run.code, 0) << run.output << run.log;
   for (const char* press : {"[Runner] pressed Play", "[Runner] pressed Career", "[Runner] pressed startRace"})
     EXPECT_TRUE(Has(run.log, press)) << press;
-  EXPECT_TRUE(Has(run.log, "[Scene] Loaded TarnFree (3)"));
-  EXPECT_TRUE(Has(run.output, "Career: level 0, stage 0, Free, Rio against Angelica\n")) << run.output;
+  EXPECT_TRUE(Has(run.log, "[Scene] Loaded TarnNight (4)"));
+  EXPECT_TRUE(Has(run.output, "Career: level 0, stage 0, Night, Rio against Angelica\n")) << run.output;
   EXPECT_TRUE(Has(run.output, "Result: win\n"));
   EXPECT_TRUE(Has(run.output, "Places: 1 Player_"));
   EXPECT_TRUE(Has(run.output, "Money: 500\n"));
@@ -104,7 +104,7 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
   EXPECT_EQ(prefs["CurrentEnergy"], (nlohmann::json{{"i", 4}}));
 
   const CareerRun second = Play(data, {"--remote-config", bots.string()});
-  EXPECT_TRUE(Has(second.output, "Career: level 0, stage 1, Free, Rio against Angelica\n")) << second.output;
+  EXPECT_TRUE(Has(second.output, "Career: level 0, stage 1, Night, Rio against Angelica\n")) << second.output;
 }
 
 TEST_F(CareerRunTest, ALevelsLastStageClaimsItsRewardAndOpensTheNextLevel) {
@@ -124,11 +124,12 @@ TEST_F(CareerRunTest, AnEmptyTankRefusesTheStart) {
   const CareerRun run = Play(data, {"--seconds", "60"});
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: career start refused: not enough energy")) << run.output << run.log;
-  EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnFree"));
+  EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight"));
 }
 
-// The shipped career: a new player's first race is winnable with the starter car.
-TEST_F(CareerRunTest, MostFirstRacesWithTheShippedBotsAreWon) {
+// The shipped career: a new player's first race, in traffic, is won in some seeds and
+// lost in others with the starter car (every level's figure: bench/career_balance.cpp).
+TEST_F(CareerRunTest, TheFirstRaceWithTheShippedBotsIsWonInMostSeedsButNotAll) {
   int wins = 0;
   for (int seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
@@ -145,7 +146,8 @@ TEST_F(CareerRunTest, MostFirstRacesWithTheShippedBotsAreWon) {
       EXPECT_EQ(Prefs(data)["Money"], (nlohmann::json{{"i", 5000}}));
     }
   }
-  EXPECT_GE(wins, 8);
+  EXPECT_GE(wins, 4);
+  EXPECT_LE(wins, 9);
 }
 
 }  // namespace

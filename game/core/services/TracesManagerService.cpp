@@ -1,7 +1,11 @@
 #include "game/core/services/TracesManagerService.h"
 
+#include <string>
+
 #include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "engine/json/JsonUtility.h"
+#include "engine/text/Format.h"
 #include "game/base/GameSections.h"
 #include "game/base/TraceData.h"
 #include "game/core/services/ServiceContext.h"
@@ -37,9 +41,21 @@ void TracesManagerService::GetConfigSettings() {
   for (const MapData& entry : *config->mapConfig_cfg) {
     for (TraceSettings& trace : data->Traces) {
       if (static_cast<int>(trace.TraceName) != entry.ID) continue;
+      const std::string key = "mapConfig_cfg ID " + std::to_string(entry.ID);
+      // Buying subtracts the price: a negative one would pay the buyer. Free (0) is fine.
+      if (entry.Price < 0) {
+        Logger.Warning(engine::FormatString("MapsSettings {0} Price {1} refused: below 0, {2} stays", key,
+                                            entry.Price, trace.cost));
+      } else {
+        trace.BuyScene = entry.Price != 0;
+        trace.cost = entry.Price;
+      }
+      // A card for a map with no scene could be chosen but never loaded.
+      if (entry.Enable && !engine::SceneManager::IsInBuildSettings(trace.SceneIndex)) {
+        Logger.Warning(engine::FormatString("MapsSettings {0} Enable ignored: the map has no scene", key));
+        continue;
+      }
       trace.CanUseMap = entry.Enable;
-      trace.BuyScene = entry.Price != 0;
-      trace.cost = entry.Price;
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "game/modes/career/CareerProgressModel.h"
 
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/json/JsonUtility.h"
@@ -9,6 +12,20 @@ namespace tarn {
 
 std::optional<CareerSaveData> CareerSaveData::Parse(std::string_view text) {
   try {
+    // Every field the game writes, of the type it writes: a record missing one, or
+    // holding a text where a number belongs, is not one of the game's.
+    const nlohmann::json json = nlohmann::json::parse(text);
+    if (!json.is_object()) return std::nullopt;
+    for (const char* place : {"currentLevel", "currentStage"}) {
+      const auto it = json.find(place);
+      if (it == json.end() || !it->is_number_integer()) return std::nullopt;
+      if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<int>::max())
+        return std::nullopt;
+      if (!it->is_number_unsigned() && it->get<std::int64_t>() < std::numeric_limits<int>::min())
+        return std::nullopt;
+    }
+    const auto state = json.find("IsCompleteState");
+    if (state == json.end() || !state->is_boolean()) return std::nullopt;
     CareerSaveData record = engine::JsonUtility::FromJson<CareerSaveData>(text);
     // A negative place would index outside the ladder.
     if (record.currentLevel < 0 || record.currentStage < 0) return std::nullopt;

@@ -73,9 +73,17 @@ void CareerRewardController::TryUpdateRewardsData(const CareersRewardsRemoteConf
         for (std::size_t i = 0; i < stage->rewards.size(); ++i) {
           RewardInfo& info = stage->rewards[i];
           if (info.Type() != RewardType::Currency) continue;
-          if (auto* currency = dynamic_cast<CurrencyReward*>(info.CachedValue().get()))
-            currency->SetAmount((*remoteLevels)[l].Rewards[s]);
-          else
+          auto* currency = dynamic_cast<CurrencyReward*>(info.CachedValue().get());
+          const int amount = (*remoteLevels)[l].Rewards[s];
+          if (currency != nullptr && amount < 0) {
+            // Paid out as it stands: a negative amount would take the player's money.
+            Logger.Warning(
+                engine::FormatString("CareersRewards careerRewards_cfg.LevelsData[{0}].Rewards[{1}] {2} "
+                                     "refused: below 0, {3} stays",
+                                     static_cast<int>(l), static_cast<int>(s), amount, currency->amount));
+          } else if (currency != nullptr) {
+            currency->SetAmount(amount);
+          } else
             Logger.Error(engine::FormatString("Reward {0} for level {1}-{2} contains invalid data!",
                                               static_cast<int>(i), static_cast<int>(l), static_cast<int>(s)));
         }

@@ -2,8 +2,10 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -90,6 +92,56 @@ TEST_F(TracesManagerTest, AnUnreadableSectionLeavesTheMapsAsAuthored) {
   RemoteConfigService::OnComplete().Invoke();
   EXPECT_TRUE(log().Contains("[Service: TracesManagerService]: Remote config MapsConfig not valid"));
   EXPECT_EQ(Map(TraceName::Sunset).cost, cost);
+}
+
+// What a remote entry may change: a price that would pay the buyer, or a map enabled
+// that has no scene to load, is refused with one warning naming it, and the authored
+// value stands.
+TEST_F(TracesManagerTest, RemoteMapValuesThatWouldBreakTheGameAreRefused) {
+  struct Case {
+    const char* what;
+    const char* section;
+    TraceName map;
+    bool sceneBuilt;  // a scene is registered under the map's build index
+    bool canUse;
+    int cost;
+    bool buy;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"a negative price", R"({"mapConfig_cfg":[{"ID":2,"Enable":true,"Price":-50000}]})", TraceName::Sunset,
+       true, true, 30000, true, "MapsSettings mapConfig_cfg ID 2 Price -50000 refused: below 0, 30000 stays"},
+      {"a price of 0 is free", R"({"mapConfig_cfg":[{"ID":2,"Enable":true,"Price":0}]})", TraceName::Sunset,
+       true, true, 0, false, ""},
+      {"a map with no scene", R"({"mapConfig_cfg":[{"ID":3,"Enable":true,"Price":100}]})", TraceName::Snow,
+       false, false, 100, true, "MapsSettings mapConfig_cfg ID 3 Enable ignored: the map has no scene"},
+      {"the same map once it has one", R"({"mapConfig_cfg":[{"ID":3,"Enable":true,"Price":100}]})",
+       TraceName::Snow, true, true, 100, true, ""},
+      {"switched off needs no scene", R"({"mapConfig_cfg":[{"ID":3,"Enable":false,"Price":100}]})",
+       TraceName::Snow, false, false, 100, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recreate(DefaultOptions());
+    Start(c.section);
+    const TraceSettings& map = Map(c.map);
+    if (c.sceneBuilt) engine::SceneManager::RegisterScene(map.SceneIndex, ToString(c.map), [] {});
+    log().Clear();
+    RemoteConfigService::OnComplete().Invoke();
+    EXPECT_EQ(map.CanUseMap, c.canUse);
+    EXPECT_EQ(map.cost, c.cost);
+    EXPECT_EQ(map.BuyScene, c.buy);
+    const std::vector<std::string> warnings = log().Warnings();
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1U);
+      EXPECT_NE(warnings.front().find(c.warning), std::string::npos) << warnings.front();
+    }
+    service.Dispose();
+    remote.Dispose();
+    ServiceLocator::Clear();
+  }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(CareerBootTest, ACareerFirstSessionRacesTheCareersMapStraightFromTheMenu)
   for (int i = 0; i < 400 && engine::SceneManager::GetActiveScene().buildIndex() == MenuScene::BuildIndex;
        ++i)
     Tick(0.05F);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex(), 3) << "level 0 races on Free";
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex(), 4) << "level 0 races on Night";
 }
 
 }  // namespace

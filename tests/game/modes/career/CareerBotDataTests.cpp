@@ -146,7 +146,7 @@ TEST_F(CareerBotDataTest, TheShippedCareerBotsCoverTenLevelsEveryCharacterAndEve
     const BotDataConfig& level = list->dataConfigs[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(static_cast<std::size_t>(level.Type), i);
-    EXPECT_EQ(level.TraceName, i % 2 == 0 ? TraceName::Free : TraceName::Night);
+    EXPECT_EQ(level.TraceName, TraceName::Night) << "a map with traffic: every seed a race of its own";
     EXPECT_EQ(level.CareerStages.size(), 4u);
     EXPECT_GT(level.Distance, 0.0f);
     EXPECT_NE(engine::Resources::LoadTemplate(level.Path), nullptr) << level.Path;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "game/core/services/ServiceContext.h"
@@ -48,7 +49,7 @@ TEST_F(CareerManagerTest, AFreshCareerStartsAtTheFirstStageAndWritesNothing) {
   EXPECT_FALSE(PlayerPrefs::HasKey(kSaved));
   EXPECT_FALSE(engine::PreferenceStore(dataPath()).HasKey(kSaved));
   EXPECT_EQ(career->CareerBotSettingsData().get(), resources->CareerBotSettingsData.get());
-  EXPECT_EQ(career->CareerBotSettingsData()->GetCurrentTrace(), TraceName::Free);
+  EXPECT_EQ(career->CareerBotSettingsData()->GetCurrentTrace(), TraceName::Night);
 }
 
 TEST_F(CareerManagerTest, AStoredPlaceBuildsTheLadderAroundIt) {
@@ -57,7 +58,7 @@ TEST_F(CareerManagerTest, AStoredPlaceBuildsTheLadderAroundIt) {
     int stage;
     bool complete;
   };
-  for (const Case c : {Case{1, 2, false}, Case{9, 3, false}, Case{10, 0, true}, Case{12, 1, true}}) {
+  for (const Case c : {Case{1, 2, false}, Case{9, 3, false}, Case{10, 0, true}}) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.stage));
     Fresh();
     // Not in the form the game writes, so a rewrite shows.
@@ -77,8 +78,52 @@ TEST_F(CareerManagerTest, AStoredPlaceBuildsTheLadderAroundIt) {
   }
 }
 
+// A place the content does not hold is moved to the nearest one it does, said once in
+// the log, and the career plays on from there.
+TEST_F(CareerManagerTest, AStoredPlacePastTheContentIsMovedOntoTheLadder) {
+  struct Case {
+    int level, stage;
+    int readLevel, readStage;
+    bool complete;
+  };
+  for (const Case c : {Case{0, 99, 0, 3, false}, Case{4, 4, 4, 3, false}, Case{10, 2, 10, 0, true},
+                       Case{12, 1, 10, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.stage));
+    Fresh();
+    const std::string text = SavedText(c.level, c.stage);
+    PlayerPrefs::SetString(kSaved, text);
+    Boot();
+    EXPECT_EQ(Model().CurrentLevel(), c.readLevel);
+    EXPECT_EQ(Model().CurrentStage(), c.readStage);
+    EXPECT_EQ(Model().IsComplete(), c.complete);
+    EXPECT_EQ(Ladder(), Ladder(c.readLevel, c.readStage));
+    EXPECT_EQ(log().Count("[Service: CareerManagerService]: CareerSaveData " + text +
+                          " lies past the career: read as level " + std::to_string(c.readLevel) + ", stage " +
+                          std::to_string(c.readStage)),
+              1U);
+    if (c.complete) {
+      EXPECT_EQ(PlayerPrefs::GetString(kSaved), SavedText(10, 0)) << "a finished career is written back";
+    } else {
+      Model().CompleteStage();
+      EXPECT_EQ(PlayerPrefs::GetString(kSaved), SavedText(c.readLevel + 1, 0)) << "the last stage won";
+    }
+  }
+}
+
+TEST_F(CareerManagerTest, AStoredValueOfAnotherTypeIsKeptAsideAsItWas) {
+  PlayerPrefs::SetInt(kSaved, 7);
+  Boot();
+  EXPECT_EQ(Ladder(), Ladder(0, 0));
+  const auto backup = app().prefs().Get(CareerManagerService::BackupKey);
+  ASSERT_TRUE(backup.has_value());
+  ASSERT_TRUE(std::holds_alternative<int>(*backup));
+  EXPECT_EQ(std::get<int>(*backup), 7);
+  EXPECT_FALSE(log().Errors().empty());
+}
+
 TEST_F(CareerManagerTest, AnUnreadableRecordIsKeptAsideAndTheCareerStartsAtTheBeginning) {
-  for (const std::string text : {"{broken", "[3]", R"({"currentLevel":-4,"currentStage":1})"}) {
+  for (const std::string text : {"{broken", "[3]", R"({"currentLevel":-4,"currentStage":1})",
+                                 R"({"currentLevel":"3","currentStage":0,"IsCompleteState":false})", "{}"}) {
     SCOPED_TRACE(text);
     Fresh();
     PlayerPrefs::SetString(kSaved, text);
@@ -269,6 +314,7 @@ TEST_F(CareerManagerTest, RemoteMoneyReplacesTheAuthoredAmountsWhereItReaches) {
     std::string section;
     std::string additional;
     std::vector<std::vector<int>> expected;  // first stage of each level
+    std::string refused = {};                // the one warning, if any
   };
   const std::vector<int> authored{500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750};
   const Case cases[] = {
@@ -280,6 +326,12 @@ TEST_F(CareerManagerTest, RemoteMoneyReplacesTheAuthoredAmountsWhereItReaches) {
        R"({"careerRewards_cfg":{"LevelsData":[]}})",
        R"({"isEnabled":false})",
        {{500, 600, 700, 800}, {750, 850, 950, 1050}, {1000, 1100, 1200, 1300}, {1250, 1350, 1450, 1550}}},
+      {"a negative amount is refused, 0 is taken",
+       R"({"careerRewards_cfg":{"LevelsData":[{"Rewards":[-100000,0,13]}]}})",
+       R"({"isEnabled":false})",
+       {{500, 0, 13, 800}},
+       "[Service: CareerManagerService]: CareersRewards careerRewards_cfg.LevelsData[0].Rewards[0] -100000 "
+       "refused: below 0, 500 stays"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,6 +351,14 @@ TEST_F(CareerManagerTest, RemoteMoneyReplacesTheAuthoredAmountsWhereItReaches) {
             l < c.expected.size() ? c.expected[l][s] : authored[l] + 100 * static_cast<int>(s);
         EXPECT_EQ(money->amount, expected) << l << "-" << s;
       }
+    }
+    const std::vector<std::string> warnings = log().Warnings();
+    const auto refusals = std::count_if(warnings.begin(), warnings.end(), [](const std::string& line) {
+      return line.find("refused") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, c.refused.empty() ? 0 : 1);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(log().Count(c.refused), 1U);
     }
     // The authored table is never changed.
     auto* authoredMoney = dynamic_cast<CurrencyReward*>(resources->CareerLevelsDatas->AvailableRewards()[0]
@@ -493,7 +553,7 @@ TEST_F(CareerManagerTest, ReloadFromPrefsTakesTheStoredRecordAndWritesNothing) {
 
 // ---- the shipped content ----
 
-TEST_F(CareerManagerTest, TheShippedCareerIsTenLevelsOfFourStagesOnFreeAndNight) {
+TEST_F(CareerManagerTest, TheShippedCareerIsTenLevelsOfFourStagesOnNight) {
   Boot();
   const CareerData& table = *resources->CareerLevelsDatas;
   ASSERT_EQ(table.AvailableRewards().size(), 10U);
@@ -513,7 +573,7 @@ TEST_F(CareerManagerTest, TheShippedCareerIsTenLevelsOfFourStagesOnFreeAndNight)
     }
     const BotDataConfig config = bots.GetBotSettings(l);
     EXPECT_EQ(static_cast<int>(config.Type), l);
-    EXPECT_EQ(config.TraceName, l % 2 == 0 ? TraceName::Free : TraceName::Night);
+    EXPECT_EQ(config.TraceName, TraceName::Night);
     EXPECT_EQ(config.CareerStages.size(), 4U);
     EXPECT_FALSE(config.Path.empty());
   }
@@ -569,7 +629,6 @@ TEST_F(CareerManagerTest, TheShippedBotsLetAStockRioWinLevelZeroAndGetFasterLeve
   const BotSettings& settings = *bots->careerBotsSettings_cfg;
   ASSERT_EQ(settings.CareerStageBotSettings.size(), 10U);
   float previousFirst = 0;
-  float lastCeiling = 0;
   for (int type = 0; type < 10; ++type) {
     SCOPED_TRACE(type);
     const HuntingBotSettingsData& bot = settings.CareerStageBotSettings[static_cast<std::size_t>(type)];
@@ -582,9 +641,13 @@ TEST_F(CareerManagerTest, TheShippedBotsLetAStockRioWinLevelZeroAndGetFasterLeve
     }
     EXPECT_GT(bot.ComplexitySettings.front().MaxAllowedSpeed, previousFirst) << "each level is faster";
     previousFirst = bot.ComplexitySettings.front().MaxAllowedSpeed;
-    lastCeiling = bot.ComplexitySettings.back().MaxAllowedSpeed * catchUp;
+    for (std::size_t s = 1; s < bot.ComplexitySettings.size(); ++s)
+      EXPECT_GT(bot.ComplexitySettings[s].MaxAllowedSpeed, bot.ComplexitySettings[s - 1].MaxAllowedSpeed)
+          << "each stage is faster";
+    // The bots race in traffic as the player does, so their speeds stay far below the
+    // cars' tops; what each level's first race gives is bench/career_balance.cpp's.
+    EXPECT_LT(bot.ComplexitySettings.back().MaxAllowedSpeed * catchUp, fastest);
   }
-  EXPECT_GT(lastCeiling, fastest) << "the last bot outruns every measured car once it catches up";
 }
 
 }  // namespace

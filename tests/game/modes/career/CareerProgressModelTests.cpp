@@ -104,8 +104,15 @@ TEST_F(CareerProgressModelTest, AStoredRecordIsReadBackOrRefused) {
   };
   const Case cases[] = {
       {R"({"currentLevel":2,"currentStage":1,"IsCompleteState":false})", true, 2, 1},
-      {R"({"currentStage":3})", true, 0, 3},
-      {"{}", true, 0, 0},
+      {R"({"currentStage":3})", false, 0, 0},
+      {"{}", false, 0, 0},
+      {R"({"currentLevel":"3","currentStage":0,"IsCompleteState":false})", false, 0, 0},
+      {R"({"currentLevel":1.5,"currentStage":0,"IsCompleteState":false})", false, 0, 0},
+      {R"({"currentLevel":1,"currentStage":null,"IsCompleteState":false})", false, 0, 0},
+      {R"({"currentLevel":1,"currentStage":0,"IsCompleteState":0})", false, 0, 0},
+      {R"({"currentLevel":1,"currentStage":0})", false, 0, 0},
+      {R"({"currentLevel":4294967296,"currentStage":0,"IsCompleteState":false})", false, 0, 0},
+      {R"({"currentLevel":99,"currentStage":99,"IsCompleteState":true})", true, 99, 99},
       {"{broken", false, 0, 0},
       {"[1,2]", false, 0, 0},
       {"", false, 0, 0},

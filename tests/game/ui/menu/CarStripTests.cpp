@@ -51,12 +51,16 @@ class CarStripTest : public test::MenuFixture {
 };
 
 TEST_F(CarStripTest, TheStripHoldsOneTilePerGarageCarInGarageOrder) {
+  // The library is loaded once per application: a name cleared here is the strip's too.
+  for (CarIconLibrary::Entry& entry : CarIconLibrary::Load()->_entries)
+    if (entry.CarKey == "Kitten") entry.DisplayName.clear();
   StartStrip();
   EXPECT_TRUE(strip->gameObject()->activeInHierarchy());
   ASSERT_EQ(strip->_items.size(), garage->VisibleCars().size());
   EXPECT_THAT(TileNames(), ElementsAreArray(VisibleNames()));
-  EXPECT_EQ(Tile("Rio")->_label->text(), "Rio") << "no display name: the key";
-  EXPECT_EQ(Tile("BMWM3")->_label->text(), "BMW M3") << "the library's name";
+  EXPECT_EQ(Tile("Kitten")->_label->text(), "Kitten") << "no display name: the key";
+  EXPECT_EQ(Tile("BMWM3")->_label->text(), "Falcon S") << "the library's name";
+  EXPECT_EQ(Tile("Rio")->_label->text(), "Sprout");
   EXPECT_EQ(Tile("Rio")->_icon->sprite()->name, "Icon_Rio");
 }
 
@@ -91,14 +95,14 @@ TEST_F(CarStripTest, ACarNotOwnedIsDimmedUnderItsBadgeUntilBought) {
 
 TEST_F(CarStripTest, TheCarInTheGarageCarriesTheMarkOwnedOrNot) {
   StartStrip();
-  EXPECT_TRUE(OnScreen("[Button] Rio ● (interactable)")) << Screen();
+  EXPECT_TRUE(OnScreen("[Button] Sprout ● (interactable)")) << Screen();
   EXPECT_TRUE(Tile("Rio")->_selectedState->activeSelf());
   EXPECT_FALSE(Tile("Rio")->_selectedLockedState->activeSelf());
 
   ShowCar("Kitten");
   Frames(60);  // centred by now
   EXPECT_TRUE(OnScreen("[Button] Kitten ● (interactable)")) << Screen();
-  EXPECT_TRUE(OnScreen("[Button] Rio (interactable)")) << Screen();
+  EXPECT_TRUE(OnScreen("[Button] Sprout (interactable)")) << Screen();
   EXPECT_FALSE(Tile("Kitten")->_selectedState->activeSelf());
   EXPECT_TRUE(Tile("Kitten")->_selectedLockedState->activeSelf());
   EXPECT_EQ(strip->_selectedIndex, 1);

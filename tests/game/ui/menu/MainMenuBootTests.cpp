@@ -37,7 +37,7 @@ TEST_F(MainMenuBootTest, AFreshInstallMeetsTheHubWithItsOwnedCarMoneyAndNickname
   const std::string screen = engine::ui::ScreenView::Render();
   for (const char* line :
        {"[Button] Play (interactable)", "[Button] Tuning (not interactable)",
-        "[Button] Settings (interactable)", "[Button] Rio ● (interactable)", "[Label] 5,000"})
+        "[Button] Settings (interactable)", "[Button] Sprout ● (interactable)", "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
   EXPECT_EQ(screen.find("●"), screen.rfind("●")) << screen;
   EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\)\n)")))

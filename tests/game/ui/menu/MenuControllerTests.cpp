@@ -65,7 +65,7 @@ TEST_F(MenuControllerTest, AFreshMenuShowsTheOwnedCarWithItsButtonsMoneyAndNickn
   const std::string screen = Screen();
   for (const char* line :
        {"[Button] Play (interactable)", "[Button] Tuning (not interactable)",
-        "[Button] Settings (interactable)", "[Button] Rio ● (interactable)", "[Label] 5,000"})
+        "[Button] Settings (interactable)", "[Button] Sprout ● (interactable)", "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
   EXPECT_EQ(screen.find("●"), screen.rfind("●")) << "one car carries the mark:\n" << screen;
   EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\)\n)")))
