@@ -68,9 +68,14 @@ class Kestro_AI : public Kestro_Component {
   bool useRaycasts = true;
   float rayInput = 0.0f;
   bool raycasting = false;
-  // pending: the stuck-car reset, which counts this time
+  bool ignoreWaypointNow = false;
+  // pending: the stuck-car reset, which counts this time and backs the car out
   float resetTime = 0.0f;
   bool reversingNow = false;
+  // pending: a chase zone, whose detector trigger collects the targets
+  engine::Ref<engine::GameObject> detector;
+  std::vector<engine::Ref<engine::GameObject>> targetsInZone;
+
   float steerInput = 0.0f, throttleInput = 0.0f, brakeInput = 0.0f, handbrakeInput = 0.0f;
   bool limitSpeed = false;
   float maximumSpeed = 100.0f;  // km/h
@@ -78,12 +83,9 @@ class Kestro_AI : public Kestro_Component {
   int lap = 0, stopLap = 10;
   bool stopAfterLap = false;
   int totalWaypointsPassed = 0;
-  float nextWaypointPassDistance = 20.0f;  // m
-  bool ignoreWaypointNow = false;
+  float nextWaypointPassDistance = 20.0f;                                                       // m
   float startChaseDistance = 300.0f, startFollowDistance = 300.0f, stopFollowDistance = 30.0f;  // m
   engine::Ref<Kestro_AIBrakeZone> brakeZone;
-  engine::Ref<engine::GameObject> detector;
-  std::vector<engine::Ref<engine::GameObject>> targetsInZone;
   engine::Ref<engine::GameObject> targetChase;
 
   Kestro_AI();

@@ -17,6 +17,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/Format.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/Image.h"
 #include "game/vehicle/Kestro_PlayerPrefsX.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/addons/Kestro_Damage.h"
@@ -24,6 +26,7 @@
 #include "game/vehicle/customization/Kestro_Customization.h"
 #include "game/vehicle/customization/Kestro_CustomizationApplier.h"
 #include "game/vehicle/customization/Kestro_CustomizationManager.h"
+#include "game/vehicle/customization/Kestro_UI_Kit.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_Levels.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_Paint.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_PaintManager.h"
@@ -858,6 +861,44 @@ TEST_F(ApplierTest, ASpoilerWithoutABodyRendererSaysSo) {
   log().Clear();
   node->SetActive(true);
   EXPECT_TRUE(log().Errors().empty()) << "index -1 paints nothing";
+}
+
+TEST_F(ApplierTest, TheKitsScreenElementsActThroughTheDeskAndTheInputManager) {
+  TestCar car = Car();
+  Kit kit = AddKit(car);
+  Kestro_CustomizationManager::Instance()->SetTarget(car.root->AddComponent<Kestro_CustomizationApplier>());
+  Kestro_SceneManager::Instance()->activePlayerVehicle = car.controller;
+  engine::GameObject* screen = engine::GameObject::Create("Showroom");
+  engine::ui::PointerEventData tap;
+  auto* color = screen->AddComponent<Kestro_UI_Color>();
+  color->_pickedColor = Kestro_UI_Color::PickedColor::Blue;
+  color->OnPointerClick(tap);
+  EXPECT_EQ(kit.BodyColor(), engine::Color(0, 0, 1, 1));
+  auto* upgrade = screen->AddComponent<Kestro_UI_Upgrade>();
+  upgrade->upgradeClass = Kestro_UI_Upgrade::UpgradeClass::Brake;
+  upgrade->OnPointerClick(tap);
+  EXPECT_EQ(kit.upgrade->brakeLevel, 1);
+  auto* spoiler = screen->AddComponent<Kestro_UI_Spoiler>();
+  spoiler->index = 1;
+  spoiler->OnPointerClick(tap);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "01");
+  auto* wheel = screen->AddComponent<Kestro_UI_Wheel>();
+  wheel->wheelIndex = 1;
+  wheel->OnPointerClick(tap);
+  EXPECT_FLOAT_EQ(car.colliders[0]->radius, 0.36f);
+
+  engine::GameObject* buttonNode = engine::GameObject::Create("ABS");
+  auto* image = buttonNode->AddComponent<engine::ui::Image>();
+  buttonNode->SetActive(false);
+  auto* button = buttonNode->AddComponent<Kestro_UI_DashboardButton>();
+  button->buttonType = Kestro_UI_DashboardButton::ButtonType::ABS;
+  button->imageOn = image;
+  buttonNode->SetActive(true);
+  const bool abs = car.stability->ABS;
+  EXPECT_EQ(image->enabled(), abs) << "follows the car's switch";
+  button->OnPointerClick(tap);
+  EXPECT_EQ(car.stability->ABS, !abs) << "the input manager's action reached the car";
+  EXPECT_EQ(image->enabled(), !abs);
 }
 
 TEST_F(ApplierTest, TheManagerFollowsTheActivePlayerCar) {
