@@ -1,5 +1,6 @@
 #include "game/vehicle/input/Kestro_Recorder.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,12 +14,44 @@
 
 namespace tarn {
 
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A stored clip replays only when each step is whole and finite: a NaN velocity would
+// wreck the car's physics.
+bool Playable(const RecordedClip& clip) {
+  if (clip.transforms.size() != clip.inputs.size() || clip.rigids.size() != clip.inputs.size()) return false;
+  for (const VehicleInput& in : clip.inputs)
+    for (float v :
+         {in.throttleInput, in.brakeInput, in.steerInput, in.handbrakeInput, in.clutchInput, in.nosInput})
+      if (!std::isfinite(v)) return false;
+  for (const VehicleTransform& t : clip.transforms)
+    if (!Finite(t.position) || !std::isfinite(t.rotation.w) || !std::isfinite(t.rotation.x) ||
+        !std::isfinite(t.rotation.y) || !std::isfinite(t.rotation.z))
+      return false;
+  for (const VehicleVelocity& r : clip.rigids)
+    if (!Finite(r.velocity) || !Finite(r.angularVelocity)) return false;
+  return true;
+}
+
+}  // namespace
+
 Kestro_Records& Kestro_Records::Instance() {
   std::shared_ptr<Kestro_Records> loaded = engine::Resources::Load<Kestro_Records>(ResourcePath);
   if (!loaded) {
     // Held under the path, so the clips saved during the run are found again.
     loaded = std::make_shared<Kestro_Records>();
     engine::Resources::Register<Kestro_Records>(ResourcePath, loaded);
+  }
+  if (!loaded->_checked) {
+    loaded->_checked = true;
+    std::erase_if(loaded->records, [](const RecordedClip& clip) {
+      if (Playable(clip)) return false;
+      engine::Debug::LogWarning("[Kestro_Records] stored record \"" + clip.recordName +
+                                "\" has uneven or non-finite steps; it is left out");
+      return true;
+    });
   }
   return *loaded;
 }

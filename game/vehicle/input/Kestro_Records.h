@@ -56,8 +56,12 @@ class Kestro_Records {
   std::vector<RecordedClip> records;
   TARN_FIELDS(records)
 
-  // The application's record, loaded once; an empty one when the asset is missing.
+  // The application's record, loaded once; an empty one when the asset is missing. A
+  // stored clip with uneven or non-finite steps is logged and left out.
   static Kestro_Records& Instance();
+
+ private:
+  bool _checked = false;
 };
 
 }  // namespace tarn

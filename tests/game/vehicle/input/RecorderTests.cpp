@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "../support/VehicleFixture.h"
+#include "engine/core/Resources.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
@@ -74,6 +77,24 @@ TEST_F(RecorderTest, PlayingWithNoClipDoesNothing) {
   EXPECT_EQ(recorder->mode, Mode::Neutral);
   EXPECT_FALSE(car.input->overrideInternalInputs);
   for (const auto& line : log().lines()) EXPECT_EQ(line.text.find("Replaying record"), std::string::npos);
+}
+
+class StoredRecordsTest : public test::AppFixture {};
+
+TEST_F(StoredRecordsTest, AClipWithUnevenOrNonFiniteStepsIsLeftOutWithAWarning) {
+  auto stored = std::make_shared<Kestro_Records>();
+  RecordedClip whole{"0_Good", {VehicleInput{}}, {VehicleTransform{}}, {VehicleVelocity{}}};
+  RecordedClip nan = whole;
+  nan.recordName = "1_Nan";
+  nan.rigids[0].velocity.y = std::numeric_limits<float>::quiet_NaN();
+  RecordedClip uneven = whole;
+  uneven.recordName = "2_Uneven";
+  uneven.transforms.clear();
+  stored->records = {whole, nan, uneven};
+  engine::Resources::Register<Kestro_Records>(Kestro_Records::ResourcePath, stored);
+  ASSERT_EQ(Kestro_Records::Instance().records.size(), 1u);
+  EXPECT_EQ(Kestro_Records::Instance().records[0].recordName, "0_Good");
+  EXPECT_EQ(log().Warnings().size(), 2u);
 }
 
 }  // namespace
