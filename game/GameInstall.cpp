@@ -25,9 +25,12 @@
 #include "game/ui/PlayMusic.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/widgets/SafeAreaService.h"
+#include "game/vehicle/addons/Kestro_TruckTrailer.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
+#include "game/vehicle/customization/Kestro_UpgradedTestCar.h"
 #include "game/vehicle/effects/Kestro_Particles.h"
 #include "game/vehicle/effects/Kestro_Skidmarks.h"
+#include "game/vehicle/hud/Kestro_Telemetry.h"
 
 namespace tarn {
 
@@ -42,6 +45,9 @@ void InstallGame(engine::Application& app) {
   EnergyPopUp::RegisterTemplate();
   Kestro_Skidmarks::InstallTemplates();
   Kestro_Particles::InstallTemplates();
+  Kestro_Telemetry::InstallTemplate();
+  RegisterTestTrailerTemplate();
+  RegisterUpgradedTestCarTemplate();
   NetworkSetup::Install(app);
   BootScene::Register();
   IntroScene::Register();

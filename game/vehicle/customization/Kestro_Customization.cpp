@@ -1,5 +1,7 @@
 #include "game/vehicle/customization/Kestro_Customization.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Format.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_PlayerPrefsX.h"
 #include "game/vehicle/Kestro_SceneManager.h"
@@ -153,6 +156,24 @@ AxleValues ReadAxle(Kestro_Axle* axle) {
   }
   return v;
 }
+
+// The stored float under the key, or `current` when there is none or the stored one
+// fails `accepts`: the save comes from outside, and a NaN spring wrecks the physics.
+float StoredFloat(const std::string& key, float current, const std::function<bool(float)>& accepts) {
+  if (!PlayerPrefs::HasKey(key)) return current;
+  const float stored = PlayerPrefs::GetFloat(key, current);
+  if (std::isfinite(stored) && accepts(stored)) return stored;
+  engine::Debug::LogWarning("[Kestro_Customization] stored " + key + " = " +
+                            engine::ToStringShortest(stored) + " is out of range; the car keeps " +
+                            engine::ToStringShortest(current));
+  return current;
+}
+
+bool AnyFinite(float /*value*/) { return true; }
+bool Camber(float v) { return v >= -90.0f && v <= 90.0f; }
+bool UnitRange(float v) { return v >= 0.0f && v <= 1.0f; }
+bool Positive(float v) { return v > 0.0f; }
+bool NotNegative(float v) { return v >= 0.0f; }
 
 }  // namespace
 
@@ -456,31 +477,31 @@ void Kestro_Customization::LoadStats(Kestro_CarController* vehicle) {
 
   // Each value defaults to the car's own, so a key saved by an older car keeps it.
   const AxleValues f = ReadAxle(car.FrontAxle()), r = ReadAxle(car.RearAxle());
-  SetFrontCambers(vehicle, PlayerPrefs::GetFloat(Key(car, "_FrontCamber"), f.camber));
-  SetRearCambers(vehicle, PlayerPrefs::GetFloat(Key(car, "_RearCamber"), r.camber));
+  SetFrontCambers(vehicle, StoredFloat(Key(car, "_FrontCamber"), f.camber, Camber));
+  SetRearCambers(vehicle, StoredFloat(Key(car, "_RearCamber"), r.camber, Camber));
   SetFrontSuspensionsDistances(vehicle,
-                               PlayerPrefs::GetFloat(Key(car, "_FrontSuspensionsDistance"), f.distance));
+                               StoredFloat(Key(car, "_FrontSuspensionsDistance"), f.distance, UnitRange));
   SetRearSuspensionsDistances(vehicle,
-                              PlayerPrefs::GetFloat(Key(car, "_RearSuspensionsDistance"), r.distance));
+                              StoredFloat(Key(car, "_RearSuspensionsDistance"), r.distance, UnitRange));
   SetFrontSuspensionsSpringForce(vehicle,
-                                 PlayerPrefs::GetFloat(Key(car, "_FrontSuspensionsSpring"), f.spring));
-  SetRearSuspensionsSpringForce(vehicle, PlayerPrefs::GetFloat(Key(car, "_RearSuspensionsSpring"), r.spring));
+                                 StoredFloat(Key(car, "_FrontSuspensionsSpring"), f.spring, Positive));
+  SetRearSuspensionsSpringForce(vehicle, StoredFloat(Key(car, "_RearSuspensionsSpring"), r.spring, Positive));
   SetFrontSuspensionsSpringDamper(vehicle,
-                                  PlayerPrefs::GetFloat(Key(car, "_FrontSuspensionsDamper"), f.damper));
+                                  StoredFloat(Key(car, "_FrontSuspensionsDamper"), f.damper, NotNegative));
   SetRearSuspensionsSpringDamper(vehicle,
-                                 PlayerPrefs::GetFloat(Key(car, "_RearSuspensionsDamper"), r.damper));
+                                 StoredFloat(Key(car, "_RearSuspensionsDamper"), r.damper, NotNegative));
   if (const Kestro_Axle* front = car.FrontAxle())
-    SetMaximumBrake(vehicle, PlayerPrefs::GetFloat(Key(car, "_MaximumBrake"), front->maxBrakeTorque));
+    SetMaximumBrake(vehicle, StoredFloat(Key(car, "_MaximumBrake"), front->maxBrakeTorque, AnyFinite));
   if (const Kestro_Engine* engine = car.Engine()) {
-    SetMaximumTorque(vehicle, PlayerPrefs::GetFloat(Key(car, "_MaximumTorque"), engine->maximumTorqueAsNM));
+    SetMaximumTorque(vehicle, StoredFloat(Key(car, "_MaximumTorque"), engine->maximumTorqueAsNM, AnyFinite));
     SetRevLimiter(vehicle, Prefs::GetBool(Key(car, "RevLimiter"), engine->engineRevLimiter));
   }
   if (const Kestro_Gearbox* gearbox = car.Gearbox())
     SetGearShiftingThreshold(
-        vehicle, PlayerPrefs::GetFloat(Key(car, "_GearShiftingThreshold"), gearbox->shiftThreshold));
+        vehicle, StoredFloat(Key(car, "_GearShiftingThreshold"), gearbox->shiftThreshold, UnitRange));
   if (const Kestro_Clutch* clutch = car.Clutch())
     SetClutchThreshold(vehicle,
-                       PlayerPrefs::GetFloat(Key(car, "_ClutchingThreshold"), clutch->clutchInertia));
+                       StoredFloat(Key(car, "_ClutchingThreshold"), clutch->clutchInertia, Positive));
   if (const Kestro_Input* input = car.Inputs()) {
     SetCounterSteering(vehicle, Prefs::GetBool(Key(car, "_CounterSteering"), input->counterSteering));
     SetSteeringLimit(vehicle, Prefs::GetBool(Key(car, "_LimitSteering"), input->steeringLimiter));

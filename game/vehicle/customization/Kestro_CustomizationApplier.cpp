@@ -39,6 +39,17 @@ Kestro_VehicleUpgrade_SirenManager* Kestro_CustomizationApplier::SirenManager() 
   return Find(_sirenManager);
 }
 
+Kestro_CustomizationApplier* Kestro_CustomizationApplier::Of(
+    const Kestro_Component& part, engine::Ref<Kestro_CustomizationApplier>& cache) {
+  if (Kestro_CustomizationApplier* cached = cache.Get()) return cached;
+  Kestro_CustomizationApplier* found = part.GetComponentInParent<Kestro_CustomizationApplier>(true);
+  if (found == nullptr)
+    if (const Kestro_CarController* car = part.CarController())
+      found = car->GetComponentInChildren<Kestro_CustomizationApplier>(true);
+  cache = found;
+  return found;
+}
+
 void Kestro_CustomizationApplier::Awake() {
   // What the editor gives a component added to a car.
   if (saveFileName.empty()) saveFileName = gameObject()->name();

@@ -39,6 +39,11 @@ class Kestro_CustomizationApplier : public Kestro_Component {
   void LoadLoadout();
   void SaveLoadout();
 
+  // The applier of the car `part` belongs to (its parents first, then the car), kept in
+  // `cache`; null when the car has none.
+  static Kestro_CustomizationApplier* Of(const Kestro_Component& part,
+                                         engine::Ref<Kestro_CustomizationApplier>& cache);
+
   void Awake() override;
   void OnEnable() override;
   bool WantsFrameCallbacks() const override { return false; }

@@ -18,6 +18,12 @@ struct Kestro_CustomizationLoadout {
   TARN_FIELDS(paint, spoiler, siren, wheel, engineLevel, handlingLevel, brakeLevel)
 
   bool operator==(const Kestro_CustomizationLoadout&) const = default;
+
+  // Whether `color` is the "not painted" mark, within a squared distance of 1e-10.
+  static bool IsUnpainted(const engine::Color& color) {
+    const float dr = color.r - 1.0f, dg = color.g - 1.0f, db = color.b - 1.0f, da = color.a;
+    return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+  }
 };
 
 }  // namespace tarn

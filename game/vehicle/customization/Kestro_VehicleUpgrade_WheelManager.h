@@ -1,25 +1,28 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "game/vehicle/Kestro_Component.h"
 
 namespace tarn {
 
-// The car's wheel upgrade (picks a model of the changeable wheels), which the
-// customisation applier initialises and the customisation manager commands; it only
-// notes what it was asked.
-// pending: the upgrade components, which bring the change of wheels
-class Kestro_VehicleUpgrade_WheelManager : public engine::Component {
- public:
-  void Initialize() { ++initializeCalls; }
-  void ChangeWheels(int wheelIndex) {
-    ++changeWheelsCalls;
-    lastWheelIndex = wheelIndex;
-  }
+class Kestro_CustomizationApplier;
 
-  int initializeCalls = 0, changeWheelsCalls = 0;
-  int lastWheelIndex = -1;
+// The car's wheel models, picked from Kestro_ChangableWheels and fitted through the
+// component set's customisation (the wheels take the model's size). The customisation
+// applier initialises it with the loadout's wheel; an index outside the list is logged
+// and ignored.
+class Kestro_VehicleUpgrade_WheelManager : public Kestro_Component {
+ public:
+  engine::Ref<Kestro_CustomizationApplier> modApplier;
+
+  void Initialize();
+  // Fits the wheel, stores the pick in the loadout and saves it.
+  void ChangeWheels(int wheelIndex);
 
   bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  bool Fit(int wheelIndex);
 };
 
 }  // namespace tarn

@@ -1,20 +1,51 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include "game/vehicle/Kestro_Component.h"
+#include "game/vehicle/input/Kestro_Inputs.h"
+#include "game/vehicle/input/Kestro_Records.h"
 
 namespace tarn {
 
-// Records and replays a car's drive: its mode switches.
-// pending: the drive recorder, which brings the clips
+// Records and replays a car's drive. Recording appends the car's inputs, pose and
+// velocities every physics step; leaving it stores the clip in Kestro_Records under
+// the number of stored clips + "_" + the car's name. A replay puts the car at the
+// clip's first pose and feeds one stored entry per physics step to the car's input
+// stage, re-applying the velocities, then returns to neutral.
 class Kestro_Recorder : public Kestro_Component {
  public:
   enum class Mode { Neutral = 0, Play = 1, Record = 2 };
+  static constexpr const char* RecordSaved = "Record saved!";
+  static constexpr const char* Replaying = "Replaying record ";
+
+  RecordedClip recorded;  // the last clip recorded, the one a replay plays
+  std::vector<VehicleInput> Inputs;
+  std::vector<VehicleTransform> Transforms;
+  std::vector<VehicleVelocity> Rigidbodies;
   Mode mode = Mode::Neutral;
 
+  Kestro_Recorder();
+  ~Kestro_Recorder() override;
+
   // Toggles between recording and neutral.
-  virtual void Record() { mode = mode == Mode::Record ? Mode::Neutral : Mode::Record; }
-  virtual void Play() { mode = Mode::Play; }
-  virtual void Stop() { mode = Mode::Neutral; }
+  virtual void Record();
+  // Replays `recorded`; with no clip it does nothing and the mode stays.
+  virtual void Play();
+  virtual void Stop();
+
+  void OnEnable() override;
+  void FixedUpdate() override;
+  void OnDisable() override;
+
+ private:
+  void SaveRecord();
+  void Capture();
+  void Feed();
+  std::shared_ptr<Kestro_Inputs> _replayInputs = std::make_shared<Kestro_Inputs>();
+  std::size_t _replayStep = 0;
 };
 
 }  // namespace tarn

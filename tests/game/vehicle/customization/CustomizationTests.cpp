@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +13,12 @@
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Format.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/Image.h"
 #include "game/vehicle/Kestro_PlayerPrefsX.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/addons/Kestro_Damage.h"
@@ -20,8 +26,13 @@
 #include "game/vehicle/customization/Kestro_Customization.h"
 #include "game/vehicle/customization/Kestro_CustomizationApplier.h"
 #include "game/vehicle/customization/Kestro_CustomizationManager.h"
+#include "game/vehicle/customization/Kestro_UI_Kit.h"
+#include "game/vehicle/customization/Kestro_VehicleUpgrade_Levels.h"
+#include "game/vehicle/customization/Kestro_VehicleUpgrade_Paint.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_PaintManager.h"
+#include "game/vehicle/customization/Kestro_VehicleUpgrade_Siren.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_SirenManager.h"
+#include "game/vehicle/customization/Kestro_VehicleUpgrade_Spoiler.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_SpoilerManager.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_UpgradeManager.h"
 #include "game/vehicle/customization/Kestro_VehicleUpgrade_WheelManager.h"
@@ -507,6 +518,52 @@ TEST_F(CustomizationTest, SavedStatsComeBackOnTheSameCarAfterARestart) {
   custom.Expect(car);
 }
 
+TEST_F(CustomizationTest, StoredValuesOutOfRangeAreRefusedOneWarningEach) {
+  TestCar car = Car();
+  const float spring = car.colliders[0]->suspensionSpring.spring, camber = car.wheels[0]->camber;
+  const float rearCamber = car.wheels[2]->camber;
+  PlayerPrefs::SetInt("TestCar_Customization", 1);
+  PlayerPrefs::SetFloat("TestCar_FrontSuspensionsSpring", std::numeric_limits<float>::quiet_NaN());
+  PlayerPrefs::SetFloat("TestCar_FrontCamber", 1e9f);
+  PlayerPrefs::SetFloat("TestCar_RearCamber", -90.0f);  // the edge is accepted
+  log().Clear();
+  C::LoadStats(car.controller);
+  EXPECT_FLOAT_EQ(car.colliders[0]->suspensionSpring.spring, spring);
+  EXPECT_FLOAT_EQ(car.colliders[1]->suspensionSpring.spring, spring);
+  EXPECT_FLOAT_EQ(car.wheels[0]->camber, camber);
+  EXPECT_NE(rearCamber, -90.0f);
+  EXPECT_FLOAT_EQ(car.wheels[2]->camber, -90.0f);
+  const std::vector<std::string> warnings = log().Warnings();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0],
+            "[Kestro_Customization] stored TestCar_FrontCamber = 1E+09 is out of range; the car keeps " +
+                engine::ToStringShortest(camber));
+  EXPECT_NE(warnings[1].find("TestCar_FrontSuspensionsSpring = NaN"), std::string::npos) << warnings[1];
+
+  struct Case {
+    const char* key;
+    float stored;
+    bool accepted;
+  };
+  // The rest of the table: each key's edges and a value just outside.
+  for (const Case& c :
+       {Case{"_FrontSuspensionsDistance", 1.0f, true}, Case{"_FrontSuspensionsDistance", 1.01f, false},
+        Case{"_RearSuspensionsDistance", -0.1f, false}, Case{"_RearSuspensionsSpring", 0.0f, false},
+        Case{"_FrontSuspensionsDamper", 0.0f, true}, Case{"_RearSuspensionsDamper", -1.0f, false},
+        Case{"_MaximumTorque", std::numeric_limits<float>::infinity(), false},
+        Case{"_MaximumBrake", 1e9f, true}, Case{"_GearShiftingThreshold", 1.5f, false},
+        Case{"_ClutchingThreshold", 0.0f, false}, Case{"_ClutchingThreshold", 0.3f, true}}) {
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("TestCar_Customization", 1);
+    PlayerPrefs::SetFloat(std::string("TestCar") + c.key, c.stored);
+    log().Clear();
+    C::LoadStats(car.controller);
+    EXPECT_EQ(log().Warnings().size(), c.accepted ? 0u : 1u) << c.key << " " << c.stored;
+  }
+  EXPECT_FLOAT_EQ(car.front->maxBrakeTorque, C::MaximumBrake)
+      << "an accepted value still meets the setter's clamp";
+}
+
 TEST_F(CustomizationTest, ResettingGivesACarTheDefaultCarsValuesAndSavesThem) {
   TestCar car = Car("Custom");
   TestCar reference = Car("Default", {20, 0, 0});
@@ -536,43 +593,119 @@ TEST_F(CustomizationTest, ResettingGivesACarTheDefaultCarsValuesAndSavesThem) {
 
 // ---- loadout, applier and manager ----
 
-struct Managers {
+// A car's upgrade kit: the five managers, the three levels, a painted body part, two
+// sirens and two paintable spoilers, all on one child node as a template carries them.
+struct Kit {
   Kestro_VehicleUpgrade_PaintManager* paint;
   Kestro_VehicleUpgrade_WheelManager* wheel;
   Kestro_VehicleUpgrade_UpgradeManager* upgrade;
   Kestro_VehicleUpgrade_SpoilerManager* spoiler;
   Kestro_VehicleUpgrade_SirenManager* siren;
+  Kestro_VehicleUpgrade_Engine* engine;
+  Kestro_VehicleUpgrade_Brake* brake;
+  Kestro_VehicleUpgrade_Handling* handling;
+  engine::MeshRenderer* body;
+  std::array<engine::GameObject*, 2> sirens, spoilers;
+  std::array<engine::MeshRenderer*, 2> spoilerBodies;
+
+  engine::Color BodyColor() const { return body->sharedMaterial()->color(); }
+  engine::Color SpoilerColor(int i) const {
+    return spoilerBodies[static_cast<std::size_t>(i)]->sharedMaterial()->color();
+  }
+  // Which of the two objects show: "10" is the first alone.
+  static std::string Shown(const std::array<engine::GameObject*, 2>& parts) {
+    return std::string(parts[0]->activeSelf() ? "1" : "0") + (parts[1]->activeSelf() ? "1" : "0");
+  }
 };
 
-class ApplierTest : public CustomizationTest {
+class ApplierTest : public WheelModelsTest {
  protected:
-  Managers AddManagers(TestCar& car) {
-    engine::GameObject* node = engine::GameObject::Create("Customization");
-    node->transform()->SetParent(car.root->transform(), false);
-    return {node->AddComponent<Kestro_VehicleUpgrade_PaintManager>(),
-            node->AddComponent<Kestro_VehicleUpgrade_WheelManager>(),
-            node->AddComponent<Kestro_VehicleUpgrade_UpgradeManager>(),
-            node->AddComponent<Kestro_VehicleUpgrade_SpoilerManager>(),
-            node->AddComponent<Kestro_VehicleUpgrade_SirenManager>()};
+  static constexpr const char* kWheel = "Test/KitWheel";
+  static constexpr engine::Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+
+  ApplierTest() {
+    auto wheels = std::make_shared<Kestro_ChangableWheels>();
+    wheels->wheels = {{"Test/Missing"}, {kWheel}};
+    engine::Resources::Register<Kestro_ChangableWheels>(Kestro_ChangableWheels::ResourcePath, wheels);
+    engine::Resources::RegisterTemplate(kWheel, [] {
+      engine::GameObject* go = engine::GameObject::Create("KitWheel");
+      go->AddComponent<engine::MeshFilter>()->SetSharedMesh(Box({0.12f, 0.36f, 0.36f}));
+      go->AddComponent<engine::MeshRenderer>();
+      return go;
+    });
   }
+
+  static engine::MeshRenderer* PaintedMesh(engine::GameObject* parent, const std::string& name) {
+    engine::GameObject* node = engine::GameObject::Create(name);
+    node->transform()->SetParent(parent->transform(), false);
+    auto* renderer = node->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterial(engine::Material::Create("Lit"));
+    renderer->sharedMaterial()->SetColor(engine::Color::white());
+    return renderer;
+  }
+
+  Kit AddKit(TestCar& car) {
+    AddModels(car);
+    engine::GameObject* node = engine::GameObject::Create("Customization");
+    node->SetActive(false);
+    node->transform()->SetParent(car.root->transform(), false);
+    Kit kit{};
+    kit.body = PaintedMesh(node, "Body");
+    node->AddComponent<Kestro_VehicleUpgrade_Paint>()->bodyRenderer = kit.body;
+    for (std::size_t i = 0; i < 2; ++i) {
+      kit.sirens[i] = engine::GameObject::Create("Siren" + std::to_string(i));
+      kit.sirens[i]->transform()->SetParent(node->transform(), false);
+      kit.sirens[i]->AddComponent<Kestro_VehicleUpgrade_Siren>();
+      kit.spoilers[i] = engine::GameObject::Create("Spoiler" + std::to_string(i));
+      kit.spoilers[i]->transform()->SetParent(node->transform(), false);
+      auto* spoiler = kit.spoilers[i]->AddComponent<Kestro_VehicleUpgrade_Spoiler>();
+      kit.spoilerBodies[i] = PaintedMesh(kit.spoilers[i], "SpoilerBody");
+      spoiler->bodyRenderer = kit.spoilerBodies[i];
+      spoiler->index = 0;
+    }
+    kit.engine = node->AddComponent<Kestro_VehicleUpgrade_Engine>();
+    kit.brake = node->AddComponent<Kestro_VehicleUpgrade_Brake>();
+    kit.handling = node->AddComponent<Kestro_VehicleUpgrade_Handling>();
+    kit.paint = node->AddComponent<Kestro_VehicleUpgrade_PaintManager>();
+    kit.wheel = node->AddComponent<Kestro_VehicleUpgrade_WheelManager>();
+    kit.upgrade = node->AddComponent<Kestro_VehicleUpgrade_UpgradeManager>();
+    kit.spoiler = node->AddComponent<Kestro_VehicleUpgrade_SpoilerManager>();
+    kit.siren = node->AddComponent<Kestro_VehicleUpgrade_SirenManager>();
+    node->SetActive(true);
+    return kit;
+  }
+
+  static float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 };
 
 TEST_F(ApplierTest, AnEnabledApplierLoadsItsLoadoutAndInitialisesEachManager) {
   Kestro_CustomizationLoadout saved;
   saved.paint = engine::Color(0.1f, 0.2f, 0.3f, 1.0f);
-  saved.spoiler = 2;
+  saved.spoiler = 1;
+  saved.siren = 0;
+  saved.wheel = 1;
   saved.engineLevel = 4;
+  saved.brakeLevel = 5;
   PlayerPrefs::SetString("TestCar", engine::JsonUtility::ToJson(saved));
   TestCar car = Car();
-  Managers m = AddManagers(car);
+  const float torque = car.engine->maximumTorqueAsNM, brake = car.front->maxBrakeTorque;
+  const float traction = car.stability->tractionHelperStrength;
+  Kit kit = AddKit(car);
   auto* applier = car.root->AddComponent<Kestro_CustomizationApplier>();
   EXPECT_EQ(applier->saveFileName, "TestCar") << "named after its car";
   EXPECT_EQ(applier->loadout, saved);
-  EXPECT_EQ(m.paint->initializeCalls, 1);
-  EXPECT_EQ(m.wheel->initializeCalls, 1);
-  EXPECT_EQ(m.upgrade->initializeCalls, 1);
-  EXPECT_EQ(m.spoiler->initializeCalls, 1);
-  EXPECT_EQ(m.siren->initializeCalls, 1);
+  // Each manager put the loadout on the car.
+  EXPECT_EQ(kit.BodyColor(), saved.paint);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "01");
+  EXPECT_EQ(Kit::Shown(kit.sirens), "10");
+  for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(car.colliders[w]->radius, 0.36f) << w;
+  EXPECT_FLOAT_EQ(kit.engine->defEngine, torque);
+  EXPECT_FLOAT_EQ(car.engine->maximumTorqueAsNM, Lerp(torque, 750.0f, 0.8f));
+  EXPECT_FLOAT_EQ(car.front->maxBrakeTorque, 6000.0f);
+  EXPECT_FLOAT_EQ(car.stability->tractionHelperStrength, traction) << "handling level 0";
+  EXPECT_EQ(kit.upgrade->engineLevel, 4);
+  EXPECT_EQ(kit.upgrade->brakeLevel, 5);
+  EXPECT_FLOAT_EQ(kit.brake->defBrake, brake);
 
   applier->loadout.wheel = 3;
   applier->loadout.brakeLevel = 2;
@@ -609,34 +742,163 @@ TEST_F(ApplierTest, AMissingOrUnreadableLoadoutGivesTheDefaultOne) {
 
 TEST_F(ApplierTest, TheManagerForwardsToItsTargetsManagers) {
   TestCar car = Car();
-  Managers m = AddManagers(car);
+  Kit kit = AddKit(car);
   auto* applier = car.root->AddComponent<Kestro_CustomizationApplier>();
+  const float torque = car.engine->maximumTorqueAsNM, brake = car.front->maxBrakeTorque;
+  const float traction = car.stability->tractionHelperStrength;
   Kestro_CustomizationManager* desk = Kestro_CustomizationManager::Instance();
   const engine::Color green(0, 1, 0, 1);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "00") << "the default loadout shows none";
+  EXPECT_EQ(kit.SpoilerColor(0), kGrey) << "not painted: the spoiler's own colour";
 
   desk->Paint(green);  // no target yet
-  EXPECT_EQ(m.paint->paintCalls, 0);
+  EXPECT_EQ(kit.BodyColor(), engine::Color::white());
   desk->SetTarget(applier);
   desk->Paint(green);
-  EXPECT_EQ(m.paint->paintCalls, 1);
-  EXPECT_EQ(m.paint->lastPaint, green);
-  EXPECT_EQ(m.spoiler->paintCalls, 0) << "spoilers are painted only when asked to be";
-  m.spoiler->paintSpoilers = true;
-  desk->Paint(green);
-  EXPECT_EQ(m.spoiler->paintCalls, 1);
-  desk->ChangeWheels(3);
-  EXPECT_EQ(m.wheel->lastWheelIndex, 3);
+  EXPECT_EQ(kit.BodyColor(), green);
+  EXPECT_EQ(applier->loadout.paint, green);
+  EXPECT_EQ(
+      engine::JsonUtility::FromJson<Kestro_CustomizationLoadout>(PlayerPrefs::GetString("TestCar")).paint,
+      green)
+      << "saved";
+  EXPECT_EQ(kit.SpoilerColor(0), kGrey) << "spoilers are painted only when asked to be";
+  kit.spoiler->paintSpoilers = true;
+  const engine::Color red(1, 0, 0, 1);
+  desk->Paint(red);
+  EXPECT_EQ(kit.SpoilerColor(0), red);
+  EXPECT_EQ(kit.SpoilerColor(1), red);
+
+  desk->ChangeWheels(1);
+  EXPECT_EQ(applier->loadout.wheel, 1);
+  for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(car.colliders[w]->radius, 0.36f) << w;
+
   desk->UpgradeSpeed();
   desk->UpgradeHandling();
   desk->UpgradeHandling();
   desk->UpgradeBrake();
-  EXPECT_EQ(m.upgrade->upgradeEngineCalls, 1);
-  EXPECT_EQ(m.upgrade->upgradeHandlingCalls, 2);
-  EXPECT_EQ(m.upgrade->upgradeBrakeCalls, 1);
-  desk->Spoiler(2);
+  EXPECT_FLOAT_EQ(car.engine->maximumTorqueAsNM, Lerp(torque, 750.0f, 0.2f));
+  EXPECT_FLOAT_EQ(car.stability->tractionHelperStrength, Lerp(traction, 0.4f, 0.4f));
+  EXPECT_FLOAT_EQ(car.front->maxBrakeTorque, Lerp(brake, 6000.0f, 0.2f));
+  EXPECT_EQ(kit.upgrade->engineLevel, 1);
+  EXPECT_EQ(kit.upgrade->handlingLevel, 2);
+  EXPECT_EQ(kit.upgrade->brakeLevel, 1);
+  EXPECT_EQ(applier->loadout.handlingLevel, 2);
+
+  desk->Spoiler(1);
   desk->Siren(1);
-  EXPECT_EQ(m.spoiler->lastSpoiler, 2);
-  EXPECT_EQ(m.siren->lastSiren, 1);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "01");
+  EXPECT_EQ(Kit::Shown(kit.sirens), "01");
+  EXPECT_EQ(applier->loadout.spoiler, 1);
+  EXPECT_EQ(applier->loadout.siren, 1);
+  desk->Spoiler(2);
+  desk->Siren(-3);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "00") << "outside the list: none";
+  EXPECT_EQ(Kit::Shown(kit.sirens), "00");
+}
+
+TEST_F(ApplierTest, LevelsRunFromTheCarsValueToTheMaximumAndRefuseLevelsOutsideTheRange) {
+  TestCar car = Car();
+  Kit kit = AddKit(car);
+  car.root->AddComponent<Kestro_CustomizationApplier>();
+  const float torque = car.engine->maximumTorqueAsNM;
+  ASSERT_LT(torque, 750.0f);
+  struct Case {
+    int level;
+    float expected;
+    std::size_t warnings;
+  };
+  log().Clear();
+  for (const Case& c : {Case{5, 750.0f, 0}, Case{0, torque, 0}, Case{3, Lerp(torque, 750.0f, 0.6f), 0},
+                        Case{6, Lerp(torque, 750.0f, 0.6f), 1}, Case{-1, Lerp(torque, 750.0f, 0.6f), 1}}) {
+    log().Clear();
+    kit.engine->UpgradeEngine(c.level);
+    EXPECT_FLOAT_EQ(car.engine->maximumTorqueAsNM, c.expected) << c.level;
+    EXPECT_EQ(log().Warnings().size(), c.warnings) << c.level;
+  }
+  EXPECT_EQ(kit.engine->EngineLevel(), 3) << "the refused levels left the previous one";
+
+  // Past the top, the manager's next step is refused too.
+  kit.brake->UpgradeBrake(5);
+  kit.upgrade->UpgradeBrake();
+  EXPECT_EQ(kit.upgrade->brakeLevel, 5);
+  EXPECT_FLOAT_EQ(car.front->maxBrakeTorque, 6000.0f);
+  kit.handling->UpgradeHandling(5);
+  EXPECT_FLOAT_EQ(car.stability->tractionHelperStrength, 0.4f);
+
+  // A stronger car is never weakened: the maximum follows the car's value up.
+  car.engine->maximumTorqueAsNM = 900.0f;
+  Step();
+  EXPECT_FLOAT_EQ(kit.engine->maxEngine, 900.0f);
+}
+
+TEST_F(ApplierTest, AStoredLevelOutsideTheRangeIsRefusedAndTheCarKeepsItsValue) {
+  Kestro_CustomizationLoadout saved;
+  saved.engineLevel = 9;
+  saved.wheel = 7;
+  PlayerPrefs::SetString("TestCar", engine::JsonUtility::ToJson(saved));
+  TestCar car = Car();
+  const float torque = car.engine->maximumTorqueAsNM, radius = car.colliders[0]->radius;
+  AddKit(car);
+  log().Clear();
+  car.root->AddComponent<Kestro_CustomizationApplier>();
+  EXPECT_FLOAT_EQ(car.engine->maximumTorqueAsNM, torque);
+  EXPECT_FLOAT_EQ(car.colliders[0]->radius, radius) << "a wheel outside the list is ignored";
+  EXPECT_EQ(log().Warnings().size(), 2u) << "the level and the wheel, one line each";
+}
+
+TEST_F(ApplierTest, ASpoilerWithoutABodyRendererSaysSo) {
+  TestCar car = Car();
+  engine::GameObject* node = engine::GameObject::Create("Spoiler");
+  node->SetActive(false);
+  node->transform()->SetParent(car.root->transform(), false);
+  auto* spoiler = node->AddComponent<Kestro_VehicleUpgrade_Spoiler>();
+  spoiler->index = 0;
+  log().Clear();
+  node->SetActive(true);
+  EXPECT_EQ(log().Errors(), std::vector<std::string>{"Body renderer of this spoiler is not selected!"});
+  node->SetActive(false);
+  spoiler->index = -1;
+  log().Clear();
+  node->SetActive(true);
+  EXPECT_TRUE(log().Errors().empty()) << "index -1 paints nothing";
+}
+
+TEST_F(ApplierTest, TheKitsScreenElementsActThroughTheDeskAndTheInputManager) {
+  TestCar car = Car();
+  Kit kit = AddKit(car);
+  Kestro_CustomizationManager::Instance()->SetTarget(car.root->AddComponent<Kestro_CustomizationApplier>());
+  Kestro_SceneManager::Instance()->activePlayerVehicle = car.controller;
+  engine::GameObject* screen = engine::GameObject::Create("Showroom");
+  engine::ui::PointerEventData tap;
+  auto* color = screen->AddComponent<Kestro_UI_Color>();
+  color->_pickedColor = Kestro_UI_Color::PickedColor::Blue;
+  color->OnPointerClick(tap);
+  EXPECT_EQ(kit.BodyColor(), engine::Color(0, 0, 1, 1));
+  auto* upgrade = screen->AddComponent<Kestro_UI_Upgrade>();
+  upgrade->upgradeClass = Kestro_UI_Upgrade::UpgradeClass::Brake;
+  upgrade->OnPointerClick(tap);
+  EXPECT_EQ(kit.upgrade->brakeLevel, 1);
+  auto* spoiler = screen->AddComponent<Kestro_UI_Spoiler>();
+  spoiler->index = 1;
+  spoiler->OnPointerClick(tap);
+  EXPECT_EQ(Kit::Shown(kit.spoilers), "01");
+  auto* wheel = screen->AddComponent<Kestro_UI_Wheel>();
+  wheel->wheelIndex = 1;
+  wheel->OnPointerClick(tap);
+  EXPECT_FLOAT_EQ(car.colliders[0]->radius, 0.36f);
+
+  engine::GameObject* buttonNode = engine::GameObject::Create("ABS");
+  auto* image = buttonNode->AddComponent<engine::ui::Image>();
+  buttonNode->SetActive(false);
+  auto* button = buttonNode->AddComponent<Kestro_UI_DashboardButton>();
+  button->buttonType = Kestro_UI_DashboardButton::ButtonType::ABS;
+  button->imageOn = image;
+  buttonNode->SetActive(true);
+  const bool abs = car.stability->ABS;
+  EXPECT_EQ(image->enabled(), abs) << "follows the car's switch";
+  button->OnPointerClick(tap);
+  EXPECT_EQ(car.stability->ABS, !abs) << "the input manager's action reached the car";
+  EXPECT_EQ(image->enabled(), !abs);
 }
 
 TEST_F(ApplierTest, TheManagerFollowsTheActivePlayerCar) {
