@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EasyBots.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
@@ -42,22 +43,7 @@ class CareerRunTest : public ::testing::Test {
     return run;
   }
 
-  // The remote bots switched on, without catch-up, Angelica at 60 km/h in every stage:
-  // a race the stock car wins, whatever the traffic.
-  fs::path EasyBots() {
-    nlohmann::json stages = nlohmann::json::array();
-    for (int i = 0; i < 4; ++i)
-      stages.push_back(
-          {{"difficulty", 0}, {"MaxAllowedSpeed", 60}, {"Acceleration", 6.0}, {"Deceleration", 8}});
-    const nlohmann::json section = {
-        {"careerBotsSettings_cfg",
-         {{"IsAviliable", true},
-          {"IsHardModeAviliable", false},
-          {"CareerStageBotSettings", {{{"BotType", 0}, {"ComplexitySettings", stages}}}}}}};
-    fs::path path = dir.path() / "easy-bots.json";
-    std::ofstream(path) << nlohmann::json{{"CareerBotsSettings", section.dump()}}.dump();
-    return path;
-  }
+  fs::path EasyBots() { return test::WriteEasyBots(dir.path()); }
 
   static nlohmann::json Prefs(const fs::path& data) {
     return nlohmann::json::parse(test::ReadFile(data / "prefs.json"), nullptr, false);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CloudFolders.h"
+#include "EasyBots.h"
 #include "game/cloud/snapshot/SavedGameSnapshot.h"
 #include "tarn_test/ChildProcess.h"
 #include "tarn_test/Process.h"
@@ -48,19 +49,7 @@ class CloudGainsProcessTest : public test::CloudFolders {
   }
 
   // The remote bots of the career tests: a race the stock car wins.
-  fs::path EasyBots() {
-    Json stages = Json::array();
-    for (int i = 0; i < 4; ++i)
-      stages.push_back(
-          {{"difficulty", 0}, {"MaxAllowedSpeed", 100}, {"Acceleration", 6.0}, {"Deceleration", 8}});
-    const Json section = {{"careerBotsSettings_cfg",
-                           {{"IsAviliable", true},
-                            {"IsHardModeAviliable", false},
-                            {"CareerStageBotSettings", {{{"BotType", 0}, {"ComplexitySettings", stages}}}}}}};
-    fs::path path = dir.path() / "easy-bots.json";
-    std::ofstream(path) << Json{{"CareerBotsSettings", section.dump()}}.dump();
-    return path;
-  }
+  fs::path EasyBots() { return test::WriteEasyBots(dir.path()); }
   // Starts a boot run of `folder` and kills it `after` later.
   void KilledAfter(const std::string& folder, std::chrono::milliseconds after) {
     const fs::path log = dir.path() / (folder + "-killed-" + std::to_string(++runs) + ".log");
