@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MenuReady.h"
+#include "PressRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -15,7 +16,6 @@
 #include "game/base/TraceData.h"
 #include "game/core/boot/Loading.h"
 #include "game/core/boot/ScriptInitialize.h"
-#include "game/core/connectivity/ConnectionFailPanel.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/TracesManagerService.h"
@@ -62,9 +62,9 @@ FreeRoamRun::~FreeRoamRun() {
 }
 
 void FreeRoamRun::StartPressing() {
-  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Play", "Offline"});
-  const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
-  if (panel != nullptr && panel->IsShown()) presser_->PressFirst("Close");
+  // By object name, so every language of the menu plays alike.
+  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", "OfflineBtn"});
+  if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
   pressStep_ = PressStep::ToMap;
   phase_ = Phase::PressingMenu;
 }
@@ -95,7 +95,7 @@ void FreeRoamRun::Press() {
         if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
           selection->SelectRewardedCar(carKey_);
       }
-      presser_->PressNext("Create");
+      presser_->PressNext("CreateBtn");
       pressStep_ = PressStep::Create;
       break;
     }
@@ -187,7 +187,7 @@ bool FreeRoamRun::Settled() const {
 
 int FreeRoamRun::Finish(End end) {
   engine::Application::Scope scope(app_);
-  if (presser_ != nullptr && !failed()) {
+  if (presser_ != nullptr && !failed() && end != End::Interrupted) {
     presser_->GiveUp();
     error_ = presser_->error();
   }
@@ -199,7 +199,7 @@ int FreeRoamRun::Finish(End end) {
   if (car != nullptr && drove_) Status(*car);
   std::cout << "Free roam: " << ToString(map_);
   if (!drove_) {
-    std::cout << "\nEnded: no car" << std::endl;
+    std::cout << "\nEnded: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
   std::cout << ", " << drivenKey_ << "\n";
@@ -216,7 +216,10 @@ int FreeRoamRun::Finish(End end) {
             << "Near misses: " << (handler != nullptr ? handler->nearMisses : 0) << "\n"
             << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
             << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
-  const char* how = end == End::Crashed ? "crashed" : end == End::GameQuit ? "the game quit" : "time up";
+  const char* how = end == End::Crashed       ? "crashed"
+                    : end == End::GameQuit    ? "the game quit"
+                    : end == End::Interrupted ? "interrupted"
+                                              : "time up";
   std::cout << "Ended: " << how << std::endl;
   return 0;
 }

@@ -79,7 +79,7 @@ TEST_F(CareerRunTest, WithoutANetworkTheCareerIsRefusedBeforeAnyMap) {
   const CareerRun run = Play(data, {"--probe-urls", "none", "--seconds", "60"});
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: career start refused: no internet connection")) << run.output;
-  EXPECT_TRUE(Has(run.log, "[Runner] pressed Career")) << run.log;
+  EXPECT_TRUE(Has(run.log, "[Runner] pressed CareerModeBtn")) << run.log;
   EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight")) << run.log;
   EXPECT_FALSE(Has(run.output, "Result:"));
 }
@@ -89,7 +89,8 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
   const fs::path bots = EasyBots();
   const CareerRun run = Play(data, {"--remote-config", bots.string()});
   ASSERT_EQ(run.code, 0) << run.output << run.log;
-  for (const char* press : {"[Runner] pressed Play", "[Runner] pressed Career", "[Runner] pressed startRace"})
+  for (const char* press :
+       {"[Runner] pressed PlayBtn", "[Runner] pressed CareerModeBtn", "[Runner] pressed startRace"})
     EXPECT_TRUE(Has(run.log, press)) << press;
   EXPECT_TRUE(Has(run.log, "[Scene] Loaded TarnNight (4)"));
   EXPECT_TRUE(Has(run.output, "Career: level 0, stage 0, Night, Rio against Angelica\n")) << run.output;
