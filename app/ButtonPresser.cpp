@@ -74,6 +74,7 @@ ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
   target.control = found->object.Get();
   target.point = found->point;
   target.option = found->option;
+  target.chosen = found->selected || found->state == "on" || found->state == "chosen";
   const auto* selectable = target.control->GetComponent<engine::ui::Selectable>();
   if ((selectable != nullptr && !selectable->IsInteractable()) || found->state == "not interactable" ||
       found->state.ends_with(", not interactable")) {
@@ -132,14 +133,14 @@ bool ButtonPresser::Tap(const std::string& name) {
     awaiting_->repeated = true;
     awaiting_->screenBefore = before;
   } else {
-    awaiting_ = Awaiting{name, before, false};
+    awaiting_ = Awaiting{name, before, false, target.chosen};
   }
   return true;
 }
 
 void ButtonPresser::CheckAnswered(double now) {
   if (!awaiting_ || !lastPressAt_ || now - *lastPressAt_ + 1e-9 < MinInterval) return;
-  if (ScreenWithoutFocus() != awaiting_->screenBefore) {
+  if (awaiting_->wasChosen || ScreenWithoutFocus() != awaiting_->screenBefore) {
     awaiting_.reset();
     return;
   }

@@ -7,7 +7,8 @@
 // name ("PlayBtn"), the first match in the screen's top-most-first order; a control is
 // anything that takes a tap (a Selectable, an object with a click handler, an open
 // drop-down's option). A press the game ignored (the screen is the same MinInterval
-// later, as under a cool-down) is pressed once more; ignored again, the run fails with
+// later, as under a cool-down, and the control was not already the chosen one) is
+// pressed once more; ignored again, the run fails with
 // "tarn: 'NAME' did not respond". A name not pressable within the wait fails the run
 // with the reason a player would see.
 
@@ -33,6 +34,7 @@ class ButtonPresser {
     engine::GameObject* control = nullptr;
     glm::vec2 point{0.0F};  // its centre on the screen
     int option = -1;        // an open drop-down's option: its index
+    bool chosen = false;    // already the selected card or tab, or a toggle on
     // "not on screen", or "not pressable (not interactable)", "not pressable (covered
     // by 'OTHER')", "not pressable (a label, which takes no taps)", ...
     std::string problem;
@@ -72,6 +74,7 @@ class ButtonPresser {
     std::string name;
     std::string screenBefore;
     bool repeated = false;
+    bool wasChosen = false;  // already selected or on: tapped again, it rightly stays so
   };
   bool Tap(const std::string& name);
   void CheckAnswered(double now);

@@ -77,16 +77,26 @@ void FreeRoamRun::Press() {
   }
   if (!presser_->done()) return;
   const std::string mapName = ToString(map_);
+  const auto mapCard = [this]() -> const TraceCard* {
+    for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
+      if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) return shown;
+    return nullptr;
+  };
   switch (pressStep_) {
-    case PressStep::ToMap:
+    case PressStep::ToMap: {
+      // A map not bought only shows its price on its card, which a tap does not choose.
+      const TraceCard* card = mapCard();
+      if (card != nullptr && !card->CanSelect) {
+        error_ = "tarn: map '" + mapName + "' is not bought";
+        return;
+      }
       presser_->PressNext(mapName);
       pressStep_ = PressStep::Map;
       break;
+    }
     case PressStep::Map: {
-      // The card was on screen to be pressed; a map not bought only shows its price.
-      const TraceCard* card = nullptr;
-      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
-        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
+      // The card was on screen to be pressed.
+      const TraceCard* card = mapCard();
       if (card == nullptr || !card->CanSelect) {
         error_ = "tarn: map '" + mapName + "' is not bought";
         return;

@@ -175,7 +175,7 @@ std::optional<std::string> Check(PlayOptions& o) {
     return Refusal("--pace", o.pace, "is not a pace", "fast or real");
   if (o.logLevel != "info" && o.logLevel != "debug")
     return Refusal("--log-level", o.logLevel, "is not a level", "info or debug");
-  if (!o.analyticsUrl.empty() && !IsAbsoluteHttpUrl(o.analyticsUrl))
+  if (o.analyticsUrlGiven && !IsAbsoluteHttpUrl(o.analyticsUrl))
     return Refusal("--analytics-url", o.analyticsUrl,
                    "is not an absolute http:// or https:// URL with a host", "");
   if (o.accountGiven && !platform::FolderGamesClient::IsValidName(o.account))
@@ -231,7 +231,8 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "(default: no server, cached or built-in values)");
   play.add_option("--analytics-url", o.analyticsUrl,
                   "Post analytics events to this http:// or https:// URL instead of appending them to "
-                  "analytics.jsonl; those not yet taken wait in analytics-pending.jsonl");
+                  "analytics.jsonl; those not yet taken wait in analytics-pending.jsonl")
+      ->each([&o](const std::string&) { o.analyticsUrlGiven = true; });
   play.add_option("--pace", o.pace,
                   "How simulated time runs: fast plays frames back to back, real keeps it on the wall clock "
                   "(default: real when the run talks to a server, --remote-config with an http:// source or "

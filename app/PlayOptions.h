@@ -38,6 +38,7 @@ struct PlayOptions {
   std::string logLevel = "info";
   std::string remoteConfig;  // a file or an http:// URL
   std::string analyticsUrl;
+  bool analyticsUrlGiven = false;
   std::string probeUrls = "local";  // none, local or URL,URL,URL
   bool screen = false;
   std::string map = "Sunset";

@@ -16,7 +16,8 @@ PressRun::PressRun(engine::Application& app, std::vector<std::string> names, dou
 
 void PressRun::AfterFrame() {
   if (!started_) {
-    menuFrames_ = MenuIsUp() ? menuFrames_ + 1 : 0;
+    // As a player's first tap: once the garage shows its car.
+    menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
     if (menuFrames_ < 2) return;
     started_ = true;
     // The panel's own buttons, by caption or by name, are the player's choice.

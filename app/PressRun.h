@@ -1,7 +1,7 @@
 #pragma once
 
-// The presses of `--press`: once the menu has been up for a whole frame, the names in
-// turn, the connection-failed panel's close first when that panel is in the way.
+// The presses of `--press`: once the menu has shown its car for a whole frame, the
+// names in turn, the connection-failed panel's close first when that panel is in the way.
 
 #include <optional>
 #include <string>

@@ -161,7 +161,7 @@ ScreenElement ControlBase(const GameObject& go, const ControlLook& look, const G
   return e;
 }
 
-std::string WithInteractable(std::string state, bool interactable) {
+std::string WithInteractable(const std::string& state, bool interactable) {
   return interactable ? state : state + ", not interactable";
 }
 
@@ -188,7 +188,7 @@ ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const
                             ? options[static_cast<std::size_t>(v)].text
                             : std::string();
     if (d->IsExpanded()) shown += ", open";
-    e.state = WithInteractable(std::move(shown), interactable);
+    e.state = WithInteractable(shown, interactable);
   } else if (const auto* f = dynamic_cast<const InputFieldBase*>(&s)) {
     e.kind = "InputField";
     const TextGraphic* label = f->textComponent();
@@ -200,7 +200,7 @@ ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const
         state += ", placeholder: " + OneLine(ph->visibleText());
     }
     if (f->isFocused()) state += ", editing";
-    e.state = WithInteractable(std::move(state), interactable);
+    e.state = WithInteractable(state, interactable);
   } else {
     e.kind = "Selectable";
     e.state = interactable ? "interactable" : "not interactable";

@@ -255,7 +255,7 @@ TEST_F(BootTest, OptionsItCannotTakeExitTwoWithOneLineAndTouchNothing) {
       {{"play", "--frames", "0"}, "tarn: --frames: '0' is out of range"},
       {{"play", "--frames", "2.5"}, "tarn: --frames: '2.5' is not a whole number"},
       {{"play", "--seed", "x"}, "tarn: --seed: 'x' is not a number"},
-      {{"play", "--frames", "3", "--seconds", "2"}, "tarn: --frames excludes --seconds"},
+      {{"play", "--frames", "3", "--seconds", "2"}, "tarn: --seconds excludes --frames"},
       {{"play", "--mode", "nope"}, "tarn: --mode: 'nope' is not a mode (boot, free or career)"},
       {{"play", "--start-time", "9999-12-31T23:59:59Z"},
        "tarn: --start-time: '9999-12-31T23:59:59Z' is out of range"},

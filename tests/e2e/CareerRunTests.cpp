@@ -128,6 +128,16 @@ TEST_F(CareerRunTest, AnEmptyTankRefusesTheStart) {
   EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight"));
 }
 
+TEST_F(CareerRunTest, ACareerAlreadyCompletePlaysNoRaceAndSaysSo) {
+  const fs::path data = Data("complete");
+  Seed(data,
+       {{"CareerSaveData", {{"s", R"({"currentLevel":99,"currentStage":0,"IsCompleteState":false})"}}}});
+  const CareerRun run = Play(data, {"--seconds", "60"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "Career: complete\nEnded: career complete\n")) << run.output;
+  EXPECT_FALSE(Has(run.log, "[Runner] pressed")) << "nothing to press for";
+}
+
 // The shipped career: a new player's first race, in traffic, is won in some seeds and
 // lost in others with the starter car (every level's figure: bench/career_balance.cpp).
 TEST_F(CareerRunTest, TheFirstRaceWithTheShippedBotsIsWonInMostSeedsButNotAll) {

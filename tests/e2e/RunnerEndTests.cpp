@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 constexpr const char* kStart = "2025-06-01T12:00:00Z";
 
 std::vector<std::string> Args(const fs::path& data, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {"play", "--start-time", kStart, "--data", data.string(), "--pace", "real"};
+  std::vector<std::string> args = {"play", "--start-time", kStart, "--data", data.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
@@ -38,7 +38,7 @@ TEST(RunnerEndTest, AnInterruptEndsTheRunAtTheNextFrameWithItsSummaryAndSaves) {
     test::TempDir dir;
     const fs::path data = dir.path() / "data";
     // On the wall clock, so the signal comes in the middle of the drive.
-    test::ChildProcess tarn(TARN_BINARY, Args(data, {"--map", "Free", "--seconds", "120"}),
+    test::ChildProcess tarn(TARN_BINARY, Args(data, {"--map", "Free", "--seconds", "120", "--pace", "real"}),
                             dir.path() / "out", dir.path() / "err");
     ASSERT_TRUE(tarn.WaitForOutput(
         [&](const std::string&) { return Has(test::ReadFile(data / "tarn.log"), "[Runner] z="); }, 60s))
@@ -92,7 +92,7 @@ TEST(RunnerEndTest, AStoredLanguagePlaysLikeEnglish) {
                                       out);
     const std::string text = test::ReadFile(out);
     EXPECT_EQ(code, 0) << text;
-    EXPECT_TRUE(Has(text, "Spielen")) << "the menu spoke German";
+    EXPECT_TRUE(Has(text, "Karriere")) << "the menu spoke German";
     EXPECT_TRUE(Has(text, mode == "free" ? "Ended: time up" : "Ended: result shown")) << text;
   }
 }
