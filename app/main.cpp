@@ -334,6 +334,7 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
+  const bool summarised = run != nullptr || career != nullptr;  // their summaries say how it ended
   if (career) {
     status = career->Finish(interrupted);
     career.reset();
@@ -346,7 +347,7 @@ int Play(const PlayOptions& o) {
                                         : End::TimeUp);
     run.reset();
   }
-  if (interrupted && !career && !run) std::cout << "Ended: interrupted" << std::endl;
+  if (interrupted && !summarised) std::cout << "Ended: interrupted" << std::endl;
 
   const double seconds = app->time().realtimeSinceStartup;
   app->Shutdown();

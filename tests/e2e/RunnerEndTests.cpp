@@ -47,6 +47,7 @@ TEST(RunnerEndTest, AnInterruptEndsTheRunAtTheNextFrameWithItsSummaryAndSaves) {
     EXPECT_EQ(tarn.Wait(30s), 130) << tarn.Errors();
     const std::string out = tarn.Output();
     EXPECT_TRUE(Has(out, "Free roam: Free, Rio\n")) << out;
+    EXPECT_EQ(out.find("Ended: "), out.rfind("Ended: ")) << "one summary:\n" << out;
     EXPECT_TRUE(Has(out, "Ended: interrupted\n")) << out;
     EXPECT_TRUE(Has(out, "Stopped after ")) << out;
     EXPECT_FALSE(Has(out, "Store: not saved")) << out;
