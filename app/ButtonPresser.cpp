@@ -7,10 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/VirtualInput.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Selectable.h"
 
@@ -19,11 +17,6 @@ namespace tarn::app {
 namespace {
 
 constexpr int kFinger = 0;
-constexpr int kTapFrames = 2;  // down in one frame, up in the next
-
-bool IsControl(const engine::ui::ScreenElement& element) {
-  return element.kind != "Label" && element.kind != "Image";
-}
 
 bool IsAtOrUnder(const engine::GameObject* hit, const engine::GameObject* control) {
   for (const engine::Transform* t = hit != nullptr ? hit->transform() : nullptr; t != nullptr;
@@ -32,25 +25,30 @@ bool IsAtOrUnder(const engine::GameObject* hit, const engine::GameObject* contro
   return false;
 }
 
-// The control's centre in screen pixels.
-glm::vec2 ScreenCentre(const engine::GameObject& control) {
-  const auto* rect = control.GetComponent<engine::ui::RectTransform>();
-  if (rect == nullptr) return glm::vec2(-1.0F);
-  const auto corners = rect->worldCorners();
-  glm::vec3 centre(0.0F);
-  for (const auto& corner : corners) centre += corner * 0.25F;
-  const engine::ui::Canvas* canvas = control.GetComponentInParent<engine::ui::Canvas>();
-  const engine::ui::Canvas* root = canvas != nullptr ? canvas->rootCanvas() : nullptr;
-  const engine::Camera* camera =
-      root != nullptr && root->renderMode() != engine::ui::RenderMode::ScreenSpaceOverlay
-          ? root->worldCamera()
-          : nullptr;
-  return engine::ui::RectTransformUtility::WorldToScreenPoint(camera, centre);
-}
-
 bool OnScreen(glm::vec2 point) {
   return point.x >= 0.0F && point.y >= 0.0F && point.x < static_cast<float>(engine::Screen::width()) &&
          point.y < static_cast<float>(engine::Screen::height());
+}
+
+bool Names(const engine::ui::ScreenElement& element, const std::string& name) {
+  if (element.text == name) return true;
+  // An option line carries its drop-down's object: only its text names it.
+  const engine::GameObject* go = element.object.Get();
+  return element.option < 0 && go != nullptr && go->name() == name;
+}
+
+std::string NotPressable(const std::string& why) { return "not pressable (" + why + ")"; }
+
+// The screen as a press is judged by: a tap focuses what it hits, which alone is no
+// answer from the game.
+std::string ScreenWithoutFocus() {
+  std::string text;
+  for (engine::ui::ScreenElement& element : engine::ui::ScreenView::Capture()) {
+    element.focused = false;
+    text += element.line();
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace
@@ -58,27 +56,49 @@ bool OnScreen(glm::vec2 point) {
 ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
   Target target;
   target.problem = "not on screen";
-  for (const engine::ui::ScreenElement& element : engine::ui::ScreenView::Capture()) {
-    engine::GameObject* go = element.object.Get();
-    if (go == nullptr || !IsControl(element) || (element.text != name && go->name() != name)) continue;
-    target.control = go;
-    break;
-  }
-  if (target.control == nullptr) return target;
-  const auto* selectable = target.control->GetComponent<engine::ui::Selectable>();
-  if (selectable != nullptr && !selectable->IsInteractable()) {
-    target.problem = "not interactable";
+  const std::vector<engine::ui::ScreenElement> screen = engine::ui::ScreenView::Capture();
+  const auto found = std::find_if(screen.begin(), screen.end(), [&](const engine::ui::ScreenElement& e) {
+    return e.control && e.object.Get() != nullptr && Names(e, name);
+  });
+  if (found == screen.end()) {
+    const auto shown = std::find_if(screen.begin(), screen.end(), [&](const engine::ui::ScreenElement& e) {
+      return !e.control && e.object.Get() != nullptr && Names(e, name);
+    });
+    if (shown != screen.end()) {
+      std::string kind = shown->kind;
+      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+      target.problem = NotPressable("a " + kind + ", which takes no taps");
+    }
     return target;
   }
-  target.point = ScreenCentre(*target.control);
+  target.control = found->object.Get();
+  target.point = found->point;
+  target.option = found->option;
+  target.chosen = found->selected || found->state == "on" || found->state == "chosen";
+  const auto* selectable = target.control->GetComponent<engine::ui::Selectable>();
+  if ((selectable != nullptr && !selectable->IsInteractable()) || found->state == "not interactable" ||
+      found->state.ends_with(", not interactable")) {
+    target.problem = NotPressable("not interactable");
+    return target;
+  }
+  if (target.option >= 0) {
+    target.problem.clear();  // the open list is drawn over everything else
+    return target;
+  }
   if (!OnScreen(target.point)) return target;
   engine::ui::EventSystem* events = engine::ui::EventSystem::current();
-  if (events == nullptr) return target;  // nothing would take a tap
+  if (events == nullptr) {
+    target.problem = NotPressable("nothing takes taps: no event system");
+    return target;
+  }
   const std::vector<engine::ui::RaycastResult> hits = events->RaycastAll(target.point);
   const engine::GameObject* first = hits.empty() ? nullptr : hits.front().gameObject.Get();
-  if (first == nullptr) return target;
+  if (first == nullptr) {
+    target.problem = NotPressable("it takes no taps at its centre");
+    return target;
+  }
   if (!IsAtOrUnder(first, target.control)) {
-    target.problem = "covered by '" + first->name() + "'";
+    target.problem = NotPressable("covered by '" + first->name() + "'");
     return target;
   }
   target.problem.clear();
@@ -94,28 +114,71 @@ void ButtonPresser::PressFirst(const std::string& name) {
 
 void ButtonPresser::PressNext(const std::string& name) { names_.push_back(name); }
 
-void ButtonPresser::AfterFrame() {
-  if (done() || failed()) return;
-  const std::int64_t frame = engine::Time::frameCount();
-  if (frame < busyUntilFrame_) return;
-  const double now = app_.time().unscaledTime;
-  if (!waitingSince_) waitingSince_ = now;
-  const std::string& name = names_[next_];
+bool ButtonPresser::Tap(const std::string& name) {
   const Target target = Find(name);
   if (!target.problem.empty()) {
     lastProblem_ = target.problem;
+    return false;
+  }
+  const std::string before = ScreenWithoutFocus();
+  if (target.option >= 0) {
+    // The headless list has no rows to hit: picking the option is the tap on its row.
+    if (auto* dropdown = target.control->GetComponent<engine::ui::DropdownBase>())
+      dropdown->SelectOption(target.option);
+  } else {
+    engine::VirtualInput(app_).TapScreen(kFinger, target.point);
+  }
+  lastPressAt_ = app_.time().unscaledTime;
+  if (awaiting_ && awaiting_->name == name) {
+    awaiting_->repeated = true;
+    awaiting_->screenBefore = before;
+  } else {
+    awaiting_ = Awaiting{name, before, false, target.chosen};
+  }
+  return true;
+}
+
+void ButtonPresser::CheckAnswered(double now) {
+  if (!awaiting_ || !lastPressAt_ || now - *lastPressAt_ + 1e-9 < MinInterval) return;
+  if (awaiting_->wasChosen || ScreenWithoutFocus() != awaiting_->screenBefore) {
+    awaiting_.reset();
+    return;
+  }
+  const std::string name = awaiting_->name;
+  if (awaiting_->repeated) {
+    error_ = "tarn: '" + name + "' did not respond";
+    awaiting_.reset();
+    return;
+  }
+  engine::Debug::Log("[Runner] '" + name + "' did not respond; pressing it again");
+  if (Tap(name)) {
+    engine::Debug::Log("[Runner] pressed " + name);
+  } else {
+    error_ = "tarn: '" + name + "' did not respond";
+    awaiting_.reset();
+  }
+}
+
+void ButtonPresser::AfterFrame() {
+  if (failed()) return;
+  const double now = app_.time().unscaledTime;
+  CheckAnswered(now);
+  if (failed() || awaiting_ || done()) return;
+  if (lastPressAt_ && now - *lastPressAt_ + 1e-9 < MinInterval) return;
+  if (!waitingSince_) waitingSince_ = now;
+  const std::string name = names_[next_];
+  if (!Tap(name)) {
     if (now - *waitingSince_ >= waitSeconds_) GiveUp();
     return;
   }
-  engine::VirtualInput(app_).TapScreen(kFinger, target.point);
   engine::Debug::Log("[Runner] pressed " + name);
   pressed_.push_back(name);
   ++next_;
   waitingSince_.reset();
-  busyUntilFrame_ = frame + kTapFrames + 1;
 }
 
 void ButtonPresser::GiveUp() {
+  awaiting_.reset();
   if (done() || failed()) return;
   error_ = "tarn: cannot press '" + names_[next_] + "': " + lastProblem_;
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 // Presses the menu's controls by name, as a player's finger would: each in turn, once
-// it is on screen, interactable and the first thing a tap at its centre would hit.
-// A name is a control's screen caption ("Play" for "[Button] Play (interactable)") or
-// its object's name, the first match in the screen's top-most-first order. A name not
-// pressable within the wait fails the run with the reason a player would see.
+// it is on screen, pressable (interactable and the first thing a tap at its centre
+// would hit) and at least MinInterval after the previous press. A name is a control's
+// screen caption ("Play" for "[Button] Play (interactable) <PlayBtn>") or its object's
+// name ("PlayBtn"), the first match in the screen's top-most-first order; a control is
+// anything that takes a tap (a Selectable, an object with a click handler, an open
+// drop-down's option). A press the game ignored (the screen is the same MinInterval
+// later, as under a cool-down, and the control was not already the chosen one) is
+// pressed once more; ignored again, the run fails with
+// "tarn: 'NAME' did not respond". A name not pressable within the wait fails the run
+// with the reason a player would see.
 
 #include <glm/glm.hpp>
 #include <optional>
@@ -21,12 +27,17 @@ namespace tarn::app {
 class ButtonPresser {
  public:
   static constexpr double DefaultWaitSeconds = 10.0;  // simulated
+  static constexpr double MinInterval = 0.5;          // simulated seconds between presses
 
-  // Why a control cannot be pressed now, in the runner's words; nothing when it can.
+  // Where a control is and why it cannot be pressed now; an empty problem when it can.
   struct Target {
     engine::GameObject* control = nullptr;
     glm::vec2 point{0.0F};  // its centre on the screen
-    std::string problem;    // "not on screen", "not interactable", "covered by 'OTHER'"
+    int option = -1;        // an open drop-down's option: its index
+    bool chosen = false;    // already the selected card or tab, or a toggle on
+    // "not on screen", or "not pressable (not interactable)", "not pressable (covered
+    // by 'OTHER')", "not pressable (a label, which takes no taps)", ...
+    std::string problem;
   };
   // Looks `name` up on the current application's screen.
   static Target Find(const std::string& name);
@@ -35,31 +46,46 @@ class ButtonPresser {
                 double waitSeconds = DefaultWaitSeconds);
 
   // Adds a name in front of the ones not yet pressed (the connection-failed panel's
-  // Close, before the first press).
+  // close, before the first press).
   void PressFirst(const std::string& name);
-  // Adds a name after the others. The same presser keeps the last tap's frames, so the
-  // next tap never lands while the previous finger is still down.
+  // Adds a name after the others. The same presser keeps the last press's time, so the
+  // next tap never lands while the previous one is still being answered.
   void PressNext(const std::string& name);
 
-  // After every frame, with the application current: taps the next name when it can.
+  // After every frame, with the application current: checks the last press was
+  // answered, then taps the next name when it can.
   void AfterFrame();
 
-  bool done() const { return next_ >= names_.size(); }
+  // Every name pressed and answered.
+  bool done() const { return next_ >= names_.size() && !awaiting_; }
   bool failed() const { return error_.has_value(); }
-  // "tarn: cannot press 'NAME': REASON"; set once a name was not pressable in time, or
-  // by Give up at the end of a run still waiting.
+  // "tarn: cannot press 'NAME': REASON" or "tarn: 'NAME' did not respond"; set once a
+  // name was not pressable in time, or by GiveUp at the end of a run still waiting.
   const std::optional<std::string>& error() const { return error_; }
+  // The end of the run: a name never pressed is an error; whether the last press was
+  // answered can no longer be told and is not.
   void GiveUp();
-  // The names pressed so far, in order.
+  // The names pressed so far, in order (a press repeated once counts once).
   const std::vector<std::string>& pressed() const { return pressed_; }
 
  private:
+  // The press in flight: what the screen showed before it.
+  struct Awaiting {
+    std::string name;
+    std::string screenBefore;
+    bool repeated = false;
+    bool wasChosen = false;  // already selected or on: tapped again, it rightly stays so
+  };
+  bool Tap(const std::string& name);
+  void CheckAnswered(double now);
+
   engine::Application& app_;
   std::vector<std::string> names_;
   std::size_t next_ = 0;
   double waitSeconds_;
   std::optional<double> waitingSince_;
-  std::int64_t busyUntilFrame_ = -1;  // the tap in flight ends before the next press
+  std::optional<double> lastPressAt_;
+  std::optional<Awaiting> awaiting_;
   std::string lastProblem_ = "not on screen";
   std::optional<std::string> error_;
   std::vector<std::string> pressed_;

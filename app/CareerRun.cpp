@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "MenuReady.h"
+#include "PressRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -11,11 +12,11 @@
 #include "engine/ui/Text.h"
 #include "game/core/boot/Loading.h"
 #include "game/core/boot/ScriptInitialize.h"
-#include "game/core/connectivity/ConnectionFailPanel.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerView.h"
+#include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/energy/EnergyPopUp.h"
 #include "game/player/rewards/CurrencyService.h"
 #include "game/scene/road/LinesData.h"
@@ -29,11 +30,9 @@ namespace tarn::app {
 namespace {
 
 constexpr const char* kSaveKey = "CareerSaveData";
+constexpr const char* kCareerButton = "CareerModeBtn";  // the mode screen's Career
 
-bool ConnectionWarningShown() {
-  const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
-  return panel != nullptr && panel->IsShown();
-}
+bool ConnectionWarningShown() { return ConnectionPanelShown(); }
 
 bool EnergyPopUpShown() {
   const auto* popUp = engine::FindObjectOfType<EnergyPopUp>(true);
@@ -68,19 +67,34 @@ std::string Places() {
 
 }  // namespace
 
-CareerRun::CareerRun(engine::Application& app, std::uint32_t seed) : app_(app), autopilot_(seed) {
+CareerRun::CareerRun(engine::Application& app, std::uint32_t seed, std::string carKey)
+    : app_(app), carKey_(std::move(carKey)), autopilot_(seed) {
   autopilot_.SetCruiseKmh(FullThrottleKmh);
 }
 
 void CareerRun::StartPressing() {
-  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Play", "Career", "startRace"});
-  if (ConnectionWarningShown()) presser_->PressFirst("Close");
+  const CareerManagerService* career = ServiceContext::CareerManagerService();
+  if (career != nullptr && career->ProgressModel != nullptr && career->ProgressModel->IsComplete()) {
+    complete_ = true;
+    phase_ = Phase::Ended;
+    return;
+  }
+  // By object name, so every language of the menu plays alike.
+  presser_ =
+      std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", kCareerButton, "startRace"});
+  if (ConnectionWarningShown()) presser_->PressFirst(ConnectionPanelClose);
   phase_ = Phase::Pressing;
 }
 
 void CareerRun::Press() {
   const std::vector<std::string>& pressed = presser_->pressed();
-  const bool careerPressed = std::find(pressed.begin(), pressed.end(), "Career") != pressed.end();
+  const bool careerPressed = std::find(pressed.begin(), pressed.end(), kCareerButton) != pressed.end();
+  if (careerPressed && !carChosen_ && !carKey_.empty()) {
+    // The race takes the car chosen now, as free roam's room does.
+    if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
+      selection->SelectRewardedCar(carKey_);
+    carChosen_ = true;
+  }
   // The mode screen's Career needs a connection; without one its warning comes back.
   if (careerPressed && framesSinceStart_ < 0 && ConnectionWarningShown()) {
     error_ = "tarn: career start refused: no internet connection";
@@ -193,10 +207,14 @@ void CareerRun::AfterFrame() {
   }
 }
 
-int CareerRun::Finish() {
+int CareerRun::Finish(bool interrupted) {
   engine::Application::Scope scope(app_);
   autopilot_.Release();
-  if (error_) {
+  if (complete_) {
+    std::cout << "Career: complete\nEnded: career complete" << std::endl;
+    return 0;
+  }
+  if (error_ && !interrupted) {
     std::cerr << *error_ << std::endl;
     return 1;
   }
@@ -207,7 +225,11 @@ int CareerRun::Finish() {
   std::cout << "Places: " << Places() << "\n";
   std::cout << "Money: " << (careerLine_.empty() ? 0 : Money() - startMoney_) << "\n";
   std::cout << "Saved: " << (saved.empty() ? "none" : saved) << "\n";
-  std::cout << "Ended: " << (phase_ == Phase::Ended ? "result shown" : "time up") << std::endl;
+  std::cout << "Ended: "
+            << (phase_ == Phase::Ended ? "result shown"
+                : interrupted          ? "interrupted"
+                                       : "time up")
+            << std::endl;
   return phase_ == Phase::Ended ? 0 : 1;
 }
 

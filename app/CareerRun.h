@@ -3,7 +3,8 @@
 // A career race as a player starts it: once the main menu is up, the mode screen's
 // Career, then the career screen's startRace; the autopilot races the stage's bot at
 // full throttle, presses claimRewardButton when a finished level offers it, and the run
-// ends once the win or the lose part shows its buttons. The summary tells the race, the
+// ends once the win or the lose part shows its buttons; a career already complete ends
+// at the menu. The summary tells the race, the
 // result, the places of the HUD, the money won and what the career stored.
 
 #include <cstdint>
@@ -32,7 +33,8 @@ class CareerRun {
   static constexpr float FullThrottleKmh = 1000.0f;
   static constexpr int RefusalFrames = 30;  // frames a start has to show it was refused
 
-  CareerRun(engine::Application& app, std::uint32_t seed);
+  // `carKey` empty: the selected car; else that car races, for this run only.
+  CareerRun(engine::Application& app, std::uint32_t seed, std::string carKey = {});
   CareerRun(const CareerRun&) = delete;
   CareerRun& operator=(const CareerRun&) = delete;
 
@@ -41,9 +43,12 @@ class CareerRun {
   // The result is shown, or the start was refused or could not be pressed.
   bool ended() const { return phase_ == Phase::Ended || failed(); }
   bool failed() const { return error_.has_value(); }
+  // The race's result panel is up, its buttons shown.
+  bool resultShown() const { return phase_ == Phase::Ended && !complete_; }
 
-  // Prints the summary (or the refusal) and gives the exit status: 0 after a result.
-  int Finish();
+  // Prints the summary (or the refusal) and gives the exit status: 0 after a result or
+  // on a career already complete.
+  int Finish(bool interrupted = false);
 
  private:
   enum class Phase { WaitingForMenu, Pressing, Loading, Racing, Ended };
@@ -57,6 +62,9 @@ class CareerRun {
   std::vector<float> LaneCentres() const;
 
   engine::Application& app_;
+  std::string carKey_;
+  bool carChosen_ = false;
+  bool complete_ = false;  // every level was won before this run
   Autopilot autopilot_;
   Phase phase_ = Phase::WaitingForMenu;
   int menuFrames_ = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MenuReady.h"
+#include "PressRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -15,7 +16,6 @@
 #include "game/base/TraceData.h"
 #include "game/core/boot/Loading.h"
 #include "game/core/boot/ScriptInitialize.h"
-#include "game/core/connectivity/ConnectionFailPanel.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/TracesManagerService.h"
@@ -62,9 +62,9 @@ FreeRoamRun::~FreeRoamRun() {
 }
 
 void FreeRoamRun::StartPressing() {
-  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"Play", "Offline"});
-  const auto* panel = engine::FindObjectOfType<ConnectionFailPanel>(true);
-  if (panel != nullptr && panel->IsShown()) presser_->PressFirst("Close");
+  // By object name, so every language of the menu plays alike.
+  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", "OfflineBtn"});
+  if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
   pressStep_ = PressStep::ToMap;
   phase_ = Phase::PressingMenu;
 }
@@ -77,16 +77,26 @@ void FreeRoamRun::Press() {
   }
   if (!presser_->done()) return;
   const std::string mapName = ToString(map_);
+  const auto mapCard = [this]() -> const TraceCard* {
+    for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
+      if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) return shown;
+    return nullptr;
+  };
   switch (pressStep_) {
-    case PressStep::ToMap:
+    case PressStep::ToMap: {
+      // A map not bought only shows its price on its card, which a tap does not choose.
+      const TraceCard* card = mapCard();
+      if (card != nullptr && !card->CanSelect) {
+        error_ = "tarn: map '" + mapName + "' is not bought";
+        return;
+      }
       presser_->PressNext(mapName);
       pressStep_ = PressStep::Map;
       break;
+    }
     case PressStep::Map: {
-      // The card was on screen to be pressed; a map not bought only shows its price.
-      const TraceCard* card = nullptr;
-      for (const TraceCard* shown : engine::FindObjectsOfType<TraceCard>())
-        if (shown->TraceSettings() != nullptr && shown->TraceSettings()->TraceName == map_) card = shown;
+      // The card was on screen to be pressed.
+      const TraceCard* card = mapCard();
       if (card == nullptr || !card->CanSelect) {
         error_ = "tarn: map '" + mapName + "' is not bought";
         return;
@@ -95,7 +105,7 @@ void FreeRoamRun::Press() {
         if (CarSelectedHandlerService* selection = ServiceContext::CarSelectedHandlerService())
           selection->SelectRewardedCar(carKey_);
       }
-      presser_->PressNext("Create");
+      presser_->PressNext("CreateBtn");
       pressStep_ = PressStep::Create;
       break;
     }
@@ -187,7 +197,7 @@ bool FreeRoamRun::Settled() const {
 
 int FreeRoamRun::Finish(End end) {
   engine::Application::Scope scope(app_);
-  if (presser_ != nullptr && !failed()) {
+  if (presser_ != nullptr && !failed() && end != End::Interrupted) {
     presser_->GiveUp();
     error_ = presser_->error();
   }
@@ -199,7 +209,7 @@ int FreeRoamRun::Finish(End end) {
   if (car != nullptr && drove_) Status(*car);
   std::cout << "Free roam: " << ToString(map_);
   if (!drove_) {
-    std::cout << "\nEnded: no car" << std::endl;
+    std::cout << "\nEnded: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
   std::cout << ", " << drivenKey_ << "\n";
@@ -216,7 +226,10 @@ int FreeRoamRun::Finish(End end) {
             << "Near misses: " << (handler != nullptr ? handler->nearMisses : 0) << "\n"
             << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
             << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
-  const char* how = end == End::Crashed ? "crashed" : end == End::GameQuit ? "the game quit" : "time up";
+  const char* how = end == End::Crashed       ? "crashed"
+                    : end == End::GameQuit    ? "the game quit"
+                    : end == End::Interrupted ? "interrupted"
+                                              : "time up";
   std::cout << "Ended: " << how << std::endl;
   return 0;
 }

@@ -30,10 +30,10 @@ namespace tarn::app {
 
 class FreeRoamRun {
  public:
-  enum class End { TimeUp, Crashed, GameQuit };
+  enum class End { TimeUp, Crashed, GameQuit, Interrupted };
 
   // `carKey` empty: the selected car. The run reaches the road by pressing the menu's
-  // Play, Offline, the map's card and Create, as a player does.
+  // Play, Offline, the map's card and Create (by object name), as a player does.
   FreeRoamRun(engine::Application& app, TraceName map, std::string carKey, std::uint32_t seed);
   FreeRoamRun(const FreeRoamRun&) = delete;
   FreeRoamRun& operator=(const FreeRoamRun&) = delete;

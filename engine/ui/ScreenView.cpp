@@ -13,6 +13,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -83,6 +84,26 @@ std::vector<const Graphic*> ValueGraphics(const Selectable& s) {
   return out;
 }
 
+// A component of `go` that takes taps and is not a Selectable: a click handler.
+const Component* ClickTarget(const GameObject& go) {
+  for (const Component* c : go.GetComponents<Component>())
+    if (c->isActiveAndEnabled() && dynamic_cast<const IPointerClickHandler*>(c) != nullptr &&
+        dynamic_cast<const Selectable*>(c) == nullptr)
+      return c;
+  return nullptr;
+}
+
+const IScreenViewDescribed* Described(const GameObject& go) {
+  for (const Component* c : go.GetComponents<Component>())
+    if (const auto* d = dynamic_cast<const IScreenViewDescribed*>(c); d != nullptr && c->isActiveAndEnabled())
+      return d;
+  return nullptr;
+}
+
+bool IsControlObject(const GameObject& go) {
+  return EnabledOn<Selectable>(go) != nullptr || ClickTarget(go) != nullptr;
+}
+
 struct ControlLook {
   bool painted = false;
   std::vector<std::string> labels;
@@ -91,7 +112,7 @@ struct ControlLook {
 void LookInside(const Transform& t, const std::vector<const Graphic*>& skip, ControlLook& look, bool top) {
   const GameObject& go = *t.gameObject();
   if (!go.activeInHierarchy()) return;
-  if (!top && EnabledOn<Selectable>(go) != nullptr) return;  // a control of its own
+  if (!top && IsControlObject(go)) return;  // a control of its own
   for (const Graphic* g : go.GetComponents<Graphic>()) {
     if (!IsVisible(*g)) continue;
     look.painted = true;
@@ -103,8 +124,10 @@ void LookInside(const Transform& t, const std::vector<const Graphic*>& skip, Con
   for (const Transform* child : t.children()) LookInside(*child, skip, look, false);
 }
 
-std::string Caption(const Selectable& s, const ControlLook& look) {
-  if (look.labels.empty()) return s.gameObject()->name();
+std::string Caption(const GameObject& go, const ControlLook& look) {
+  if (const IScreenViewDescribed* d = Described(go))
+    if (std::string own = d->ScreenCaption(); !own.empty()) return own;
+  if (look.labels.empty()) return go.name();
   std::string out;
   for (const auto& l : look.labels) {
     if (!out.empty()) out += ' ';
@@ -113,58 +136,104 @@ std::string Caption(const Selectable& s, const ControlLook& look) {
   return out;
 }
 
-ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const GameObject* selected) {
+// The control's centre in screen pixels.
+glm::vec2 ScreenCentre(const GameObject& control) {
+  const auto* rect = control.GetComponent<RectTransform>();
+  if (rect == nullptr) return glm::vec2(-1.0F);
+  const auto corners = rect->worldCorners();
+  glm::vec3 centre(0.0F);
+  for (const auto& corner : corners) centre += corner * 0.25F;
+  const Canvas* canvas = control.GetComponentInParent<Canvas>();
+  const Canvas* root = canvas != nullptr ? canvas->rootCanvas() : nullptr;
+  const Camera* camera =
+      root != nullptr && root->renderMode() != RenderMode::ScreenSpaceOverlay ? root->worldCamera() : nullptr;
+  return RectTransformUtility::WorldToScreenPoint(camera, centre);
+}
+
+ScreenElement ControlBase(const GameObject& go, const ControlLook& look, const GameObject* focused) {
   ScreenElement e;
-  e.object = s.gameObject();
-  e.text = Caption(s, look);
+  e.object = Ref<GameObject>(const_cast<GameObject*>(&go));
+  e.control = true;
+  e.text = Caption(go, look);
+  e.focused = focused != nullptr && focused == &go;
+  e.point = ScreenCentre(go);
+  if (const IScreenViewDescribed* d = Described(go)) e.selected = d->ScreenSelected();
+  return e;
+}
+
+std::string WithInteractable(const std::string& state, bool interactable) {
+  return interactable ? state : state + ", not interactable";
+}
+
+ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const GameObject* focused) {
+  ScreenElement e = ControlBase(*s.gameObject(), look, focused);
   const bool interactable = s.IsInteractable();
-  const std::string disabled = interactable ? "" : " (not interactable)";
   if (dynamic_cast<const Button*>(&s) != nullptr) {
     e.kind = "Button";
-    e.state = interactable ? " (interactable)" : " (not interactable)";
+    e.state = interactable ? "interactable" : "not interactable";
   } else if (const auto* t = dynamic_cast<const Toggle*>(&s)) {
     e.kind = "Toggle";
-    e.state = std::string(t->isOn() ? ": on" : ": off") + disabled;
+    e.state = WithInteractable(t->isOn() ? "on" : "off", interactable);
   } else if (const auto* sl = dynamic_cast<const Slider*>(&s)) {
     e.kind = "Slider";
-    e.state = " " + Number(sl->value()) + disabled;
+    e.state = WithInteractable(Number(sl->value()), interactable);
   } else if (const auto* sb = dynamic_cast<const Scrollbar*>(&s)) {
     e.kind = "Scrollbar";
-    e.state = " " + Number(sb->value()) + disabled;
+    e.state = WithInteractable(Number(sb->value()), interactable);
   } else if (const auto* d = dynamic_cast<const DropdownBase*>(&s)) {
     e.kind = "Dropdown";
     const auto& options = d->options();
     const int v = d->value();
-    e.state =
-        ": " + (v >= 0 && v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)].text
-                                                               : std::string());
-    if (d->IsExpanded()) {
-      std::string list;
-      for (const auto& o : options) list += (list.empty() ? "" : " | ") + o.text;
-      e.state += " [" + list + "]";
-    }
-    e.state += disabled;
+    std::string shown = v >= 0 && v < static_cast<int>(options.size())
+                            ? options[static_cast<std::size_t>(v)].text
+                            : std::string();
+    if (d->IsExpanded()) shown += ", open";
+    e.state = WithInteractable(shown, interactable);
   } else if (const auto* f = dynamic_cast<const InputFieldBase*>(&s)) {
     e.kind = "InputField";
     const TextGraphic* label = f->textComponent();
     const std::string shown = label != nullptr ? OneLine(label->visibleText()) : OneLine(f->text());
-    e.state = ": \"" + shown + "\"";
+    std::string state = "\"" + shown + "\"";
     if (f->text().empty()) {
       if (const auto* ph = dynamic_cast<const TextGraphic*>(f->placeholder());
           ph != nullptr && IsVisible(*ph))
-        e.state += " (placeholder: " + OneLine(ph->visibleText()) + ")";
+        state += ", placeholder: " + OneLine(ph->visibleText());
     }
-    if (f->isFocused()) e.state += " (editing)";
-    e.state += disabled;
+    if (f->isFocused()) state += ", editing";
+    e.state = WithInteractable(state, interactable);
   } else {
     e.kind = "Selectable";
-    e.state = disabled;
+    e.state = interactable ? "interactable" : "not interactable";
   }
-  if (selected != nullptr && selected == s.gameObject()) e.state += " [selected]";
   return e;
 }
 
-void Walk(const Transform& t, const Canvas& unit, const GameObject* selected, bool insideControl,
+ScreenElement ClickElement(const GameObject& go, const ControlLook& look, const GameObject* focused) {
+  ScreenElement e = ControlBase(go, look, focused);
+  const IScreenViewDescribed* d = Described(go);
+  e.kind = d != nullptr && !d->ScreenKind().empty() ? d->ScreenKind() : "Clickable";
+  e.state = d != nullptr && !d->ScreenState().empty() ? d->ScreenState() : "interactable";
+  return e;
+}
+
+// An open drop-down's options, drawn over it: one line each, pressable by its text.
+void OptionElements(const DropdownBase& d, const ScreenElement& owner, std::vector<ScreenElement>& out) {
+  if (!d.IsExpanded()) return;
+  const auto& options = d.options();
+  // Pushed last first: the view lists later-drawn lines first, so they read in order.
+  for (std::size_t i = options.size(); i-- > 0;) {
+    ScreenElement e = owner;
+    e.kind = "Option";
+    e.text = OneLine(options[i].text);
+    e.state = static_cast<int>(i) == d.value() ? "chosen" : "interactable";
+    e.focused = false;
+    e.selected = false;
+    e.option = static_cast<int>(i);
+    out.push_back(std::move(e));
+  }
+}
+
+void Walk(const Transform& t, const Canvas& unit, const GameObject* focused, bool insideControl,
           std::vector<ScreenElement>& out) {
   const GameObject& go = *t.gameObject();
   if (!go.activeInHierarchy()) return;
@@ -172,28 +241,69 @@ void Walk(const Transform& t, const Canvas& unit, const GameObject* selected, bo
   if (const Selectable* s = EnabledOn<Selectable>(go)) {
     ControlLook look;
     LookInside(t, ValueGraphics(*s), look, true);
-    if (look.painted) out.push_back(ControlElement(*s, look, selected));
+    if (look.painted) {
+      out.push_back(ControlElement(*s, look, focused));
+      // Drawn after the drop-down, so listed above it.
+      if (const auto* d = dynamic_cast<const DropdownBase*>(s)) {
+        const ScreenElement owner = out.back();
+        OptionElements(*d, owner, out);
+      }
+    }
+    insideControl = true;
+  } else if (ClickTarget(go) != nullptr) {
+    ControlLook look;
+    LookInside(t, {}, look, true);
+    if (look.painted) out.push_back(ClickElement(go, look, focused));
     insideControl = true;
   } else if (!insideControl) {
     for (const Graphic* g : go.GetComponents<Graphic>()) {
       if (!IsVisible(*g)) continue;
       if (const auto* text = dynamic_cast<const TextGraphic*>(g)) {
         std::string s = OneLine(text->visibleText());
-        if (!s.empty())
-          out.push_back({"Label", std::move(s), "", Ref<GameObject>(const_cast<GameObject*>(&go))});
+        if (!s.empty()) {
+          ScreenElement e;
+          e.kind = "Label";
+          e.text = std::move(s);
+          e.object = Ref<GameObject>(const_cast<GameObject*>(&go));
+          out.push_back(std::move(e));
+        }
       } else if (const auto* image = dynamic_cast<const Image*>(g);
                  image != nullptr && image->activeSprite()) {
         const Rect r = image->rectTransform()->rect();
         if (r.width <= 0.0F || r.height <= 0.0F) continue;
-        std::string state;
+        ScreenElement e;
+        e.kind = "Image";
+        e.text = image->activeSprite()->name;
         if (image->type() == Image::Type::Filled && image->fillAmount() < 1.0F)
-          state = " (fill " + Number(image->fillAmount()) + ")";
-        out.push_back(
-            {"Image", image->activeSprite()->name, state, Ref<GameObject>(const_cast<GameObject*>(&go))});
+          e.state = " (fill " + Number(image->fillAmount()) + ")";
+        e.object = Ref<GameObject>(const_cast<GameObject*>(&go));
+        out.push_back(std::move(e));
       }
     }
   }
-  for (const Transform* child : t.children()) Walk(*child, unit, selected, insideControl, out);
+  for (const Transform* child : t.children()) Walk(*child, unit, focused, insideControl, out);
+}
+
+bool IsAtOrUnder(const GameObject* hit, const GameObject* control) {
+  for (const Transform* t = hit != nullptr ? hit->transform() : nullptr; t != nullptr; t = t->parent())
+    if (t->gameObject() == control) return true;
+  return false;
+}
+
+// Marks the controls a tap at their centre would not reach first: something drawn
+// over them takes it. A control that takes no ray itself cannot be told covered.
+void MarkCovered(std::vector<ScreenElement>& elements) {
+  EventSystem* events = EventSystem::current();
+  if (events == nullptr) return;
+  for (ScreenElement& e : elements) {
+    if (!e.control || e.option >= 0) continue;
+    const GameObject* control = e.object.Get();
+    const std::vector<RaycastResult> hits = events->RaycastAll(e.point);
+    const auto mine = std::find_if(hits.begin(), hits.end(), [&](const RaycastResult& hit) {
+      return IsAtOrUnder(hit.gameObject.Get(), control);
+    });
+    e.covered = mine != hits.end() && mine != hits.begin();
+  }
 }
 // World-space texts a player sees: active and enabled, not transparent, in front of
 // the main camera; nearest first.
@@ -208,27 +318,40 @@ void WorldTexts(std::vector<ScreenElement>& out) {
     if (camera->WorldToViewportPoint(at).z <= 0.0F) continue;
     std::string shown = OneLine(text->visibleText());
     if (shown.empty()) continue;
-    seen.push_back(
-        {glm::length(at - eye), {"WorldText", std::move(shown), "", Ref<GameObject>(text->gameObject())}});
+    ScreenElement e;
+    e.kind = "WorldText";
+    e.text = std::move(shown);
+    e.object = Ref<GameObject>(text->gameObject());
+    seen.emplace_back(glm::length(at - eye), std::move(e));
   }
   std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [distance, element] : seen) out.push_back(std::move(element));
 }
 }  // namespace
 
-std::string ScreenElement::line() const { return "[" + kind + "] " + text + state; }
+std::string ScreenElement::line() const {
+  if (!control) return "[" + kind + "] " + text + state;
+  std::string out = focused ? "> [" : "[";
+  out += kind + "] " + text + " (" + state + ")";
+  if (selected) out += " [selected]";
+  if (covered) out += " (covered)";
+  const GameObject* go = object.Get();
+  out += " <" + (go != nullptr ? go->name() : std::string()) + ">";
+  return out;
+}
 
 std::vector<ScreenElement> ScreenView::Capture() {
   Canvas::ForceUpdateCanvases();
   const EventSystem* es = EventSystem::current();
-  const GameObject* selected = es != nullptr ? es->currentSelectedGameObject() : nullptr;
+  const GameObject* focused = es != nullptr ? es->currentSelectedGameObject() : nullptr;
   std::vector<ScreenElement> all;
   for (const Canvas* unit : detail::SortingCanvasesTopFirst()) {
     std::vector<ScreenElement> drawn;
-    Walk(*unit->transform(), *unit, selected, false, drawn);
+    Walk(*unit->transform(), *unit, focused, false, drawn);
     // Drawn later is on top.
     all.insert(all.end(), std::make_move_iterator(drawn.rbegin()), std::make_move_iterator(drawn.rend()));
   }
+  MarkCovered(all);
   WorldTexts(all);
   return all;
 }

@@ -146,6 +146,19 @@ void TraceCard::BuyMap() {
   engine::PlayerPrefs::Save();
 }
 
+std::string TraceCard::ScreenCaption() const {
+  const auto shown = [](const engine::Ref<engine::ui::LocalizedLabel>& label) {
+    const engine::ui::TextGraphic* text = label ? label->label() : nullptr;
+    return text != nullptr && text->isActiveAndEnabled() ? text->visibleText() : std::string();
+  };
+  const std::string name = shown(_nameText);
+  const std::string kind = shown(_nameTraceText);
+  if (name.empty() || kind.empty()) return name.empty() ? kind : name;
+  return name + " \u00b7 " + kind;
+}
+
+bool TraceCard::ScreenSelected() const { return _mark && _mark->activeSelf(); }
+
 void TraceCard::CheckMark(TraceName trace) {
   SetActive(_mark, _traceSettings != nullptr && _traceSettings->TraceName == trace);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/ui/ScreenView.h"
 #include "game/base/AnalyticsEnums.h"
 #include "game/base/TraceData.h"
 #include "game/core/boot/ScriptInitialize.h"
@@ -33,7 +34,7 @@ class TextGraphic;
 namespace tarn {
 
 // One map card.
-class TraceCard : public engine::Component {
+class TraceCard : public engine::Component, public engine::ui::IScreenViewDescribed {
  public:
   // The preference key of a map's purchase: its name followed by "Buy" ("SunsetBuy").
   static std::string PurchaseKey(TraceName trace);
@@ -65,6 +66,11 @@ class TraceCard : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   bool WantsFrameCallbacks() const override { return false; }
+
+  // The screen reads a card as its map's name and kind ("Autumn Drift · Drift"), the
+  // marked card selected.
+  std::string ScreenCaption() const override;
+  bool ScreenSelected() const override;
 
  private:
   void ShowLocked(bool locked);

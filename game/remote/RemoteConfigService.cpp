@@ -7,6 +7,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
+#include "game/core/data/RuntimeOptions.h"
 #include "game/core/services/ActiveTime.h"
 #include "game/core/services/ServiceResources.h"
 #include "game/remote/RemoteConfigFetch.h"
@@ -194,7 +195,14 @@ void RemoteConfigService::HandleFetched(const RemoteConfigFetchResult& result) {
   ContinueWhitDefaultValues();
   if (result.Outcome == RemoteConfigFetchOutcome::Unavailable ||
       result.Outcome == RemoteConfigFetchOutcome::GaveUp) {
-    Logger.Error(engine::FormatString("Remote config fetch stopped: {0}", ToString(result.Outcome)));
+    // With no configuration source there is no server to reach: stopping is expected.
+    const std::string stopped =
+        engine::FormatString("Remote config fetch stopped: {0}", ToString(result.Outcome));
+    if (RuntimeOptions::Current().remoteConfig.empty()) {
+      Logger.Warning(stopped);
+    } else {
+      Logger.Error(stopped);
+    }
     UnsubscribeFetch();
   }
 }

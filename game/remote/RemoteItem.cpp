@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -11,10 +13,29 @@
 #include "engine/text/EnumNames.h"
 #include "engine/text/Format.h"
 #include "game/base/GameSections.h"
+#include "game/core/data/RuntimeOptions.h"
 #include "game/remote/sections/CareerSections.h"
 #include "game/remote/sections/TleSections.h"
 
 namespace tarn {
+
+namespace {
+
+// FNV-1a over the text, as 16 hex digits: enough to tell two documents apart in a log.
+std::string DocumentDigest(std::string_view text) {
+  constexpr std::uint64_t kOffset = 14695981039346656037ULL;
+  constexpr std::uint64_t kPrime = 1099511628211ULL;
+  std::uint64_t hash = kOffset;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= kPrime;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+  return out;
+}
+
+}  // namespace
 
 std::string ToString(ConfigItemType type) {
   static constexpr engine::EnumName<ConfigItemType> kNames[] = {
@@ -155,7 +176,14 @@ void RemoteItem::ParseDataFromJsonOrUseDefault(std::string_view text) {
   _value = std::move(used);
   if (CurrentClass) _replaced.push_back(std::move(CurrentClass));
   CurrentClass = std::move(section);
-  engine::Debug::Log(engine::FormatString("Type: {0}, Params: {1}", kind, _value));
+  // A document can be tens of kilobytes: the log names it by size and digest unless
+  // asked for the whole text.
+  if (RuntimeOptions::Current().logDocuments) {
+    engine::Debug::Log(engine::FormatString("Type: {0}, Params: {1}", kind, _value));
+  } else {
+    engine::Debug::Log(engine::FormatString("Type: {0}, Params: {1} bytes, digest {2}", kind,
+                                            static_cast<int>(_value.size()), DocumentDigest(_value)));
+  }
 }
 
 std::shared_ptr<IBaseItem> RemoteItem::GetDefaultObject() const {

@@ -124,7 +124,7 @@ Tarn_UIGamePlayPanel* RaceScreensBuilder::BuildRoadHud(engine::Transform* parent
   RectTransform* content = UiBuilder::Stretched(root, "Content");
   RectTransform* stats = UiBuilder::Stretched(content, "Stats");
 
-  TextLabel* money = AddText(stats, "Money", "0", {0.0F, 0.0F}, {300.0F, 70.0F}, 56.0F);
+  TextLabel* money = AddText(stats, "Money", "Money 0", {0.0F, 0.0F}, {300.0F, 70.0F}, 56.0F);
   UiBuilder::Place(money->rectTransform(), UiBuilder::Top, {0.0F, -70.0F}, {300.0F, 70.0F});
 
   // The badges slide out to the left, out of their mask and off the screen.
@@ -136,11 +136,11 @@ Tarn_UIGamePlayPanel* RaceScreensBuilder::BuildRoadHud(engine::Transform* parent
   RectTransform* speedBadge =
       UiBuilder::Child(badges, "HighSpeedBadge", UiBuilder::Center, {0.0F, 60.0F}, {320.0F, 100.0F});
   AddShade(speedBadge, kBadge);
-  TextLabel* speed = AddText(speedBadge, "HighSpeed", "0.0", {0.0F, 0.0F});
+  TextLabel* speed = AddText(speedBadge, "HighSpeed", "High speed 0.0 s", {0.0F, 0.0F});
   RectTransform* comboBadge =
       UiBuilder::Child(badges, "ComboBadge", UiBuilder::Center, {0.0F, -60.0F}, {320.0F, 100.0F});
   AddShade(comboBadge, kBadge);
-  TextLabel* combo = AddText(comboBadge, "Combo", "0", {0.0F, 0.0F});
+  TextLabel* combo = AddText(comboBadge, "Combo", "Combo \u00d70", {0.0F, 0.0F});
 
   RectTransform* damageRect =
       UiBuilder::Child(content, "DamageSlider", UiBuilder::TopRight, {-260.0F, -200.0F}, {360.0F, 40.0F});

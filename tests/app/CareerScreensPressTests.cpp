@@ -85,7 +85,8 @@ TEST_F(CareerScreensPressTest, AFinishedLevelOffersTheClaimThenTheWinPartsButton
   EXPECT_FALSE(Pressable("returnInMenuButton"));
   ASSERT_TRUE(Pressable("claimRewardButton")) << ButtonPresser::Find("claimRewardButton").problem;
   ButtonPresser presser(app(), {"claimRewardButton"});
-  for (int i = 0; i < 5; ++i) {
+  // Pressed at once, done once the claim has been answered.
+  for (int i = 0; i < 40 && !presser.done(); ++i) {
     presser.AfterFrame();
     Tick();
   }

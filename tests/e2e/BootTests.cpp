@@ -19,8 +19,6 @@
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
-extern char** environ;
-
 namespace tarn {
 namespace {
 
@@ -33,7 +31,8 @@ namespace fs = std::filesystem;
 class TarnProcess {
  public:
   TarnProcess(const std::vector<std::string>& args, const fs::path& errFile,
-              std::vector<std::string> env = {}) {
+              const std::vector<std::string>& env = {})
+      : environment_(env) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -51,15 +50,8 @@ class TarnProcess {
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    envp.reserve(envStore.size() + 1);
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const int rc = posix_spawn(&pid_, TARN_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_addchdir_np(&actions, environment_.home().c_str());
+    const int rc = posix_spawn(&pid_, TARN_BINARY, &actions, nullptr, argv.data(), environment_.envp());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     out_ = fds[0];
@@ -105,6 +97,7 @@ class TarnProcess {
     return true;
   }
 
+  test::ChildEnvironment environment_;
   pid_t pid_ = -1;
   int out_ = -1;
   std::string stdout_;
@@ -132,9 +125,9 @@ class BootTest : public ::testing::Test {
     std::string out;
     std::string err;
   };
-  Result Run(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+  Result Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     const fs::path errFile = scratch.path() / "stderr.txt";
-    TarnProcess p(args, errFile, std::move(env));
+    TarnProcess p(args, errFile, env);
     const int code = p.Wait();
     return {code, p.stdoutText(), test::ReadFile(errFile)};
   }
@@ -182,12 +175,24 @@ TEST_F(BootTest, FramesAndFrameLengthSetTheSimulatedTime) {
   EXPECT_NE(r.out.find("Stopped after 3.000 s"), std::string::npos) << r.out;
 }
 
-TEST_F(BootTest, TheDefaultDataFolderFollowsXdgDataHome) {
+TEST_F(BootTest, TheDefaultDataFolderFollowsXdgDataHomeThenHome) {
+  // The child's variables are replaced, never added to: the user's own never win.
   const fs::path xdg = scratch.path() / "xdg";
-  const Result r = Run({"play", "--mode", "boot", "--seconds", "1", "--log", (scratch.path() / "l").string()},
-                       {"XDG_DATA_HOME=" + xdg.string()});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(ParsesAsJson(xdg / "tarn-racing" / "prefs.json"));
+  const fs::path home = scratch.path() / "home";
+  struct Case {
+    std::vector<std::string> env;
+    fs::path data;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"XDG_DATA_HOME=" + xdg.string(), "HOME=" + home.string()}, xdg / "tarn-racing"},
+           {{"XDG_DATA_HOME=", "HOME=" + home.string()}, home / ".local" / "share" / "tarn-racing"},
+       }) {
+    SCOPED_TRACE(c.env.front());
+    const Result r =
+        Run({"play", "--mode", "boot", "--seconds", "1", "--log", (scratch.path() / "l").string()}, c.env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(ParsesAsJson(c.data / "prefs.json"));
+  }
 }
 
 TEST_F(BootTest, AKilledRunNeverLeavesABrokenStore) {
@@ -228,24 +233,56 @@ TEST_F(BootTest, HelpExitsZero) {
   }
 }
 
-TEST_F(BootTest, OptionsItCannotTakeExitTwoWithUsage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"fly"},
-      {"play", "--bogus"},
-      {"play", "--seconds", "abc"},
-      {"play", "--seconds", "-1"},
-      {"play", "--dt", "0"},
-      {"play", "--frames", "3", "--seconds", "2"},
-      {"play", "--mode", "nope"},
+TEST_F(BootTest, OptionsItCannotTakeExitTwoWithOneLineAndTouchNothing) {
+  const std::string long309(309, '9');
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the start of the first error line
   };
-  for (const auto& args : cases) {
+  const std::vector<Case> cases = {
+      {{}, "tarn: A subcommand is required"},
+      {{"fly"}, "tarn: "},
+      {{"play", "--bogus"}, "tarn: The following argument was not expected: --bogus"},
+      {{"play", "--seconds", "abc"}, "tarn: --seconds: 'abc' is not a number (0 to 31536000)"},
+      {{"play", "--seconds", "nan"}, "tarn: --seconds: 'nan' is not a number"},
+      {{"play", "--seconds", "-1"}, "tarn: --seconds: '-1' is out of range (0 to 31536000)"},
+      {{"play", "--seconds", "1e300"}, "tarn: --seconds: '1e300' is out of range"},
+      {{"play", "--seconds", long309}, "tarn: --seconds: '" + std::string(37, '9') + "...' is out of range"},
+      {{"play", "--dt", "0"}, "tarn: --dt: '0' is out of range (0.001 to 0.1)"},
+      {{"play", "--dt", "1e-9"}, "tarn: --dt: '1e-9' is out of range"},
+      {{"play", "--dt", "10"}, "tarn: --dt: '10' is out of range"},
+      {{"play", "--dt", "nan"}, "tarn: --dt: 'nan' is not a number"},
+      {{"play", "--frames", "0"}, "tarn: --frames: '0' is out of range"},
+      {{"play", "--frames", "2.5"}, "tarn: --frames: '2.5' is not a whole number"},
+      {{"play", "--seed", "x"}, "tarn: --seed: 'x' is not a number"},
+      {{"play", "--frames", "3", "--seconds", "2"}, "tarn: --seconds excludes --frames"},
+      {{"play", "--mode", "nope"}, "tarn: --mode: 'nope' is not a mode (boot, free or career)"},
+      {{"play", "--start-time", "9999-12-31T23:59:59Z"},
+       "tarn: --start-time: '9999-12-31T23:59:59Z' is out of range"},
+      {{"play", "--start-time", "2025-02-30T00:00:00Z"},
+       "tarn: --start-time: '2025-02-30T00:00:00Z' is not a date"},
+      {{"play", "--probe-urls", "garbage"}, "tarn: --probe-urls: 'garbage' is not none, local or three"},
+      {{"play", "--probe-urls", "http://a/,http://b/"}, "tarn: --probe-urls:"},
+      {{"play", "--account", ""}, "tarn: --account: '' is not an account name"},
+      {{"play", "--press", "\"Play"}, "tarn: --press: '\"Play' leaves a quote open"},
+      {{"play", "--press", "Play"}, "tarn: --press: 'Play' is for --mode boot only"},
+      {{"play", "--log", (scratch.path() / "missing" / "run.log").string()}, "tarn: --log: cannot write"},
+  };
+  const fs::path data = scratch.path() / "untouched";
+  for (const Case& c : cases) {
     std::string joined;
-    for (const auto& a : args) joined += a + " ";
+    for (const auto& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
+    std::vector<std::string> args = c.args;
+    if (!args.empty() && args.front() == "play") args.insert(args.end(), {"--data", data.string()});
     const Result r = Run(args);
     EXPECT_EQ(r.code, 2);
-    EXPECT_FALSE(r.err.empty());
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2U) << r.err;
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0U) << lines[0];
+    EXPECT_LE(lines[0].size(), 160U) << lines[0];
+    EXPECT_EQ(lines[1], "tarn: 'tarn play --help' lists the options and what each takes");
+    EXPECT_FALSE(fs::exists(data)) << "refused before the data folder is made";
   }
 }
 

@@ -65,7 +65,7 @@ TEST_F(CareerRunTest, WithoutANetworkTheCareerIsRefusedBeforeAnyMap) {
   const CareerRun run = Play(data, {"--probe-urls", "none", "--seconds", "60"});
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: career start refused: no internet connection")) << run.output;
-  EXPECT_TRUE(Has(run.log, "[Runner] pressed Career")) << run.log;
+  EXPECT_TRUE(Has(run.log, "[Runner] pressed CareerModeBtn")) << run.log;
   EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight")) << run.log;
   EXPECT_FALSE(Has(run.output, "Result:"));
 }
@@ -75,7 +75,8 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
   const fs::path bots = EasyBots();
   const CareerRun run = Play(data, {"--remote-config", bots.string()});
   ASSERT_EQ(run.code, 0) << run.output << run.log;
-  for (const char* press : {"[Runner] pressed Play", "[Runner] pressed Career", "[Runner] pressed startRace"})
+  for (const char* press :
+       {"[Runner] pressed PlayBtn", "[Runner] pressed CareerModeBtn", "[Runner] pressed startRace"})
     EXPECT_TRUE(Has(run.log, press)) << press;
   EXPECT_TRUE(Has(run.log, "[Scene] Loaded TarnNight (4)"));
   EXPECT_TRUE(Has(run.output, "Career: level 0, stage 0, Night, Rio against Angelica\n")) << run.output;
@@ -111,6 +112,16 @@ TEST_F(CareerRunTest, AnEmptyTankRefusesTheStart) {
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: career start refused: not enough energy")) << run.output << run.log;
   EXPECT_FALSE(Has(run.log, "[Scene] Loaded TarnNight"));
+}
+
+TEST_F(CareerRunTest, ACareerAlreadyCompletePlaysNoRaceAndSaysSo) {
+  const fs::path data = Data("complete");
+  Seed(data,
+       {{"CareerSaveData", {{"s", R"({"currentLevel":99,"currentStage":0,"IsCompleteState":false})"}}}});
+  const CareerRun run = Play(data, {"--seconds", "60"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "Career: complete\nEnded: career complete\n")) << run.output;
+  EXPECT_FALSE(Has(run.log, "[Runner] pressed")) << "nothing to press for";
 }
 
 // The shipped career: a new player's first race, in traffic, is won in some seeds and

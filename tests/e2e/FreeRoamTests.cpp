@@ -159,16 +159,16 @@ TEST(FreeRoamTest, AnotherMapAndCarForOneRunLeaveTheSelectedCarAlone) {
   EXPECT_EQ(prefs["SelectedCar"].value("s", ""), "Rio");
 }
 
-// The run goes through the menu as a player does: Close, Play, Offline, the map's card,
-// Create. A map the player has not bought only shows its price there.
+// The run goes through the menu as a player does, by object name: Play, Offline, the
+// map's card, Create. A map the player has not bought only shows its price there.
 TEST(FreeRoamTest, TheRunPressesThroughTheMenuAndAMapNotBoughtEndsIt) {
   test::TempDir dir;
   const PlayedRun sunset = Play(dir, "sunset", {"--seconds", "20"});
   ASSERT_EQ(sunset.code, 0) << sunset.output;
   std::size_t at = 0;
   for (const char* line :
-       {"[Runner] pressed Close", "[Runner] pressed Play", "[Runner] pressed Offline",
-        "[Runner] pressed Sunset", "[Runner] pressed Create", "[Scene] Loaded TarnSunset (5)"}) {
+       {"[Runner] pressed CloseBtn", "[Runner] pressed PlayBtn", "[Runner] pressed OfflineBtn",
+        "[Runner] pressed Sunset", "[Runner] pressed CreateBtn", "[Scene] Loaded TarnSunset (5)"}) {
     SCOPED_TRACE(line);
     at = sunset.log.find(line, at);
     ASSERT_NE(at, std::string::npos) << sunset.log;
@@ -187,8 +187,8 @@ TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--map", "Snow"}, "tarn: unknown map 'Snow' (available: Free, Night, Sunset, Miami)"},
-      {{"--car", "Nope"}, "tarn: unknown car 'Nope' (available: Rio, Kitten"},
+      {{"--map", "Snow"}, "tarn: --map: 'Snow' is not a map (Free, Night, Sunset, Miami)"},
+      {{"--car", "Nope"}, "tarn: --car: 'Nope' is not a car (Rio, Kitten"},
       {{"--start-time", "2025-13-01T00:00:00Z"}, "--start-time"},
   };
   int i = 0;

@@ -54,8 +54,14 @@ TEST_F(RemoteConfigBootTest, AServedSectionIsCachedAndTheNextRunStartsFromIt) {
   const std::string first = ReadText(dir.path() / "first.log");
   EXPECT_NE(first.find("<color=Green>FBRemote</color> succeeded, source: Server"), std::string::npos)
       << first;
+  // Information lines name a document by its size and digest; debug gives its text.
+  EXPECT_NE(
+      first.find("Type: CarPricesSettings, Params: " + std::to_string(prices.size()) + " bytes, digest "),
+      std::string::npos)
+      << first;
+  EXPECT_EQ(first.find("Params: " + prices), std::string::npos);
 
-  ASSERT_EQ(PlayBoot(data, dir.path() / "second.log", {}), 0);
+  ASSERT_EQ(PlayBoot(data, dir.path() / "second.log", {"--log-level", "debug"}), 0);
   const std::string second = ReadText(dir.path() / "second.log");
   EXPECT_NE(second.find("ConfigsFrom: FromLocalFiles"), std::string::npos);
   EXPECT_NE(second.find("Type: CarPricesSettings, Params: " + prices), std::string::npos);
@@ -78,9 +84,11 @@ TEST_F(RemoteConfigBootTest, WithoutAServerTheFetchFailsAsAnUnreachableOneDoes) 
   const std::string log = ReadText(dir.path() / "run.log");
   EXPECT_NE(log.find("source: Defaults"), std::string::npos);
   EXPECT_NE(log.find("the configuration server is unreachable"), std::string::npos);
-  EXPECT_NE(log.find(" E [Service: RemoteConfigService]: Remote config fetch stopped: GaveUp"),
+  // With no source named, stopping is expected: a warning, not an error.
+  EXPECT_NE(log.find(" W [Service: RemoteConfigService]: Remote config fetch stopped: GaveUp"),
             std::string::npos)
       << log;
+  EXPECT_EQ(log.find(" E "), std::string::npos) << log;
 }
 
 // Offline, the connection triggers of the last fetch decide where the connection-failed
@@ -90,7 +98,8 @@ TEST_F(RemoteConfigBootTest, CachedConnectionTriggersShowTheFailedPanelOnlyWhere
       "triggers.json", {{"InternetConnectionTrigger", R"({"internetConnectionTriggers_cfg":[1,2]})"}});
   // Online (the device on a network, the probes unanswered): the fetch fills the cache.
   ASSERT_EQ(PlayBoot(data, dir.path() / "first.log",
-                     {"--remote-config", config.string(), "--probe-urls", "http://127.0.0.1:1/"}),
+                     {"--remote-config", config.string(), "--probe-urls",
+                      "http://127.0.0.1:1/a,http://127.0.0.1:1/b,http://127.0.0.1:1/c"}),
             0);
   const fs::path screen = dir.path() / "screen.txt";
   ASSERT_EQ(test::RunProcess(TARN_BINARY,

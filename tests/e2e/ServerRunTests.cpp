@@ -80,7 +80,7 @@ TEST_F(ServerRunTest, AnAnalyticsUrlThatIsNoServerOrAnUnknownPaceGetsTheUsage) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     EXPECT_EQ(Tarn(args, "usage"), 2);
     const std::string out = Output("usage");
-    EXPECT_NE(out.find("Usage: tarn play"), std::string::npos) << out;
+    EXPECT_NE(out.find("'tarn play --help' lists the options"), std::string::npos) << out;
     EXPECT_NE(out.find(args[0]), std::string::npos) << out;
     EXPECT_EQ(out.find("Booting"), std::string::npos) << "nothing ran";
   }

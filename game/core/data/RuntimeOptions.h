@@ -15,6 +15,8 @@ struct RuntimeOptions {
   // The connectivity probe endpoints, in order (two answering 204, then one answering
   // 200 with text); empty: the public check endpoints.
   std::vector<std::string> probeUrls;
+  // Remote-configuration documents go to the log in full, not as a size and a digest.
+  bool logDocuments = false;
 
   // The current application's options (made empty on first use).
   static RuntimeOptions& Current();

@@ -59,7 +59,10 @@ void EnergyPopUp::RegisterTemplate() {
   engine::Resources::RegisterTemplate(std::string(TemplatePath), [] {
     using namespace engine::ui;
     engine::GameObject* root = CreateUIObject("[EnergyPopUp]");
-    root->AddComponent<Canvas>();
+    // Over the menu and the career screen (20) it is opened from, under the loading
+    // screen (100): made at boot, it would otherwise draw under every later canvas.
+    constexpr int kPopUpOrder = 30;
+    root->AddComponent<Canvas>()->SetSortingOrder(kPopUpOrder);
     auto* group = root->AddComponent<CanvasGroup>();
     auto* rootRect = root->GetComponent<RectTransform>();
 

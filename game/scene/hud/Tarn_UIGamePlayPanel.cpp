@@ -35,8 +35,10 @@ void Tarn_UIGamePlayPanel::Awake() {
 
 void Tarn_UIGamePlayPanel::Activate(Tarn_PlayerHandler* bound) {
   player = bound;
-  if (engine::ui::Slider* slider = damageSlider.Get())
-    SetShown(slider->gameObject(), bound != nullptr && bound->canCrash);
+  // The damage percent goes with its bar: a car that cannot crash shows neither.
+  const bool damage = bound != nullptr && bound->canCrash;
+  if (engine::ui::Slider* slider = damageSlider.Get()) SetShown(slider->gameObject(), damage);
+  if (engine::ui::RichText* text = damageText.Get()) SetShown(text->gameObject(), damage);
   SetShown(content.Get(), true);
 }
 
@@ -86,15 +88,15 @@ void Tarn_UIGamePlayPanel::LateUpdate() {
   const float money = static_cast<float>(bound->GetTotalMoney());
   if (money != lastMoney) {
     lastMoney = money;
-    if (engine::ui::RichText* text = score.Get()) text->SetText("{0:0}", money);
+    if (engine::ui::RichText* text = score.Get()) text->SetText("Money {0:0}", money);
   }
   if (bound->highSpeedCurrent != lastSpeed) {
     lastSpeed = bound->highSpeedCurrent;
-    if (engine::ui::RichText* text = highSpeed.Get()) text->SetText("{0:0.0}", lastSpeed);
+    if (engine::ui::RichText* text = highSpeed.Get()) text->SetText("High speed {0:0.0} s", lastSpeed);
   }
   if (bound->combo != lastCombo) {
     lastCombo = bound->combo;
-    if (engine::ui::RichText* text = combo.Get()) text->SetText("{0}", lastCombo);
+    if (engine::ui::RichText* text = combo.Get()) text->SetText("Combo \u00d7{0}", lastCombo);
   }
 }
 

@@ -33,7 +33,7 @@ class Tarn_UIGamePlayPanel : public engine::Component {
   engine::Ref<engine::GameObject> _stats;
   engine::Ref<Tarn_PlayerHandler> player;
 
-  // Binds the player's car; shows the damage bar only when the car can crash.
+  // Binds the player's car; shows the damage bar and its percent only when the car can crash.
   void Activate(Tarn_PlayerHandler* player);
   void Deactivate();
   // Shows or hides the money, combo and high-speed block; modes call it before Activate.

@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/PersistentEvent.h"
+#include "engine/ui/ScreenView.h"
 
 namespace tarn::engine::ui {
 class Image;
@@ -17,7 +18,9 @@ namespace tarn {
 // What the sprite check-mark toggles share: a marked flag, the click the player marks
 // them with, and a look drawn from two sprites (marked, unmarked) with black text on
 // the marked one. Unmarking the rest of a row is the owner's work.
-class SpriteCheckmarkToggle : public engine::Component, public engine::ui::IPointerClickHandler {
+class SpriteCheckmarkToggle : public engine::Component,
+                              public engine::ui::IPointerClickHandler,
+                              public engine::ui::IScreenViewDescribed {
  public:
   // 0 marked, 1 unmarked.
   std::array<engine::SpritePtr, 2> clickSprites;
@@ -37,6 +40,9 @@ class SpriteCheckmarkToggle : public engine::Component, public engine::ui::IPoin
   void Awake() override;
   bool WantsFrameCallbacks() const override { return false; }
 
+  std::string ScreenKind() const override { return "Toggle"; }
+  std::string ScreenState() const override { return clicked ? "on" : "off"; }
+
  protected:
   virtual void DrawLook(bool marked);
 };
@@ -48,6 +54,10 @@ class SimpleTogglePart : public SpriteCheckmarkToggle {
 
   void Start() override;
   bool WantsFrameCallbacks() const override { return true; }
+
+  std::string ScreenKind() const override { return "Tab"; }
+  std::string ScreenState() const override { return "interactable"; }
+  bool ScreenSelected() const override { return clicked; }
 };
 
 // One choice of a settings row; `index` is the value the row's owner reads.

@@ -5,6 +5,9 @@
 #include "UITestSupport.h"
 #include "engine/camera/Camera.h"
 #include "engine/text/Format.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventInterfaces.h"
+#include "engine/ui/ScreenView.h"
 
 namespace tarn::test {
 namespace {
@@ -54,21 +57,70 @@ TEST_F(ScreenViewTest, ListsWhatAPlayerSeesTopMostFirst) {
   BuildMenu();
   EXPECT_EQ(ScreenView::Render(),
             "[Label] Daily reward!\n"
-            "[Slider] Volume 0.8\n"
-            "[Toggle] Sound: on\n"
-            "[Button] Shop (not interactable)\n"
-            "[Button] Play (interactable)\n"
+            "[Slider] Volume (0.8) <Volume>\n"
+            "[Toggle] Sound (on) <SoundToggle>\n"
+            "[Button] Shop (not interactable) <ShopButton>\n"
+            "[Button] Play (interactable) <PlayButton>\n"
             "[Label] Money: 1,000\n"
             "[Label] Tarn Racing\n"
             "[Image] menu_bg\n");
 
-  // The selection is marked; closing the pop-up takes its line away.
+  // The focused control is marked; closing the pop-up takes its line away.
   MakeEventSystem()->SetSelectedGameObject(play->gameObject());
   popup->gameObject()->SetActive(false);
   const auto elements = ScreenView::Capture();
   ASSERT_EQ(elements.size(), 7U);
-  EXPECT_EQ(elements[3].line(), "[Button] Play (interactable) [selected]");
+  // The unseen images drawn over its centre still take its taps, as a screen's do.
+  EXPECT_EQ(elements[3].line(), "> [Button] Play (interactable) (covered) <PlayButton>");
   EXPECT_EQ(elements[3].object.Get(), play->gameObject());
+}
+
+// A tab of a screen: a click handler, not a Selectable, that says what it is.
+class TabOfTest : public Component, public IPointerClickHandler, public IScreenViewDescribed {
+ public:
+  bool chosen = false;
+  void OnPointerClick(PointerEventData&) override { chosen = true; }
+  std::string ScreenKind() const override { return "Tab"; }
+  bool ScreenSelected() const override { return chosen; }
+};
+
+// A click handler that says nothing of itself.
+class ClickOnly : public Component, public IPointerClickHandler {
+ public:
+  void OnPointerClick(PointerEventData&) override {}
+};
+
+TEST_F(ScreenViewTest, ControlLinesNameTheirObjectAndMarkWhatIsSelectedCoveredOrOpen) {
+  Canvas* menu = MakeCanvas("Menu", 0);
+  MakeButton(menu, "PlayButton", {0, 0}, {300, 100}, "Play");
+  Image* tabImage = MakeImage(menu, "GraphicsTab", {-500, 0}, {200, 80}, "tab");
+  MakeLabel(tabImage, "Label", "Graphics", {0, 0});
+  tabImage->gameObject()->AddComponent<TabOfTest>()->chosen = true;
+  MakeImage(menu, "Plain", {500, 0}, {200, 80}, "plain")->gameObject()->AddComponent<ClickOnly>();
+  Image* listImage = MakeImage(menu, "LanguageDropdown", {0, -300}, {300, 80}, "list");
+  auto* list = listImage->gameObject()->AddComponent<Dropdown>();
+  list->AddOptions(std::vector<std::string>{"English", "Deutsch"});
+  list->Show();
+  MakeEventSystem();
+  EXPECT_EQ(ScreenView::Render(),
+            "[Option] English (chosen) <LanguageDropdown>\n"
+            "[Option] Deutsch (interactable) <LanguageDropdown>\n"
+            "[Dropdown] LanguageDropdown (English, open) <LanguageDropdown>\n"
+            "[Clickable] Plain (interactable) <Plain>\n"
+            "[Tab] Graphics (interactable) [selected] <GraphicsTab>\n"
+            "[Button] Play (interactable) <PlayButton>\n");
+
+  // A panel over the menu takes the taps: what is under it is covered, not gone.
+  Canvas* panel = MakeCanvas("Panel", 5);
+  MakeImage(panel, "Shade", {0, 0}, {1920, 1080});
+  MakeLabel(panel, "Notice", "No internet connection", {0, 200});
+  const std::string covered = ScreenView::Render();
+  EXPECT_EQ(covered.rfind("[Label] No internet connection\n", 0), 0U) << covered;
+  EXPECT_NE(covered.find("\n[Tab] Graphics (interactable) [selected] (covered) <GraphicsTab>\n"),
+            std::string::npos)
+      << covered;
+  EXPECT_NE(covered.find("\n[Button] Play (interactable) (covered) <PlayButton>\n"), std::string::npos)
+      << covered;
 }
 
 // World-space texts in front of the main camera follow the canvases, nearest first,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -101,7 +102,13 @@ TEST_F(SectionsTest, AnInvalidTextFallsBackToTheDefaultWithAnError) {
   auto* prices = dynamic_cast<CarPrices*>(item.CurrentClass.get());
   ASSERT_NE(prices, nullptr);
   EXPECT_TRUE(prices->carPrices_cfg.has_value());
-  EXPECT_TRUE(log().Contains("Type: CarPricesSettings, Params: " + item.JsonDefault()));
+  // The document in use by size and digest: its text may be tens of kilobytes.
+  const std::string named =
+      "Type: CarPricesSettings, Params: " + std::to_string(item.JsonDefault().size()) + " bytes, digest ";
+  const std::vector<std::string> infos = log().Texts(engine::LogType::Log);
+  EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [&](const std::string& line) {
+    return line.rfind(named, 0) == 0 && line.size() == named.size() + 16;
+  }));
 
   log().Clear();
   item.ParseDataFromJsonOrUseDefault("");

@@ -13,8 +13,6 @@
 
 #include "tarn_test/Process.h"
 
-extern char** environ;
-
 namespace tarn::test {
 
 namespace {
@@ -29,8 +27,11 @@ int ExitCode(int status) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& binary, const std::vector<std::string>& args,
-                           std::filesystem::path outFile, std::filesystem::path errFile)
-    : out_(std::move(outFile)), err_(std::move(errFile)) {
+                           std::filesystem::path outFile, std::filesystem::path errFile,
+                           const std::vector<std::string>& env)
+    : environment_(std::make_unique<ChildEnvironment>(env)),
+      out_(std::move(outFile)),
+      err_(std::move(errFile)) {
   std::vector<std::string> store = {binary};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -43,7 +44,8 @@ ChildProcess::ChildProcess(const std::string& binary, const std::vector<std::str
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_addchdir_np(&actions, environment_->home().c_str());
+  const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environment_->envp());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + binary + ": " + std::strerror(rc));
 }

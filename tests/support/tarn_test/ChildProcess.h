@@ -5,19 +5,23 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tarn_test/Process.h"
 
 namespace tarn::test {
 
 // A program running in the background while a test watches it. Its standard
 // output goes to one file and its standard error to another, both read back while
-// it runs. A child still running when the object dies is killed and reaped.
+// it runs, in a ChildEnvironment of its own (`env` overriding its entries). A child
+// still running when the object dies is killed and reaped.
 class ChildProcess {
  public:
   // Throws std::runtime_error when it cannot start.
   ChildProcess(const std::string& binary, const std::vector<std::string>& args, std::filesystem::path outFile,
-               std::filesystem::path errFile);
+               std::filesystem::path errFile, const std::vector<std::string>& env = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
@@ -40,6 +44,7 @@ class ChildProcess {
   bool Running();
 
  private:
+  std::unique_ptr<ChildEnvironment> environment_;
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = -1;

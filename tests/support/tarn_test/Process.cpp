@@ -5,12 +5,47 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 extern char** environ;
 
 namespace tarn::test {
+
+ChildEnvironment::ChildEnvironment(const std::vector<std::string>& overrides) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tarn-child-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a child's home folder");
+  home_ = pattern;
+  std::filesystem::create_directories(home_ / "data");
+  std::vector<std::string> replaced = {"HOME=" + home_.string(),
+                                       "XDG_DATA_HOME=" + (home_ / "data").string()};
+  replaced.insert(replaced.end(), overrides.begin(), overrides.end());
+  const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const bool kept = std::none_of(replaced.begin(), replaced.end(),
+                                   [&](const std::string& r) { return name(r) == name(entry); });
+    if (kept) entries_.push_back(entry);
+  }
+  entries_.insert(entries_.end(), replaced.begin(), replaced.end());
+  // Later overrides of a name win: keep only the last entry of each.
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t j = i + 1; j < entries_.size(); ++j)
+      if (name(entries_[i]) == name(entries_[j])) {
+        entries_[i].clear();
+        break;
+      }
+  for (auto& entry : entries_)
+    if (!entry.empty()) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
+
+ChildEnvironment::~ChildEnvironment() {
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
 
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
                const std::filesystem::path& output) {
@@ -27,8 +62,10 @@ int RunProcess(const std::string& binary, const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  ChildEnvironment environment;
+  posix_spawn_file_actions_addchdir_np(&actions, environment.home().c_str());
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environment.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;

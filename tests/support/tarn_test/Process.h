@@ -6,9 +6,30 @@
 
 namespace tarn::test {
 
-// Runs `binary` with `args` to its end. Standard output and standard error go to
-// `output` (both), or nowhere when it is empty. The exit code; 128 + the signal
-// when it was killed; -1 when it could not start.
+// The environment of a child process a test starts: the test's own, except that HOME
+// and XDG_DATA_HOME point into a temporary folder of the child's own (also its working
+// folder), replaced rather than added to, so no child ever writes into the user's
+// folders whatever the test's environment holds. `overrides` ("NAME=VALUE") replace
+// their names' entries after that. The folder goes with the object.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::vector<std::string>& overrides = {});
+  ChildEnvironment(const ChildEnvironment&) = delete;
+  ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+  ~ChildEnvironment();
+
+  char** envp() { return pointers_.data(); }
+  const std::filesystem::path& home() const { return home_; }
+
+ private:
+  std::filesystem::path home_;
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// Runs `binary` with `args` to its end, in a ChildEnvironment of its own. Standard output and standard error
+// go to `output` (both), or nowhere when it is empty. The exit code; 128 + the signal when it was killed; -1
+// when it could not start.
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
                const std::filesystem::path& output = {});
 

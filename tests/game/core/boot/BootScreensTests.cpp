@@ -78,8 +78,8 @@ TEST_F(BootScreensTest, TheStartUpDotsGiveWayToTheConnectionFailedPanelWhichItsB
   EXPECT_EQ(Lines(), std::vector<std::string>{"[Label] ."});
 
   ASSERT_TRUE(PlayUntilShown("[Label] No internet connection", 10.0F)) << engine::ui::ScreenView::Render();
-  EXPECT_TRUE(Shows("[Button] Retry (interactable)"));
-  EXPECT_TRUE(Shows("[Button] Close (interactable)"));
+  EXPECT_TRUE(Shows("[Button] Retry (interactable) <RetryBtn>"));
+  EXPECT_TRUE(Shows("[Button] Close (interactable) <CloseBtn>"));
   EXPECT_GE(engine::SceneManager::GetActiveScene().buildIndex(), 1) << "shown once the intro has loaded";
   ConnectionFailPanel* panel = ServiceContext::ConnectioFailService()->ConnectionFailPanel();
   ASSERT_NE(panel, nullptr);

@@ -57,7 +57,7 @@ TEST_F(RoadHudTest, UnboundTheHudShowsNothingAndBoundItShowsWhatTheCarScores) {
   EXPECT_FALSE(hud->content->activeSelf());
   player->nearMisses = 4;
   Frames(3, kDt);
-  EXPECT_EQ(Text(hud->score), "0") << "nothing is written while unbound";
+  EXPECT_EQ(Text(hud->score), "Money 0") << "nothing is written while unbound";
 
   hud->SetStatsPanelState(true);
   hud->Activate(player);
@@ -68,11 +68,12 @@ TEST_F(RoadHudTest, UnboundTheHudShowsNothingAndBoundItShowsWhatTheCarScores) {
     int combo;
     const char *money, *speed, *shownCombo;
   };
-  // Starting values equal to the last written ones (0) leave the laid-out texts.
-  const Case cases[] = {{0, 0.0F, 0, "0", "0.0", "0"},
-                        {4, 12.345F, 3, "120", "12.3", "3"},
-                        {4, 12.36F, 1, "120", "12.4", "1"},
-                        {7, 0.0F, 0, "210", "0.0", "0"}};
+  // Starting values equal to the last written ones (0) leave the laid-out texts. Each
+  // number carries the caption a player reads it by.
+  const Case cases[] = {{0, 0.0F, 0, "Money 0", "High speed 0.0 s", "Combo \u00d70"},
+                        {4, 12.345F, 3, "Money 120", "High speed 12.3 s", "Combo \u00d73"},
+                        {4, 12.36F, 1, "Money 120", "High speed 12.4 s", "Combo \u00d71"},
+                        {7, 0.0F, 0, "Money 210", "High speed 0.0 s", "Combo \u00d70"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.money);
     player->nearMisses = c.nearMisses;
@@ -102,10 +103,11 @@ TEST_F(RoadHudTest, TheDamageBarReadsInWholePercentsOfTheWreckingDamage) {
   }
 }
 
-TEST_F(RoadHudTest, ACarThatCannotCrashGetsNoDamageBar) {
+TEST_F(RoadHudTest, ACarThatCannotCrashGetsNoDamageBarNorPercent) {
   player->canCrash = false;
   hud->Activate(player);
   EXPECT_FALSE(hud->damageSlider->gameObject()->activeSelf());
+  EXPECT_FALSE(hud->damageText->gameObject()->activeSelf());
   player->damage = 25.0F;
   Frames(2, kDt);
   EXPECT_EQ(Text(hud->damageText), "0%");
@@ -140,8 +142,8 @@ TEST_F(RoadHudTest, WithTheStatsBlockHiddenTheTextsAndBadgesFreezeWhileTheDamage
   player->combo = 4;
   player->damage = 10.0F;
   Frames(60, kDt);
-  EXPECT_EQ(Text(hud->score), "0");
-  EXPECT_EQ(Text(hud->combo), "0");
+  EXPECT_EQ(Text(hud->score), "Money 0");
+  EXPECT_EQ(Text(hud->combo), "Combo \u00d70");
   EXPECT_FLOAT_EQ(BadgeX(*hud->combo), comboHome);
   EXPECT_EQ(Text(hud->damageText), "20%");
 }

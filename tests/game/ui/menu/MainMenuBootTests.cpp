@@ -34,13 +34,16 @@ class MainMenuBootTest : public test::MenuBootFixture {
 
 TEST_F(MainMenuBootTest, AFreshInstallMeetsTheHubWithItsOwnedCarMoneyAndNickname) {
   BootToMenu();
+  // The connection-failed panel of a boot without network is over the hub.
   const std::string screen = engine::ui::ScreenView::Render();
-  for (const char* line :
-       {"[Button] Play (interactable)", "[Button] Tuning (not interactable)",
-        "[Button] Settings (interactable)", "[Button] Sprout ● (interactable)", "[Label] 5,000"})
+  for (const char* line : {"[Button] Play (interactable) (covered) <PlayBtn>",
+                           "[Button] Tuning (not interactable) (covered) <TuningBtn>",
+                           "[Button] Settings (interactable) (covered) <SettingsBtn>",
+                           "[Button] Sprout ● (interactable) (covered) <Car_Rio>", "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
   EXPECT_EQ(screen.find("●"), screen.rfind("●")) << screen;
-  EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\)\n)")))
+  EXPECT_TRUE(std::regex_search(
+      screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\) \(covered\) <NicknameHolder>\n)")))
       << screen;
   EXPECT_EQ(engine::PlayerPrefs::GetString("SelectedCar"), "Rio");
   const MenuController* hub = Linker::Instance()->MenuController.Get();

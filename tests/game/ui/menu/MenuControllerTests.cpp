@@ -64,11 +64,13 @@ TEST_F(MenuControllerTest, AFreshMenuShowsTheOwnedCarWithItsButtonsMoneyAndNickn
   EXPECT_EQ(ShownCar(), "Rio");
   const std::string screen = Screen();
   for (const char* line :
-       {"[Button] Play (interactable)", "[Button] Tuning (not interactable)",
-        "[Button] Settings (interactable)", "[Button] Sprout ● (interactable)", "[Label] 5,000"})
+       {"[Button] Play (interactable) <PlayBtn>", "[Button] Tuning (not interactable) <TuningBtn>",
+        "[Button] Settings (interactable) <SettingsBtn>", "[Button] Sprout ● (interactable) <Car_Rio>",
+        "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
   EXPECT_EQ(screen.find("●"), screen.rfind("●")) << "one car carries the mark:\n" << screen;
-  EXPECT_TRUE(std::regex_search(screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\)\n)")))
+  EXPECT_TRUE(std::regex_search(
+      screen, std::regex(R"(\[Button\] Player_[0-9]+ \(interactable\) <NicknameHolder>\n)")))
       << screen;
   EXPECT_EQ(PlayerPrefs::GetString("SelectedCar"), "Rio") << "the owned car shown becomes the selection";
   EXPECT_FALSE(Active(hub->carBuyButton));

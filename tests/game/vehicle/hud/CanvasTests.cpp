@@ -231,7 +231,7 @@ TEST_F(VehicleCanvasTest, TheLabelsShowSpeedRpmAndGearAsTheScreenShowsThem) {
   EXPECT_EQ(Shown(canvas.manager->gearText), "3");
   const std::string screen = engine::ui::ScreenView::Render();
   for (const char* line : {"[Label] 43\n", "[Label] km/h\n", "[Label] 3457\n", "[Label] 3\n",
-                           "[Image] Speedometer\n", "[Button] Throttle (interactable)\n"})
+                           "[Image] Speedometer\n", "[Button] Throttle (interactable) <Throttle>\n"})
     EXPECT_NE(screen.find(line), std::string::npos) << line << " in\n" << screen;
 
   car.controller->speed = 42.4f;  // same number shown: the label keeps its text

@@ -114,7 +114,11 @@ class MenuFixture : public AppFixture {
   }
 
   static std::string Screen() { return engine::ui::ScreenView::Render(); }
-  static bool OnScreen(const std::string& line) { return Screen().find(line + "\n") != std::string::npos; }
+  // `line` is on screen: a whole line, or a control's line up to its object's name.
+  static bool OnScreen(const std::string& line) {
+    const std::string screen = Screen();
+    return screen.find(line + "\n") != std::string::npos || screen.find(line + " <") != std::string::npos;
+  }
   // The first control on screen whose line starts with "[Button] <caption>".
   static engine::ui::Button* ButtonOnScreen(const std::string& caption) {
     for (const auto& element : engine::ui::ScreenView::Capture()) {

@@ -1,0 +1,259 @@
+#include "PlayOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "CloudAccount.h"
+#include "HttpUrl.h"
+#include "Pacer.h"
+#include "platform/gameservices/FolderGamesClient.h"
+
+namespace tarn::app {
+
+namespace {
+
+constexpr std::size_t kShownLength = 40;
+constexpr std::size_t kProbeCount = 3;
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::string Refusal(std::string_view option, std::string_view value, std::string_view why,
+                    std::string_view range) {
+  std::string line = std::string(option) + ": '" + Shown(value) + "' " + std::string(why);
+  if (!range.empty()) line += " (" + std::string(range) + ")";
+  return line;
+}
+
+// A decimal number written in full; nothing when the text is not one.
+std::optional<double> ParseNumber(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) != 0) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A number within [low, high]; the refusal otherwise. `text` empty: not given.
+std::optional<std::string> CheckNumber(std::string_view option, const std::string& text, double low,
+                                       double high, double& into) {
+  if (text.empty()) return std::nullopt;
+  const std::string range = Number(low) + " to " + Number(high);
+  const std::optional<double> value = ParseNumber(text);
+  if (!value || std::isnan(*value)) return Refusal(option, text, "is not a number", range);
+  if (!(*value >= low && *value <= high)) return Refusal(option, text, "is out of range", range);
+  into = *value;
+  return std::nullopt;
+}
+
+// A whole number within [low, high]; the refusal otherwise.
+template <class Int>
+std::optional<std::string> CheckWhole(std::string_view option, const std::string& text, double low,
+                                      double high, Int& into) {
+  if (text.empty()) return std::nullopt;
+  const std::string range = Number(low) + " to " + Number(high);
+  const std::optional<double> value = ParseNumber(text);
+  if (!value || std::isnan(*value)) return Refusal(option, text, "is not a number", range);
+  if (*value != std::floor(*value) || text.find_first_not_of("+-0123456789") != std::string::npos)
+    return Refusal(option, text, "is not a whole number", range);
+  if (!(*value >= low && *value <= high)) return Refusal(option, text, "is out of range", range);
+  into = static_cast<Int>(*value);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckProbeUrls(const std::string& option) {
+  if (option == "none" || option == "local") return std::nullopt;
+  const std::vector<std::string> urls = SplitProbeUrls(option);
+  bool ok = urls.size() == kProbeCount;
+  for (const std::string& url : urls) ok = ok && IsAbsoluteHttpUrl(url);
+  if (ok) return std::nullopt;
+  return Refusal("--probe-urls", option,
+                 "is not none, local or three absolute http:// or https:// URLs separated by commas", "");
+}
+
+}  // namespace
+
+std::string Shown(std::string_view value) {
+  if (value.size() <= kShownLength) return std::string(value);
+  std::size_t cut = kShownLength - 3;
+  // Never inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0U) == 0x80U) --cut;
+  return std::string(value.substr(0, cut)) + "...";
+}
+
+std::int64_t PlayOptions::FrameCount() const {
+  if (frames >= 0) return frames;
+  return static_cast<std::int64_t>(std::llround(seconds / dt));
+}
+
+std::optional<engine::DateTime> ParseStartTime(const std::string& text) {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z')
+    return std::nullopt;
+  for (std::size_t i : {0U, 1U, 2U, 3U, 5U, 6U, 8U, 9U, 11U, 12U, 14U, 15U, 17U, 18U})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  auto number = [&](std::size_t at, std::size_t length) { return std::stoi(text.substr(at, length)); };
+  try {
+    return engine::DateTime(number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2),
+                            number(17, 2), engine::DateTimeKind::Utc);
+  } catch (const std::out_of_range&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> SplitProbeUrls(std::string_view option) {
+  std::vector<std::string> urls;
+  std::size_t start = 0;
+  while (start <= option.size()) {
+    std::size_t comma = option.find(',', start);
+    if (comma == std::string_view::npos) comma = option.size();
+    urls.emplace_back(option.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return urls;
+}
+
+std::optional<std::vector<std::string>> SplitPressNames(std::string_view value) {
+  std::vector<std::string> names;
+  std::string name;
+  char quote = '\0';
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\') {
+      if (++i == value.size()) return std::nullopt;
+      name += value[i];
+    } else if (quote != '\0') {
+      if (c == quote) {
+        quote = '\0';
+      } else {
+        name += c;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ',') {
+      names.push_back(std::move(name));
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  if (quote != '\0') return std::nullopt;
+  names.push_back(std::move(name));
+  return names;
+}
+
+std::optional<std::string> Check(PlayOptions& o) {
+  if (o.mode != "boot" && o.mode != "free" && o.mode != "career")
+    return Refusal("--mode", o.mode, "is not a mode", "boot, free or career");
+  if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
+    return refused;
+  if (o.secondsText.empty() && o.framesText.empty() && o.mode == "career")
+    o.seconds = PlayOptions::CareerSeconds;
+  if (auto refused = CheckNumber("--seconds", o.secondsText, 0.0, PlayOptions::MaxSeconds, o.seconds))
+    return refused;
+  const double maxFrames = std::floor(PlayOptions::MaxSeconds / o.dt);
+  if (auto refused = CheckWhole("--frames", o.framesText, 1.0, maxFrames, o.frames)) return refused;
+  if (auto refused = CheckWhole("--seed", o.seedText, 0.0, 4294967295.0, o.seed)) return refused;
+  if (!o.startTime.empty()) {
+    const std::string range = std::to_string(PlayOptions::FirstStartYear) + "-01-01T00:00:00Z to " +
+                              std::to_string(PlayOptions::LastStartYear) + "-12-31T23:59:59Z";
+    const std::optional<engine::DateTime> start = ParseStartTime(o.startTime);
+    if (!start) return Refusal("--start-time", o.startTime, "is not a date as YYYY-MM-DDTHH:MM:SSZ", range);
+    if (start->Year() < PlayOptions::FirstStartYear || start->Year() > PlayOptions::LastStartYear)
+      return Refusal("--start-time", o.startTime, "is out of range", range);
+  }
+  if (auto refused = CheckProbeUrls(o.probeUrls)) return refused;
+  if (!o.pace.empty() && !ParsePace(o.pace))
+    return Refusal("--pace", o.pace, "is not a pace", "fast or real");
+  if (o.logLevel != "info" && o.logLevel != "debug")
+    return Refusal("--log-level", o.logLevel, "is not a level", "info or debug");
+  if (o.analyticsUrlGiven && !IsAbsoluteHttpUrl(o.analyticsUrl))
+    return Refusal("--analytics-url", o.analyticsUrl,
+                   "is not an absolute http:// or https:// URL with a host", "");
+  if (o.accountGiven && !platform::FolderGamesClient::IsValidName(o.account))
+    return Refusal("--account", o.account, "is not an account name", "1 to 64 of A-Z, a-z, 0-9, _ and -");
+  if (!ParseCloudHold(o.cloudHold))
+    return Refusal("--cloud-hold", o.cloudHold, "is not a step", "before-commit or after-commit");
+  o.press.clear();
+  for (const std::string& value : o.pressText) {
+    const auto names = SplitPressNames(value);
+    if (!names) return Refusal("--press", value, "leaves a quote open or ends with a lone backslash", "");
+    for (const std::string& name : *names) {
+      if (name.empty())
+        return Refusal("--press", value, "names an empty control", "NAME,NAME,...; see README for commas");
+      o.press.push_back(name);
+    }
+  }
+  if (!o.press.empty() && o.mode != "boot")
+    return Refusal("--press", o.pressText.front(), "is for --mode boot only", "");
+  return std::nullopt;
+}
+
+void AddPlayOptions(CLI::App& play, PlayOptions& o) {
+  play.add_option("--mode", o.mode,
+                  "What to play: free (free roam on a highway), career (the career's next stage) or boot "
+                  "(start the game as a device does)")
+      ->capture_default_str();
+  play.add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
+  play.add_option("--car", o.car,
+                  "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play.add_option("--start-time", o.startTime,
+                  "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ from 1970 to 9997 (default: the "
+                  "machine's clock)");
+  auto* seconds = play.add_option("--seconds", o.secondsText,
+                                  "Stop after S simulated seconds, 0 to 31536000 (default 120, career 300)");
+  auto* frames = play.add_option("--frames", o.framesText, "Stop after N frames, at least 1, a year at most");
+  frames->excludes(seconds);
+  play.add_option("--dt", o.dtText, "The length of one frame in seconds, 0.001 to 0.1 (default 1/60)");
+  play.add_option("--data", o.data, "The data folder (default $XDG_DATA_HOME/tarn-racing)");
+  play.add_option("--log", o.log,
+                  "The log file (default tarn.log in the data folder, the previous kept as tarn.log.1); "
+                  "- sends every line to standard error");
+  play.add_option("--log-level", o.logLevel,
+                  "info, or debug to log the remote configuration's documents in full")
+      ->capture_default_str();
+  play.add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
+  play.add_option("--press", o.pressText,
+                  "With --mode boot: press these controls in turn once the menu is up, each named by its "
+                  "screen caption or object name (NAME,NAME,...; a comma inside a name as \\, or in quotes)");
+  play.add_option("--seed", o.seedText,
+                  "The seed of the game's random generator, 0 to 4294967295 (default 1)");
+  play.add_option("--remote-config", o.remoteConfig,
+                  "Remote configuration: a JSON file or an http:// URL of parameter names and their texts "
+                  "(default: no server, cached or built-in values)");
+  play.add_option("--analytics-url", o.analyticsUrl,
+                  "Post analytics events to this http:// or https:// URL instead of appending them to "
+                  "analytics.jsonl; those not yet taken wait in analytics-pending.jsonl")
+      ->each([&o](const std::string&) { o.analyticsUrlGiven = true; });
+  play.add_option("--pace", o.pace,
+                  "How simulated time runs: fast plays frames back to back, real keeps it on the wall clock "
+                  "(default: real when the run talks to a server, --remote-config with an http:// source or "
+                  "--analytics-url, else fast)");
+  play.add_option("--probe-urls", o.probeUrls,
+                  "Connectivity probes: local (the default: the runner's own loopback endpoints), none for a "
+                  "device without network, or URL,URL,URL (two answering 204, then one answering 200 with "
+                  "text), for example the public check endpoints")
+      ->capture_default_str();
+  play.add_option("--account", o.account,
+                  "The device's games-services account, 1 to 64 of A-Z, a-z, 0-9, _ and - (default: none, "
+                  "sign-in is cancelled and there is no cloud)")
+      ->each([&o](const std::string&) { o.accountGiven = true; });
+  play.add_option(
+      "--cloud", o.cloud,
+      "The folder standing for the cloud, shared by the data folders of one account (default: the "
+      "folder cloud beside the data folder)");
+  play.add_option(
+      "--cloud-hold", o.cloudHold,
+      "Stop the process (SIGSTOP) at the run's first saved-game commit that writes, before-commit "
+      "or after-commit, with no lock held; kill -CONT goes on");
+}
+
+}  // namespace tarn::app

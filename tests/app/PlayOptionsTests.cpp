@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PlayOptions.h"
+
+namespace tarn::app {
+namespace {
+
+TEST(PlayOptionsTest, PressNamesSplitAtCommasOutsideQuotesAndEscapes) {
+  using Names = std::vector<std::string>;
+  const std::vector<std::pair<std::string, std::optional<Names>>> cases = {
+      {"Play", Names{"Play"}},
+      {"Settings,Graphics", Names{"Settings", "Graphics"}},
+      {R"(15\,000)", Names{"15,000"}},
+      {R"("15,000")", Names{"15,000"}},
+      {R"('15,000',BuyBtn)", Names{"15,000", "BuyBtn"}},
+      {R"(say \"hi\")", Names{"say \"hi\""}},
+      {R"("it's")", Names{"it's"}},
+      {R"(a\\,b)", Names{"a\\", "b"}},
+      {"\"open", std::nullopt},
+      {"trailing\\", std::nullopt},
+  };
+  for (const auto& [value, names] : cases) EXPECT_EQ(SplitPressNames(value), names) << value;
+}
+
+TEST(PlayOptionsTest, ValuesInRangeAreTakenAndTheRestRefusedByName) {
+  struct Case {
+    std::string PlayOptions::*field;
+    std::string value;
+    std::string refusal;  // empty: taken
+  };
+  const std::vector<Case> cases = {
+      {&PlayOptions::dtText, "0.001", ""},
+      {&PlayOptions::dtText, "0.1", ""},
+      {&PlayOptions::dtText, "0.0009", "--dt: '0.0009' is out of range (0.001 to 0.1)"},
+      {&PlayOptions::dtText, "inf", "--dt: 'inf' is out of range (0.001 to 0.1)"},
+      {&PlayOptions::dtText, " 0.05", "--dt: ' 0.05' is not a number (0.001 to 0.1)"},
+      {&PlayOptions::secondsText, "31536000", ""},
+      {&PlayOptions::secondsText, "31536001", "--seconds: '31536001' is out of range (0 to 31536000)"},
+      {&PlayOptions::secondsText, "-nan", "--seconds: '-nan' is not a number (0 to 31536000)"},
+      {&PlayOptions::framesText, "1", ""},
+      {&PlayOptions::framesText, "1892160001", "--frames: '1892160001' is out of range (1 to 1892160000)"},
+      {&PlayOptions::seedText, "4294967295", ""},
+      {&PlayOptions::seedText, "4294967296", "--seed: '4294967296' is out of range (0 to 4294967295)"},
+      {&PlayOptions::startTime, "1970-01-01T00:00:00Z", ""},
+      {&PlayOptions::startTime, "1969-12-31T23:59:59Z",
+       "--start-time: '1969-12-31T23:59:59Z' is out of range (1970-01-01T00:00:00Z to 9997-12-31T23:59:59Z)"},
+      {&PlayOptions::probeUrls, "none", ""},
+      {&PlayOptions::probeUrls, "http://a/1,https://b/2,http://c:8080/3", ""},
+      {&PlayOptions::probeUrls, "http://a/1,https://b/2,ftp://c/3",
+       "--probe-urls: 'http://a/1,https://b/2,ftp://c/3' is not none, local or three absolute http:// or "
+       "https:// URLs separated by commas"},
+      {&PlayOptions::secondsText, std::string(60, '7'),
+       "--seconds: '" + std::string(37, '7') + "...' is out of range (0 to 31536000)"},
+  };
+  for (const Case& c : cases) {
+    PlayOptions o;
+    o.*c.field = c.value;
+    EXPECT_EQ(Check(o).value_or(""), c.refusal) << c.value;
+  }
+}
+
+TEST(PlayOptionsTest, TheCareerPlaysFiveMinutesUnlessTold) {
+  PlayOptions career;
+  career.mode = "career";
+  ASSERT_FALSE(Check(career));
+  EXPECT_EQ(career.seconds, PlayOptions::CareerSeconds);
+  PlayOptions frames;
+  frames.mode = "career";
+  frames.framesText = "30";
+  ASSERT_FALSE(Check(frames));
+  EXPECT_EQ(frames.FrameCount(), 30);
+  PlayOptions free;
+  ASSERT_FALSE(Check(free));
+  EXPECT_EQ(free.FrameCount(), 7200) << "120 s at 1/60 s";
+}
+
+}  // namespace
+}  // namespace tarn::app
