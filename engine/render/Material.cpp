@@ -28,11 +28,11 @@ std::vector<Shader> BuiltinShaders() {
                                       {"_Cull", 2.0F},    {"_SrcBlend", 1.0F}, {"_DstBlend", 0.0F}};
   MaterialProperties lit = litSurface;
   lit.insert({{"_BaseColor", white},
-                 {"_BaseMap", TexturePtr{}},
-                 {"_EmissionColor", black},
-                 {"_EmissionMap", TexturePtr{}},
-                 {"_Smoothness", 0.5F},
-                 {"_Metallic", 0.0F}});
+              {"_BaseMap", TexturePtr{}},
+              {"_EmissionColor", black},
+              {"_EmissionMap", TexturePtr{}},
+              {"_Smoothness", 0.5F},
+              {"_Metallic", 0.0F}});
   MaterialProperties unlit = litSurface;
   unlit.insert({{"_BaseColor", white}, {"_BaseMap", TexturePtr{}}});
   MaterialProperties particles = unlit;

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/testing/FakeAnalyticsClient.h"
 #include "platform/remoteconfig/HostedApp.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::platform {
