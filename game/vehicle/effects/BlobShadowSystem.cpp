@@ -128,7 +128,8 @@ void BuildBlobShadowMeshJob::Execute() const {
     uvs[v + 1] = {1.0F, 0.0F};
     uvs[v + 2] = {0.0F, 1.0F};
     uvs[v + 3] = {1.0F, 1.0F};
-    const auto a = static_cast<std::uint8_t>(engine::Clamp01(alpha) * 255.0F + 0.5F);
+    // The integer part of the rounded-up byte, as the colour is quantised.
+    const auto a = static_cast<std::uint8_t>(std::floor(engine::Clamp01(alpha) * 255.0F + 0.5F));
     for (std::size_t k = 0; k < 4; ++k) {
       colors[v + k] = engine::Color32(255, 255, 255, a);
       lo = glm::min(lo, vertices[v + k]);

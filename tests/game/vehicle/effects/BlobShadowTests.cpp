@@ -175,7 +175,8 @@ TEST_F(BlobShadowTest, BuffersGrowInPowersOfTwoFromSixteenAndTheMeshStreamsKeepT
     SCOPED_TRACE(c.cars);
     while (static_cast<int>(shadows.size()) < c.cars) {
       const int i = static_cast<int>(shadows.size());
-      shadows.push_back(Car({static_cast<float>(i % 10) * 5.0f, 0.0f, static_cast<float>(i / 10) * 8.0f}));
+      const int row = i / 10, column = i % 10;
+      shadows.push_back(Car({static_cast<float>(column) * 5.0f, 0.0f, static_cast<float>(row) * 8.0f}));
     }
     Step();
     EXPECT_EQ(system->RegisteredCount(), c.cars);
