@@ -13,8 +13,9 @@
 // Three kinds of game car: the full car (CarTemplateBuilder::Build: every vehicle
 // component on the engine's wheel colliders), and the car object (the catalogue car's
 // registered gameplay template: the full car with its lamps, exhausts, particles,
-// audio, engine-sound bridge, dashboard, camera mounts and view) in a driving scene
-// with its camera rig, with and without the vehicle canvas.
+// audio, engine-sound bridge, dashboard, camera mounts, view and blob shadow) in a
+// driving scene with its camera rig and shadow system, with and without the vehicle
+// canvas.
 //
 // Heap allocations inside the game's measured frames are counted by a replaced
 // operator new (allocs/frame), with the gear changes and skid-mark sections of those
@@ -43,6 +44,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "game/base/GameplaySettings.h"
 #include "game/scene/run/Linker.h"
 #include "game/tuning/garage/TuningSceneObjects.h"
@@ -55,6 +57,7 @@
 #include "game/vehicle/camera/CameraRigBuilder.h"
 #include "game/vehicle/camera/Kestro_Camera.h"
 #include "game/vehicle/drivetrain/Kestro_Limiter.h"
+#include "game/vehicle/effects/BlobShadowSystem.h"
 #include "game/vehicle/effects/Kestro_Particles.h"
 #include "game/vehicle/effects/Kestro_Rumble2.h"
 #include "game/vehicle/effects/Kestro_Skidmarks.h"
@@ -227,6 +230,9 @@ class GameCarScene {
     }
     if (camera_ == nullptr || camera_->cameraTarget.playerVehicle.Get() != cars_.front().controller)
       Fail("the camera rig does not follow the first car");
+    if (shadows_ == nullptr || shadows_->RegisteredCount() != static_cast<int>(cars_.size()) ||
+        shadows_->QuadCount() == 0)
+      Fail("the cars' shadows are not drawn");
     if (kind_ == Kind::CarObjectCanvas && (canvas_.manager == nullptr || !canvas_.root->activeInHierarchy()))
       Fail("the vehicle canvas is not live");
   }
@@ -242,6 +248,11 @@ class GameCarScene {
     Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
     camera_ = CameraRigBuilder::Build();
     if (withCanvas) canvas_ = VehicleCanvasBuilder::Build();
+    // The driving scene's shadow system, which every car object's shadow registers with.
+    GameObject* shadows = GameObject::Create("BlobShadows");
+    shadows->AddComponent<MeshFilter>();
+    shadows->AddComponent<MeshRenderer>();
+    shadows_ = shadows->AddComponent<BlobShadowSystem>();
     CarTemplateBuilder::RegisterTemplates();
   }
 
@@ -290,6 +301,7 @@ class GameCarScene {
   long frame_ = 0;
   long shifts_ = 0;
   Kestro_Camera* camera_ = nullptr;
+  BlobShadowSystem* shadows_ = nullptr;
   VehicleCanvas canvas_;
   std::shared_ptr<Kestro_Inputs> inputs_;
   std::vector<CarParts> cars_;
@@ -489,7 +501,8 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
         "\nOne 0.02 s frame with one fixed step, microseconds per car, median of the repetitions; each kind\n"
         "timed side by side with Bullet's raycast car in the same run. Full car: the vehicle components on\n"
         "the engine's wheel colliders; car object: the gameplay template in a driving scene (camera rig,\n"
-        "with and without the vehicle canvas). Handling preset %d (%s), skid marks on, gears changing.\n",
+        "shadow system, with and without the vehicle canvas). Handling preset %d (%s), skid marks on,\n"
+        "gears changing.\n",
         kHandlingPreset, kHandlingPresetName);
     std::printf("%-24s %5s %10s %10s %7s %14s %12s %12s %11s %10s\n", "kind", "cars", "ours/car",
                 "bullet/car", "ratio", "ratio range", "ours total", "allocs/frame", "shifts/frame",

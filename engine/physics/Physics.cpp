@@ -285,7 +285,7 @@ RaycastBatch ScheduleRaycastBatch(std::span<const RaycastCommand> commands, std:
                                   int minCommandsPerJob, int maxHits) {
   (void)minCommandsPerJob;  // one job: the batch runs on the completing thread
   RaycastBatch batch;
-  batch.commands_.assign(commands.begin(), commands.end());
+  batch.commands_ = commands;
   batch.results_ = results;
   batch.maxHits_ = std::max(maxHits, 1);
   batch.completed_ = false;
@@ -297,7 +297,8 @@ void RaycastBatch::Complete() {
   completed_ = true;
   PhysicsWorld& world = PhysicsWorld::Get();
   const std::size_t per = static_cast<std::size_t>(maxHits_);
-  std::vector<RaycastHit> hits;
+  // The world's scratch list keeps its capacity from batch to batch.
+  std::vector<RaycastHit>& hits = world.scratchHits();
   for (std::size_t i = 0; i < commands_.size(); ++i) {
     const RaycastCommand& c = commands_[i];
     const std::size_t first = i * per;

@@ -126,7 +126,10 @@ class Physics {
 
 // A batch of rays run as one job. The designed-for engine runs it on worker
 // threads; here it runs when completed (on the calling thread), so results must be
-// read only after Complete, exactly as there.
+// read only after Complete, exactly as there. The batch holds views of the caller's
+// command and result buffers, not copies: both must stay alive and unchanged until
+// Complete. Scheduling and completing allocate nothing once the physics world's
+// scratch hit list has grown to the most hits one ray meets.
 struct RaycastCommand {
   glm::vec3 from{0.0f};
   glm::vec3 direction{0.0f, -1.0f, 0.0f};
@@ -145,14 +148,14 @@ class RaycastBatch {
 
  private:
   friend RaycastBatch ScheduleRaycastBatch(std::span<const RaycastCommand>, std::span<RaycastHit>, int, int);
-  std::vector<RaycastCommand> commands_;
+  std::span<const RaycastCommand> commands_;
   std::span<RaycastHit> results_;
   int maxHits_ = 1;
   bool completed_ = true;
 };
 
 // Schedules the commands; command i's hits go to results[i * maxHits + k], so
-// `results` must hold commands × maxHits entries and stay alive until Complete.
+// `results` must hold commands × maxHits entries. Both spans must outlive Complete.
 RaycastBatch ScheduleRaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> results,
                                   int minCommandsPerJob = 1, int maxHits = 1);
 

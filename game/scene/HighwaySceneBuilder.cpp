@@ -53,6 +53,7 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/camera/CameraRigBuilder.h"
 #include "game/vehicle/camera/Kestro_Camera.h"
+#include "game/vehicle/effects/BlobShadowSystem.h"
 #include "game/vehicle/hud/VehicleCanvasBuilder.h"
 #include "platform/multiplayer/NetworkView.h"
 
@@ -272,6 +273,12 @@ void HighwaySceneBuilder::Build(TraceName map) {
   auto* initializer = modes->AddComponent<SceneInitializer>();
   initializer->_modes.emplace_back(freeRoam);
   CareerSceneObjects::AddTo(scene, ui, *initializer);
+
+  // Every car's soft shadow, drawn as one mesh in world space.
+  GameObject* shadows = Child(scene, "BlobShadows");
+  shadows->AddComponent<engine::MeshFilter>();
+  shadows->AddComponent<engine::MeshRenderer>();
+  shadows->AddComponent<BlobShadowSystem>();
 }
 
 }  // namespace tarn

@@ -23,6 +23,7 @@
 #include "game/scene/road/FloatingOriginTracker.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "platform/multiplayer/NetworkView.h"
 
 namespace tarn {
@@ -194,6 +195,7 @@ GameObject* TrafficTemplateBuilder::Build(const TrafficCarModel& model) {
   car->triggerCollider = AddVolume(root, model);
   car->wheelModels = AddWheels(root, model, layer);
   car->engineSoundSource = AddEngineSound(root, model, car->engineSound);
+  CarBlobShadow::AddTo(root, model.bodySize);
   return root;
 }
 

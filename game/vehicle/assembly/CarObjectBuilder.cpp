@@ -36,6 +36,7 @@
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "game/vehicle/addons/CarFallPreventer.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
 #include "game/vehicle/assembly/CarEquipment.h"
 #include "game/vehicle/assembly/CarView.h"
@@ -43,6 +44,7 @@
 #include "game/vehicle/camera/Kestro_Exterior_Cameras.h"
 #include "game/vehicle/camera/Kestro_HoodCamera.h"
 #include "game/vehicle/camera/Kestro_WheelCamera.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "game/vehicle/effects/Kestro_Audio.h"
 #include "game/vehicle/effects/Kestro_Exhaust.h"
 #include "game/vehicle/effects/Kestro_Exhausts.h"
@@ -382,6 +384,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     PlayerNikname::AddTo(root);
     // Wall hits lose the running drift on drift maps; elsewhere it finds no manager.
     root->AddComponent<DriftCollision>();
+    root->AddComponent<CarFallPreventer>()->_rigidbody = car.body;
+    CarBlobShadow::AddTo(root, shape.bodySize);
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

@@ -341,6 +341,31 @@ TEST_F(QueryTest, BatchedRaysAreReadAfterCompletion) {
   EXPECT_NEAR(results[1].point.y, 0.5f, 1e-5f);
 }
 
+// The batch keeps views of the caller's buffers: it reads the commands as they are at
+// completion, and a buffer reused for the next frame's batch gets that batch's hits.
+TEST_F(QueryTest, BatchedRaysReadTheCallersBuffersWhenCompleted) {
+  BoxCollider* low = Box({0, 0, 0}, {10, 1, 10});
+  BoxCollider* high = Box({0, 3, 0}, {1, 1, 1});
+  std::vector<RaycastCommand> commands = {{{4, 10, 4}, {0, -1, 0}, 20.0f}, {{40, 10, 0}, {0, -1, 0}, 20.0f}};
+  std::vector<RaycastHit> results(commands.size() * 2);
+  RaycastBatch batch = ScheduleRaycastBatch(commands, results, 8, 2);
+  commands[0].from = {0, 10, 0};  // moved before the batch ran: it sees the move
+  batch.Complete();
+  EXPECT_EQ(results[0].collider(), high);
+  EXPECT_EQ(results[1].collider(), low);
+  EXPECT_EQ(results[2].collider(), nullptr);
+
+  commands[0].from = {40, 10, 0};
+  commands[1].from = {0, 10, 0};
+  RaycastBatch next = ScheduleRaycastBatch(commands, results, 8, 2);
+  next.Complete();
+  next.Complete();  // a second completion runs nothing again
+  EXPECT_EQ(results[0].collider(), nullptr);
+  EXPECT_EQ(results[1].collider(), nullptr);
+  EXPECT_EQ(results[2].collider(), high);
+  EXPECT_EQ(results[3].collider(), low);
+}
+
 TEST_F(QueryTest, QueriesSeeTransformWritesAfterASync) {
   BoxCollider* box = Box({0, 0, 0});
   Tick(kDt);

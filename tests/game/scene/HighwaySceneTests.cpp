@@ -19,6 +19,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -45,6 +46,8 @@
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "game/vehicle/camera/Kestro_Camera.h"
+#include "game/vehicle/effects/BlobShadowSystem.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/OfflineHighwayRun.h"
@@ -277,6 +280,36 @@ TEST_F(HighwaySceneTest, OnSunsetTheTrafficDrivesItsLanesAroundThePlayersCar) {
   }
   EXPECT_GT(active, 0);
   EXPECT_LE(active, traffic->maxCountCar);
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// One shadow system draws the player's car and every traffic car on the road.
+TEST_F(HighwaySceneTest, TheSceneShadowsThePlayersCarAndTheTrafficInOneMesh) {
+  AdditionalParamsService::SetItsTrafficMode(true);
+  Tarn_PlayerHandler* player = Enter();
+  ASSERT_NE(player, nullptr);
+  player->canCrash = false;
+  Frames(300, kDt);
+  const std::vector<BlobShadowSystem*> systems = engine::FindObjectsOfType<BlobShadowSystem>(true);
+  ASSERT_EQ(systems.size(), 1u);
+  BlobShadowSystem* system = systems.front();
+  EXPECT_EQ(system->gameObject()->name(), "BlobShadows");
+  EXPECT_NE(system->GetComponent<engine::MeshFilter>(), nullptr);
+  ASSERT_NE(system->Renderer(), nullptr);
+  EXPECT_TRUE(system->Renderer()->enabled());
+  EXPECT_EQ(system->Renderer()->sharedMaterial()->name(), "CarBlobShadow");
+
+  const CarBlobShadow* own = player->GetComponent<CarBlobShadow>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->HasGround());
+  EXPECT_NEAR(own->GroundPoint().y, 0.0f, 0.05f) << "the road under the car";
+  int traffic = 0;
+  for (const auto& ref : Linker::Instance()->LineTrafficManager->_trafficContainer->AvailableCars())
+    if (ref->gameObject()->activeInHierarchy()) ++traffic;
+  EXPECT_GT(traffic, 0);
+  EXPECT_EQ(system->RegisteredCount(), 1 + traffic) << "parked traffic casts nothing";
+  EXPECT_GE(system->QuadCount(), 1);
+  EXPECT_LE(system->QuadCount(), 1 + traffic);
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
 

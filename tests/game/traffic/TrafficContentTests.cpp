@@ -34,6 +34,7 @@
 #include "game/traffic/ai/PhotonTrafficRigidbodyView.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "platform/multiplayer/NetworkView.h"
 #include "tarn_test/AppFixture.h"
 
@@ -144,6 +145,12 @@ TEST_F(TrafficContentTest, EveryAuthoredModelIsAPlainTrafficBodyWithItsPartsWire
     ASSERT_EQ(view->ObservedComponents.size(), 1u);
     EXPECT_EQ(view->ObservedComponents[0].Get(), sync);
     EXPECT_EQ(sync->m_Body.Get(), body);
+
+    // The shadow every car casts, a little larger than the body.
+    auto* shadow = root->GetComponent<CarBlobShadow>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FLOAT_EQ(shadow->Size().x, model.bodySize.x + 0.4f);
+    EXPECT_FLOAT_EQ(shadow->Size().y, model.bodySize.z + 0.4f);
 
     EXPECT_EQ(root->GetComponentInChildren<CarRoot>(true), nullptr) << "no vehicle kit";
     EXPECT_EQ(root->GetComponentInChildren<Kestro_CarController>(true), nullptr);

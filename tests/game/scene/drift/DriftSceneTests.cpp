@@ -24,6 +24,8 @@
 #include "game/traffic/TrafficContainer.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/effects/BlobShadowSystem.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/OfflineHighwayRun.h"
 
@@ -77,6 +79,10 @@ TEST_F(DriftSceneTest, BothDriftMapsScoreDriftsInsteadOfTheRoadHud) {
     for (auto* box : engine::FindObjectsOfType<engine::BoxCollider>(true))
       walls += box->CompareTag("Wall") ? 1 : 0;
     EXPECT_EQ(walls, 2);
+    EXPECT_EQ(engine::FindObjectsOfType<BlobShadowSystem>(true).size(), 1u) << "the driving scene's one";
+    const auto* shadow = player->GetComponent<CarBlobShadow>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->HasGround());
 
     auto* guard = player->GetComponent<DriftCollision>();
     ASSERT_NE(guard, nullptr);

@@ -433,7 +433,8 @@ TEST_F(PlayerHandlerTest, AnotherPlayersCarOnlyStartsItsEngine) {
   EXPECT_FALSE(theirs->_startCheckDist);
 
   HoldSpeed(remote, 150.0f);
-  remote.body->SetPosition({30.0f, -40.0f, 0.0f});
+  // Past the side border, and low, though within the band of the fall preventer every car carries.
+  remote.body->SetPosition({30.0f, -20.0f, 0.0f});
   Step();
   EXPECT_EQ(theirs->score, 0.0f);
   EXPECT_EQ(theirs->speed, 0.0f);

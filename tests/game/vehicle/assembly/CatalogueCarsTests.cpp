@@ -13,12 +13,16 @@
 #include "../support/VehicleFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
+#include "engine/render/Renderer.h"
 #include "game/player/cars/CarData.h"
 #include "game/tuning/garage/TuningSceneObjects.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/addons/CarFallPreventer.h"
 #include "game/vehicle/assembly/CarBodyShape.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "game/vehicle/drivetrain/Kestro_Engine.h"
+#include "game/vehicle/effects/BlobShadowSystem.h"
+#include "game/vehicle/effects/CarBlobShadow.h"
 #include "game/vehicle/input/Kestro_Input.h"
 #include "game/vehicle/input/Kestro_Inputs.h"
 
@@ -74,6 +78,45 @@ TEST_F(CatalogueCarsTest, EveryCatalogueCarIsAuthoredWithADistinctRecordAndABody
                        record->differentialSettings.finalDriveRatio);
   }
   EXPECT_EQ(characters.size(), keys.size()) << "two catalogue cars share mass, torque and final drive";
+  EXPECT_TRUE(log().Errors().empty());
+}
+
+// Every gameplay template puts a car that leaves the world back on the road and casts
+// a shadow a little larger than its body; on flat ground that shadow finds the road
+// beneath its own body.
+TEST_F(CatalogueCarsTest, EveryCatalogueCarGuardsItsBodyAndCastsAShadowOfItsSize) {
+  engine::GameObject* holder = engine::GameObject::Create("BlobShadows");
+  holder->AddComponent<engine::MeshFilter>();
+  holder->AddComponent<engine::MeshRenderer>();
+  auto* system = holder->AddComponent<BlobShadowSystem>();
+  const std::vector<std::string> keys = CatalogueKeys();
+  ASSERT_FALSE(keys.empty());
+  std::vector<CarBlobShadow*> shadows;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    SCOPED_TRACE(key);
+    const CarParts car = Spawn(key, {static_cast<float>(i) * 8.0f, 0.0f, 0.0f});
+    ASSERT_NE(car.root, nullptr);
+    auto* guard = car.root->GetComponent<CarFallPreventer>();
+    ASSERT_NE(guard, nullptr) << "on the body's object";
+    EXPECT_EQ(guard->_rigidbody.Get(), car.body);
+    EXPECT_EQ(guard->_minPositionY, -25.0f);
+    EXPECT_EQ(guard->_maxPositionY, 25.0f);
+    auto* shadow = car.root->GetComponent<CarBlobShadow>();
+    ASSERT_NE(shadow, nullptr);
+    const glm::vec3 body = CarTemplateBuilder::ShapeFor(key).bodySize;
+    EXPECT_FLOAT_EQ(shadow->Size().x, body.x + 0.4f);
+    EXPECT_FLOAT_EQ(shadow->Size().y, body.z + 0.4f);
+    EXPECT_EQ(shadow->settings.opacity, CarBlobShadow::Settings{}.opacity);
+    shadows.push_back(shadow);
+  }
+  Frames(5, kStep);
+  EXPECT_EQ(system->RegisteredCount(), static_cast<int>(keys.size()));
+  for (const CarBlobShadow* shadow : shadows) {
+    EXPECT_TRUE(shadow->HasGround()) << shadow->gameObject()->name();
+    EXPECT_NEAR(shadow->GroundPoint().y, 0.0f, 1e-3f) << shadow->gameObject()->name();
+  }
+  EXPECT_EQ(system->QuadCount(), static_cast<int>(keys.size()));
   EXPECT_TRUE(log().Errors().empty());
 }
 
