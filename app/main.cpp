@@ -73,6 +73,7 @@ struct PlayOptions {
   bool screen = false;
   std::string map = "Sunset";
   std::string car;                 // empty: the selected car
+  std::string autopilot;           // player or reckless (free roam); empty: player
   std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
   std::string pace;                // fast or real; empty: after the servers the run talks to
   std::vector<std::string> press;  // controls to press once the menu is up (boot mode)
@@ -269,6 +270,14 @@ int Play(const PlayOptions& o) {
     std::cerr << "tarn: --press works with --mode boot only\n";
     return kUsageExit;
   }
+  if (!o.autopilot.empty() && o.autopilot != "player" && o.autopilot != "reckless") {
+    std::cerr << "tarn: unknown autopilot '" << o.autopilot << "' (available: player, reckless)\n";
+    return kUsageExit;
+  }
+  if (!o.autopilot.empty() && o.mode != "free") {
+    std::cerr << "tarn: --autopilot works with --mode free only\n";
+    return kUsageExit;
+  }
   const auto map = std::find_if(kFreeRoamMaps.begin(), kFreeRoamMaps.end(),
                                 [&](const auto& entry) { return o.map == entry.first; });
   if (map == kFreeRoamMaps.end()) {
@@ -379,6 +388,7 @@ int Play(const PlayOptions& o) {
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+  if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed);
   std::unique_ptr<PressRun> presses;
@@ -487,6 +497,10 @@ int main(int argc, char** argv) {
   play->add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
   play->add_option("--car", o.car,
                    "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play->add_option("--autopilot", o.autopilot,
+                   "With --mode free, who drives: player (the runner's driver, who passes slower cars) or "
+                   "reckless (keeps its lane and speed and never brakes, so it hits the first slower car) "
+                   "(default: player)");
   play->add_option("--start-time", o.startTime,
                    "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ (default: the machine's clock)");
   auto* seconds =
