@@ -72,7 +72,12 @@ TEST_F(CarDamageTest, DrivenIntoTheTrafficTheBodyIsDentedWhereTheHudsDamagingKno
   ASSERT_NE(car, nullptr);
   Kestro_Damage* damage = car->Damage();
   ASSERT_NE(damage, nullptr);
-  const CarView* view = car->GetComponentInChildren<CarView>(true);
+  // The body arrives a few frames after the car started.
+  const CarView* view = nullptr;
+  for (int frame = 0; frame < 100 && view == nullptr; ++frame) {
+    view = car->GetComponentInChildren<CarView>(true);
+    if (view == nullptr) app.Tick(kDt);
+  }
   ASSERT_NE(view, nullptr);
   const engine::MeshFilter* body =
       view->transform()->Find("Body")->gameObject()->GetComponent<engine::MeshFilter>();
