@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "game/base/GameplaySettings.h"
+#include "game/player/cars/CarData.h"
 #include "game/tuning/garage/TuningSceneObjects.h"
 #include "game/vehicle/addons/Kestro_Damage.h"
 #include "game/vehicle/assembly/CarView.h"
@@ -306,12 +308,18 @@ class CatalogueDamageTest : public test::VehicleFixture {
   }
 };
 
-TEST_F(CatalogueDamageTest, EveryAuthoredCarKeepsTheDefaultDamage) {
+TEST_F(CatalogueDamageTest, EveryCatalogueCarKeepsTheDefaultDamage) {
   const Kestro_Damage defaults;
   float x = 0.0f;
-  for (const AuthoredCar& authored : test::AuthoredCars()) {
-    SCOPED_TRACE(authored.key);
-    CarParts car = Spawn(std::string(authored.key), {x += 20.0f, 0.5f, 0.0f});
+  const std::shared_ptr<CarData> catalogue = CarData::Load();
+  ASSERT_NE(catalogue, nullptr);
+  int cars = 0;
+  for (const auto& entry : catalogue->AllCars()) {
+    if (!entry) continue;
+    const std::string key = entry->Info().CarRootKey();
+    SCOPED_TRACE(key);
+    ++cars;
+    CarParts car = Spawn(key, {x += 20.0f, 0.5f, 0.0f});
     ASSERT_NE(car.damage, nullptr);
     const Kestro_Damage& d = *car.damage;
     EXPECT_EQ(d.automaticInstallation, defaults.automaticInstallation);
@@ -330,6 +338,7 @@ TEST_F(CatalogueDamageTest, EveryAuthoredCarKeepsTheDefaultDamage) {
     EXPECT_EQ(values, expected);
     EXPECT_TRUE(d.meshDeformation && d.wheelDamage && d.wheelDetachment && d.lightDamage);
   }
+  EXPECT_EQ(cars, 12);
 }
 
 TEST_F(CatalogueDamageTest, TheBodyArrivingAfterStartDentsWhereHitAndAnotherRioStaysUndented) {
