@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
 #include "game/base/TraceData.h"
 #include "game/core/boot/Loading.h"
 #include "game/core/boot/ScriptInitialize.h"
@@ -23,6 +24,7 @@
 #include "game/network/PhotonLobbyManager.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/scene/hud/Tarn_UIGameOverPanel.h"
+#include "game/scene/hud/Tarn_UIGamePlayPanel.h"
 #include "game/scene/road/LinesData.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/Linker.h"
@@ -31,6 +33,7 @@
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/addons/Kestro_Damage.h"
 #include "platform/multiplayer/Network.h"
 
 namespace tarn::app {
@@ -41,6 +44,24 @@ std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
+}
+
+// "Damage: 56% (dents up to 18.7 cm, wheels off 0)": the road HUD's percent of the
+// scoring damage, the deepest dent of the body and the wheels torn off.
+std::string DamageLine(CarRoot* car, const Tarn_PlayerHandler* handler) {
+  const Linker* linker = Linker::Instance();
+  const Tarn_UIGamePlayPanel* panel = linker != nullptr ? linker->Tarn_UIGameplayPanel.Get() : nullptr;
+  const engine::ui::Slider* slider = panel != nullptr ? panel->damageSlider.Get() : nullptr;
+  const float max = slider != nullptr ? slider->maxValue() : Tarn_PlayerHandler::WreckDamage;
+  const float value = handler != nullptr ? std::clamp(handler->damage, 0.0f, max) : 0.0f;
+  const int percent =
+      max != 0.0f ? std::clamp(static_cast<int>(std::trunc(value / max * 100.0f)), 0, 100) : 0;
+  Kestro_CarController* controller = car != nullptr ? car->CarController() : nullptr;
+  const Kestro_Damage* damage = controller != nullptr ? controller->Damage() : nullptr;
+  const float dent = damage != nullptr ? damage->MaxDent() * 100.0f : 0.0f;
+  const int off = damage != nullptr ? damage->DetachedWheels() : 0;
+  return "Damage: " + std::to_string(percent) + "% (dents up to " + Fixed(dent, 1) + " cm, wheels off " +
+         std::to_string(off) + ")";
 }
 
 }  // namespace
@@ -173,6 +194,9 @@ void FreeRoamRun::AfterFrame() {
   topSpeed_ = std::max(topSpeed_, std::abs(controller->speed));
   if (crashed_) {
     autopilot_.Release();
+    if (reckless_) reckless_->Release();
+  } else if (reckless_) {
+    reckless_->Drive(*controller, LanesFor(car));
   } else {
     autopilot_.Drive(*controller, LanesFor(car));
   }
@@ -224,6 +248,7 @@ int FreeRoamRun::Finish(End end) {
   std::cout << "Distance: " << Fixed(handler != nullptr ? handler->distance : 0.0f, 2) << " km\n"
             << "Top speed: " << Fixed(topSpeed_, 1) << " km/h\n"
             << "Near misses: " << (handler != nullptr ? handler->nearMisses : 0) << "\n"
+            << DamageLine(car, handler) << "\n"
             << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
             << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
   const char* how = end == End::Crashed       ? "crashed"

@@ -16,6 +16,7 @@
 
 #include "Autopilot.h"
 #include "ButtonPresser.h"
+#include "RecklessDriver.h"
 #include "engine/core/Event.h"
 #include "game/base/AnalyticsEnums.h"
 
@@ -38,6 +39,9 @@ class FreeRoamRun {
   FreeRoamRun(const FreeRoamRun&) = delete;
   FreeRoamRun& operator=(const FreeRoamRun&) = delete;
   ~FreeRoamRun();
+
+  // The car is driven by the reckless driver instead of the autopilot.
+  void DriveRecklessly() { reckless_.emplace(); }
 
   // After every frame, with the application current.
   void AfterFrame();
@@ -70,6 +74,7 @@ class FreeRoamRun {
   TraceName map_;
   std::string carKey_;
   Autopilot autopilot_;
+  std::optional<RecklessDriver> reckless_;
   Phase phase_ = Phase::WaitingForMenu;
   int menuFrames_ = 0;
   bool crashed_ = false;

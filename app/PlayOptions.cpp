@@ -194,6 +194,10 @@ std::optional<std::string> Check(PlayOptions& o) {
   }
   if (!o.press.empty() && o.mode != "boot")
     return Refusal("--press", o.pressText.front(), "is for --mode boot only", "");
+  if (!o.autopilot.empty() && o.autopilot != "player" && o.autopilot != "reckless")
+    return Refusal("--autopilot", o.autopilot, "is not a driver", "player or reckless");
+  if (!o.autopilot.empty() && o.mode != "free")
+    return Refusal("--autopilot", o.autopilot, "is for --mode free only", "");
   return std::nullopt;
 }
 
@@ -205,6 +209,10 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
   play.add_option("--car", o.car,
                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play.add_option("--autopilot", o.autopilot,
+                  "With --mode free, who drives: player (the runner's driver, who passes slower cars) or "
+                  "reckless (keeps its lane and speed and never brakes, so it hits the first slower car) "
+                  "(default: player)");
   play.add_option("--start-time", o.startTime,
                   "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ from 1970 to 9997 (default: the "
                   "machine's clock)");

@@ -43,6 +43,7 @@ struct PlayOptions {
   bool screen = false;
   std::string map = "Sunset";
   std::string car;                 // empty: the selected car
+  std::string autopilot;           // player or reckless (free roam); empty: player
   std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
   std::string pace;                // fast or real; empty: after the servers the run talks to
   std::vector<std::string> press;  // controls to press once the menu is up (boot mode)

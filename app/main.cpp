@@ -257,6 +257,7 @@ int Play(const PlayOptions& o) {
 
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
+  if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::PressRun> presses;

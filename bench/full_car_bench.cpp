@@ -17,6 +17,11 @@
 // driving scene with its camera rig and shadow system, with and without the vehicle
 // canvas.
 //
+// The damaged full car is the full car with a body mesh gridded as the game's views
+// are: once per drive cycle, staggered over the cars, its damage component takes a
+// prepared 30000 N·s knock at the front, and every fourth cycle a repair follows, so
+// the measured frames hold the knocks, the deformation steps and the repairs.
+//
 // Heap allocations inside the game's measured frames are counted by a replaced
 // operator new (allocs/frame), with the gear changes and skid-mark sections of those
 // frames beside them (shifts/frame, skid/frame).
@@ -52,6 +57,7 @@
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/Kestro_Settings.h"
+#include "game/vehicle/addons/Kestro_Damage.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "game/vehicle/assembly/CarViewLoader.h"
 #include "game/vehicle/camera/CameraRigBuilder.h"
@@ -101,6 +107,12 @@ constexpr float kSpacing = 35.0f;  // m between the cars' starts
 constexpr int kBlock = 100;
 // Measured frames of each kind per repetition: whole drive cycles.
 constexpr int kMeasuredFrames = 4 * kCycleFrames;
+// The damaged full car: its knock, the body's largest cell and the repair's place in
+// the cycle (every kRepairEvery-th cycle, half a cycle after that cycle's knock).
+constexpr float kKnockImpulse = 30000.0f;  // N·s
+constexpr float kBodyCell = 0.25f;         // m
+constexpr int kRepairEvery = 4;
+constexpr int kRepairDelay = kCycleFrames / 2;
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "full-car bench: %s\n", why.c_str());
@@ -141,6 +153,7 @@ class GameCarScene {
  public:
   enum class Kind {
     FullCar,          // CarTemplateBuilder::Build: the vehicle components alone
+    FullCarDamage,    // the same with a gridded body that is knocked and repaired
     CarObject,        // the registered gameplay template, with the camera rig following car 0
     CarObjectCanvas,  // the same with the vehicle canvas
   };
@@ -154,14 +167,18 @@ class GameCarScene {
       }
     });
     UseTheGamesSettings();
-    if (kind != Kind::FullCar) BuildDrivingScene(kind == Kind::CarObjectCanvas);
+    if (kind == Kind::CarObject || kind == Kind::CarObjectCanvas)
+      BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
     road->AddComponent<MeshCollider>()->SetSharedMesh(flat ? FlatMesh() : RoadMesh());
     inputs_ = std::make_shared<Kestro_Inputs>();
     inputs_->steerInput = kSteerInput;
+    const bool fullCar = kind == Kind::FullCar || kind == Kind::FullCarDamage;
+    if (kind == Kind::FullCarDamage) PrepareKnocks();
     for (int i = 0; i < cars; ++i) {
       const glm::vec3 start = CarStart(i, kSpacing, 0.4f, kColumns);
-      CarParts car = kind == Kind::FullCar ? BuildFullCar(start) : InstantiateCarObject(start);
+      CarParts car = fullCar ? BuildFullCar(start) : InstantiateCarObject(start);
+      if (kind == Kind::FullCarDamage) AddBody(car, i, cars);
       if (car.input == nullptr || car.limiter == nullptr || car.controller == nullptr)
         Fail("the car has no input stage, limiter or controller");
       car.input->OverrideInputs(inputs_);
@@ -170,8 +187,7 @@ class GameCarScene {
       cars_.push_back(car);
       gears_.push_back(car.controller->currentGear);
     }
-    if (kind != Kind::FullCar && !cars_.empty())
-      Kestro_SceneManager::Instance()->RegisterPlayer(cars_.front().controller);
+    if (!fullCar && !cars_.empty()) Kestro_SceneManager::Instance()->RegisterPlayer(cars_.front().controller);
   }
 
   ~GameCarScene() {
@@ -179,10 +195,17 @@ class GameCarScene {
   }
 
   void Step() {
-    const Drive drive = DriveAt(frame_++);
+    const long frame = frame_++;
+    const Drive drive = DriveAt(frame);
     inputs_->throttleInput = drive.throttle;
     inputs_->brakeInput = drive.brake;
+    if (kind_ == Kind::FullCarDamage) KnockAndRepair(frame);
     app_.Tick(kStep);
+  }
+
+  // Microseconds one knock took in the damage component, on average so far.
+  double KnockMicroseconds() const {
+    return knocks_ > 0 ? knockSeconds_ / static_cast<double>(knocks_) * 1e6 : 0.0;
   }
 
   // Gear changes since the last call (outside the timed frames).
@@ -212,6 +235,13 @@ class GameCarScene {
   // skips its sound, view or camera work.
   void Check(const char* when) const {
     if (errors_ > 0) Fail(std::to_string(errors_) + " errors logged " + when);
+    if (kind_ == Kind::FullCarDamage) {
+      if (knocks_ == 0) Fail(std::string("no knock landed ") + when);
+      for (std::size_t i = 0; i < cars_.size(); ++i)
+        if (cars_[i].damage == nullptr || cars_[i].damage->meshFilters.empty())
+          Fail("car " + std::to_string(i) + ": the damage holds no body");
+      return;
+    }
     if (kind_ == Kind::FullCar) return;
     for (std::size_t i = 0; i < cars_.size(); ++i) {
       const CarParts& car = cars_[i];
@@ -255,6 +285,53 @@ class GameCarScene {
     shadows_ = shadows->AddComponent<BlobShadowSystem>();
     CarTemplateBuilder::RegisterTemplates();
   }
+
+  // The other side of every knock: a wall far below the road.
+  void PrepareKnocks() {
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0.0f, -100.0f, 0.0f});
+    wall_ = wall->AddComponent<BoxCollider>();
+  }
+
+  // The car's body as the views have it, under the car before it starts, and its knock
+  // prepared: only the contact's point changes from knock to knock.
+  void AddBody(const CarParts& car, int index, int cars) {
+    if (car.damage == nullptr) Fail("the full car has no damage component");
+    const CarShape shape = CarTemplateBuilder::ShapeFor(kCar);
+    GameObject* body = GameObject::Create("Body");
+    body->transform()->SetParent(car.root->transform(), false);
+    body->transform()->SetLocalPosition(shape.bodyCenter);
+    body->AddComponent<MeshFilter>()->SetSharedMesh(CreateBoxMesh("Body", shape.bodySize, kBodyCell));
+    body->AddComponent<MeshRenderer>();
+    Collision knock;
+    knock.SetOther(wall_, nullptr);
+    knock.impulse = {0.0f, 0.0f, -kKnockImpulse};
+    knock.contacts.resize(1);
+    prepared_.push_back(std::move(knock));
+    front_ = shape.bodyCenter + glm::vec3(0.0f, 0.0f, shape.bodySize.z * 0.5f);
+    knockFrames_.push_back(static_cast<long>(index) * kCycleFrames / cars);
+  }
+
+  void KnockAndRepair(long frame) {
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+      const long since = frame - knockFrames_[i];
+      if (since < 0) continue;
+      const long inCycle = since % kCycleFrames;
+      const long cycle = since / kCycleFrames;
+      Kestro_Damage* damage = cars_[i].damage;
+      if (inCycle == 0) {
+        prepared_[i].contacts[0].point = cars_[i].root->transform()->TransformPoint(front_);
+        const Clock::time_point t0 = Clock::now();
+        damage->OnCollision(prepared_[i]);
+        knockSeconds_ += Seconds(Clock::now() - t0);
+        ++knocks_;
+      } else if (inCycle == kRepairDelay && cycle % kRepairEvery == kRepairEvery - 1) {
+        damage->Repair();
+      }
+    }
+  }
+
+  static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
   static CarParts BuildFullCar(const glm::vec3& at) {
     const auto record = CarSettings::CarSettingsData::ForCar(kCar);
@@ -307,6 +384,13 @@ class GameCarScene {
   std::vector<CarParts> cars_;
   std::vector<int> gears_;
   std::vector<glm::vec3> starts_;
+  // The damaged full car's knocks, one prepared per car, and when each car takes its.
+  std::vector<Collision> prepared_;
+  std::vector<long> knockFrames_;
+  Collider* wall_ = nullptr;
+  glm::vec3 front_{0.0f};  // the body's front centre, in the car's frame
+  double knockSeconds_ = 0.0;
+  long knocks_ = 0;
 };
 
 // ---- Bullet's raycast vehicle with the same car's values -----------------------------
@@ -480,10 +564,12 @@ void StepSideBySide(benchmark::State& state) {
   state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
   state.counters["shifts/frame"] = static_cast<double>(shifts) / frames;
   state.counters["skid/frame"] = static_cast<double>(GameCarScene::SkidSections() - skidBefore) / frames;
+  if (K == GameCarScene::Kind::FullCarDamage) state.counters["knock_us"] = ours.KnockMicroseconds();
 }
 
 constexpr const char* kFullCar = "fullcar/mesh";
 constexpr const char* kFullCarFlat = "fullcar/flat";
+constexpr const char* kFullCarDamage = "fullcar_damage/mesh";
 constexpr const char* kCarObject = "carobject/mesh";
 constexpr const char* kCarObjectNoCanvas = "carobject_nocanvas/mesh";
 constexpr double kRatioGoal = 1.3;
@@ -494,7 +580,8 @@ constexpr int kFrameGoalCars = 70;
 class PerCarReporter : public tarn::bench::CarsMedianReporter {
  public:
   PerCarReporter()
-      : CarsMedianReporter({"bullet_us", "ratio", "allocs/frame", "shifts/frame", "skid/frame"}, true) {}
+      : CarsMedianReporter({"bullet_us", "ratio", "allocs/frame", "shifts/frame", "skid/frame", "knock_us"},
+                           true) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
@@ -507,7 +594,7 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
     std::printf("%-24s %5s %10s %10s %7s %14s %12s %12s %11s %10s\n", "kind", "cars", "ours/car",
                 "bullet/car", "ratio", "ratio range", "ours total", "allocs/frame", "shifts/frame",
                 "skid/frame");
-    for (const char* kind : {kFullCar, kFullCarFlat, kCarObjectNoCanvas, kCarObject}) {
+    for (const char* kind : {kFullCar, kFullCarFlat, kFullCarDamage, kCarObjectNoCanvas, kCarObject}) {
       for (const auto& [cars, us] : Medians(kind)) {
         std::printf("%-24s %5d %10.2f %10s %7s %14s %12.1f %12s %11s %10s\n", kind, cars, us / cars,
                     PerCar(Counter("bullet_us", kind), cars).c_str(),
@@ -523,16 +610,29 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
         kRatioGoal, RatioGoal(kFullCar).c_str(), RatioGoal(kFullCarFlat).c_str());
     std::printf("  %d full cars < %.1f ms per frame: %s\n", kFrameGoalCars, kFrameGoalUs / 1000.0,
                 FrameGoal(kFullCar).c_str());
+    std::printf("  %d damaged full cars < %.1f ms per frame: %s\n", kFrameGoalCars, kFrameGoalUs / 1000.0,
+                FrameGoal(kFullCarDamage).c_str());
     std::printf(
         "  no allocation per frame, gear changes included: full car %s; car object %s, with the canvas %s\n",
         NoAllocations(kFullCar).c_str(), NoAllocations(kCarObjectNoCanvas).c_str(),
         NoAllocations(kCarObject).c_str());
+    std::printf("  no allocation per frame, knocks and repairs included: damaged full car %s\n",
+                NoAllocations(kFullCarDamage).c_str());
+    std::printf("  one knock in the damage component: %s us\n", KnockCost().c_str());
     std::printf("  (car object <= %.1fx Bullet's raycast car: %s; with the canvas %s)\n", kRatioGoal,
                 RatioGoal(kCarObjectNoCanvas).c_str(), RatioGoal(kCarObject).c_str());
   }
 
  private:
   static const char* Met(bool met) { return met ? "met" : "NOT met"; }
+  // "41.2 / 40.8 / 42.0": the median microseconds of one knock at every count.
+  std::string KnockCost() {
+    const ByCars& costs = Counter("knock_us", kFullCarDamage);
+    if (costs.empty()) return "not run";
+    std::string text;
+    for (const auto& [cars, us] : costs) text += (text.empty() ? "" : " / ") + Format("%.1f", us);
+    return text;
+  }
   // "met (1.22 / 1.25 / 1.28)": the median ratio at every count, each of which must meet it.
   std::string RatioGoal(const char* kind) {
     const ByCars& ratios = Counter("ratio", kind);
@@ -596,6 +696,7 @@ int main(int argc, char** argv) {
   tarn::bench::ArmAllocationTrace();
   Register(kFullCar, StepSideBySide<GameCarScene::Kind::FullCar>);
   Register(kFullCarFlat, StepSideBySide<GameCarScene::Kind::FullCar, true>);
+  Register(kFullCarDamage, StepSideBySide<GameCarScene::Kind::FullCarDamage>);
   Register(kCarObjectNoCanvas, StepSideBySide<GameCarScene::Kind::CarObject>);
   Register(kCarObject, StepSideBySide<GameCarScene::Kind::CarObjectCanvas>);
   PerCarReporter reporter;

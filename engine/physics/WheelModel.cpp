@@ -4,7 +4,9 @@
 #include "engine/physics/internal/WheelModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -200,7 +202,14 @@ void SprungMasses(std::span<const glm::vec2> positions, glm::vec2 centerOfMass, 
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
     return;
   }
-  std::vector<char> fixed(n, 0);
+  // The wheels' flags on the stack for any real car, so a car whose wheels move (a knock
+  // pushing one out) re-solves its shares without allocating.
+  constexpr std::size_t kStackWheels = 32;
+  std::array<char, kStackWheels> stackFlags{};
+  std::vector<char> heapFlags;
+  if (n > kStackWheels) heapFlags.assign(n, 0);
+  const std::span<char> fixed =
+      n > kStackWheels ? std::span<char>(heapFlags) : std::span<char>(stackFlags).first(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = 0.0f;
   // A centre of mass outside the wheels cannot be balanced with non-negative shares:
   // wheels that would pull down are held at zero and the rest solved again.

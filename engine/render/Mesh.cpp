@@ -1,6 +1,7 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Debug.h"
 #include "engine/math/Math.h"
@@ -131,6 +132,52 @@ MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size) {
   mesh->SetVertices(std::move(v));
   mesh->SetTriangles({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 4, 6, 0, 6, 2,
                       1, 3, 7, 1, 7, 5, 2, 6, 7, 2, 7, 3, 0, 1, 5, 0, 5, 4});
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size, float maxCellSize) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = name;
+  const auto cells = [maxCellSize](float length) {
+    if (!(maxCellSize > 0.0f) || !std::isfinite(length)) return 1;
+    return std::max(1, static_cast<int>(std::ceil(std::abs(length) / maxCellSize - 1e-4f)));
+  };
+  // Per face: its outward axis and the two along it, ordered so that cross(u, v) points
+  // outward, which makes the cells' triangles front-facing.
+  struct Face {
+    int normal, u, v;
+    float sign;
+  };
+  constexpr Face kFaces[] = {{0, 1, 2, 1.0f},  {0, 2, 1, -1.0f}, {1, 2, 0, 1.0f},
+                             {1, 0, 2, -1.0f}, {2, 0, 1, 1.0f},  {2, 1, 0, -1.0f}};
+  std::vector<glm::vec3> vertices;
+  std::vector<int> triangles;
+  for (const Face& face : kFaces) {
+    const int nu = cells(size[face.u]);
+    const int nv = cells(size[face.v]);
+    const int first = static_cast<int>(vertices.size());
+    for (int j = 0; j <= nv; ++j) {
+      for (int i = 0; i <= nu; ++i) {
+        glm::vec3 p(0.0f);
+        p[face.normal] = face.sign * size[face.normal] * 0.5f;
+        p[face.u] = size[face.u] * (static_cast<float>(i) / static_cast<float>(nu) - 0.5f);
+        p[face.v] = size[face.v] * (static_cast<float>(j) / static_cast<float>(nv) - 0.5f);
+        vertices.push_back(p);
+      }
+    }
+    for (int j = 0; j < nv; ++j) {
+      for (int i = 0; i < nu; ++i) {
+        const int a = first + j * (nu + 1) + i;
+        const int b = a + 1;
+        const int c = a + nu + 2;
+        const int d = a + nu + 1;
+        triangles.insert(triangles.end(), {a, b, c, a, c, d});
+      }
+    }
+  }
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetTriangles(std::move(triangles));
   mesh->RecalculateNormals();
   return mesh;
 }

@@ -82,5 +82,9 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 // A box of `size` centred on the origin, outward faces clockwise as the engine draws them.
 MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size);
+// The same box with each face a grid of square-ish cells no larger than `maxCellSize`
+// along either side, every face with vertices of its own (flat normals, and a body
+// fine enough to dent). A cell size that is not a positive number gives one cell a face.
+MeshPtr CreateBoxMesh(const std::string& name, glm::vec3 size, float maxCellSize);
 
 }  // namespace tarn::engine

@@ -87,7 +87,9 @@ TEST(FreeRoamTest, TwoMinutesOnFreeDriveOverAKilometreAboveAHundredAndEndAtTheTi
   const double km = Number(summary, "Distance: ");
   EXPECT_GT(km, 1.0) << summary;
   EXPECT_GT(Number(summary, "Top speed: "), 100.0) << summary;
-  EXPECT_NE(summary.find("Near misses: 0\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Near misses: 0\nDamage: 0% (dents up to 0.0 cm, wheels off 0)\n"),
+            std::string::npos)
+      << summary;
   EXPECT_GT(Number(summary, "overspeed "), 0.0) << summary;
   EXPECT_NE(summary.find("Ended: time up"), std::string::npos) << summary;
   EXPECT_GT(500.0 * lastChunk + lastZ, km * 1000.0) << "the road driven is at least the distance counted";
@@ -190,6 +192,8 @@ TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
       {{"--map", "Snow"}, "tarn: --map: 'Snow' is not a map (Free, Night, Sunset, Miami)"},
       {{"--car", "Nope"}, "tarn: --car: 'Nope' is not a car (Rio, Kitten"},
       {{"--start-time", "2025-13-01T00:00:00Z"}, "--start-time"},
+      {{"--autopilot", "reckless", "--mode", "boot"}, "tarn: --autopilot works with --mode free only"},
+      {{"--autopilot", "wild"}, "tarn: unknown autopilot 'wild' (available: player, reckless)"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -199,6 +203,31 @@ TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(run.data)) << "nothing of a run is touched";
   }
+}
+
+// The reckless driver keeps its lane into the first slower car: the HUD's damage rises
+// and the body is dented by the same knock.
+TEST(FreeRoamTest, TheRecklessDriverHitsTheTrafficAndTheSummaryTellsTheDamage) {
+  test::TempDir dir;
+  const fs::path data = dir.path() / "reckless";
+  const fs::path output = dir.path() / "reckless.out";
+  const int code = test::RunProcess(TARN_BINARY,
+                                    {"play", "--mode", "free", "--map", "Sunset", "--autopilot", "reckless",
+                                     "--seconds", "90", "--seed", "1", "--probe-urls", "none", "--start-time",
+                                     "2027-01-05T10:00:00Z", "--screen", "--data", data.string()},
+                                    output);
+  const std::string out = test::ReadFile(output);
+  ASSERT_EQ(code, 0) << out;
+  const std::string summary = Summary(out);
+  const std::regex line(R"(\nDamage: (\d+)% \(dents up to (\d+\.\d) cm, wheels off (\d+)\)\n)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(summary, m, line)) << summary;
+  EXPECT_GT(std::stoi(m[1]), 0) << summary;
+  EXPECT_GT(std::stod(m[2]), 0.0) << summary;
+  EXPECT_LT(summary.find("Near misses: "), summary.find("\nDamage: ")) << "right after the near misses";
+  // A screen after the knock shows the HUD's damage above 0%, or the game over.
+  const std::regex damaged(R"(\[Label\] ([1-9]\d*)%)");
+  EXPECT_TRUE(std::regex_search(out, damaged) || out.find("[Label] Game over") != std::string::npos) << out;
 }
 
 TEST(FreeRoamTest, TheScreenShowsTheCanvasWithoutTheOnScreenControlsAndTheLogKeepsThePreviousRun) {

@@ -64,6 +64,7 @@ using engine::GameObject;
 constexpr const char* kLampGlowTexture = "Vehicle/Lamps/Glow";
 constexpr const char* kLitShader = "Lit";
 constexpr const char* kStandardShader = "Lit/Classic";
+constexpr float kBodyCellSize = 0.25f;  // m, the largest cell of the body's faces
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 localPosition = glm::vec3(0.0f)) {
   return CarTemplateBuilder::AddChild(parent, name, localPosition);
@@ -414,8 +415,9 @@ GameObject* CarObjectBuilder::BuildView(const std::string& key, const CarShape& 
   view->SetActive(false);
   CarMaterialsState& materials = engine::Statics<CarMaterialsState>();
   GameObject* body = Child(view, "Body", shape.bodyCenter);
+  // Gridded, so a knock dents the body where it lands rather than moving whole corners.
   body->AddComponent<engine::MeshFilter>()->SetSharedMesh(
-      engine::CreateBoxMesh(key + "Body", shape.bodySize));
+      engine::CreateBoxMesh(key + "Body", shape.bodySize, kBodyCellSize));
   body->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(
       {SharedMaterial(materials.paint, kLitShader, "Paint"),
        SharedMaterial(materials.glass, kLitShader, "Glass")});

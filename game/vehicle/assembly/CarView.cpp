@@ -5,6 +5,7 @@
 #include "game/tuning/parts/TuningPart.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/addons/Kestro_Damage.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
 #include "game/vehicle/hud/Kestro_Visual_Dashboard.h"
 
@@ -21,6 +22,10 @@ void CarView::LoadedFinish(CarRoot* root, bool mainMenu) {
   if (mainMenu) return;
 
   Kestro_CarController* controller = root->CarController();
+  // The body arrives after the car has started: its meshes, lamps and wheels join the
+  // damage the car already holds, or nothing would ever dent it.
+  Kestro_Damage* damage = controller != nullptr ? controller->Damage() : nullptr;
+  if (damage != nullptr && damage->automaticInstallation) damage->Collect();
   Kestro_OtherAddons* addOns = controller != nullptr ? controller->OtherAddonsManager() : nullptr;
   Kestro_Visual_Dashboard* dashboard = addOns != nullptr ? addOns->Dashboard() : nullptr;
   if (dashboard == nullptr) return;

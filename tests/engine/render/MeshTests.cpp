@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -137,6 +138,39 @@ TEST_F(MeshTest, InvalidTrianglesAreRefusedWithTheErrorLogged) {
     mesh->SetTriangles(c.indices, c.subMesh);
     EXPECT_EQ(mesh->triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(log().Errors().size(), 1U);
+  }
+}
+
+// The gridded box: every face a grid of cells no larger than asked, each triangle
+// facing out of the box, the outline that of the plain box.
+TEST(GriddedBoxMeshTest, FacesAreGridsOfSmallCellsFacingOutward) {
+  struct Case {
+    glm::vec3 size;
+    float cell;
+    int vertices;  // sum over the faces of (cells along u + 1) x (cells along v + 1)
+  };
+  const std::vector<Case> cases = {
+      {{1.8F, 0.6F, 4.2F}, 0.25F, 2 * (4 * 18 + 18 * 9 + 9 * 4)},  // 8, 3 and 17 cells along x, y, z
+      {{1.0F, 1.0F, 1.0F}, 0.5F, 6 * 9},
+      {{2.0F, 1.0F, 1.0F}, 0.0F, 6 * 4},  // no cell size: one cell a face
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const MeshPtr mesh = CreateBoxMesh("Grid", c.size, c.cell);
+    EXPECT_EQ(mesh->vertexCount(), c.vertices);
+    ExpectVec(mesh->bounds().size(), c.size);
+    const auto& v = mesh->vertices;
+    const auto& t = mesh->triangles;
+    ASSERT_EQ(t.size() % 3, 0U);
+    for (std::size_t i = 0; i < t.size(); i += 3) {
+      const glm::vec3 a = v[t[i]], b = v[t[i + 1]], d = v[t[i + 2]];
+      const glm::vec3 normal = glm::cross(b - a, d - a);
+      ASSERT_GT(glm::dot(normal, (a + b + d) / 3.0F), 0.0F) << "triangle " << i / 3 << " faces in";
+      if (c.cell > 0.0F) {
+        const glm::vec3 span = glm::max(glm::max(a, b), d) - glm::min(glm::min(a, b), d);
+        EXPECT_LE(std::max({span.x, span.y, span.z}), c.cell + 1e-5F) << "triangle " << i / 3;
+      }
+    }
   }
 }
 

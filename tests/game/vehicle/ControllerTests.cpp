@@ -268,7 +268,7 @@ TEST_F(ControllerTest, ContactsReachTheEventDamageParticlesAndAudio) {
   engine::Collision hit;
   hit.SetOther(wall->AddComponent<engine::BoxCollider>(), nullptr);
   hit.relativeVelocity = {0, 0, -8};
-  hit.impulse = {0, 0, 1000};
+  hit.impulse = {0, 0, 30000};
   hit.contacts.resize(1);
   hit.contacts[0].point = {0.4f, 0.6f, 2.1f};
 
@@ -282,7 +282,8 @@ TEST_F(ControllerTest, ContactsReachTheEventDamageParticlesAndAudio) {
   car.controller->OnCollisionExit(hit);
   EXPECT_FALSE(scratch->isPlaying()) << "the scratch ends with the contact";
   EXPECT_EQ(events, 3);
-  EXPECT_EQ(damage->contacts, 1);
+  EXPECT_TRUE(damage->deformingNow) << "the knock reached the damage once";
+  EXPECT_EQ(damage->contactPoint.point, hit.contacts[0].point);
   std::size_t crashes = 0;
   for (engine::Transform* t : car.root->transform()->Find(Kestro_AudioSource::ContainerName)->children())
     crashes += t->gameObject()->name() == Kestro_Audio::CrashName ? 1 : 0;
