@@ -192,8 +192,9 @@ TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
       {{"--map", "Snow"}, "tarn: --map: 'Snow' is not a map (Free, Night, Sunset, Miami)"},
       {{"--car", "Nope"}, "tarn: --car: 'Nope' is not a car (Rio, Kitten"},
       {{"--start-time", "2025-13-01T00:00:00Z"}, "--start-time"},
-      {{"--autopilot", "reckless", "--mode", "boot"}, "tarn: --autopilot works with --mode free only"},
-      {{"--autopilot", "wild"}, "tarn: unknown autopilot 'wild' (available: player, reckless)"},
+      {{"--autopilot", "reckless", "--mode", "boot"},
+       "tarn: --autopilot: 'reckless' is for --mode free only"},
+      {{"--autopilot", "wild"}, "tarn: --autopilot: 'wild' is not a driver (player or reckless)"},
   };
   int i = 0;
   for (const Case& c : cases) {
