@@ -434,7 +434,7 @@ TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterA
     int broken = 0;
     std::string why;
     for (int look = 0; look < 400; ++look)
-      if (!HoldsOneGeneration(ReadText(file()), why)) ++broken;
+      if (!HoldsOneGeneration(test::ReadFile(file()), why)) ++broken;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -442,7 +442,7 @@ TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterA
     ::close(told[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
     EXPECT_EQ(broken, 0) << why;
-    const std::string left = ReadText(file());
+    const std::string left = test::ReadFile(file());
     EXPECT_TRUE(HoldsOneGeneration(left, why)) << why;
     EXPECT_GE(GenerationOf(left), flushed) << "a generation the writer had finished was lost";
   }
@@ -495,10 +495,10 @@ TEST_F(PreferenceStoreTest, BackgroundSavesEndAsTheNewestAndASaveAfterThemWins) 
   store.SetString("blob", std::string(20000 + 51 % 977, static_cast<char>('a' + 51 % 26)));
   ASSERT_TRUE(store.Save());
   std::string why;
-  EXPECT_TRUE(HoldsOneGeneration(ReadText(file()), why)) << why;
-  EXPECT_EQ(GenerationOf(ReadText(file())), 51);
+  EXPECT_TRUE(HoldsOneGeneration(test::ReadFile(file()), why)) << why;
+  EXPECT_EQ(GenerationOf(test::ReadFile(file())), 51);
   EXPECT_TRUE(store.Flush());
-  EXPECT_EQ(GenerationOf(ReadText(file())), 51);
+  EXPECT_EQ(GenerationOf(test::ReadFile(file())), 51);
 }
 
 // Two processes keep saving their own store on one folder at the same time (as two

@@ -124,6 +124,7 @@ TEST_F(RectTransformTest, AnchorsInOneWritePlaceAsSeparateWritesDo) {
     RectTransform* inner = AddUIChild(once, "Inner");
     inner->SetAnchorMin({0, 0});
     inner->SetAnchorMax({1, 1});
+    inner->SetSizeDelta({0, 0});
     separate->SetAnchorMin(c.min);
     separate->SetAnchorMax(c.max);
     if (c.position) separate->SetAnchoredPosition(*c.position);
