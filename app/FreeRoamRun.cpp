@@ -164,8 +164,11 @@ void FreeRoamRun::Status(CarRoot& car) {
   const Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance();
   const int chunk = origin != nullptr ? origin->ChunkId : 0;
   const float speed = controller != nullptr ? std::abs(controller->speed) : 0.0f;
-  engine::Debug::Log("[Runner] z=" + Fixed(z, 2) + " ChunkId=" + std::to_string(chunk) +
-                     " speed=" + Fixed(speed, 1));
+  // Written in place: the line comes every simulated second, and a frame allocates nothing.
+  char line[96];
+  std::snprintf(line, sizeof line, "[Runner] z=%.2f ChunkId=%d speed=%.1f", z, chunk,
+                static_cast<double>(speed));
+  engine::Debug::Log(line);
 }
 
 void FreeRoamRun::AfterFrame() {

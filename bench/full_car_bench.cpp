@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +102,6 @@ constexpr float kBrakeInput = 0.1f;
 constexpr float kTopKmh = 60.0f;  // the limiter's speed in every gear (Bullet's: engine cut above it)
 // Cars start from rest and settle into the cycle's speeds within these frames (12 s).
 constexpr int kWarmSteps = 3 * kCycleFrames;
-constexpr int kColumns = 7;        // the cars' grid on the road
 constexpr float kSpacing = 35.0f;  // m between the cars' starts
 // Frames of one kind timed before the other kind's turn.
 constexpr int kBlock = 100;
@@ -170,13 +170,14 @@ class GameCarScene {
     if (kind == Kind::CarObject || kind == Kind::CarObjectCanvas)
       BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
-    road->AddComponent<MeshCollider>()->SetSharedMesh(flat ? FlatMesh() : RoadMesh());
+    const tarn::bench::CarGrid grid = tarn::bench::GridFor(cars, kSpacing);
+    road->AddComponent<MeshCollider>()->SetSharedMesh(flat ? FlatMesh(grid.span) : RoadMesh(grid.span));
     inputs_ = std::make_shared<Kestro_Inputs>();
     inputs_->steerInput = kSteerInput;
     const bool fullCar = kind == Kind::FullCar || kind == Kind::FullCarDamage;
     if (kind == Kind::FullCarDamage) PrepareKnocks();
     for (int i = 0; i < cars; ++i) {
-      const glm::vec3 start = CarStart(i, kSpacing, 0.4f, kColumns);
+      const glm::vec3 start = CarStart(i, kSpacing, 0.4f, grid.columns, grid.capacity);
       CarParts car = fullCar ? BuildFullCar(start) : InstantiateCarObject(start);
       if (kind == Kind::FullCarDamage) AddBody(car, i, cars);
       if (car.input == nullptr || car.limiter == nullptr || car.controller == nullptr)
@@ -407,7 +408,8 @@ class BulletScene {
     }
     chassisBox_ = std::make_unique<btBoxShape>(ToBt(shape_.bodySize * 0.5f));
     world_.setGravity(btVector3(0, -9.81f, 0));
-    triangles_ = flat ? FlatTriangles() : RoadTriangles();
+    const tarn::bench::CarGrid grid = tarn::bench::GridFor(cars, kSpacing);
+    triangles_ = flat ? FlatTriangles(grid.span) : RoadTriangles(grid.span);
     groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
     groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
     world_.addRigidBody(groundBody_.get());
@@ -424,7 +426,7 @@ class BulletScene {
     tuning_.m_frictionSlip = 1.0f;
     tuning_.m_maxSuspensionTravelCm = w.suspensionDistance * 100.0f;
     tuning_.m_maxSuspensionForce = 60000.0f;
-    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.4f, kColumns));
+    for (int i = 0; i < cars; ++i) AddCar(CarStart(i, kSpacing, 0.4f, grid.columns, grid.capacity));
   }
   ~BulletScene() {
     if (std::getenv("TARN_BENCH_CAR_STATE") != nullptr) PrintState();
@@ -684,21 +686,20 @@ class PerCarReporter : public tarn::bench::CarsMedianReporter {
   }
 };
 
-void Register(const char* name, void (*fn)(benchmark::State&)) {
-  tarn::bench::RegisterCarCounts(name, fn, {1, 10, 70})
-      ->Iterations(kMeasuredFrames / kBlock)
-      ->UseManualTime();
+// The full car is counted up to 200 cars (the goal's counts); the car objects to 70.
+void Register(const char* name, void (*fn)(benchmark::State&), std::initializer_list<int> cars) {
+  tarn::bench::RegisterCarCounts(name, fn, cars)->Iterations(kMeasuredFrames / kBlock)->UseManualTime();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   tarn::bench::ArmAllocationTrace();
-  Register(kFullCar, StepSideBySide<GameCarScene::Kind::FullCar>);
-  Register(kFullCarFlat, StepSideBySide<GameCarScene::Kind::FullCar, true>);
-  Register(kFullCarDamage, StepSideBySide<GameCarScene::Kind::FullCarDamage>);
-  Register(kCarObjectNoCanvas, StepSideBySide<GameCarScene::Kind::CarObject>);
-  Register(kCarObject, StepSideBySide<GameCarScene::Kind::CarObjectCanvas>);
+  Register(kFullCar, StepSideBySide<GameCarScene::Kind::FullCar>, {1, 10, 70, 200});
+  Register(kFullCarFlat, StepSideBySide<GameCarScene::Kind::FullCar, true>, {1, 10, 70, 200});
+  Register(kFullCarDamage, StepSideBySide<GameCarScene::Kind::FullCarDamage>, {1, 10, 70});
+  Register(kCarObjectNoCanvas, StepSideBySide<GameCarScene::Kind::CarObject>, {1, 10, 70});
+  Register(kCarObject, StepSideBySide<GameCarScene::Kind::CarObjectCanvas>, {1, 10, 70});
   PerCarReporter reporter;
   return tarn::bench::RunBenchmarks(argc, argv, reporter);
 }

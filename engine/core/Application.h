@@ -21,18 +21,6 @@ class SceneSystem;
 class Scheduler;
 class PreferenceStore;
 
-namespace detail {
-// A small number per state type, the same in every application of the process. State
-// is looked up many times a frame, and a type's name would cost a hash and a string
-// compare each time.
-std::size_t NewStateTypeId() noexcept;
-template <class T>
-std::size_t StateTypeId() noexcept {
-  static const std::size_t id = NewStateTypeId();
-  return id;
-}
-}  // namespace detail
-
 enum class StartupStage {
   SubsystemRegistration,  // earliest: reset static state
   BeforeSceneLoad,

@@ -3,7 +3,11 @@
 // Components: the parts of a scene object the engine calls. Their GetComponent
 // family is defined with GameObject (engine/core/GameObject.h).
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/ObjectBase.h"
@@ -25,6 +29,10 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+
+  // The per-type number of this component's own class plus one, set when it is added
+  // to its object (0: not known, as for one made otherwise).
+  std::size_t typeNumber() const { return typeNumber_; }
 
   template <class T>
   T* GetComponent() const;
@@ -67,6 +75,7 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   GameObject* gameObject_ = nullptr;
+  std::size_t typeNumber_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -75,5 +84,49 @@ class Component : public Object {
   bool destroyPending_ = false;
   bool destroyed_ = false;  // callbacks done; memory is freed at the next safe point
 };
+
+namespace detail {
+constexpr std::size_t kCastTableSize = 2048;
+// What a component of one class is as a T, by the class's number: 0 not yet known, 1 not
+// a T, else 2 plus four times the T's offset from the component. These are facts about
+// the program's classes, the same for every application, so they are kept once per
+// process; a writer writes one whole value and two writers write the same one.
+template <class T>
+std::atomic<std::ptrdiff_t>& CastEntry(std::size_t typeNumber) {
+  static std::array<std::atomic<std::ptrdiff_t>, kCastTableSize> table{};
+  return table[typeNumber];
+}
+}  // namespace detail
+
+// dynamic_cast<T*> of a component, by its class's number: a final class is one compare,
+// any other (an interface, a base) is found once per class and then read from a table.
+// Every walk over an object's components asks this, many times a frame.
+template <class T>
+T* ComponentAs(Component& c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return &c;
+  } else {
+    const std::size_t n = c.typeNumber();
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+      if (n != 0) return n == detail::StateTypeId<T>() + 1 ? static_cast<T*>(&c) : nullptr;
+      return dynamic_cast<T*>(&c);
+    } else {
+      if (n == 0 || n >= detail::kCastTableSize) return dynamic_cast<T*>(&c);
+      std::atomic<std::ptrdiff_t>& entry = detail::CastEntry<std::remove_cv_t<T>>(n);
+      auto* bytes = reinterpret_cast<unsigned char*>(&c);
+      const std::ptrdiff_t known = entry.load(std::memory_order_relaxed);
+      if (known == 1) return nullptr;
+      if (known != 0) return reinterpret_cast<T*>(bytes + (known - 2) / 4);
+      T* cast = dynamic_cast<T*>(&c);
+      entry.store(cast == nullptr ? 1 : 2 + 4 * (reinterpret_cast<unsigned char*>(cast) - bytes),
+                  std::memory_order_relaxed);
+      return cast;
+    }
+  }
+}
+template <class T>
+const T* ComponentAs(const Component& c) {
+  return ComponentAs<T>(const_cast<Component&>(c));
+}
 
 }  // namespace tarn::engine

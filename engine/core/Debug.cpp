@@ -19,13 +19,33 @@ char LogLevelLetter(LogType type) {
   }
 }
 
+namespace {
+// The application's text of the line being told: reused, so a line no longer than the
+// longest before costs no allocation. A line logged by a handler while another is told
+// gets a text of its own.
+struct LogLineBuffer {
+  std::string text;
+  bool busy = false;
+};
+}  // namespace
+
 void Debug::Write(LogType type, std::string_view message, const Object* context) {
-  const std::string line(message);
   if (Application* app = Application::Current()) {
-    app->logMessageReceived.Invoke(type, line, context);
+    LogLineBuffer& buffer = app->State<LogLineBuffer>();
+    if (buffer.busy) {
+      app->logMessageReceived.Invoke(type, std::string(message), context);
+      return;
+    }
+    buffer.text.assign(message);
+    buffer.busy = true;
+    struct Release {
+      LogLineBuffer& b;
+      ~Release() { b.busy = false; }
+    } release{buffer};
+    app->logMessageReceived.Invoke(type, buffer.text, context);
     return;
   }
-  std::cerr << LogLevelLetter(type) << ' ' << line << '\n';
+  std::cerr << LogLevelLetter(type) << ' ' << message << '\n';
 }
 
 void Debug::Log(std::string_view message, const Object* context) { Write(LogType::Log, message, context); }

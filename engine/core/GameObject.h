@@ -40,6 +40,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    raw->typeNumber_ = detail::StateTypeId<T>() + 1;
     Attach(std::move(owned));
     return raw;
   }
@@ -47,7 +48,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyPending_) return t;
+      if (auto* t = ComponentAs<T>(*c); t != nullptr && !c->destroyPending_) return t;
     return nullptr;
   }
   template <class T>
@@ -59,7 +60,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyPending_) out.push_back(t);
+      if (auto* t = ComponentAs<T>(*c); t != nullptr && !c->destroyPending_) out.push_back(t);
     return out;
   }
   // The same into a caller's list (cleared first), so a caller that keeps the list
@@ -68,7 +69,7 @@ class GameObject final : public Object {
   void GetComponents(std::vector<T*>& out) const {
     out.clear();
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyPending_) out.push_back(t);
+      if (auto* t = ComponentAs<T>(*c); t != nullptr && !c->destroyPending_) out.push_back(t);
   }
   // Depth first, this object first.
   template <class T>

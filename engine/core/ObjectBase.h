@@ -2,6 +2,7 @@
 
 // Engine objects and the registry that tells a live one from a dead one.
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -20,6 +21,18 @@ class Component;
 class ObjectRegistry;
 struct Collision;
 class Collider;
+
+namespace detail {
+// A small number per type, the same in every application of the process: what state
+// and components are looked up by. They are looked up many times a frame, and a type's
+// name would cost a hash or a string compare each time.
+std::size_t NewStateTypeId() noexcept;
+template <class T>
+std::size_t StateTypeId() noexcept {
+  static const std::size_t id = NewStateTypeId();
+  return id;
+}
+}  // namespace detail
 
 enum class HideFlags : std::uint32_t {
   None = 0,

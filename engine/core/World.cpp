@@ -48,6 +48,7 @@ GameObject* World::CreateGameObject(std::string name) {
   auto transform = std::make_unique<Transform>();
   if (transform->registry_ == nullptr) app_.registry().Add(*transform, &app_);
   transform->gameObject_ = go.get();
+  transform->typeNumber_ = detail::StateTypeId<Transform>() + 1;
   transform->awoken_ = true;
   transform->started_ = true;
   go->transform_ = transform.get();

@@ -460,13 +460,26 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   rb.angularVelocity_ = ToGlm(b->body->getAngularVelocity());
   m.RemoveBodyFromWorld(*b);
   rb.record_ = nullptr;
-  std::vector<ColliderRecord*> members = b->solids;
-  members.insert(members.end(), b->triggers.begin(), b->triggers.end());
-  for (ColliderRecord* r : members) {
-    if (r->object) m.DropOwnObject(*r, false);
-    r->body = nullptr;
-    r->childIndex = -1;
+  // Its colliders join the next body up the hierarchy, or become static. When the body's
+  // object is going inactive they go with it a moment later (they are on it or below it):
+  // they wait for the next sync instead, as a parked traffic car's colliders did become
+  // objects of their own, each with a broadphase entry, only to be dropped again.
+  const GameObject* go = rb.gameObject();
+  const bool goingInactive = go != nullptr && !go->activeInHierarchy();
+  std::vector<ColliderRecord*> members;
+  if (!goingInactive) {
+    members = b->solids;
+    members.insert(members.end(), b->triggers.begin(), b->triggers.end());
   }
+  for (auto* list : {&b->solids, &b->triggers}) {
+    for (ColliderRecord* r : *list) {
+      if (r->object) m.DropOwnObject(*r, false);
+      r->body = nullptr;
+      r->childIndex = -1;
+      r->needsAttach = r->needsAttach || goingInactive;
+    }
+  }
+  m.attachPending = m.attachPending || (goingInactive && !(b->solids.empty() && b->triggers.empty()));
   b->solids.clear();
   b->triggers.clear();
   for (auto& j : m.joints)
@@ -474,7 +487,6 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   m.bodies.erase(
       std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
       m.bodies.end());
-  // Its colliders join the next body up the hierarchy, or become static.
   std::sort(members.begin(), members.end(),
             [](const ColliderRecord* x, const ColliderRecord* y) { return x->serial < y->serial; });
   for (ColliderRecord* r : members) m.Attach(*r, m.FindBodyFor(*r->collider, &rb));

@@ -9,17 +9,17 @@
 
 namespace tarn::engine::ui {
 
-// dynamic_cast to a final class, by one type comparison: for walks over components
-// that run every frame.
+// dynamic_cast to a final class, by one compare of the per-type number: for walks over
+// components that run every frame.
 template <class T>
 T* AsFinal(Component& c) {
   static_assert(std::is_final_v<T>);
-  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+  return ComponentAs<T>(c);
 }
 template <class T>
 const T* AsFinal(const Component& c) {
   static_assert(std::is_final_v<T>);
-  return typeid(c) == typeid(T) ? static_cast<const T*>(&c) : nullptr;
+  return ComponentAs<T>(c);
 }
 
 // What GetComponent<T> said about one object, kept between calls. GetComponent walks

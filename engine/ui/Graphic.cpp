@@ -110,10 +110,10 @@ void Graphic::Rebuild() {
   modifiers.clear();
   OnPopulateMesh(vh);
   for (const auto& c : gameObject()->components())
-    if (dynamic_cast<IMeshModifier*>(c.get()) != nullptr && c->isActiveAndEnabled())
-      modifiers.emplace_back(c.get());
+    if (ComponentAs<IMeshModifier>(*c) != nullptr && c->isActiveAndEnabled()) modifiers.emplace_back(c.get());
   for (const auto& m : modifiers)
-    if (auto* mod = dynamic_cast<IMeshModifier*>(m.Get())) mod->ModifyMesh(vh);
+    if (auto* mod = (m.Get() != nullptr ? ComponentAs<IMeshModifier>(*m.Get()) : nullptr))
+      mod->ModifyMesh(vh);
   // The filled mesh goes to the canvas and the previous one's storage to the helper,
   // made big enough for this mesh: a graphic then allocates only for a mesh larger
   // than any it built before.
@@ -186,12 +186,12 @@ bool Graphic::Raycast(glm::vec2 screenPoint, const Camera* eventCamera) const {
   for (const Transform* t = transform(); t != nullptr; t = t->parent()) {
     bool keepGoing = true;
     for (const auto& c : t->gameObject()->components()) {
-      if (const auto* canvasHere = dynamic_cast<const Canvas*>(c.get());
+      if (const auto* canvasHere = ComponentAs<Canvas>(*c);
           canvasHere != nullptr && canvasHere->enabled() && canvasHere->overrideSorting())
         keepGoing = false;
-      const auto* filter = dynamic_cast<const ICanvasRaycastFilter*>(c.get());
+      const auto* filter = ComponentAs<ICanvasRaycastFilter>(*c);
       if (filter == nullptr) continue;
-      if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+      if (const auto* group = ComponentAs<CanvasGroup>(*c)) {
         if (!group->enabled()) continue;
         // Groups above one that ignores its parents have no say; masks still do.
         if (ignoreParentGroups) continue;

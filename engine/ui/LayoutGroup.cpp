@@ -17,7 +17,7 @@ RectTransform* RectOf(const Transform* t) {
 bool IgnoredByLayout(const GameObject& go) {
   bool any = false;
   for (const auto& c : go.components()) {
-    const auto* i = dynamic_cast<const ILayoutIgnorer*>(c.get());
+    const auto* i = ComponentAs<ILayoutIgnorer>(*c);
     if (i == nullptr || !c->isActiveAndEnabled()) continue;
     if (!i->ignoreLayout()) return false;
     any = true;
@@ -103,16 +103,13 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
 
 void LayoutGroup::SetChildAlongAxisWithScale(RectTransform& child, int axis, float pos, float size,
                                              float scale) {
-  child.SetAnchorMin({0.0F, 1.0F});
-  child.SetAnchorMax({0.0F, 1.0F});
   glm::vec2 sizeDelta = child.sizeDelta();
   sizeDelta[axis] = size;
-  child.SetSizeDelta(sizeDelta);
   glm::vec2 p = child.anchoredPosition();
   const float pivot = child.pivot()[axis];
   // Positions run right along x and down along y, from the top-left corner.
   p[axis] = axis == 0 ? pos + size * pivot * scale : -pos - size * (1.0F - pivot) * scale;
-  child.SetAnchoredPosition(p);
+  child.SetAnchors({0.0F, 1.0F}, {0.0F, 1.0F}, p, sizeDelta);
 }
 
 void LayoutGroup::SetChildAlongAxisWithScale(RectTransform& child, int axis, float pos, float scale) {

@@ -18,7 +18,7 @@ template <class I>
 std::vector<I*> Enabled(const GameObject& go) {
   std::vector<I*> out;
   for (const auto& c : go.components())
-    if (auto* i = dynamic_cast<I*>(c.get()); i != nullptr && c->isActiveAndEnabled()) out.push_back(i);
+    if (auto* i = ComponentAs<I>(*c); i != nullptr && c->isActiveAndEnabled()) out.push_back(i);
   return out;
 }
 
@@ -26,9 +26,8 @@ std::vector<I*> Enabled(const GameObject& go) {
 // child of every group each frame, so they walk the components in place.
 template <class I>
 bool AnyEnabled(const GameObject& go) {
-  return std::any_of(go.components().begin(), go.components().end(), [](const auto& c) {
-    return dynamic_cast<const I*>(c.get()) != nullptr && c->isActiveAndEnabled();
-  });
+  return std::any_of(go.components().begin(), go.components().end(),
+                     [](const auto& c) { return ComponentAs<I>(*c) != nullptr && c->isActiveAndEnabled(); });
 }
 
 bool HasLayoutGroup(const RectTransform* rect) {

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -119,6 +121,15 @@ void RectTransform::SetAnchorMin(glm::vec2 value) {
 void RectTransform::SetAnchorMax(glm::vec2 value) {
   Sync();
   anchorMax_ = value;
+  Apply();
+}
+void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max, std::optional<glm::vec2> anchoredPosition,
+                               std::optional<glm::vec2> sizeDelta) {
+  Sync();
+  anchorMin_ = min;
+  anchorMax_ = max;
+  if (anchoredPosition) anchoredPosition_ = *anchoredPosition;
+  if (sizeDelta) sizeDelta_ = *sizeDelta;
   Apply();
 }
 void RectTransform::SetAnchoredPosition(glm::vec2 value) {
@@ -274,13 +285,29 @@ void RectTransform::Apply() {
 void RectTransform::NotifyDimensionsChanged() {
   GameObject* go = gameObject();
   if (go == nullptr || !go->activeInHierarchy()) return;
-  std::vector<Ref<Component>> listeners;
-  for (const auto& c : go->components())
-    if (dynamic_cast<UIBehaviour*>(c.get()) != nullptr) listeners.emplace_back(c.get());
-  for (const auto& ref : listeners) {
-    auto* b = dynamic_cast<UIBehaviour*>(ref.Get());
-    if (b != nullptr && b->isActiveAndEnabled()) b->OnRectTransformDimensionsChange();
+  // Held by handle, as a listener may add or destroy components. An object has one or
+  // two, so the first few wait on the stack: a rectangle resized every frame (a slider's
+  // fill) allocates nothing.
+  constexpr std::size_t kOnStack = 8;
+  std::array<Ref<Component>, kOnStack> first;
+  std::vector<Ref<Component>> rest;
+  std::size_t count = 0;
+  for (const auto& c : go->components()) {
+    if (ComponentAs<UIBehaviour>(*c) == nullptr) continue;
+    if (count < kOnStack) {
+      first[count] = Ref<Component>(c.get());
+    } else {
+      rest.emplace_back(c.get());
+    }
+    ++count;
   }
+  const auto tell = [](const Ref<Component>& ref) {
+    Component* c = ref.Get();
+    auto* b = c != nullptr ? ComponentAs<UIBehaviour>(*c) : nullptr;
+    if (b != nullptr && b->isActiveAndEnabled()) b->OnRectTransformDimensionsChange();
+  };
+  for (std::size_t i = 0; i < std::min(count, kOnStack); ++i) tell(first[i]);
+  for (const auto& ref : rest) tell(ref);
   if (!UIRegistry::Of(*this).performingLayout) LayoutRebuilder::MarkLayoutForRebuild(this);
 }
 

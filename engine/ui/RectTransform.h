@@ -2,6 +2,7 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -32,6 +33,10 @@ class RectTransform final : public Component {
   void SetAnchorMin(glm::vec2 value);
   glm::vec2 anchorMax() const;
   void SetAnchorMax(glm::vec2 value);
+  // Both anchors, and the anchored position and size delta where given, in one write:
+  // the rectangle and its children are placed once, for the final values only.
+  void SetAnchors(glm::vec2 min, glm::vec2 max, std::optional<glm::vec2> anchoredPosition = std::nullopt,
+                  std::optional<glm::vec2> sizeDelta = std::nullopt);
   glm::vec2 anchoredPosition() const;
   void SetAnchoredPosition(glm::vec2 value);
   glm::vec3 anchoredPosition3D() const;

@@ -12,8 +12,7 @@ void SetAxisAnchors(RectTransform& rect, int axis, float min, float max) {
   glm::vec2 amax = rect.anchorMax();
   amin[axis] = min;
   amax[axis] = max;
-  rect.SetAnchorMin(amin);
-  rect.SetAnchorMax(amax);
+  rect.SetAnchors(amin, amax);
 }
 
 // The normalised position of a pointer along the rectangle's axis, or nothing.

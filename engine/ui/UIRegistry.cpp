@@ -99,7 +99,7 @@ void ClipUnder(const Transform& t, const Canvas& unit, ClipPath& path,
   std::optional<Rect> clip;
   bool clipKnown = false;
   for (const auto& c : go.components()) {
-    auto* mg = dynamic_cast<MaskableGraphic*>(c.get());
+    auto* mg = ComponentAs<MaskableGraphic>(*c);
     if (mg == nullptr || !mg->isActiveAndEnabled()) continue;
     if (!clipKnown) {
       clip = path.Clip();

@@ -1,6 +1,7 @@
 #include "game/modes/career/CareerModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
@@ -11,9 +12,11 @@ namespace tarn {
 CareerModel::CareerModel(std::vector<PlayerPosition> initial) : Positions(std::move(initial)) {}
 
 void CareerModel::Rank() {
-  // Stable: racers at the same distance keep their order.
-  std::stable_sort(Positions.begin(), Positions.end(),
-                   [](const PlayerPosition& a, const PlayerPosition& b) { return a.distance > b.distance; });
+  // Stable: racers at the same distance keep their order. In place (an insertion sort of
+  // a handful of racers), as std::stable_sort takes a buffer from the heap on every call.
+  for (std::size_t i = 1; i < Positions.size(); ++i)
+    for (std::size_t j = i; j > 0 && Positions[j].distance > Positions[j - 1].distance; --j)
+      std::swap(Positions[j], Positions[j - 1]);
   for (std::size_t i = 0; i < Positions.size(); ++i) Positions[i].position = static_cast<int>(i) + 1;
 }
 

@@ -222,9 +222,7 @@ void CareerView::LateUpdate() {
     }
     if (!rect->gameObject()->activeSelf()) rect->gameObject()->SetActive(true);
     const float p = engine::Clamp01(trackable->GetCurrentPosition() / finalPosition);
-    rect->SetAnchorMin({p, 0.5F});
-    rect->SetAnchorMax({p, 0.5F});
-    rect->SetAnchoredPosition(trackable->GetAnchorPosition());
+    rect->SetAnchors({p, 0.5F}, {p, 0.5F}, trackable->GetAnchorPosition());
   }
 }
 

@@ -53,6 +53,37 @@ class ColliderTest : public test::AppFixture {
   }
 };
 
+// A body whose object goes inactive (a parked traffic car) takes its colliders, on it and
+// below it, out of the world with it; back on, they are the body's again, not static.
+TEST_F(ColliderTest, ABodyParkedAndBroughtBackHasItsCollidersAgain) {
+  Ground();
+  GameObject* car = Object({0, 1, 0});
+  auto* rb = car->AddComponent<Rigidbody>();
+  rb->SetIsKinematic(true);
+  GameObject* part = GameObject::Create("part");
+  part->transform()->SetParent(car->transform(), false);
+  auto* box = part->AddComponent<BoxCollider>();
+  auto* sensor = car->AddComponent<SphereCollider>();
+  sensor->SetIsTrigger(true);
+  Steps(2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 9.0f));
+  EXPECT_EQ(hit.collider(), box);
+
+  car->SetActive(false);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 9.0f));
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 9.0f));
+
+  car->SetActive(true);
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 9.0f));
+  EXPECT_EQ(hit.collider(), box);
+  EXPECT_EQ(hit.rigidbody(), rb);
+  EXPECT_EQ(box->attachedRigidbody(), rb);
+  EXPECT_EQ(sensor->attachedRigidbody(), rb);
+}
+
 TEST_F(ColliderTest, BoundsAndClosestPointsFollowShapePoseAndScale) {
   auto* box = Object({1, 2, 3}, Euler(0, 45, 0))->AddComponent<BoxCollider>();
   box->SetSize({2, 1, 2});

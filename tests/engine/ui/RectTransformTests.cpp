@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "UITestSupport.h"
 
@@ -102,6 +103,39 @@ TEST_F(RectTransformTest, ReparentingKeepsLocalValuesOrTheWorldPose) {
   p.x = -30;
   item->transform()->SetLocalPosition(p);
   ExpectVec(item->anchoredPosition(), {-30, 20}, "after a Transform write");
+}
+
+// One write of the anchors (with the position and size where given) places the rectangle
+// and its children where the separate writes do.
+TEST_F(RectTransformTest, AnchorsInOneWritePlaceAsSeparateWritesDo) {
+  Canvas* canvas = ScaledCanvas();
+  struct Case {
+    glm::vec2 min, max;
+    std::optional<glm::vec2> position, size;
+  };
+  const Case cases[] = {
+      {{0.25F, 0.5F}, {0.25F, 0.5F}, glm::vec2(3, -4), std::nullopt},
+      {{0, 1}, {0, 1}, glm::vec2(10, -20), glm::vec2(80, 30)},
+      {{0, 0}, {1, 0.5F}, std::nullopt, glm::vec2(-40, 10)},
+  };
+  for (const Case& c : cases) {
+    RectTransform* separate = AddUIChild(RectOf(canvas), "Separate");
+    RectTransform* once = AddUIChild(RectOf(canvas), "Once");
+    RectTransform* inner = AddUIChild(once, "Inner");
+    inner->SetAnchorMin({0, 0});
+    inner->SetAnchorMax({1, 1});
+    inner->SetSizeDelta({0, 0});
+    separate->SetAnchorMin(c.min);
+    separate->SetAnchorMax(c.max);
+    if (c.position) separate->SetAnchoredPosition(*c.position);
+    if (c.size) separate->SetSizeDelta(*c.size);
+    once->SetAnchors(c.min, c.max, c.position, c.size);
+    EXPECT_EQ(once->rect(), separate->rect());
+    ExpectVec(once->transform()->localPosition(), separate->transform()->localPosition(), "local position");
+    ExpectVec(once->anchorMin(), c.min, "anchor min");
+    ExpectVec(once->anchorMax(), c.max, "anchor max");
+    EXPECT_EQ(inner->rect(), once->rect());
+  }
 }
 
 TEST_F(RectTransformTest, ScalerFactorsForEveryMode) {
