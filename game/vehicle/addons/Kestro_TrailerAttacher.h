@@ -12,7 +12,8 @@ namespace tarn {
 class Kestro_TruckTrailer;
 
 // Tows a trailer that touches its trigger; the input manager's detach action releases
-// it. Registers in the car's add-on holder when enabled.
+// it. While the player camera follows this car it frames car and trailer on attaching,
+// and the car alone on releasing. Registers in the car's add-on holder when enabled.
 class Kestro_TrailerAttacher : public Kestro_Component {
  public:
   engine::Ref<Kestro_TruckTrailer> _trailer;

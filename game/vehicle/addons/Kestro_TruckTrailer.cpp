@@ -9,8 +9,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
 #include "game/vehicle/addons/Kestro_TrailerAttacher.h"
+#include "game/vehicle/camera/Kestro_Camera.h"
 
 namespace tarn {
 
@@ -85,6 +87,19 @@ void Kestro_TruckTrailer::DetachTrailer() {
 
 // ---- attacher ----
 
+namespace {
+
+// The player camera when it follows `car`: another car's tow must not reframe the view.
+Kestro_Camera* CameraOn(const Kestro_CarController* car) {
+  if (car == nullptr) return nullptr;
+  Kestro_SceneManager* scene = Kestro_SceneManager::Existing();
+  Kestro_Camera* camera = scene != nullptr ? scene->activePlayerCamera.Get() : nullptr;
+  if (camera == nullptr || camera->cameraTarget.playerVehicle.Get() != car) return nullptr;
+  return camera;
+}
+
+}  // namespace
+
 void Kestro_TrailerAttacher::OnEnable() {
   if (!AttachToController()) return;
   if (Kestro_OtherAddons* addons = CarController()->OtherAddonsManager()) addons->TrailAttacher(this);
@@ -101,12 +116,18 @@ void Kestro_TrailerAttacher::AttachTrailer(Kestro_TruckTrailer& trailer) {
   _trailer = &trailer;
   attachedTrailer = &trailer;
   attached = true;
+  Kestro_CarController* car = CarController();
+  if (Kestro_Camera* camera = CameraOn(car)) camera->AutoFocus(car->gameObject(), trailer.gameObject());
 }
 
 void Kestro_TrailerAttacher::DetachTrailer() {
+  const bool towing = attachedTrailer.Get() != nullptr;
   if (Kestro_TruckTrailer* trailer = attachedTrailer.Get()) trailer->DetachTrailer();
   attachedTrailer = nullptr;
   attached = false;
+  Kestro_CarController* car = CarController();
+  if (towing)
+    if (Kestro_Camera* camera = CameraOn(car)) camera->AutoFocus(car->gameObject());
 }
 
 // ---- test template ----

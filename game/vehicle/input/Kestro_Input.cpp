@@ -114,7 +114,8 @@ void Kestro_Input::Shape() {
   const Kestro_Inputs& record = *inputs;
   Kestro_Gearbox* gearbox = car.Gearbox();
 
-  if (gearbox != nullptr && autoReverse) {
+  // A gear set from outside (a replay) is not shifted against.
+  if (gearbox != nullptr && autoReverse && !gearbox->overrideGear) {
     if (car.speed <= kStandstillSpeed && record.brakeInput >= kReverseBrake) {
       if (!gearbox->reverseGearEngaged) gearbox->ShiftReverse();
     } else if (car.speed >= -kStandstillSpeed && gearbox->reverseGearEngaged) {

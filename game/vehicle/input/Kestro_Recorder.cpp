@@ -10,6 +10,8 @@
 #include "engine/json/JsonUtility.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/drivetrain/Kestro_Gearbox.h"
+#include "game/vehicle/effects/Kestro_Lights.h"
 #include "game/vehicle/input/Kestro_Input.h"
 
 namespace tarn {
@@ -93,6 +95,7 @@ void Kestro_Recorder::Play() {
   Kestro_CarController* car = CarController();
   if (recorded.empty() || car == nullptr) return;
   if (mode == Mode::Record) SaveRecord();
+  if (mode == Mode::Play) Stop();  // a restart gives the gearbox's own flag back first
   engine::Debug::Log(std::string(Replaying) + recorded.recordName, this);
   mode = Mode::Play;
   _replayStep = 0;
@@ -103,12 +106,21 @@ void Kestro_Recorder::Play() {
     }
   *_replayInputs = Kestro_Inputs{};
   if (Kestro_Input* input = car->Inputs()) input->OverrideInputs(_replayInputs);
+  // The clip drives the gear: no automatic shifts against it until the replay stops.
+  if (Kestro_Gearbox* gearbox = car->Gearbox()) {
+    _gearboxWasOverridden = gearbox->overrideGear;
+    gearbox->overrideGear = true;
+    _overriddenGearbox = gearbox;
+  }
 }
 
 void Kestro_Recorder::Stop() {
-  if (mode == Mode::Play)
+  if (mode == Mode::Play) {
     if (Kestro_CarController* car = CarController())
       if (Kestro_Input* input = car->Inputs()) input->DisableOverrideInputs();
+    if (Kestro_Gearbox* gearbox = _overriddenGearbox.Get()) gearbox->overrideGear = _gearboxWasOverridden;
+    _overriddenGearbox = nullptr;
+  }
   mode = Mode::Neutral;
 }
 
@@ -155,13 +167,45 @@ void Kestro_Recorder::Feed() {
   _replayInputs->handbrakeInput = in.handbrakeInput;
   _replayInputs->clutchInput = in.clutchInput;
   _replayInputs->nosInput = in.nosInput;
-  if (_replayStep < recorded.rigids.size())
-    if (Kestro_CarController* car = CarController())
+  if (Kestro_CarController* car = CarController()) {
+    Restore(*car, in);
+    if (_replayStep < recorded.rigids.size())
       if (engine::Rigidbody* body = car->Rigid()) {
         body->SetVelocity(recorded.rigids[_replayStep].velocity);
         body->SetAngularVelocity(recorded.rigids[_replayStep].angularVelocity);
       }
+  }
   ++_replayStep;
+}
+
+// What the car showed at this step: its gear and travel direction, a shift under way
+// and its light switches. The components hold
+// them, so the car's own copies would be overwritten next frame; both are set, so the
+// step's values read at once.
+void Kestro_Recorder::Restore(Kestro_CarController& car, const VehicleInput& in) {
+  const bool reverse = in.direction < 0;
+  if (Kestro_Gearbox* gearbox = car.Gearbox()) {
+    gearbox->OverrideGear(in.currentGear, reverse);
+    gearbox->shiftingNow = in.changingGear;
+    car.currentGear = gearbox->currentGear;
+  } else {
+    car.currentGear = in.currentGear;
+  }
+  car.direction = reverse ? -1 : 1;
+  car.reversingNow = reverse;
+  car.shiftingNow(in.changingGear);
+  if (Kestro_Lights* lights = car.Lights()) {
+    lights->lowBeamHeadlights = in.lowBeamHeadLightsOn;
+    lights->highBeamHeadlights = in.highBeamHeadLightsOn;
+    lights->indicatorsLeft = in.indicatorsLeft;
+    lights->indicatorsRight = in.indicatorsRight;
+    lights->indicatorsAll = in.indicatorsAll;
+  }
+  car.lowBeamLights(in.lowBeamHeadLightsOn);
+  car.highBeamLights(in.highBeamHeadLightsOn);
+  car.indicatorsLeftLights(in.indicatorsLeft);
+  car.indicatorsRightLights(in.indicatorsRight);
+  car.indicatorsAllLights(in.indicatorsAll);
 }
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,18 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "game/scene/run/Linker.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_Events.h"
+#include "game/vehicle/Kestro_SceneManager.h"
 #include "game/vehicle/addons/Kestro_AI.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
 #include "game/vehicle/addons/Kestro_TrailerAttacher.h"
 #include "game/vehicle/addons/Kestro_TruckTrailer.h"
+#include "game/vehicle/camera/CameraRigBuilder.h"
+#include "game/vehicle/camera/Kestro_Camera.h"
 #include "game/vehicle/input/Kestro_Input.h"
 
 namespace tarn {
@@ -138,6 +145,80 @@ TEST_F(AddOnDriversTest, TheAttacherTowsATrailerAndTheDetachActionReleasesIt) {
   EXPECT_FALSE(attacher->attached);
   EXPECT_EQ(joint->connectedBody(), nullptr);
   EXPECT_EQ(joint->xMotion(), ConfigurableJointMotion::Free);
+}
+
+// ---- trailer and the player camera ----
+
+// A scene with the player camera, a towing car and a test trailer, each measured by a
+// box of the given half size (the camera frames the largest bounds extents).
+class TrailerCameraTest : public AddOnDriversTest {
+ protected:
+  TrailerCameraTest() {
+    engine::GameObject::Create("Linker")->AddComponent<Linker>();
+    Kestro_SceneManager::Instance();
+    camera = CameraRigBuilder::Build();
+    car = CarWithHolder();
+    Box(car.root, 1.0f);
+    attacher = AddChild(car, "Hitch")->AddComponent<Kestro_TrailerAttacher>();
+    RegisterTestTrailerTemplate();
+    const engine::Template* authored = engine::Resources::LoadTemplate(kTestTrailerTemplate);
+    engine::GameObject* trailerObject =
+        engine::Instantiate(*authored, glm::vec3(0.0f, 1.0f, -8.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    trailer = trailerObject->GetComponent<Kestro_TruckTrailer>();
+    Box(trailerObject, 3.0f);
+    Step();
+  }
+  static void Box(engine::GameObject* parent, float half) {
+    engine::GameObject* go = engine::GameObject::Create("Box");
+    go->transform()->SetParent(parent->transform(), false);
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->SetVertices({glm::vec3(-half), glm::vec3(half)});
+    go->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    go->AddComponent<engine::MeshRenderer>();
+  }
+  void Settle() { Seconds(3.2f, kStep); }  // past the 3 s of framing
+
+  Kestro_Camera* camera = nullptr;
+  test::TestCar car;
+  Kestro_TrailerAttacher* attacher = nullptr;
+  Kestro_TruckTrailer* trailer = nullptr;
+};
+
+TEST_F(TrailerCameraTest, AttachingFramesCarAndTrailerAndDetachingFramesTheCarAgain) {
+  ASSERT_EQ(Kestro_SceneManager::Instance()->activePlayerCamera.Get(), camera);
+  camera->SetTarget(car.controller);
+  ASSERT_NE(trailer, nullptr);
+
+  attacher->AttachTrailer(*trailer);
+  Settle();
+  // The boxes' world bounds grow a little as the bodies settle on their wheels.
+  constexpr float kSettled = 0.05f;
+  EXPECT_NEAR(camera->TPSDistance, (1.0f + 3.0f) * 2.8f, kSettled) << "car and trailer in view";
+  EXPECT_NEAR(camera->TPSHeight, (1.0f + 3.0f) * 0.65f, kSettled);
+
+  car.input->TrailDetach();
+  Settle();
+  EXPECT_NEAR(camera->TPSDistance, 1.0f * 2.8f, kSettled) << "back on the car alone";
+  EXPECT_NEAR(camera->TPSHeight, 1.0f * 0.65f, kSettled);
+
+  const float framed = camera->TPSDistance;
+  camera->TPSDistance = 9.0f;
+  car.input->TrailDetach();  // nothing towed: the view is not reframed
+  Settle();
+  EXPECT_FLOAT_EQ(camera->TPSDistance, 9.0f) << "was " << framed;
+}
+
+TEST_F(TrailerCameraTest, AnotherCarsTowLeavesThePlayersViewAlone) {
+  test::TestCar player = test::BuildTestCar();
+  camera->SetTarget(player.controller);
+  const float distance = camera->TPSDistance;
+  const float height = camera->TPSHeight;
+  attacher->AttachTrailer(*trailer);
+  Settle();
+  attacher->DetachTrailer();
+  Settle();
+  EXPECT_FLOAT_EQ(camera->TPSDistance, distance);
+  EXPECT_FLOAT_EQ(camera->TPSHeight, height);
 }
 
 }  // namespace
