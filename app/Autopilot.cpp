@@ -65,7 +65,7 @@ constexpr float kBoldMergeTime = 0.3f;  // s: the room a bold move leaves
 constexpr float kBoldMinMerge = 4.0f;   // m
 constexpr float kLeaveTime = 1.8f;      // s: a lane being crossed whose car is nearer is braked for
 constexpr float kBoldLeaveTime = 0.0f;  // s: the same in a bold moment, which does not brake for it
-constexpr float kBoldLate = 0.6f;       // s from what is ahead at which a bold moment first pulls out
+constexpr float kBoldLate = 0.4f;       // s from what is ahead at which a bold moment first pulls out
 constexpr float kLeanTime = 3.0f;       // s before passing a car in the next lane the lean starts
 constexpr float kLaneReached = 1.2f;    // m off a lane's centre at which the car is in it
 constexpr float kOverlap = 1.9f;  // m between the car's centre and a lane's centre while its body reaches in
@@ -73,7 +73,7 @@ constexpr float kLeanMinSpeed = 84.0f / 3.6f;  // m/s: a near miss counts above 
 
 // Bold moments: every so often the driver takes a gap it should have left.
 constexpr float kMeanCalm = 30.0f;   // s between bold moments, on average
-constexpr float kBoldLength = 3.0f;  // s one lasts
+constexpr float kBoldLength = 4.5f;  // s one lasts
 
 float FollowGap(float speed) { return std::max(kMinFollowGap, speed * kFollowTime); }
 

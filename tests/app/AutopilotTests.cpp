@@ -290,7 +290,7 @@ TEST(AutopilotPlanTest, ItChoosesLaneSpeedAndLeanAsAPlayerWould) {
        true},
       {"then crosses with less room than it should",
        1,
-       {Ahead(30.0f, 10.0f), Ahead(5.0f, 10.0f), Ahead(15.0f, 10.0f), Empty()},
+       {Ahead(30.0f, 10.0f), Ahead(3.5f, 10.0f), Ahead(15.0f, 10.0f), Empty()},
        3,
        2,
        false,
