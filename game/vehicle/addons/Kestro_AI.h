@@ -61,7 +61,8 @@ class Kestro_AI : public Kestro_Component {
   int currentWaypointIndex = 0;
   std::string targetTag = "Player";
   NavigationMode navigationMode = NavigationMode::FollowWaypoints;
-  // pending: obstacle avoidance, which casts these rays
+  // Authored values the minimal driver below does not read: the rules for obstacle rays,
+  // the stuck-car reset and a chase zone's detector are left open, and nothing drives by them.
   float raycastLength = 10.0f, raycastAngle = 30.0f;
   int obstacleLayers = INT_MAX;
   engine::Ref<engine::GameObject> obstacle;
@@ -69,10 +70,8 @@ class Kestro_AI : public Kestro_Component {
   float rayInput = 0.0f;
   bool raycasting = false;
   bool ignoreWaypointNow = false;
-  // pending: the stuck-car reset, which counts this time and backs the car out
   float resetTime = 0.0f;
   bool reversingNow = false;
-  // pending: a chase zone, whose detector trigger collects the targets
   engine::Ref<engine::GameObject> detector;
   std::vector<engine::Ref<engine::GameObject>> targetsInZone;
 

@@ -42,7 +42,7 @@ class Kestro_TruckTrailer : public engine::Component {
   std::vector<TrailerWheel> trailerWheels;
   engine::Ref<engine::Transform> COM;
   engine::Ref<engine::GameObject> legs;  // shown while detached
-  // pending: the trailer's sleep while parked, which uses the timer
+  // Kept as authored: the rules of the trailer's sleep while parked are left open.
   bool isSleeping = false;
   float timer = 0.0f;
   engine::Ref<Kestro_TrailerAttacher> attacher;
