@@ -223,7 +223,11 @@ TEST_F(CloudGainsProcessTest, OversizeValuesAreRefusedAndTheRestApplies) {
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "one line for " << key;
   }
   EXPECT_EQ(Money("Fresh"), 7777);
+  // Under the address sanitizer shadow memory and its quarantine add a fixed overhead that
+  // says nothing about the copy's size, so the budget is checked where it means something.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(std::stol(test::ReadFile(peak)), 200L * 1024) << "peak resident KiB";
+#endif
   EXPECT_LT(fs::file_size(Folder("Fresh") / "prefs.json"), 1'000'000U);
 }
 

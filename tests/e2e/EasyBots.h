@@ -19,7 +19,7 @@ inline std::filesystem::path WriteEasyBots(const std::filesystem::path& dir) {
        {{"IsAviliable", true},
         {"IsHardModeAviliable", false},
         {"CareerStageBotSettings", {{{"BotType", 0}, {"ComplexitySettings", stages}}}}}}};
-  const std::filesystem::path path = dir / "easy-bots.json";
+  std::filesystem::path path = dir / "easy-bots.json";
   std::ofstream(path) << nlohmann::json{{"CareerBotsSettings", section.dump()}}.dump();
   return path;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
@@ -176,6 +177,9 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsThePreviousFileAndRetriesLater) {
   rlimit none = limits;
   none.rlim_cur = static_cast<rlim_t>(lowestFree);
   store.SetInt("gen", 2);
+  // The sanitizers probe memory through a pipe: a first type check inside the window with
+  // no descriptor left would read as a bad object, so the log path runs once before it.
+  Debug::Log("[Test] about to run out of file descriptors");
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
   const bool saved = store.Save();
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
@@ -464,6 +468,9 @@ TEST_F(PreferenceStoreTest, BackgroundSaveThatFailsIsToldAtTheNextSaveAndRetried
   rlimit none = limits;
   none.rlim_cur = static_cast<rlim_t>(lowestFree);
   store.SetInt("gen", 2);
+  // The sanitizers probe memory through a pipe: a first type check inside the window with
+  // no descriptor left would read as a bad object, so the log path runs once before it.
+  Debug::Log("[Test] about to run out of file descriptors");
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
   const bool handed = store.SaveInBackground();
   const bool written = store.Flush();

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 // A server transport that keeps what it hears.
 struct Listening {
-  explicit Listening(EnetOptions options = {}, bool reportOversized = true) : transport(options) {
+  explicit Listening(const EnetOptions& options = {}, bool reportOversized = true) : transport(options) {
     ServerTransport::Handlers h;
     h.connected = [this](PeerId p) { connected.push_back(p); };
     h.disconnected = [this](PeerId p) { disconnected.push_back(p); };
@@ -121,7 +121,8 @@ TEST(EnetCaps, OneAddressGetsAtMostItsShareOfTheSlots) {
 // --- the room server on ENet
 
 struct EnetRoomServer {
-  explicit EnetRoomServer(RoomServerLimits limits = {}, EnetOptions options = {}) : transport(options) {
+  explicit EnetRoomServer(RoomServerLimits limits = {}, const EnetOptions& options = {})
+      : transport(options) {
     EXPECT_TRUE(transport.Listen("127.0.0.1", 0));
     server = std::make_unique<RoomServer>(transport, limits);
     server->SetLogSink([this](std::string_view line) { log.emplace_back(line); });

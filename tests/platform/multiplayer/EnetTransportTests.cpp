@@ -28,7 +28,7 @@ Bytes Frame(const std::string& text) { return Bytes(text.begin(), text.end()); }
 std::string Text(std::span<const std::uint8_t> frame) { return std::string(frame.begin(), frame.end()); }
 
 struct ServerSide {
-  explicit ServerSide(EnetOptions options = {}) : transport(options) {
+  explicit ServerSide(const EnetOptions& options = {}) : transport(options) {
     ServerTransport::Handlers h;
     h.connected = [this](PeerId p) { connected.push_back(p); };
     h.disconnected = [this](PeerId p) { disconnected.push_back(p); };
@@ -41,7 +41,7 @@ struct ServerSide {
 };
 
 struct ClientSide {
-  ClientSide(std::uint16_t port, EnetOptions options = {}) : transport("127.0.0.1", port, options) {
+  ClientSide(std::uint16_t port, const EnetOptions& options = {}) : transport("127.0.0.1", port, options) {
     ClientTransport::Handlers h;
     h.connected = [this] { ++connected; };
     h.disconnected = [this](std::string reason) { disconnected.push_back(std::move(reason)); };
@@ -72,13 +72,13 @@ bool Pump(const std::function<bool()>& done, ServerSide* server, std::vector<Cli
 
 class EnetLink : public ::testing::Test {
  protected:
-  void Listen(EnetOptions options = {}) {
+  void Listen(const EnetOptions& options = {}) {
     server = std::make_unique<ServerSide>(options);
     std::string error;
     ASSERT_TRUE(server->transport.Listen("127.0.0.1", 0, &error)) << error;
     ASSERT_NE(server->transport.Port(), 0);
   }
-  ClientSide& Connect(EnetOptions options = {}) {
+  ClientSide& Connect(const EnetOptions& options = {}) {
     clients.push_back(std::make_unique<ClientSide>(server->transport.Port(), options));
     ClientSide& c = *clients.back();
     const std::size_t before = server->connected.size();
