@@ -359,14 +359,27 @@ TEST(PreferenceStoreParse, ParseFileReportsWhyAndWhatWithoutTheDisk) {
   EXPECT_EQ(problems[0].rfind("\"b\"", 0), 0u) << problems[0];
 }
 
+// The text saved with each generation: long enough that a write takes a while.
+std::string BlobOf(int gen) { return std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)); }
+
 bool HoldsOneGeneration(const std::string& text, std::string& why) {
   const auto values = PreferenceStore::ParseFile(text, &why);
   if (!values) return false;
   const int gen = std::get<int>(values->at("gen"));
-  const bool whole = std::get<std::string>(values->at("blob")) ==
-                     std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26));
+  const bool whole = std::get<std::string>(values->at("blob")) == BlobOf(gen);
   if (!whole) why = "blob of generation " + std::to_string(gen) + " is not the one saved with it";
   return whole;
+}
+
+// Looks at `file` 400 times while `child` saves into it, then kills the child; returns how
+// many looks found no whole generation (`why` tells the last).
+int BrokenLooksUntilKilled(pid_t child, const fs::path& file, std::string& why, int& status) {
+  int broken = 0;
+  for (int look = 0; look < 400; ++look)
+    if (!HoldsOneGeneration(test::ReadFile(file), why)) ++broken;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return broken;
 }
 
 // Another process saves in a tight loop; whenever the file is looked at, and after the
@@ -382,7 +395,7 @@ TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
       PreferenceStore store(folder());
       for (int gen = store.GetInt("gen") + 1;; ++gen) {
         store.SetInt("gen", gen);
-        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        store.SetString("blob", BlobOf(gen));
         if (!store.Save()) ::_exit(2);
         if (gen % 5 == 0 && ::write(ready[1], "x", 1) != 1) ::_exit(3);
       }
@@ -390,13 +403,9 @@ TEST_F(PreferenceStoreTest, FileIsWholeAtEveryMomentOfASaveAndAfterAKill) {
     ::close(ready[1]);
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    int broken = 0;
     std::string why;
-    for (int look = 0; look < 400; ++look)
-      if (!HoldsOneGeneration(test::ReadFile(file()), why)) ++broken;
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const int broken = BrokenLooksUntilKilled(child, file(), why, status);
     ::close(ready[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
     EXPECT_EQ(broken, 0) << why;
@@ -424,7 +433,7 @@ TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterA
       PreferenceStore store(folder());
       for (int gen = store.GetInt("gen") + 1;; ++gen) {
         store.SetInt("gen", gen);
-        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        store.SetString("blob", BlobOf(gen));
         if (!store.SaveInBackground()) ::_exit(2);
         if (gen % 40 == 0) {
           if (!store.Flush()) ::_exit(3);
@@ -435,13 +444,9 @@ TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterA
     ::close(told[1]);
     int flushed = 0;
     ASSERT_EQ(::read(told[0], &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed));
-    int broken = 0;
     std::string why;
-    for (int look = 0; look < 400; ++look)
-      if (!HoldsOneGeneration(test::ReadFile(file()), why)) ++broken;
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const int broken = BrokenLooksUntilKilled(child, file(), why, status);
     for (int gen = 0; ::read(told[0], &gen, sizeof gen) == static_cast<ssize_t>(sizeof gen);) flushed = gen;
     ::close(told[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
@@ -524,7 +529,7 @@ TEST_F(PreferenceStoreTest, TwoStoresSavingOnOneFolderNeverMixTheirFiles) {
       PreferenceStore store(folder());
       for (int gen = parity;; gen += 2) {
         store.SetInt("gen", gen);
-        store.SetString("blob", std::string(20000 + gen % 977, static_cast<char>('a' + gen % 26)));
+        store.SetString("blob", BlobOf(gen));
         if (!store.Save()) ::_exit(2);
         if (gen % 10 == parity && ::write(ready[1], "x", 1) != 1) ::_exit(3);
       }
