@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 // The servers need the cpp-httplib library linked in, with the switches it was built
 // with (its pkg-config package gives both).
@@ -52,9 +51,9 @@ double StampOf(const std::string& log, const std::string& text) {
 
 class ServerRunTest : public ::testing::Test {
  protected:
-  int Tarn(std::vector<std::string> args, const std::string& name) {
+  int Tarn(std::vector<std::string> args, const std::string& name, long* peakKib = nullptr) {
     args.insert(args.begin(), "play");
-    return test::RunProcess(TARN_BINARY, args, dir.path() / (name + ".out"));
+    return test::RunProcess(TARN_BINARY, args, dir.path() / (name + ".out"), peakKib);
   }
   std::string Output(const std::string& name) const { return test::ReadFile(dir.path() / (name + ".out")); }
   std::string Log(const std::string& name) const { return test::ReadFile(dir.path() / (name + ".log")); }
@@ -182,7 +181,8 @@ TEST_F(ServerRunTest, AFiftyMegabyteConfigurationAnswerIsCutOffAndCostsNoMemory)
   ConfigServer server;
   std::vector<std::string> args = BootArgs(dir.path() / "data", "huge", "4");
   args.insert(args.end(), {"--remote-config", server.Url("/huge?key=secret")});
-  ASSERT_EQ(Tarn(args, "huge"), 0) << Output("huge");
+  long peakKib = 0;
+  ASSERT_EQ(Tarn(args, "huge", &peakKib), 0) << Output("huge");
   const std::string log = Log("huge");
   const std::string warning = " W Remote config from " + server.Url("/huge") +
                               " cannot be used: " + server.Url("/huge") +
@@ -190,9 +190,7 @@ TEST_F(ServerRunTest, AFiftyMegabyteConfigurationAnswerIsCutOffAndCostsNoMemory)
   EXPECT_NE(log.find(warning), std::string::npos) << log;
   EXPECT_EQ(log.find("secret"), std::string::npos);
 #if !defined(__SANITIZE_ADDRESS__)
-  rusage usage{};
-  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 40L * 1024) << "KiB resident at most";
+  EXPECT_LT(peakKib, 40L * 1024) << "KiB resident at most";
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ ChildEnvironment::~ChildEnvironment() {
 }
 
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
-               const std::filesystem::path& output) {
+               const std::filesystem::path& output, long* peakKib) {
   std::vector<std::string> store = {binary};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -69,7 +70,9 @@ int RunProcess(const std::string& binary, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }

@@ -29,9 +29,10 @@ class ChildEnvironment {
 
 // Runs `binary` with `args` to its end, in a ChildEnvironment of its own. Standard output and standard error
 // go to `output` (both), or nowhere when it is empty. The exit code; 128 + the signal when it was killed; -1
-// when it could not start.
+// when it could not start. `peakKib`, when given, gets that child's own peak resident memory (not the
+// largest of every child the test process has run, which is what RUSAGE_CHILDREN reports).
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
-               const std::filesystem::path& output = {});
+               const std::filesystem::path& output = {}, long* peakKib = nullptr);
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
