@@ -40,6 +40,7 @@ constexpr float kMinRiseTime = 0.05f;         // s
 constexpr float kTurnSettle = 8.0f;           // per second, towards the yaw rate
 constexpr float kSlowYawRate = 1.0f;          // rad/s below the sharp-turn speed
 constexpr float kMinAim = 0.1f;               // m: closer than this there is no direction
+constexpr float kFanMargin = 0.05f;           // m round the dodge rays' box
 
 glm::vec3 Flat(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
 
@@ -130,6 +131,8 @@ glm::vec3 PoliceInterceptController::Repulsion() const {
     const PoliceInterceptController* other = ref.Get();
     if (other == nullptr || other == this) continue;
     const glm::vec3 away = position - other->transform()->position();
+    // Most of a spawner's cars are far apart: the square rules them out without a root.
+    if (!(glm::dot(away, away) < spacing * spacing)) continue;
     const float d = engine::Magnitude(away);
     if (!(d > 0.1f) || !(d < spacing)) continue;
     push += away / d * (1.0f - d / spacing);
@@ -145,9 +148,16 @@ glm::vec3 PoliceInterceptController::AvoidanceOffset() {
   const glm::vec3 origin = transform()->position() + kUp * data->rayHeight;
   const float length = data->rayDistance;
   const float side = data->sideAvoidOffset;
-  const bool centre = engine::Physics::Raycast(origin, forward, length, data->trafficLayer);
-  const bool left = engine::Physics::Raycast(origin - right * side, forward, length, data->trafficLayer);
-  const bool rightHit = engine::Physics::Raycast(origin + right * side, forward, length, data->trafficLayer);
+  // One look at the flat box the three rays lie in first: on an open road it finds
+  // nothing and the rays need not be cast.
+  bool centre = false, left = false, rightHit = false;
+  const glm::vec3 span{side + kFanMargin, kFanMargin, length * 0.5f + kFanMargin};
+  if (engine::Physics::CheckBox(origin + forward * (length * 0.5f), span, hunted->rotation(),
+                                data->trafficLayer)) {
+    centre = engine::Physics::Raycast(origin, forward, length, data->trafficLayer);
+    left = engine::Physics::Raycast(origin - right * side, forward, length, data->trafficLayer);
+    rightHit = engine::Physics::Raycast(origin + right * side, forward, length, data->trafficLayer);
+  }
   if (centre) {
     if (avoidanceTimer <= 0.0f) {
       if (left && rightHit) {

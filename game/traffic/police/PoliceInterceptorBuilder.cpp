@@ -40,6 +40,16 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   car.body = car.root->AddComponent<engine::Rigidbody>();
   car.body->SetMass(Mass);
   const glm::vec3 bodyCentre{0.0f, BodyLift + BodySize.y * 0.5f, 0.0f};
+  // Wider and longer than the body and a little above it, but clear of the road: a trigger
+  // near the ground meets the road's triangles every step. It goes on the root before the
+  // body's box: a trigger joins its body's frame when the body's solid shapes are laid
+  // out, and one added after them would ride at the body's origin.
+  const float catchHeight = BodyLift + BodySize.y + CatchMargin - CatchFloor;
+  car.catchTrigger = car.root->AddComponent<engine::BoxCollider>();
+  car.catchTrigger->SetIsTrigger(true);
+  car.catchTrigger->SetCenter({0.0f, CatchFloor + catchHeight * 0.5f, 0.0f});
+  car.catchTrigger->SetSize({BodySize.x + 2.0f * CatchMargin, catchHeight, BodySize.z + 2.0f * CatchMargin});
+
   auto* box = car.root->AddComponent<engine::BoxCollider>();
   box->SetCenter(bodyCentre);
   box->SetSize(BodySize);
@@ -49,13 +59,6 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   shell->AddComponent<engine::MeshFilter>()->SetSharedMesh(
       engine::CreateBoxMesh("InterceptorBody", BodySize));
   shell->AddComponent<engine::MeshRenderer>();
-
-  GameObject* zone = Child(car.root, "CatchTrigger", layer, bodyCentre);
-  car.catchTrigger = zone->AddComponent<engine::BoxCollider>();
-  car.catchTrigger->SetIsTrigger(true);
-  // Wider and longer than the body, not deeper: reaching into the road, it would meet
-  // the ground's triangles every step.
-  car.catchTrigger->SetSize(BodySize + glm::vec3(2.0f * CatchMargin, 0.0f, 2.0f * CatchMargin));
 
   auto* handler = car.root->AddComponent<WheelColliderHandler>();
   handler->wheelSettingsFront =
@@ -97,7 +100,7 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Parts(GameObject* root) {
   car.body = root->GetComponent<engine::Rigidbody>();
   car.wheels = root->GetComponent<WheelColliderHandler>();
   car.controller = root->GetComponent<PoliceInterceptController>();
-  for (engine::BoxCollider* box : root->GetComponentsInChildren<engine::BoxCollider>(true))
+  for (engine::BoxCollider* box : root->GetComponents<engine::BoxCollider>())
     if (box->isTrigger()) car.catchTrigger = box;
   return car;
 }

@@ -33,10 +33,11 @@ class PoliceInterceptorBuilder {
   static constexpr float Mass = 1500.0f;                  // kg
   static constexpr glm::vec3 BodySize{1.9f, 1.0f, 4.6f};  // m: width, height, length
   static constexpr float BodyLift = 0.35f;                // m of the body's underside above the origin
-  static constexpr float CatchMargin = 0.6f;              // m the catch trigger reaches past the body
-  static constexpr float WheelBase = 2.8f;                // m
-  static constexpr float Track = 1.6f;                    // m
-  static constexpr float WheelHeight = 0.6f;              // m, the wheel nodes above the origin
+  static constexpr float CatchFloor = 0.6f;   // m of the catch trigger's underside above the origin
+  static constexpr float CatchMargin = 0.6f;  // m the catch trigger reaches past the body
+  static constexpr float WheelBase = 2.8f;    // m
+  static constexpr float Track = 1.6f;        // m
+  static constexpr float WheelHeight = 0.6f;  // m, the wheel nodes above the origin
 
   // One interceptor, built whole (call inside a construction batch or Instantiate).
   static PoliceInterceptorParts Build();

@@ -107,6 +107,13 @@ TEST_F(PoliceInterceptTest, TheBuiltCarCarriesItsWheelsAssetsAndACatchTriggerLar
   ASSERT_NE(parts.catchTrigger, nullptr);
   EXPECT_TRUE(parts.catchTrigger->isTrigger());
   EXPECT_GT(parts.catchTrigger->size().z, PoliceInterceptorBuilder::BodySize.z);
+  // Round the body and clear of the road, where the car stands.
+  const engine::Bounds zone = parts.catchTrigger->bounds();
+  const engine::Bounds body = parts.root->GetComponents<engine::BoxCollider>().back()->bounds();
+  EXPECT_GT(zone.max().y, body.max().y);
+  EXPECT_NEAR(zone.min().y, PoliceInterceptorBuilder::CatchFloor, 1e-3f);
+  EXPECT_LT(zone.min().x, body.min().x);
+  EXPECT_GT(zone.max().z, body.max().z);
   const engine::WheelCollider* wheel = parts.wheels->rearLeft.collider.Get();
   ASSERT_NE(wheel, nullptr);
   EXPECT_FLOAT_EQ(wheel->radius, parts.wheels->wheelSettingsRear->wheelRadius);
@@ -192,6 +199,43 @@ TEST_F(PoliceInterceptTest, CloseNeighboursPushEachOtherApartByTheirNearness) {
   EXPECT_EQ(far->Repulsion(), glm::vec3(0.0f));
   a->_botIndex = -1;
   EXPECT_EQ(a->Repulsion(), glm::vec3(0.0f)) << "not in the list: no push";
+}
+
+TEST_F(PoliceInterceptTest, TrafficAheadIsDodgedToTheFreeSideAndTheDodgeIsKeptForItsDuration) {
+  const Target hunted = MakeTarget({0.0f, 0.0f, 100.0f}, false);
+  PoliceInterceptController* bot = MakeInterceptor({0.0f, 0.3f, 0.0f}, hunted.root->transform());
+  const float side = bot->data->sideAvoidOffset;
+  const auto traffic = [&](float x) {
+    engine::World& world = app().world();
+    world.BeginConstruction();
+    GameObject* car = GameObject::Create("Traffic");
+    car->SetLayer(engine::LayerMask::NameToLayer("TrafficCar"));
+    car->transform()->SetPosition({x, 0.8f, 6.0f});
+    car->AddComponent<engine::BoxCollider>()->SetSize({1.0f, 1.6f, 4.0f});
+    world.EndConstruction();
+    engine::Physics::SyncTransforms();
+    return car;
+  };
+  EXPECT_EQ(bot->AvoidanceOffset(), glm::vec3(0.0f)) << "an open road";
+  EXPECT_EQ(bot->avoidanceDirection, 0);
+
+  GameObject* left = traffic(-side);
+  EXPECT_NEAR(bot->AvoidanceOffset().x, side, 1e-4f) << "away from a car on the left ray";
+  EXPECT_FLOAT_EQ(bot->avoidanceTimer, bot->data->avoidanceDuration);
+  left->SetActive(false);
+
+  GameObject* centre = traffic(0.0f);
+  GameObject* leftToo = traffic(-side);
+  EXPECT_NEAR(bot->AvoidanceOffset().x, side, 1e-4f) << "centre and left: to the right";
+  leftToo->SetActive(false);
+  traffic(side);
+  bot->avoidanceTimer = 1.0f;
+  EXPECT_NEAR(bot->AvoidanceOffset().x, side, 1e-4f) << "while the timer runs the dodge is kept";
+  bot->avoidanceTimer = 0.0f;
+  const float both = bot->AvoidanceOffset().x;
+  EXPECT_NEAR(std::abs(both), side, 1e-4f) << "both sides taken: either, at random";
+  centre->SetActive(false);
+  EXPECT_NEAR(bot->AvoidanceOffset().x, -side, 1e-4f) << "the right ray alone: to the left";
 }
 
 TEST_F(PoliceInterceptTest, ACaughtTargetIsHeldWithABrakeThatFadesOutAtTwentyKmh) {
