@@ -118,7 +118,10 @@ glm::vec3 PoliceInterceptController::FormationOffset() const {
   if (hunted == nullptr || !AllPoliceBots || !BehaviorPreset || !data) return glm::vec3(0.0f);
   const int count = static_cast<int>(AllPoliceBots->size());
   if (_botIndex < 0 || count < 2 || !BehaviorPreset->useFormation) return glm::vec3(0.0f);
-  return hunted->right() * data->formationSpacing * static_cast<float>(_botIndex - count / 2);
+  // Whole places either side of the middle car, which aims at the target itself.
+  const int half = count / 2;
+  const int place = _botIndex - half;
+  return hunted->right() * data->formationSpacing * static_cast<float>(place);
 }
 
 glm::vec3 PoliceInterceptController::Repulsion() const {
