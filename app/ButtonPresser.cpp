@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -133,14 +134,15 @@ bool ButtonPresser::Tap(const std::string& name) {
     awaiting_->repeated = true;
     awaiting_->screenBefore = before;
   } else {
-    awaiting_ = Awaiting{name, before, false, target.chosen};
+    awaiting_ = Awaiting{name, before, false, target.chosen, AdRequests()};
   }
   return true;
 }
 
 void ButtonPresser::CheckAnswered(double now) {
   if (!awaiting_ || !lastPressAt_ || now - *lastPressAt_ + 1e-9 < MinInterval) return;
-  if (awaiting_->wasChosen || ScreenWithoutFocus() != awaiting_->screenBefore) {
+  if (awaiting_->wasChosen || AdRequests() != awaiting_->adRequests ||
+      ScreenWithoutFocus() != awaiting_->screenBefore) {
     awaiting_.reset();
     return;
   }
@@ -162,6 +164,14 @@ void ButtonPresser::CheckAnswered(double now) {
 void ButtonPresser::AfterFrame() {
   if (failed()) return;
   const double now = app_.time().unscaledTime;
+  const double frame = lastFrameAt_ ? now - *lastFrameAt_ : 0.0;
+  lastFrameAt_ = now;
+  if (AdShowing()) {
+    // An ad's time counts against no press.
+    if (waitingSince_) *waitingSince_ += frame;
+    if (lastPressAt_) *lastPressAt_ += frame;
+    return;
+  }
   CheckAnswered(now);
   if (failed() || awaiting_ || done()) return;
   if (lastPressAt_ && now - *lastPressAt_ + 1e-9 < MinInterval) return;

@@ -10,8 +10,11 @@
 // later, as under a cool-down, and the control was not already the chosen one) is
 // pressed once more; ignored again, the run fails with
 // "tarn: 'NAME' did not respond". A name not pressable within the wait fails the run
-// with the reason a player would see.
+// with the reason a player would see. While a full-screen ad has the screen nothing is
+// pressed and the wait stands still; a press the game answered by asking for an ad was
+// answered, even when the ad failed and the screen stayed the same.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -74,7 +77,8 @@ class ButtonPresser {
     std::string name;
     std::string screenBefore;
     bool repeated = false;
-    bool wasChosen = false;  // already selected or on: tapped again, it rightly stays so
+    bool wasChosen = false;       // already selected or on: tapped again, it rightly stays so
+    std::int64_t adRequests = 0;  // the ad SDK's requests before it
   };
   bool Tap(const std::string& name);
   void CheckAnswered(double now);
@@ -85,6 +89,7 @@ class ButtonPresser {
   double waitSeconds_;
   std::optional<double> waitingSince_;
   std::optional<double> lastPressAt_;
+  std::optional<double> lastFrameAt_;
   std::optional<Awaiting> awaiting_;
   std::string lastProblem_ = "not on screen";
   std::optional<std::string> error_;
