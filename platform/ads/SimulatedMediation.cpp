@@ -111,7 +111,7 @@ void SimulatedMediationManager::Show(AdKind kind) {
   const std::string what = std::string(rewarded ? "rewarded" : "interstitial");
   engine::Application::Require().RaiseFocus(false);
   overlay_.Show("AdOverlay", "Advertisement (" + what + ", " + SecondsText(seconds) + " s)");
-  engine::Debug::Log("[Ads] Showing " + what + " ad (" + SecondsText(seconds) + " s)");
+  engine::Debug::Log("[Ads] Showing " + what + (rewarded ? " ad (" : " (") + SecondsText(seconds) + " s)");
 }
 
 void SimulatedMediationManager::StepLoad(AdKind kind, double now) {
