@@ -27,6 +27,45 @@ std::string Shown(const std::string& id) {
   return id == FirebaseUserID::Empty ? id : std::string("<redacted>");
 }
 
+// The fetched id, once its task has ended (main thread).
+void TakeId(const platform::ClientTask<std::string>& task) {
+  std::string id;
+  if (task.IsCanceled()) {
+    engine::Debug::Log("App instance ID fetch was canceled.");
+  } else if (task.IsFaulted()) {
+    engine::Debug::Log("Encounted an error fetching app instance ID " +
+                       platform::InnermostMessage(task.Exception()));
+  } else {
+    id = task.Result();
+    engine::Debug::Log("App instance ID: " + Shown(id));
+  }
+  if (id.empty()) {
+    engine::Debug::Log("RunRequest | val == NULL");
+  } else {
+    State()._userID = id;
+  }
+}
+
+platform::ClientTask<std::string> StartFetch() {
+  try {
+    return FirebaseAnalytic::Client()->GetAnalyticsInstanceIdAsync();
+  } catch (const std::exception& e) {
+    engine::Debug::Log(std::string("Encounted an error fetching app instance ID ") + e.what());
+  }
+  return {};
+}
+
+void LogIds() {
+  UserIdState& state = State();
+  try {
+    if (const auto app = platform::AnalyticsClient::DefaultApp()) state._projectID = app->Options.ProjectId;
+  } catch (const std::exception&) {
+    // No default app: no project id.
+  }
+  engine::Debug::Log("Firebase User Id : " + Shown(state._userID));
+  engine::Debug::Log("Firebase Project Id : " + state._projectID);
+}
+
 }  // namespace
 
 void FirebaseUserID::InstallMenuObject() {
@@ -40,41 +79,14 @@ void FirebaseUserID::Start() { engine::StartCoroutine(*this, Fetch()); }
 
 engine::Task<> FirebaseUserID::Fetch() {
   co_await engine::WaitUntil([] { return FirebaseGate::IsAvailable(); });
-  UserIdState& state = State();
-  if (state._userID == Empty) {
-    platform::ClientTask<std::string> task;
-    try {
-      task = FirebaseAnalytic::Client()->GetAnalyticsInstanceIdAsync();
-    } catch (const std::exception& e) {
-      engine::Debug::Log(std::string("Encounted an error fetching app instance ID ") + e.what());
-    }
-    if (task.valid()) {
-      co_await engine::WaitUntil([task] { return task.IsCompleted(); });
-      std::string id;
-      if (task.IsCanceled()) {
-        engine::Debug::Log("App instance ID fetch was canceled.");
-      } else if (task.IsFaulted()) {
-        engine::Debug::Log("Encounted an error fetching app instance ID " +
-                           platform::InnermostMessage(task.Exception()));
-      } else {
-        id = task.Result();
-        engine::Debug::Log("App instance ID: " + Shown(id));
-      }
-      if (id.empty()) {
-        engine::Debug::Log("RunRequest | val == NULL");
-      } else {
-        state._userID = id;
-      }
-    }
+  // The task lives in the component, not the routine's frame, so the frame holds nothing
+  // shared with the client's threads.
+  if (State()._userID == Empty) _task = StartFetch();
+  if (_task.valid()) {
+    co_await engine::WaitUntil([this] { return _task.IsCompleted(); });
+    TakeId(_task);
   }
-  try {
-    if (const auto app = FirebaseAnalytic::Client() ? platform::AnalyticsClient::DefaultApp() : nullptr)
-      state._projectID = app->Options.ProjectId;
-  } catch (const std::exception&) {
-    // No default app: no project id.
-  }
-  engine::Debug::Log("Firebase User Id : " + Shown(state._userID));
-  engine::Debug::Log("Firebase Project Id : " + state._projectID);
+  LogIds();
 }
 
 void CopyFirebaseUserID::Awake() {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
+#include "platform/remoteconfig/ClientTask.h"
 
 namespace tarn::engine::ui {
 class Button;
@@ -29,6 +30,7 @@ class FirebaseUserID : public engine::Component {
 
  private:
   engine::Task<> Fetch();
+  platform::ClientTask<std::string> _task;
 };
 
 // Copies the id to the clipboard; the button rests for 2 s after each copy.
