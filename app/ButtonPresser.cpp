@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/VirtualInput.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScreenView.h"
@@ -107,7 +108,31 @@ ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
 }
 
 ButtonPresser::ButtonPresser(engine::Application& app, std::vector<std::string> names, double waitSeconds)
-    : app_(app), names_(std::move(names)), waitSeconds_(waitSeconds) {}
+    : app_(app), names_(std::move(names)), waitSeconds_(waitSeconds) {
+  const std::shared_ptr<std::int64_t> lines = gameLines_;
+  logLines_ = app_.logMessageReceived.Subscribe(
+      [lines](engine::LogType /*type*/, const std::string& text, const engine::Object* /*context*/) {
+        if (text.rfind("[Runner]", 0) != 0) ++*lines;
+      });
+}
+
+ButtonPresser::~ButtonPresser() { StopWatchingClick(); }
+
+void ButtonPresser::WatchClick(engine::GameObject* control) {
+  StopWatchingClick();
+  *clickLogged_ = false;
+  auto* button = control != nullptr ? control->GetComponent<engine::ui::Button>() : nullptr;
+  if (button == nullptr) return;
+  watched_ = button;
+  // Runs after the game's own handlers: what they logged in this frame is theirs.
+  watchId_ = button->onClick.AddListener([logged = clickLogged_, lines = gameLines_,
+                                          frameEnd = &linesAtFrameEnd_] { *logged = *lines > *frameEnd; });
+}
+
+void ButtonPresser::StopWatchingClick() {
+  if (engine::ui::Button* button = watched_.Get()) button->onClick.RemoveListener(watchId_);
+  watched_ = {};
+}
 
 void ButtonPresser::PressFirst(const std::string& name) {
   names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(next_), name);
@@ -124,10 +149,13 @@ bool ButtonPresser::Tap(const std::string& name) {
   const std::string before = ScreenWithoutFocus();
   if (target.option >= 0) {
     // The headless list has no rows to hit: picking the option is the tap on its row.
+    StopWatchingClick();
+    *clickLogged_ = false;
     if (auto* dropdown = target.control->GetComponent<engine::ui::DropdownBase>())
       dropdown->SelectOption(target.option);
   } else {
     engine::VirtualInput(app_).TapScreen(kFinger, target.point);
+    WatchClick(target.control);
   }
   lastPressAt_ = app_.time().unscaledTime;
   if (awaiting_ && awaiting_->name == name) {
@@ -141,8 +169,9 @@ bool ButtonPresser::Tap(const std::string& name) {
 
 void ButtonPresser::CheckAnswered(double now) {
   if (!awaiting_ || !lastPressAt_ || now - *lastPressAt_ + 1e-9 < MinInterval) return;
-  if (awaiting_->wasChosen || AdRequests() != awaiting_->adRequests ||
+  if (awaiting_->wasChosen || AdRequests() != awaiting_->adRequests || *clickLogged_ ||
       ScreenWithoutFocus() != awaiting_->screenBefore) {
+    StopWatchingClick();
     awaiting_.reset();
     return;
   }
@@ -166,6 +195,7 @@ void ButtonPresser::AfterFrame() {
   const double now = app_.time().unscaledTime;
   const double frame = lastFrameAt_ ? now - *lastFrameAt_ : 0.0;
   lastFrameAt_ = now;
+  linesAtFrameEnd_ = GameLines();
   if (AdShowing()) {
     // An ad's time counts against no press.
     if (waitingSince_) *waitingSince_ += frame;
