@@ -60,7 +60,16 @@ void GoogleAdsAnalyticService::RemoteConfigComplete() {
     Logger.Error("Remote config GoogleAdsAdImpression not valid");
     return;
   }
-  for (auto& [name, threshold] : thresholdBundles) threshold = GetValue(*section->AdsAdImpression_cfg, name);
+  for (auto& [name, threshold] : thresholdBundles) {
+    const double remote = GetValue(*section->AdsAdImpression_cfg, name);
+    // A threshold that is no amount would fire never or always: the one in force stays.
+    if (!std::isfinite(remote) || remote < 0.0) {
+      Logger.Warning("Remote threshold of " + std::string(name) +
+                     " ignored: " + engine::ToStringShortest(remote));
+      continue;
+    }
+    threshold = remote;
+  }
 }
 
 void GoogleAdsAnalyticService::LoadTotals() {

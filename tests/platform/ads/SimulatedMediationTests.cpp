@@ -18,7 +18,8 @@ namespace {
 // What the overlay says, or "" when nothing shows.
 std::string Overlay() {
   for (engine::ui::TextLabel* label : engine::FindObjectsOfType<engine::ui::TextLabel>())
-    if (label->transform()->parent() != nullptr && label->transform()->parent()->gameObject()->name() == "AdOverlay")
+    if (label->transform()->parent() != nullptr &&
+        label->transform()->parent()->gameObject()->name() == "AdOverlay")
       return std::string(label->text());
   return "";
 }
@@ -28,20 +29,22 @@ class SimulatedMediationTest : public test::AppFixture {
   std::shared_ptr<IMediationManager> Make(SimulatedFill fill) {
     client = std::make_shared<SimulatedMediationClient>(fill);
     client->SetInvokeEventsOnMainThread(true);
-    auto manager = client->CreateManager("local-mediation-manager", [this](const MediationStartResult& result) {
-      ++starts;
-      startError = result.error;
-    });
+    auto manager =
+        client->CreateManager("local-mediation-manager", [this](const MediationStartResult& result) {
+          ++starts;
+          startError = result.error;
+        });
     if (manager == nullptr) return nullptr;
-    subs.push_back(manager->RewardedLoaded.Subscribe([this] { events.push_back("loaded"); }));
-    subs.push_back(manager->RewardedCompleted.Subscribe([this] { events.push_back("completed"); }));
-    subs.push_back(manager->RewardedClosed.Subscribe([this] { events.push_back("closed"); }));
-    subs.push_back(manager->RewardedFailedToLoad.Subscribe(
-        [this](const AdError& e) { events.push_back("load failed " + std::to_string(e.code) + " " + e.message); }));
+    subs.push_back(manager->RewardedLoaded.Subscribe([this] { events.emplace_back("loaded"); }));
+    subs.push_back(manager->RewardedCompleted.Subscribe([this] { events.emplace_back("completed"); }));
+    subs.push_back(manager->RewardedClosed.Subscribe([this] { events.emplace_back("closed"); }));
+    subs.push_back(manager->RewardedFailedToLoad.Subscribe([this](const AdError& e) {
+      events.push_back("load failed " + std::to_string(e.code) + " " + e.message);
+    }));
     subs.push_back(manager->RewardedFailedToShow.Subscribe(
         [this](const std::string& e) { events.push_back("show failed " + e); }));
-    subs.push_back(manager->InterstitialShown.Subscribe([this] { events.push_back("i-shown"); }));
-    subs.push_back(manager->InterstitialClosed.Subscribe([this] { events.push_back("i-closed"); }));
+    subs.push_back(manager->InterstitialShown.Subscribe([this] { events.emplace_back("i-shown"); }));
+    subs.push_back(manager->InterstitialClosed.Subscribe([this] { events.emplace_back("i-closed"); }));
     subs.push_back(manager->RewardedImpression.Subscribe(
         [this](const AdImpressionData& i) { revenue.push_back(i.revenue); }));
     subs.push_back(manager->InterstitialImpression.Subscribe(
