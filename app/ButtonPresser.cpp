@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/VirtualInput.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScreenView.h"
@@ -106,7 +108,31 @@ ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
 }
 
 ButtonPresser::ButtonPresser(engine::Application& app, std::vector<std::string> names, double waitSeconds)
-    : app_(app), names_(std::move(names)), waitSeconds_(waitSeconds) {}
+    : app_(app), names_(std::move(names)), waitSeconds_(waitSeconds) {
+  const std::shared_ptr<std::int64_t> lines = gameLines_;
+  logLines_ = app_.logMessageReceived.Subscribe(
+      [lines](engine::LogType /*type*/, const std::string& text, const engine::Object* /*context*/) {
+        if (text.rfind("[Runner]", 0) != 0) ++*lines;
+      });
+}
+
+ButtonPresser::~ButtonPresser() { StopWatchingClick(); }
+
+void ButtonPresser::WatchClick(engine::GameObject* control) {
+  StopWatchingClick();
+  *clickLogged_ = false;
+  auto* button = control != nullptr ? control->GetComponent<engine::ui::Button>() : nullptr;
+  if (button == nullptr) return;
+  watched_ = button;
+  // Runs after the game's own handlers: what they logged in this frame is theirs.
+  watchId_ = button->onClick.AddListener([logged = clickLogged_, lines = gameLines_,
+                                          frameEnd = &linesAtFrameEnd_] { *logged = *lines > *frameEnd; });
+}
+
+void ButtonPresser::StopWatchingClick() {
+  if (engine::ui::Button* button = watched_.Get()) button->onClick.RemoveListener(watchId_);
+  watched_ = {};
+}
 
 void ButtonPresser::PressFirst(const std::string& name) {
   names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(next_), name);
@@ -123,24 +149,29 @@ bool ButtonPresser::Tap(const std::string& name) {
   const std::string before = ScreenWithoutFocus();
   if (target.option >= 0) {
     // The headless list has no rows to hit: picking the option is the tap on its row.
+    StopWatchingClick();
+    *clickLogged_ = false;
     if (auto* dropdown = target.control->GetComponent<engine::ui::DropdownBase>())
       dropdown->SelectOption(target.option);
   } else {
     engine::VirtualInput(app_).TapScreen(kFinger, target.point);
+    WatchClick(target.control);
   }
   lastPressAt_ = app_.time().unscaledTime;
   if (awaiting_ && awaiting_->name == name) {
     awaiting_->repeated = true;
     awaiting_->screenBefore = before;
   } else {
-    awaiting_ = Awaiting{name, before, false, target.chosen};
+    awaiting_ = Awaiting{name, before, false, target.chosen, AdRequests()};
   }
   return true;
 }
 
 void ButtonPresser::CheckAnswered(double now) {
   if (!awaiting_ || !lastPressAt_ || now - *lastPressAt_ + 1e-9 < MinInterval) return;
-  if (awaiting_->wasChosen || ScreenWithoutFocus() != awaiting_->screenBefore) {
+  if (awaiting_->wasChosen || AdRequests() != awaiting_->adRequests || *clickLogged_ ||
+      ScreenWithoutFocus() != awaiting_->screenBefore) {
+    StopWatchingClick();
     awaiting_.reset();
     return;
   }
@@ -162,6 +193,15 @@ void ButtonPresser::CheckAnswered(double now) {
 void ButtonPresser::AfterFrame() {
   if (failed()) return;
   const double now = app_.time().unscaledTime;
+  const double frame = lastFrameAt_ ? now - *lastFrameAt_ : 0.0;
+  lastFrameAt_ = now;
+  linesAtFrameEnd_ = GameLines();
+  if (AdShowing()) {
+    // An ad's time counts against no press.
+    if (waitingSince_) *waitingSince_ += frame;
+    if (lastPressAt_) *lastPressAt_ += frame;
+    return;
+  }
   CheckAnswered(now);
   if (failed() || awaiting_ || done()) return;
   if (lastPressAt_ && now - *lastPressAt_ + 1e-9 < MinInterval) return;

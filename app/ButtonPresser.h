@@ -10,16 +10,27 @@
 // later, as under a cool-down, and the control was not already the chosen one) is
 // pressed once more; ignored again, the run fails with
 // "tarn: 'NAME' did not respond". A name not pressable within the wait fails the run
-// with the reason a player would see.
+// with the reason a player would see. While a full-screen ad has the screen nothing is
+// pressed and the wait stands still; a press the game answered by asking for an ad was
+// answered, even when the ad failed and the screen stayed the same; so was a button
+// whose click handler logged a line of its own (a request refused with a reason).
 
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
 namespace tarn::engine {
 class Application;
 class GameObject;
+namespace ui {
+class Button;
+}
 }  // namespace tarn::engine
 
 namespace tarn::app {
@@ -44,6 +55,9 @@ class ButtonPresser {
 
   ButtonPresser(engine::Application& app, std::vector<std::string> names,
                 double waitSeconds = DefaultWaitSeconds);
+  ButtonPresser(const ButtonPresser&) = delete;
+  ButtonPresser& operator=(const ButtonPresser&) = delete;
+  ~ButtonPresser();
 
   // Adds a name in front of the ones not yet pressed (the connection-failed panel's
   // close, before the first press).
@@ -74,8 +88,14 @@ class ButtonPresser {
     std::string name;
     std::string screenBefore;
     bool repeated = false;
-    bool wasChosen = false;  // already selected or on: tapped again, it rightly stays so
+    bool wasChosen = false;       // already selected or on: tapped again, it rightly stays so
+    std::int64_t adRequests = 0;  // the ad SDK's requests before it
   };
+  // The game's own log lines (not the runner's) so far.
+  std::int64_t GameLines() const { return *gameLines_; }
+  // Listens for the tapped button's click, to hear whether its handler logged.
+  void WatchClick(engine::GameObject* control);
+  void StopWatchingClick();
   bool Tap(const std::string& name);
   void CheckAnswered(double now);
 
@@ -85,6 +105,13 @@ class ButtonPresser {
   double waitSeconds_;
   std::optional<double> waitingSince_;
   std::optional<double> lastPressAt_;
+  std::optional<double> lastFrameAt_;
+  std::shared_ptr<std::int64_t> gameLines_ = std::make_shared<std::int64_t>(0);
+  std::int64_t linesAtFrameEnd_ = 0;  // GameLines() after the last frame
+  std::shared_ptr<bool> clickLogged_ = std::make_shared<bool>(false);
+  engine::Ref<engine::ui::Button> watched_;
+  std::uint64_t watchId_ = 0;
+  engine::Subscription logLines_;
   std::optional<Awaiting> awaiting_;
   std::string lastProblem_ = "not on screen";
   std::optional<std::string> error_;

@@ -8,6 +8,7 @@
 
 #include "MenuReady.h"
 #include "PressRun.h"
+#include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -171,7 +172,44 @@ void FreeRoamRun::Status(CarRoot& car) {
   engine::Debug::Log(line);
 }
 
+void FreeRoamRun::PressAfterDrive(std::vector<std::string> names, double seconds) {
+  afterDriveNames_ = std::move(names);
+  afterDriveSeconds_ = seconds;
+}
+
+bool FreeRoamRun::KeepsPlaying() const {
+  return !afterDriveNames_.empty() && phase_ == Phase::Driving && !pressesEnded_ && !failed();
+}
+
+bool FreeRoamRun::Ended() const { return afterDriveNames_.empty() ? Settled() : pressesEnded_; }
+
+void FreeRoamRun::StartPressesAfterDrive(CarRoot* car) {
+  driveSummary_ = DriveSummary(car);
+  pressingAfterDrive_ = true;
+  autopilot_.Release();
+  if (reckless_) reckless_->Release();
+  presser_ = std::make_unique<ButtonPresser>(app_, afterDriveNames_);
+}
+
+void FreeRoamRun::PressAfterDrive() {
+  const double now = app_.time().realtimeSinceStartup;
+  presser_->AfterFrame();
+  if (presser_->failed()) {
+    error_ = presser_->error();
+    return;
+  }
+  if (!presser_->done()) return;
+  if (!lastPressDoneAt_) lastPressDoneAt_ = now;
+  const bool settled =
+      !AdShowing() && (GameOverButtonsUnlocked() || (Loading::IsMainMenu() && MenuShowsItsCar()));
+  if (settled || now - *lastPressDoneAt_ + 1e-9 >= AfterPressSeconds) pressesEnded_ = true;
+}
+
 void FreeRoamRun::AfterFrame() {
+  if (pressingAfterDrive_) {
+    if (!failed() && !pressesEnded_) PressAfterDrive();
+    return;
+  }
   if (phase_ == Phase::WaitingForMenu) {
     // One whole frame in the menu first, as a player's first tap would come.
     menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
@@ -193,6 +231,14 @@ void FreeRoamRun::AfterFrame() {
     drove_ = true;
     drivenKey_ = car->key();
     nextStatus_ = app_.time().realtimeSinceStartup;
+    drivingSince_ = nextStatus_;
+  }
+  if (!afterDriveNames_.empty()) {
+    const double onRoad = app_.time().realtimeSinceStartup - drivingSince_;
+    if ((!crashed_ && onRoad + 1e-9 >= afterDriveSeconds_) || (crashed_ && Settled())) {
+      StartPressesAfterDrive(car);
+      return;
+    }
   }
   topSpeed_ = std::max(topSpeed_, std::abs(controller->speed));
   if (crashed_) {
@@ -213,6 +259,10 @@ void FreeRoamRun::AfterFrame() {
 bool FreeRoamRun::Settled() const {
   if (!crashed_) return false;
   if (app_.time().realtimeSinceStartup - crashTime_ + 1e-9 >= CrashSettleSeconds) return true;
+  return GameOverButtonsUnlocked();
+}
+
+bool FreeRoamRun::GameOverButtonsUnlocked() const {
   engine::Application::Scope scope(app_);
   const Linker* linker = Loading::IsMainMenu() ? nullptr : Linker::Instance();
   const Tarn_UIGameOverPanel* panel = linker != nullptr ? linker->Tarn_UIGameOver.Get() : nullptr;
@@ -239,7 +289,17 @@ int FreeRoamRun::Finish(End end) {
     std::cout << "\nEnded: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
-  std::cout << ", " << drivenKey_ << "\n";
+  std::cout << ", " << drivenKey_ << "\n" << (pressingAfterDrive_ ? driveSummary_ : DriveSummary(car));
+  const char* how = end == End::Crashed       ? "crashed"
+                    : end == End::GameQuit    ? "the game quit"
+                    : end == End::Interrupted ? "interrupted"
+                    : end == End::Exited      ? "exited"
+                                              : "time up";
+  std::cout << "Ended: " << how << std::endl;
+  return 0;
+}
+
+std::string FreeRoamRun::DriveSummary(CarRoot* car) const {
   Tarn_PlayerHandler* handler = car != nullptr ? car->PlayerHandler() : nullptr;
   std::array<int, 4> money{};
   if (crashScores_) {
@@ -248,18 +308,12 @@ int FreeRoamRun::Finish(End end) {
     handler->FillScore(money);
   }
   const int total = money[0] + money[1] + money[2] + money[3];
-  std::cout << "Distance: " << Fixed(handler != nullptr ? handler->distance : 0.0f, 2) << " km\n"
-            << "Top speed: " << Fixed(topSpeed_, 1) << " km/h\n"
-            << "Near misses: " << (handler != nullptr ? handler->nearMisses : 0) << "\n"
-            << DamageLine(car, handler) << "\n"
-            << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
-            << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
-  const char* how = end == End::Crashed       ? "crashed"
-                    : end == End::GameQuit    ? "the game quit"
-                    : end == End::Interrupted ? "interrupted"
-                                              : "time up";
-  std::cout << "Ended: " << how << std::endl;
-  return 0;
+  return "Distance: " + Fixed(handler != nullptr ? handler->distance : 0.0f, 2) + " km\n" +
+         "Top speed: " + Fixed(topSpeed_, 1) + " km/h\n" +
+         "Near misses: " + std::to_string(handler != nullptr ? handler->nearMisses : 0) + "\n" +
+         DamageLine(car, handler) + "\n" + "Money: " + std::to_string(total) + " (distance " +
+         std::to_string(money[0]) + ", near misses " + std::to_string(money[1]) + ", overspeed " +
+         std::to_string(money[2]) + ", opposite " + std::to_string(money[3]) + ")\n";
 }
 
 }  // namespace tarn::app

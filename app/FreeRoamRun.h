@@ -31,7 +31,7 @@ namespace tarn::app {
 
 class FreeRoamRun {
  public:
-  enum class End { TimeUp, Crashed, GameQuit, Interrupted };
+  enum class End { TimeUp, Crashed, GameQuit, Interrupted, Exited };
 
   // `carKey` empty: the selected car. The run reaches the road by pressing the menu's
   // Play, Offline, the map's card and Create (by object name), as a player does.
@@ -42,6 +42,18 @@ class FreeRoamRun {
 
   // The car is driven by the reckless driver instead of the autopilot.
   void DriveRecklessly() { reckless_.emplace(); }
+  // Once `seconds` have passed on the road, or a crash's game-over buttons unlock, the
+  // autopilot lets go and these controls are pressed in turn; the run then ends when no
+  // ad shows and the game-over buttons are unlocked or the menu is up, at most
+  // AfterPressSeconds after the last press.
+  void PressAfterDrive(std::vector<std::string> names, double seconds);
+  static constexpr double AfterPressSeconds = 30.0;
+  // The presses after the drive hold the run open.
+  bool KeepsPlaying() const;
+  // The run is over: settled after a crash, or its presses are through.
+  bool Ended() const;
+  // The presses after the drive ended the run (the pause menu's way out, not a crash).
+  bool Exited() const { return pressesEnded_ && !crashed_; }
 
   // After every frame, with the application current.
   void AfterFrame();
@@ -62,6 +74,11 @@ class FreeRoamRun {
   enum class Phase { WaitingForMenu, PressingMenu, Loading, Driving };
   enum class PressStep { ToMap, Map, Create };
   void StartPressing();
+  void StartPressesAfterDrive(CarRoot* car);
+  void PressAfterDrive();
+  // The summary's drive figures ("Distance: ...", to "Money: ..."), now.
+  std::string DriveSummary(CarRoot* car) const;
+  bool GameOverButtonsUnlocked() const;
   void Press();
   CarRoot* Car() const;
   void Status(CarRoot& car);
@@ -90,6 +107,13 @@ class FreeRoamRun {
   PressStep pressStep_ = PressStep::ToMap;
   std::unique_ptr<ButtonPresser> presser_;
   std::optional<std::string> error_;
+  std::vector<std::string> afterDriveNames_;
+  double afterDriveSeconds_ = 0.0;
+  double drivingSince_ = 0.0;
+  bool pressingAfterDrive_ = false;
+  bool pressesEnded_ = false;
+  std::optional<double> lastPressDoneAt_;
+  std::string driveSummary_;  // kept when the presses began: the car may be gone at the end
 };
 
 }  // namespace tarn::app

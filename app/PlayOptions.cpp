@@ -10,6 +10,8 @@
 #include "CloudAccount.h"
 #include "HttpUrl.h"
 #include "Pacer.h"
+#include "platform/ads/SimulatedAttribution.h"
+#include "platform/ads/SimulatedMediation.h"
 #include "platform/gameservices/FolderGamesClient.h"
 
 namespace tarn::app {
@@ -192,8 +194,13 @@ std::optional<std::string> Check(PlayOptions& o) {
       o.press.push_back(name);
     }
   }
-  if (!o.press.empty() && o.mode != "boot")
-    return Refusal("--press", o.pressText.front(), "is for --mode boot only", "");
+  if (!o.press.empty() && o.mode != "boot" && o.mode != "free")
+    return Refusal("--press", o.pressText.front(), "is for --mode boot or free only", "");
+  if (!platform::ParseSimulatedFill(o.ads))
+    return Refusal("--ads", o.ads, "is not an answer", "fill, nofill or fail");
+  if (!platform::ParseSimulatedAttribution(o.attribution))
+    return Refusal("--attribution", o.attribution, "is not an answer",
+                   "organic, paid, partial, ad-id-only or no-answer");
   if (!o.autopilot.empty() && o.autopilot != "player" && o.autopilot != "reckless")
     return Refusal("--autopilot", o.autopilot, "is not a driver", "player or reckless");
   if (!o.autopilot.empty() && o.mode != "free")
@@ -229,9 +236,17 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "info, or debug to log the remote configuration's documents in full")
       ->capture_default_str();
   play.add_flag("--screen", o.screen, "Print what the screen shows whenever it changes");
-  play.add_option("--press", o.pressText,
-                  "With --mode boot: press these controls in turn once the menu is up, each named by its "
-                  "screen caption or object name (NAME,NAME,...; a comma inside a name as \\, or in quotes)");
+  play.add_option(
+      "--press", o.pressText,
+      "With --mode boot: press these controls in turn once the menu is up; with --mode free, once "
+      "--seconds have passed on the road (or a crash's buttons unlock). Each is named by its "
+      "screen caption or object name (NAME,NAME,...; a comma inside a name as \\, or in quotes)");
+  play.add_option("--ads", o.ads, "How the simulated ad SDK answers: fill, nofill or fail")
+      ->capture_default_str();
+  play.add_option(
+          "--attribution", o.attribution,
+          "How the simulated attribution SDK answers: organic, paid, partial, ad-id-only or no-answer")
+      ->capture_default_str();
   play.add_option("--seed", o.seedText,
                   "The seed of the game's random generator, 0 to 4294967295 (default 1)");
   play.add_option("--remote-config", o.remoteConfig,

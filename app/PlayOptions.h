@@ -46,8 +46,10 @@ struct PlayOptions {
   std::string autopilot;           // player or reckless (free roam); empty: player
   std::string startTime;           // YYYY-MM-DDTHH:MM:SSZ; empty: the machine's clock
   std::string pace;                // fast or real; empty: after the servers the run talks to
-  std::vector<std::string> press;  // controls to press once the menu is up (boot mode)
-  std::string account;             // the device's games-services account; not given: none
+  std::vector<std::string> press;  // controls to press (boot: once the menu is up; free: after the drive)
+  std::string ads = "fill";        // the simulated ad SDK: fill, nofill or fail
+  std::string attribution = "organic";  // the simulated attribution SDK's answer
+  std::string account;                  // the device's games-services account; not given: none
   bool accountGiven = false;
   std::string cloud;      // the folder standing for the cloud; empty: beside the data folder
   std::string cloudHold;  // before-commit or after-commit; empty: no hold

@@ -26,6 +26,7 @@
 #include "PlayOptions.h"
 #include "PressRun.h"
 #include "ProbeServer.h"
+#include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/device/Clock.h"
@@ -242,6 +243,7 @@ int Play(const PlayOptions& o) {
     const std::optional<std::string> account =
         o.accountGiven ? std::optional<std::string>(o.account) : std::nullopt;
     tarn::app::InstallFolderGamesServices(tarn::app::CloudOptions(data, cloud, account, *hold));
+    tarn::app::InstallSimulatedSdks(o.ads, o.attribution);
     if (account)
       tarn::engine::Debug::Log("[Runner] account " + *account + ", cloud " + cloud.string() +
                                (o.cloudHold.empty() ? "" : ", hold " + o.cloudHold));
@@ -258,10 +260,11 @@ int Play(const PlayOptions& o) {
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
   if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
+  if (run != nullptr && !o.press.empty()) run->PressAfterDrive(o.press, o.seconds);
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::PressRun> presses;
-  if (!o.press.empty())
+  if (!o.press.empty() && o.mode == "boot")
     presses =
         std::make_unique<tarn::app::PressRun>(*app, o.press, tarn::app::ButtonPresser::DefaultWaitSeconds);
 
@@ -271,7 +274,9 @@ int Play(const PlayOptions& o) {
   tarn::app::SteadyPaceClock wallClock;
   tarn::app::Pacer pacer(pace, wallClock);
   // A crash plays on until its game-over panel has settled, past the time limit if need be.
-  const auto playing = [&] { return played < frames || (run && run->crashed() && !run->Settled()); };
+  const auto playing = [&] {
+    return played < frames || (run && run->crashed() && !run->Settled()) || (run && run->KeepsPlaying());
+  };
   bool interrupted = false;
   for (; playing() && !app->quitRequested(); ++played) {
     if (g_interrupted.load()) {
@@ -300,7 +305,7 @@ int Play(const PlayOptions& o) {
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
-      if (run->failed() || run->Settled()) {
+      if (run->failed() || run->Ended()) {
         ++played;
         break;
       }
@@ -342,16 +347,22 @@ int Play(const PlayOptions& o) {
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;
-    status = run->Finish(run->crashed() ? End::Crashed
-                         : interrupted  ? End::Interrupted
-                         : quit         ? End::GameQuit
-                                        : End::TimeUp);
+    status = run->Finish(run->crashed()  ? End::Crashed
+                         : interrupted   ? End::Interrupted
+                         : run->Exited() ? End::Exited
+                         : quit          ? End::GameQuit
+                                         : End::TimeUp);
     run.reset();
   }
   if (interrupted && !summarised) std::cout << "Ended: interrupted" << std::endl;
 
   const double seconds = app->time().realtimeSinceStartup;
   app->Shutdown();
+  {
+    // What reached the SDKs, the whole run long.
+    Application::Scope scope(*app);
+    std::cout << tarn::app::AdsSummaryLine() << std::endl;
+  }
   // The shutdown's save is the last: a store still holding changes lost them.
   if (app->prefs().dirty()) {
     const std::optional<std::string>& why = sink.storeSaveError();

@@ -1,12 +1,15 @@
 #include "game/GameInstall.h"
 
 #include "engine/core/Application.h"
+#include "game/core/ads/GadsmeVideoReplacer.h"
 #include "game/core/boot/BootScene.h"
 #include "game/core/boot/FirstStartController.h"
 #include "game/core/boot/IntroScene.h"
 #include "game/core/boot/MenuScene.h"
 #include "game/core/boot/ShaderWarmup.h"
 #include "game/core/connectivity/ConnectionFailPanel.h"
+#include "game/core/prompts/FirebaseUserID.h"
+#include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
@@ -42,6 +45,8 @@ void InstallGame(engine::Application& app) {
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);
   ConnectionFailPanel::RegisterTemplate();
+  RateUsController::RegisterTemplate();
+  app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &GadsmeVideoReplacer::Subscribe);
   EnergyPopUp::RegisterTemplate();
   Kestro_Skidmarks::InstallTemplates();
   Kestro_Particles::InstallTemplates();
@@ -56,6 +61,7 @@ void InstallGame(engine::Application& app) {
   DriftSceneBuilder::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
+  FirebaseUserID::InstallMenuObject();
   GarageStand::InstallMenuObject();
   FirstStartController::InstallMenuObject();
   CarTemplateBuilder::RegisterTemplates();

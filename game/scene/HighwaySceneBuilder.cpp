@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/base/TraceData.h"
+#include "game/core/ads/GadsmeSceneObjects.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
@@ -132,6 +133,11 @@ RoadPathLinker* BuildRoadPiece(GameObject* scene) {
   }
   props.emplace_back(Prop(piece, "Sign", {-11.0f, 2.0f, 60.0f}, {2.0f, 4.0f, 0.2f}, true));
   props.emplace_back(Prop(piece, "Sign", {11.0f, 2.0f, -60.0f}, {2.0f, 4.0f, 0.2f}, true));
+  // Billboards beside the road, a banner placement each, facing the oncoming car.
+  GadsmeSceneObjects::AddBillboard(piece, "highway-billboard-left", {-14.0f, 5.0f, -200.0f}, {8.0f, 4.0f},
+                                   false);
+  GadsmeSceneObjects::AddBillboard(piece, "highway-billboard-right", {14.0f, 5.0f, 200.0f}, {8.0f, 4.0f},
+                                   false);
   auto* resetter = piece->AddComponent<PhysicRoadReseter>();
   resetter->rigidbodies = std::move(props);
   auto* linker = piece->AddComponent<RoadPathLinker>();
@@ -225,6 +231,8 @@ void HighwaySceneBuilder::Build(TraceName map) {
 
   BuildRoad(scene);
   RoadPathLinker* piece = BuildRoadPiece(scene);
+  GadsmeSceneObjects::AddBillboard(scene, "highway-screen", {-18.0f, 9.0f, 400.0f}, {16.0f, 9.0f}, true);
+  GadsmeSceneObjects::AddHolder(scene);
   auto* pool = Child(scene, "RoadPooling")->AddComponent<Tarn_RoadPooling>();
   pool->roadObjects.roadObject = piece;
 

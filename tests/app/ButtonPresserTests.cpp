@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ButtonPresser.h"
+#include "engine/core/Debug.h"
 #include "engine/input/InterfaceInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -173,6 +174,15 @@ TEST_F(ButtonPresserTest, APressThatChangesNothingIsPressedOnceMoreThenReported)
   EXPECT_EQ(clicks, (std::vector<std::string>{"Stuck", "Stuck"}));
   ASSERT_EQ(clickTimes.size(), 2U);
   EXPECT_GE(clickTimes[1] - clickTimes[0], ButtonPresser::MinInterval - 1e-6);
+}
+
+TEST_F(ButtonPresserTest, APressWhoseHandlerLogsARefusalWasAnswered) {
+  // The screen stays the same, but the game said why: the press is not repeated.
+  stuck->onClick.AddListener([] { engine::Debug::Log("Not now: the prompt was shown"); });
+  ButtonPresser presser(app(), {"Stuck", "Play"});
+  Run(presser);
+  EXPECT_TRUE(presser.done()) << presser.error().value_or("");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Stuck", "Play"}));
 }
 
 TEST_F(ButtonPresserTest, AControlNotPressableWithinTheWaitFailsTheRunWithItsReason) {

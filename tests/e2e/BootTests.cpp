@@ -265,7 +265,10 @@ TEST_F(BootTest, OptionsItCannotTakeExitTwoWithOneLineAndTouchNothing) {
       {{"play", "--probe-urls", "http://a/,http://b/"}, "tarn: --probe-urls:"},
       {{"play", "--account", ""}, "tarn: --account: '' is not an account name"},
       {{"play", "--press", "\"Play"}, "tarn: --press: '\"Play' leaves a quote open"},
-      {{"play", "--press", "Play"}, "tarn: --press: 'Play' is for --mode boot only"},
+      {{"play", "--mode", "career", "--press", "Play"},
+       "tarn: --press: 'Play' is for --mode boot or free only"},
+      {{"play", "--ads", "sometimes"}, "tarn: --ads: 'sometimes' is not an answer (fill, nofill or fail)"},
+      {{"play", "--attribution", "maybe"}, "tarn: --attribution: 'maybe' is not an answer"},
       {{"play", "--log", (scratch.path() / "missing" / "run.log").string()}, "tarn: --log: cannot write"},
   };
   const fs::path data = scratch.path() / "untouched";

@@ -14,15 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PressTest, PressesAreForTheBootModeAndAMissingControlEndsTheRun) {
+TEST(PressTest, PressesAreForTheBootAndFreeModesAndAMissingControlEndsTheRun) {
   test::TempDir dir;
   const fs::path out = dir.path() / "out.txt";
   EXPECT_EQ(test::RunProcess(TARN_BINARY,
-                             {"play", "--mode", "free", "--press", "Play", "--data",
+                             {"play", "--mode", "career", "--press", "Play", "--data",
                               (dir.path() / "d1").string(), "--log", "-"},
                              out),
             2);
-  EXPECT_NE(test::ReadFile(out).find("tarn: --press: 'Play' is for --mode boot only"), std::string::npos);
+  EXPECT_NE(test::ReadFile(out).find("tarn: --press: 'Play' is for --mode boot or free only"),
+            std::string::npos);
 
   const fs::path log = dir.path() / "run.log";
   EXPECT_EQ(test::RunProcess(TARN_BINARY,
@@ -47,9 +48,10 @@ TEST(PressTest, TabsAndCaptionsWithCommasArePressedAsAFingerDoes) {
   };
   const std::vector<Case> cases = {
       {"Settings,Graphics", "[Tab] Graphics (interactable) [selected] <GraphicsTab>", 50000},
-      {R"(>,15\,000)", "[Button] Play (interactable) <PlayBtn>", 35000},
-      {R"(>,"15,000")", "[Button] Play (interactable) <PlayBtn>", 35000},
-      {">,BuyBtn", "[Button] Play (interactable) <PlayBtn>", 35000},
+      // A car bought for money asks for a rating 5 s later: the prompt covers the menu.
+      {R"(>,15\,000)", "[Button] Play (interactable) (covered) <PlayBtn>", 35000},
+      {R"(>,"15,000")", "[Button] Play (interactable) (covered) <PlayBtn>", 35000},
+      {">,BuyBtn", "[Button] Play (interactable) (covered) <PlayBtn>", 35000},
   };
   int i = 0;
   for (const Case& c : cases) {

@@ -1,16 +1,12 @@
 #include "game/core/services/SevenDayPopUpService.h"
 
+#include "game/core/services/RateUsViewService.h"
 #include "game/player/cars/CarsOpenController.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 
 namespace tarn {
 
 namespace {
-
-// The rate-us pop-up is never showing and never due.
-// pending: the rate-us prompt
-bool RateUsIsShowen() { return false; }
-bool RateUsMustShowenAfter() { return false; }
 
 // Outside the menu there is no owned-car list, so no car counts as owned.
 bool OwnedInMenu(std::string_view carKey) {
@@ -25,7 +21,9 @@ void SevenDayPopUpService::Initialize() {}
 void SevenDayPopUpService::Dispose() {}
 
 void SevenDayPopUpService::TryToShowPopUp(SevenDayPopUpHandler* handler) {
-  if (handler == nullptr || IsShowen || RateUsIsShowen() || RateUsMustShowenAfter() || _isShowenToday) return;
+  if (handler == nullptr || IsShowen || RateUsViewService::IsShowen() ||
+      RateUsViewService::MustShowenAfter() || _isShowenToday)
+    return;
   if (IsCarOwned ? IsCarOwned(handler->CarKey()) : OwnedInMenu(handler->CarKey())) return;
   if (FirebaseAnalytic::GetTotalSessionNumber() < showAferSessionCount) return;
   IsShowen = true;

@@ -18,6 +18,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/prompts/FirebaseUserID.h"
+#include "game/core/prompts/RateUsController.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/settings/CameraDist.h"
 #include "game/ui/settings/SettingsController.h"
@@ -165,6 +167,13 @@ void BuildGamePage(Builder& b, RectTransform* page) {
   c.sensSlider = b.Slider(page, "SensSlider", -150.0F, 10.0F, 200.0F, true, "ChangeSens",
                           &SettingsController::ChangeSens);
   c.sensText = b.Value(page, "SensValue", -150.0F);
+
+  engine::ui::Button* rate = UiBuilder::AddButton(page, "RateUsButton", "Rate us", "RateUs",
+                                                  UiBuilder::Center, {-200.0F, -300.0F}, {320.0F, 90.0F});
+  rate->gameObject()->AddComponent<RateUsButton>()->mButton = rate;
+  engine::ui::Button* copy = UiBuilder::AddButton(page, "CopyUserIdButton", "Copy ID", "CopyUserId",
+                                                  UiBuilder::Center, {200.0F, -300.0F}, {320.0F, 90.0F});
+  copy->gameObject()->AddComponent<CopyFirebaseUserID>()->btn = copy;
 }
 
 void BuildGraphicsPage(Builder& b, RectTransform* page) {

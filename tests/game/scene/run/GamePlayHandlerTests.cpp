@@ -364,7 +364,7 @@ TEST_F(GamePlayHandlerTest, TheResultScreenExitLeavesForTheMenuOnceHoweverOftenI
   handler->DefaultMainMenu();
   EXPECT_TRUE(handler->_isLeaving);
   EXPECT_FALSE(handler->isMainMenuClick) << "the menu exit clears its own flag";
-  EXPECT_EQ(services.ads.interstitialRequests, 1);
+  EXPECT_EQ(services.ads.interstitials.size(), 1U);
   EXPECT_FALSE(mp::Network::InRoom()) << "an offline run leaves its room";
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
   EXPECT_FALSE(engine::AudioListener::pause());
@@ -373,7 +373,7 @@ TEST_F(GamePlayHandlerTest, TheResultScreenExitLeavesForTheMenuOnceHoweverOftenI
 
   handler->DefaultMainMenu(3);
   handler->DefaultMainMenu();
-  EXPECT_EQ(services.ads.interstitialRequests, 1) << "a second press while leaving is ignored";
+  EXPECT_EQ(services.ads.interstitials.size(), 1U) << "a second press while leaving is ignored";
   EXPECT_EQ(Loading::CurrentLoad(), load);
   for (int i = 0; i < 30 && Loading::GetActiveSceneIndex() != kMenuScene; ++i) Tick();
   EXPECT_EQ(Loading::GetActiveSceneIndex(), kMenuScene);
@@ -383,7 +383,7 @@ TEST_F(GamePlayHandlerTest, LeavingBeforeTheSpawnGoesToTheMenuAndWithACarShowsTh
   EnterRoad();
   handler->ExitPlayerBtn(false);
   EXPECT_TRUE(handler->_isLeaving);
-  EXPECT_EQ(services.ads.interstitialRequests, 1);
+  EXPECT_EQ(services.ads.interstitials.size(), 1U);
   EXPECT_FALSE(mp::Network::InRoom());
   EXPECT_TRUE(Loading::IsSceneLoading());
   for (int i = 0; i < 30 && Loading::GetActiveSceneIndex() != kMenuScene; ++i) Tick();
@@ -395,7 +395,7 @@ TEST_F(GamePlayHandlerTest, LeavingBeforeTheSpawnGoesToTheMenuAndWithACarShowsTh
   EXPECT_TRUE(handler->_isLeaving);
   ASSERT_EQ(exits.size(), 1u) << "with a car the result panel offers the way out";
   EXPECT_EQ(exits[0].player, handler->Player());
-  EXPECT_EQ(services.ads.interstitialRequests, 1);
+  EXPECT_EQ(services.ads.interstitials.size(), 1U);
   EXPECT_TRUE(mp::Network::InRoom());
   EXPECT_FALSE(Loading::IsSceneLoading());
 }
@@ -419,13 +419,13 @@ TEST_F(GamePlayHandlerTest, ARestartNeedsTheConnectionItsTriggerAsksFor) {
     // Without a connection checker the failed-connection panel knows of no internet.
     ConnectioFailService failService;
     if (c.connectionMissing) ServiceLocator::Register<ConnectioFailService>(&failService);
-    services.ads.interstitialRequests = 0;
+    services.ads.interstitials.clear();
     EnterRoad();
     ASSERT_TRUE(Spawn("Rio"));
     log().Clear();
 
     EXPECT_EQ(handler->Restart(c.allowAds, true), c.restarts);
-    EXPECT_EQ(services.ads.interstitialRequests, c.interstitials);
+    EXPECT_EQ(static_cast<int>(services.ads.interstitials.size()), c.interstitials);
     EXPECT_EQ(Loading::IsSceneLoading(), c.restarts);
     if (c.connectionMissing) {
       ASSERT_NE(failService.ConnectionFailPanel(), nullptr);

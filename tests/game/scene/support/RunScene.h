@@ -38,6 +38,7 @@
 #include "platform/multiplayer/NetworkView.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/GamesInRoom.h"
+#include "tarn_test/ScriptedAdsService.h"
 
 namespace tarn::test {
 
@@ -123,7 +124,7 @@ class RunServices {
   std::shared_ptr<LoadingMenuData> menuData = std::make_shared<LoadingMenuData>();
   FirstSessionService firstSession;
   MainSceneService scenes;
-  AdsManagerService ads;
+  test::ScriptedAdsService ads;
   engine::GameObject* loadingPanel = nullptr;
 };
 
