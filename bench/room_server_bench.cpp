@@ -22,6 +22,7 @@
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/Protocol.h"
 #include "platform/multiplayer/RoomServer.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/ViewStream.h"
 
 namespace {
@@ -179,6 +180,7 @@ void BM_ServerRelay(benchmark::State& state) {
   };
   for (std::size_t i = 0; i < seats.size(); ++i) {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
     seats[i].end->Send(EncodeMessage(hello), Delivery::Reliable);
     Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
@@ -266,6 +268,7 @@ void BM_ServerRelayEnet(benchmark::State& state) {
   pump(10.0, [&] { return connected == ends.size(); });
   for (std::size_t i = 0; i < ends.size(); ++i) {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
     ends[i]->Send(EncodeMessage(hello), Delivery::Reliable);
     Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
@@ -344,6 +347,7 @@ void BM_HonestClientUnderFlood(benchmark::State& state) {
   };
   for (int i = 0; i < 10; ++i) step();
   Message hello(Op::Hello);
+  hello.Set(Param::Encoding, Value(kViewFrameEncoding));
   hello.Set(Param::Version, Value(version)).Set(Param::Region, Value("eu"));
   hostile->Send(EncodeMessage(hello), Delivery::Reliable);
   Message create(Op::CreateRoom);

@@ -16,6 +16,7 @@
 #include "RoomHarness.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp::test {
 namespace {
@@ -120,6 +121,7 @@ TEST(HostilePeers, ASecondHelloLeavesTheRoomFirstAndTheRoomGoesOnWithAMaster) {
     const std::size_t culprit = c.culpritIsMaster ? 0 : 1;
     const std::size_t other = 1 - culprit;
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value(c.region));
     h.hub.InjectToServer(h.hub.Peers().at(culprit), EncodeMessage(hello));
     h.Step(3);
@@ -655,6 +657,7 @@ TEST(HostilePeers, NicknamesOverTheCapAreRefusedAndTheClientCutsItsOwnAtACharact
   Hostile s;
   RawPeer& peer = s.Raw();
   Message hello(Op::Hello);
+  hello.Set(Param::Encoding, Value(kViewFrameEncoding));
   hello.Set(Param::Version, Value("1")).Set(Param::NickName, Value(std::string(65, 'n')));
   peer.Send(hello);
   s.Step(3);
