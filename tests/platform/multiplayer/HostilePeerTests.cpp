@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -651,6 +652,23 @@ TEST(HostilePeers, PeerTextInTheLogIsQuotedEscapedAndCutAndItsRepeatsAreCounted)
   EXPECT_LE(refusals, 2u) << "one reason, one line";
   EXPECT_GE(s.Logged("\\n[RoomServer] peer 1 joined"), 1u) << "quoted, escaped";
   EXPECT_EQ(host.Codes().size(), 0u);
+}
+
+TEST(HostilePeers, AHelloOfAnotherViewFramePackingIsRefusedAndItsPeerDropped) {
+  Hostile s;
+  for (const std::optional<std::int32_t> encoding :
+       {std::optional<std::int32_t>{}, std::optional{kViewFrameEncoding + 1}}) {
+    RawPeer& peer = s.Raw();
+    Message hello(Op::Hello);
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
+    if (encoding) hello.Set(Param::Encoding, Value(*encoding));
+    peer.Send(hello);
+    s.Step(3);
+    EXPECT_EQ(peer.Count(Op::Welcome), 0u);
+    EXPECT_EQ(peer.Count(Op::Refused), 1u);
+    EXPECT_TRUE(peer.disconnected);
+  }
+  EXPECT_GE(s.Logged("view frames packed otherwise"), 1u);
 }
 
 TEST(HostilePeers, NicknamesOverTheCapAreRefusedAndTheClientCutsItsOwnAtACharacter) {
