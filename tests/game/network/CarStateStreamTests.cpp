@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "game/network/CarStateRecord.h"
 #include "game/network/Kestro_PhotonSync.h"
+#include "game/network/NetworkSetup.h"
 #include "game/network/PhotonPlayerSync.h"
 #include "game/network/PhotonStreamExtensions.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
@@ -27,10 +29,12 @@
 #include "game/vehicle/drivetrain/Kestro_Engine.h"
 #include "game/vehicle/drivetrain/Kestro_Gearbox.h"
 #include "game/vehicle/input/Kestro_Input.h"
+#include "game/vehicle/input/Kestro_Inputs.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/NetworkView.h"
 #include "platform/multiplayer/ViewStream.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/GamesInRoom.h"
 
 namespace tarn {
 namespace {
@@ -331,6 +335,57 @@ TEST_F(ReplicaTest, TheOwnerWritesAtItsRateWhateverTheSerialisationRate) {
     writes += out.Count() == 16 ? 1 : 0;
   }
   EXPECT_EQ(writes, 10);
+}
+
+// ---- the transform variant on a test template, over the room server
+
+constexpr const char* kSyncCar = "Test/[SyncCar]";
+
+test::GamesInRoom TwoGamesWithTheSyncCar() {
+  return test::GamesInRoom({"Ann", "Bo"}, [](std::size_t) {
+    engine::SceneManager::RegisterScene(kRoadScene, "Road", [] {});
+    engine::SceneManager::LoadScene(kRoadScene);
+    engine::Resources::RegisterTemplate(kSyncCar, [] {
+      CarParts car = CarTemplateBuilder::Build(nullptr);
+      car.body->SetUseGravity(false);
+      auto* sync = car.root->AddComponent<Kestro_PhotonSync>();
+      sync->carController = car.controller;
+      sync->m_Body = car.body;
+      return car.root;
+    });
+    NetworkSetup::Apply();
+    NetworkSetup::AddAllowedTemplate(kSyncCar);
+  });
+}
+
+TEST(CarStateStreamRoomTest, ATransformSyncReplicaFollowsItsOwnerThroughTheServer) {
+  test::GamesInRoom room = TwoGamesWithTheSyncCar();
+  ASSERT_TRUE(room.Join(0, "r"));
+  ASSERT_TRUE(room.Join(1, "r"));
+  room.Do(0, [] { return mp::Network::Instantiate(kSyncCar, {0, 1, 0}, glm::quat(1, 0, 0, 0)); });
+  auto replica = [&] { return room.Do(1, [] { return engine::FindObjectOfType<Kestro_PhotonSync>(); }); };
+  ASSERT_TRUE(room.StepUntil([&] { return replica() != nullptr; }));
+  for (int i = 0; i < 120; ++i) {
+    room.Do(0, [i] {
+      auto* own = engine::FindObjectOfType<Kestro_PhotonSync>();
+      own->transform()->SetPosition({0.0f, 1.0f, 0.1f * static_cast<float>(i)});
+      if (i == 0) {
+        auto inputs = std::make_shared<Kestro_Inputs>();
+        inputs->throttleInput = 0.5f;
+        own->carController->Inputs()->OverrideInputs(inputs);
+      }
+      return 0;
+    });
+    room.Step();
+  }
+  room.Do(1, [&] {
+    Kestro_PhotonSync* sync = replica();
+    EXPECT_FALSE(sync->isMine);
+    EXPECT_NEAR(sync->correctPlayerPos.z, 11.9f, 1.5f) << "the owner's place, carried forward by its age";
+    EXPECT_LT(std::abs(sync->transform()->position().z - 11.9f), 3.0f);
+    EXPECT_FLOAT_EQ(sync->gasInput, 0.5f);
+    return 0;
+  });
 }
 
 }  // namespace
