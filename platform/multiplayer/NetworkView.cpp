@@ -19,7 +19,7 @@ void NetworkView::AddObservedComponent(engine::Ref<engine::Component> component)
   for (const engine::Ref<engine::Component>& observed : ObservedComponents) {
     if (observed.Get() == component.Get()) return;
   }
-  ObservedComponents.push_back(std::move(component));
+  ObservedComponents.push_back(component);
   AttachObserved();
 }
 
