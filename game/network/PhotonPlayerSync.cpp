@@ -36,6 +36,10 @@ void PhotonPlayerSync::Awake() {
       [this](const glm::vec3& offset) { OnResetRoad(offset); });
   if (const Linker* linker = Linker::Instance()) _fixFloatingOrigin = linker->Tarn_FixFloatingOrigin;
   _view = GetComponent<mp::NetworkView>();
+  // A networked car's views are bound before it wakes; records may follow its
+  // creation before it starts, and only a declared layout reads them.
+  if (mp::NetworkView* view = View(); view != nullptr && view->view() != nullptr)
+    view->view()->SetRecordLayout(CarStateRecord::Layout());
 }
 
 void PhotonPlayerSync::OnEnable() { GetInitialValues(); }
