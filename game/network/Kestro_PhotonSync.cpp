@@ -91,10 +91,13 @@ void Kestro_PhotonSync::GetInitialValues() {
 
 void Kestro_PhotonSync::Update() {
   _elapsedTime += engine::Time::deltaTime();
-  if (isMine) return;
   const Tarn_FixFloatingOrigin* origin = _fixFloatingOrigin.Get();
   if (origin == nullptr) return;
-  const bool visible = std::llabs(static_cast<long long>(ChunkId) - origin->ChunkId) < HiddenChunks;
+  // Asked of the view, not of isMine, which the first physics step sets: this
+  // device's own car is never hidden, nor one that has just become its own.
+  const mp::NetworkView* view = View();
+  const bool mine = view == nullptr || view->IsMine();
+  const bool visible = mine || std::llabs(static_cast<long long>(ChunkId) - origin->ChunkId) < HiddenChunks;
   if (visible == _currentVisibility) return;
   SetRenderVisible(visible);
   _currentVisibility = visible;

@@ -314,6 +314,16 @@ TEST_F(ReplicaTest, TheTransformSyncFollowsAndHidesAReplicaTwoChunksAway) {
   }
 }
 
+TEST_F(ReplicaTest, TheTransformSyncNeverHidesThisDevicesOwnCar) {
+  car.root->GetComponent<mp::NetworkView>()->Bind(mp::Network::client(), 1001, 1, true);
+  origin->ChunkId = 5;  // spawned far along the road, its stream's ChunkId at 0
+  auto* sync = Add<Kestro_PhotonSync>();
+  sync->isMine = false;  // as in a frame before its first physics step
+  sync->Update();
+  EXPECT_TRUE(sync->_currentVisibility);
+  EXPECT_FALSE(car.body->isKinematic());
+}
+
 TEST_F(ReplicaTest, InTheMainMenuNeitherComponentMovesTheCar) {
   auto* player = Add<PhotonPlayerSync>();
   player->_isMainMenu = true;
