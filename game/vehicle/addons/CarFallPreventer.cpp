@@ -1,6 +1,7 @@
 #include "game/vehicle/addons/CarFallPreventer.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "game/scene/road/RoadPath.h"
 
 namespace tarn {
 
@@ -8,11 +9,20 @@ void CarFallPreventer::Update() {
   engine::Transform* t = transform();
   const glm::vec3 position = t->position();
   if (position.y >= _minPositionY && position.y <= _maxPositionY) return;
-  t->SetPositionAndRotation({0.0F, ResetHeight, position.z + ResetForward},
-                            glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
+  glm::vec3 target{0.0F, ResetHeight, position.z + ResetForward};
+  glm::quat rotation(1.0F, 0.0F, 0.0F, 0.0F);
+  glm::vec3 velocity{0.0F, 0.0F, ResetSpeed};
+  // A map whose road bends puts the car back along its road path, not along z.
+  if (const RoadPath* road = RoadPath::OfRun()) {
+    const RoadPath::Pose pose = road->PutBack(position, ResetForward, ResetHeight);
+    target = pose.position;
+    rotation = pose.rotation;
+    velocity = pose.forward * ResetSpeed;
+  }
+  t->SetPositionAndRotation(target, rotation);
   if (engine::Rigidbody* body = _rigidbody.Get()) {
     body->SetAngularVelocity(glm::vec3(0.0F));
-    body->SetVelocity({0.0F, 0.0F, ResetSpeed});
+    body->SetVelocity(velocity);
   }
 }
 
