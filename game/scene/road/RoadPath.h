@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Object.h"
 #include "engine/path/VertexPath.h"

@@ -1,29 +1,39 @@
 // The circle maps' scenes as the game loads them: a closed road measured along its
-// path, the car spawned on it facing along it, put back on it when it falls, and no
-// world shift however far it goes.
+// path, the car spawned on it facing along it, put back on it when it falls, no world
+// shift however far it goes, and in a room the joiner's chunk answer and spawn.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Object.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/math/Math.h"
 #include "engine/path/VertexPath.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/base/GameplaySettings.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/network/NetworkSetup.h"
+#include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/road/RoadPath.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
 #include "game/traffic/Tarn_TrafficCar.h"
+#include "game/tuning/garage/TuningSceneObjects.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/assembly/CarTemplateBuilder.h"
+#include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/NetworkView.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/GamesInRoom.h"
 #include "tarn_test/OfflineHighwayRun.h"
 
 namespace tarn {
@@ -222,6 +232,73 @@ TEST_F(CircleSceneTest, AJoiningCarSpawnsBehindTheRearmostAlongItsRoad) {
     engine::SceneManager::LoadScene(scene == kSunset ? kShortCircle : kSunset);
     Tick(kDt);
   }
+}
+
+// Online on a circle map: the master's car spawns on the road, the joiner asks for the
+// master's chunk (event 93) and is answered with 0, then spawns 5 m per player behind
+// the master's car along the road, facing along it.
+TEST(CircleRoomTest, AJoinerHearsChunkZeroAndSpawnsBehindTheMastersCarAlongTheRoad) {
+  std::vector<std::unique_ptr<test::LogCapture>> logs;
+  test::GamesInRoom games({"Ann", "Bo"}, [&](std::size_t) {
+    TuningSceneObjects::AddCarTuningsHelper();
+    const auto placements =
+        engine::Resources::Load<GameplaySettingsData>(CommonGameplaySettings::ResourcePath);
+    CommonGameplaySettings::Init(*placements);
+    CarTemplateBuilder::RegisterTemplates();
+    HighwaySceneBuilder::Register();
+    NetworkSetup::Apply();
+    AdditionalParamsService::SetMode(ModeType::Online);
+    AdditionalParamsService::SetItsOnline(true);
+    logs.push_back(std::make_unique<test::LogCapture>(engine::Application::Require()));
+  });
+  const auto run = [&](std::size_t i) {
+    return games.Do(i, []() -> Tarn_GamePlayHandler* {
+      const Linker* linker = Linker::Instance();
+      return linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
+    });
+  };
+  // The master loads the map for the room; the joiner's client follows it on entering.
+  for (std::size_t i : {0u, 1u}) {
+    games.Do(i, [] {
+      mp::Network::SetAutomaticallySyncScene(true);
+      return 0;
+    });
+  }
+  ASSERT_TRUE(games.Join(0, "circle"));
+  ASSERT_TRUE(games.Do(0, [] { return mp::Network::LoadLevel(kShortCircle); }));
+  ASSERT_TRUE(games.StepUntil([&] { return run(0) != nullptr && run(0)->IsGameStarted(); }, 600));
+  ASSERT_TRUE(games.Join(1, "circle"));
+  ASSERT_TRUE(games.StepUntil([&] { return run(1) != nullptr && run(1)->IsGameStarted(); }, 900));
+
+  games.Do(1, [&] {
+    const Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance();
+    EXPECT_TRUE(origin->MasterChunkReceived) << "the master answered";
+    EXPECT_EQ(origin->MasterChunkId, 0);
+    EXPECT_EQ(origin->ChunkId, 0);
+    const Tarn_GamePlayHandler* handler = Linker::Instance()->Tarn_GamePlayHandler.Get();
+    const RoadPath* road = handler->RoadPath.Get();
+    const float length = road->Path()->Length();
+    // The master's car as this game sees it, and this game's own.
+    const engine::Transform* own = handler->Player()->transform();
+    const engine::Transform* master = nullptr;
+    for (const auto& view : handler->Players())
+      if (view.Get() != nullptr && view->transform() != own) master = view->transform();
+    EXPECT_NE(master, nullptr);
+    if (master == nullptr) return 0;
+    const float masterAlong = road->DistanceOfClosestPoint(master->position());
+    const float ownAlong = road->DistanceOfClosestPoint(own->position());
+    // The master drove on while this game loaded; it spawned 10 m behind where the car was.
+    const float behind = std::remainder(masterAlong - ownAlong, length);
+    EXPECT_GT(behind, 10.0f - 1.0f);
+    EXPECT_LT(behind, 40.0f);
+    const RoadPath::Frame frame = road->FrameAt(ownAlong);
+    EXPECT_GT(glm::dot(own->forward(), frame.forward), 0.98f) << "facing along the road";
+    EXPECT_LT(std::abs(glm::dot(own->position() - frame.point, frame.right) - 1.75f), 1.0f) << "in its lane";
+    return 0;
+  });
+  EXPECT_TRUE(logs[1]->Errors().empty()) << logs[1]->Errors().front();
+  for (const test::LogLine& line : logs[1]->lines())
+    EXPECT_EQ(line.text.find("No master chunk"), std::string::npos) << line.text;
 }
 
 }  // namespace
