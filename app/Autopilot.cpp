@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 #include <span>
 
 #include "engine/core/Object.h"
@@ -14,6 +15,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/drivetrain/Kestro_Axle.h"
+#include "game/vehicle/drivetrain/Kestro_WheelCollider.h"
+#include "game/vehicle/input/Kestro_Input.h"
 
 namespace tarn::app {
 
@@ -71,11 +75,49 @@ constexpr float kLaneReached = 1.2f;    // m off a lane's centre at which the ca
 constexpr float kOverlap = 1.9f;  // m between the car's centre and a lane's centre while its body reaches in
 constexpr float kLeanMinSpeed = 84.0f / 3.6f;  // m/s: a near miss counts above 80 km/h
 
+// Bends, on a road path.
+constexpr float kCurvatureStep = 5.0f;       // m either side over which the road's turn is measured
+constexpr float kBendLookStep = 5.0f;        // m between the places looked at ahead
+constexpr float kBendLookExtra = 30.0f;      // m looked beyond the braking distance
+constexpr float kBendLead = 0.3f;            // s ahead the bend is steered for
+constexpr float kOffGain = 0.01f;            // steering per metre off the line per second, held
+constexpr float kMostOff = 0.2f;             // steering
+constexpr float kOffNear = 3.0f;             // m from the line within which the offset is held against
+constexpr float kCourseMinSpeed = 5.0f;      // m/s from which the car's course is its velocity's
+constexpr float kMaxSidewaysOnBends = 2.5f;  // m/s towards the line on a road that bends
+
 // Bold moments: every so often the driver takes a gap it should have left.
 constexpr float kMeanCalm = 30.0f;   // s between bold moments, on average
 constexpr float kBoldLength = 4.5f;  // s one lasts
 
 float FollowGap(float speed) { return std::max(kMinFollowGap, speed * kFollowTime); }
+
+float Heading(const glm::vec3& direction) { return std::atan2(direction.x, direction.z); }
+
+// The wheel (-1 to 1) a bend of `curvature` (1/m, right positive) takes at `kmh`, as the
+// car's steering geometry gives it: the front wheels' angle over the wheelbase, at the
+// lock the car's steering allows at that speed. What the tyres lose to slip is left to
+// the rest of the steering.
+float BendWheel(Kestro_CarController& car, float curvature, float kmh) {
+  Kestro_Axle* front = car.FrontAxle();
+  Kestro_Axle* rear = car.RearAxle();
+  const Kestro_WheelCollider* frontWheel = front != nullptr ? front->leftWheelCollider.Get() : nullptr;
+  const Kestro_WheelCollider* rearWheel = rear != nullptr ? rear->leftWheelCollider.Get() : nullptr;
+  if (frontWheel == nullptr || rearWheel == nullptr) return 0.0f;
+  const float wheelbase = std::abs(glm::dot(
+      frontWheel->transform()->position() - rearWheel->transform()->position(), car.transform()->forward()));
+  const Kestro_Input* inputs = car.Inputs();
+  const float lock = front->maxSteerAngle * (inputs != nullptr ? inputs->steeringCurve.Evaluate(kmh) : 1.0f);
+  if (!(lock > 0.0f)) return 0.0f;
+  return std::clamp(glm::degrees(std::atan(wheelbase * curvature)) / lock, -1.0f, 1.0f);
+}
+
+// 1/m the road turns at `along`, right turns positive.
+float Curvature(const RoadPath& road, float along) {
+  const float before = Heading(road.FrameAt(along - kCurvatureStep).forward);
+  const float after = Heading(road.FrameAt(along + kCurvatureStep).forward);
+  return std::remainder(after - before, 2.0f * glm::pi<float>()) / (2.0f * kCurvatureStep);
+}
 
 // s the cruise can be held in the lane before what is ahead is reached.
 float HoldTime(const Autopilot::LaneView& view, float speed, float cruise) {
@@ -183,6 +225,20 @@ Autopilot::Autopilot(std::uint32_t seed) : random_(seed) {
   calmFor_ = std::exponential_distribution<float>(1.0f / kMeanCalm)(random_);
 }
 
+float Autopilot::BendSpeed(const RoadPath& road, float along, float offset, float speed) {
+  const float horizon = speed * speed / (2.0f * BendBraking) + kBendLookExtra;
+  float fastest = None;
+  for (float ahead = 0.0f; ahead <= horizon; ahead += kBendLookStep) {
+    const float curvature = Curvature(road, along + ahead);
+    // A lane right of the path turns tighter in a right-hand bend, wider in a left one.
+    const float radius = std::abs(1.0f / curvature) - offset * (curvature > 0.0f ? 1.0f : -1.0f);
+    if (!std::isfinite(radius) || radius <= 0.0f) continue;
+    const float bend = std::sqrt(BendAcceleration * radius);
+    fastest = std::min(fastest, std::sqrt(bend * bend + 2.0f * BendBraking * ahead));
+  }
+  return fastest;
+}
+
 void Autopilot::Hold(Key key, bool down) {
   Held& held = keys_[key];
   if (held.down == down) return;
@@ -269,6 +325,28 @@ Autopilot::Look Autopilot::Ray(const Kestro_CarController& car, float laneX, flo
   return nearest;
 }
 
+Autopilot::Look Autopilot::RayAlongRoad(const Kestro_CarController& car, float laneX, float from,
+                                        float length, bool backwards) const {
+  const engine::Transform* body = car.transform();
+  const float sense = glm::dot(body->forward(), roadHere_.forward) >= 0.0f ? 1.0f : -1.0f;
+  const glm::vec3 road = roadHere_.forward * sense;
+  glm::vec3 origin = roadHere_.point + roadHere_.right * laneX + road * from;
+  origin.y = body->position().y + kRayHeight;
+  const glm::vec3 direction = backwards ? -road : road;
+  std::array<engine::RaycastHit, 8> hits;
+  const int count = engine::Physics::RaycastNonAlloc(origin, direction, std::span<engine::RaycastHit>(hits),
+                                                     length, engine::Physics::DefaultRaycastLayers,
+                                                     engine::QueryTriggerInteraction::Ignore);
+  Look nearest;
+  for (int i = 0; i < count; ++i) {
+    const engine::Transform* hit = hits[i].transform();
+    if (hit == nullptr || hit->IsChildOf(body)) continue;
+    if (hits[i].normal.y > 0.7f) continue;
+    if (!nearest.hit || hits[i].distance < nearest.distance) nearest = {true, hits[i].distance};
+  }
+  return nearest;
+}
+
 std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
                                                 const std::vector<float>& laneCentres, float dt) {
   const std::size_t lanes = laneCentres.size();
@@ -283,10 +361,14 @@ std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
   for (std::size_t i = 0; i < lanes; ++i) {
     LaneView& view = views[i];
     const float x = laneCentres[i];
-    const Look ahead = Ray(car, x, kNoseOffset, spot, false);
-    view.beside = Ray(car, x, -kBesideBehind, kBesideBehind + kNoseOffset, false).hit;
+    const auto look = [&](float from, float length, bool backwards) {
+      return road_ != nullptr ? RayAlongRoad(car, x, from, length, backwards)
+                              : Ray(car, x, from, length, backwards);
+    };
+    const Look ahead = look(kNoseOffset, spot, false);
+    view.beside = look(-kBesideBehind, kBesideBehind + kNoseOffset, false).hit;
     const float leanFrom = kNoseOffset + kLeanAhead;
-    if (const Look front = Ray(car, x, leanFrom, leanFrom + kLeanBehind, true); front.hit)
+    if (const Look front = look(leanFrom, leanFrom + kLeanBehind, true); front.hit)
       view.alongside = leanFrom - front.distance;
     if (ahead.hit) {
       view.ahead = ahead.distance;
@@ -316,6 +398,14 @@ void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneC
   Feel(dt);
   const int lanes = static_cast<int>(laneCentres.size());
   const glm::vec3 position = car.transform()->position();
+  road_ = RoadPath::OfRun();
+  float along = 0.0f;
+  if (road_ != nullptr) {
+    along = road_->DistanceOfClosestPoint(position);
+    roadHere_ = road_->FrameAt(along);
+  }
+  // Where the car is across the road: world x on a straight map.
+  const float across = road_ != nullptr ? glm::dot(position - roadHere_.point, roadHere_.right) : position.x;
   if (lane_ < 0 || lane_ >= lanes) {
     std::uniform_int_distribution<int> pick(0, lanes - 1);
     lane_ = pick(random_);
@@ -332,13 +422,13 @@ void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneC
   const float speed = std::abs(car.speed);  // km/h
   Situation situation;
   situation.lane = lane_;
-  situation.offset = position.x - laneCentres[lane_];
+  situation.offset = across - laneCentres[lane_];
   situation.speed = speed / 3.6f;
   situation.cruise = cruiseKmh_ / 3.6f;
   situation.lanes = See(car, laneCentres, dt);
   // The lanes the body reaches into on its way to the lane it holds.
-  const float from = std::min(position.x, laneCentres[lane_]) - kOverlap;
-  const float to = std::max(position.x, laneCentres[lane_]) + kOverlap;
+  const float from = std::min(across, laneCentres[lane_]) - kOverlap;
+  const float to = std::max(across, laneCentres[lane_]) + kOverlap;
   for (int i = 0; i < lanes; ++i) situation.lanes[i].under = laneCentres[i] > from && laneCentres[i] < to;
   situation.preferRight = preferRight_;
   situation.bold = boldFor_ > 0.0f;
@@ -353,18 +443,43 @@ void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneC
   const float line = laneCentres[lane_] + static_cast<float>(plan_.lean) * PassOffset;
   const engine::Rigidbody* body = car._rigid.Get();
   const glm::vec3 forward = car.transform()->forward();
-  const float yawRate = body != nullptr ? body->angularVelocity().y : 0.0f;
-  const float sidewaysNow = body != nullptr ? body->velocity().x : 0.0f;
+  float yawRate = body != nullptr ? body->angularVelocity().y : 0.0f;
+  const glm::vec3 velocity = body != nullptr ? body->velocity() : glm::vec3(0.0f);
   const float ahead = kReactionFrames * dt;  // s
-  const float heading =
-      std::atan2(forward.x, forward.z) + yawRate * ahead;  // radians, right of the road positive
-  const float x = position.x + sidewaysNow * ahead;
-  const float along = std::max(speed / 3.6f, 5.0f);
-  const float sideways = std::clamp((line - x) * kLaneGain, -kMaxSidewaysSpeed, kMaxSidewaysSpeed);
-  Steer((std::atan2(sideways, along) - heading) * kHeadingGain - yawRate * kYawRateDamping, dt);
+  const float forwardSpeed = std::max(speed / 3.6f, 5.0f);
+  if (road_ != nullptr) {
+    // Against the road: its own turning is no error to damp.
+    yawRate -= Curvature(*road_, along) * glm::dot(velocity, roadHere_.forward);
+    // Where the car goes, not where it points: a car that slides in a bend goes wide
+    // of its nose.
+    const glm::vec3 course = glm::length(velocity) > kCourseMinSpeed ? velocity : forward;
+    const float heading =
+        std::atan2(glm::dot(course, roadHere_.right), glm::dot(course, roadHere_.forward)) + yawRate * ahead;
+    const float x = across + glm::dot(velocity, roadHere_.right) * ahead;
+    const float sideways = std::clamp((line - x) * kLaneGain, -kMaxSidewaysOnBends, kMaxSidewaysOnBends);
+    // A bend needs the wheel held over as far as the car's steering says; what the tyres
+    // give away on top shows as a lasting offset from the line, and is held against it.
+    // Only near the line: a lane change is no lasting offset.
+    if (std::abs(line - x) < kOffNear)
+      offTrim_ = std::clamp(offTrim_ + (line - x) * kOffGain * dt, -kMostOff, kMostOff);
+    const float bend = Curvature(*road_, along + forwardSpeed * kBendLead);
+    trim_ = BendWheel(car, bend / std::max(0.5f, 1.0f - bend * line), speed) + offTrim_;
+    Steer((std::atan2(sideways, forwardSpeed) - heading) * kHeadingGain - yawRate * kYawRateDamping + trim_,
+          dt);
+  } else {
+    const float sidewaysNow = velocity.x;
+    const float heading =
+        std::atan2(forward.x, forward.z) + yawRate * ahead;  // radians, right of the road positive
+    const float x = position.x + sidewaysNow * ahead;
+    const float sideways = std::clamp((line - x) * kLaneGain, -kMaxSidewaysSpeed, kMaxSidewaysSpeed);
+    Steer((std::atan2(sideways, forwardSpeed) - heading) * kHeadingGain - yawRate * kYawRateDamping, dt);
+  }
 
   // Speed: throttle under the wanted speed, learning what holds it; brake over it.
-  const float wanted = plan_.speed * 3.6f;
+  float wantedSpeed = plan_.speed;
+  if (road_ != nullptr)
+    wantedSpeed = std::min(wantedSpeed, BendSpeed(*road_, along, laneCentres[lane_], speed / 3.6f));
+  const float wanted = wantedSpeed * 3.6f;
   const float under = wanted - speed;
   if (under > -kBrakeBand)
     throttleLearnt_ = std::clamp(throttleLearnt_ + under * kThrottleLearnRate * dt, 0.0f, 1.0f);

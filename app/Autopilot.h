@@ -14,6 +14,11 @@
 //
 // Every gain and rate is per second: the keys are held as long as a player would hold
 // them to reach the steering, throttle and brake it wants, whatever the frame's length.
+//
+// On a map whose road bends (a road path), the lanes are offsets from the path: the
+// driver measures where it is across the road and how it heads against the road's own
+// direction there, looks down each lane along the road, trims its steering into long
+// bends, and slows ahead of a bend to what it can take at about BendAcceleration.
 
 #include <cstdint>
 #include <limits>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "engine/input/KeyCode.h"
+#include "game/scene/road/RoadPath.h"
 
 namespace tarn {
 class Kestro_CarController;
@@ -36,6 +42,10 @@ class Autopilot {
   // 2 m side probe from the car's centre reaches a car of 1.7 m or wider there.
   static constexpr float PassOffset = 0.9f;
   static constexpr float None = std::numeric_limits<float>::infinity();
+  // m/s² sideways the driver takes a bend with, the lane's own radius counted.
+  static constexpr float BendAcceleration = 4.5f;
+  // m/s² it slows by on its way into a bend.
+  static constexpr float BendBraking = 3.0f;
 
   // What a look along one lane shows.
   struct LaneView {
@@ -70,8 +80,13 @@ class Autopilot {
 
   explicit Autopilot(std::uint32_t seed);
 
-  // One frame, after the frame has run: reads the car and the lanes, presses or
-  // releases the keys.
+  // The fastest a car `offset` metres right of `road`'s path at `along` may go (m/s) to
+  // take every bend ahead, slowing at BendBraking, within BendAcceleration; None on a
+  // road with no bend ahead.
+  static float BendSpeed(const RoadPath& road, float along, float offset, float speed);
+
+  // One frame, after the frame has run: reads the car and the lanes (and the run's road
+  // path where the map has one), presses or releases the keys.
   void Drive(Kestro_CarController& car, const std::vector<float>& laneCentres);
   // Lets every key go.
   void Release();
@@ -112,6 +127,9 @@ class Autopilot {
   // origin (behind it when negative), forwards or backwards; the car's own body is not
   // seen.
   Look Ray(const Kestro_CarController& car, float laneX, float from, float length, bool backwards) const;
+  // The same along a road path: from the lane's point beside the car, along the road's direction there.
+  Look RayAlongRoad(const Kestro_CarController& car, float laneX, float from, float length,
+                    bool backwards) const;
   std::vector<LaneView> See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt);
 
   std::mt19937 random_;
@@ -128,7 +146,11 @@ class Autopilot {
   Plan plan_;
   Held keys_[KeyCount];
   Axis steer_, throttle_, brake_;
-  int steerKey_ = 0;  // -1 A, +1 D, 0 neither, as held through the last frame
+  int steerKey_ = 0;                // -1 A, +1 D, 0 neither, as held through the last frame
+  const RoadPath* road_ = nullptr;  // this frame's road path; null on a straight map
+  RoadPath::Frame roadHere_;        // the road at the car, on a road path
+  float trim_ = 0.0f;               // steering held into the bend ahead
+  float offTrim_ = 0.0f;            // steering held against a lasting offset from the line
 };
 
 }  // namespace tarn::app

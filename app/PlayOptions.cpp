@@ -213,7 +213,10 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "What to play: free (free roam on a highway), career (the career's next stage) or boot "
                   "(start the game as a device does)")
       ->capture_default_str();
-  play.add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
+  play.add_option(
+          "--map", o.map,
+          "The map: Free, Night, Sunset, Snow, LongCircle, ShortCircle, AutumnDrift, Miami or NightTokyo")
+      ->capture_default_str();
   play.add_option("--car", o.car,
                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
   play.add_option("--autopilot", o.autopilot,

@@ -53,11 +53,17 @@ constexpr const char* kHelpLine = "tarn: 'tarn play --help' lists the options an
 constexpr std::chrono::milliseconds kProbeWait{2000};
 
 // The maps free roam can be played on: the straight highways.
-constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
+// Every map of the catalogue, in its order.
+constexpr std::array<std::pair<const char*, tarn::TraceName>, 9> kFreeRoamMaps{{
     {"Free", tarn::TraceName::Free},
     {"Night", tarn::TraceName::Night},
     {"Sunset", tarn::TraceName::Sunset},
+    {"Snow", tarn::TraceName::Snow},
+    {"LongCircle", tarn::TraceName::LongCircle},
+    {"ShortCircle", tarn::TraceName::ShortCircle},
+    {"AutumnDrift", tarn::TraceName::AutumnDrift},
     {"Miami", tarn::TraceName::Miami},
+    {"NightTokyo", tarn::TraceName::NightTokyo},
 }};
 
 // Set by SIGINT and SIGTERM; the frame loop ends the run at the next frame.

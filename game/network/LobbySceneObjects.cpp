@@ -39,10 +39,11 @@ using engine::ui::RectTransform;
 using engine::ui::RichText;
 
 constexpr glm::vec2 kButtonSize{260.0F, 100.0F};
-constexpr glm::vec2 kCardSize{300.0F, 420.0F};
+// Nine maps' cards side by side in the map row, all on screen.
+constexpr glm::vec2 kCardSize{170.0F, 420.0F};
 constexpr glm::vec2 kFieldSize{420.0F, 80.0F};
 constexpr int kLabelSize = 32;
-constexpr float kCardSpacing = 20.0F;
+constexpr float kCardSpacing = 10.0F;
 constexpr engine::Color kShade{0.0F, 0.0F, 0.0F, 0.6F};
 constexpr engine::Color kWindow{0.12F, 0.12F, 0.16F, 1.0F};
 constexpr engine::Color kCard{0.2F, 0.22F, 0.3F, 1.0F};
@@ -148,18 +149,18 @@ GameObject* BuildTraceCard() {
   card->_selectTrace = select;
   card->_backGroundImage = AddImage(Stretch(Child(rect, "Background")), engine::Color::white(), false);
   card->_traceType =
-      AddImage(Place(Child(rect, "Layout"), UiBuilder::Center, {0.0F, 40.0F}, {200.0F, 160.0F}),
+      AddImage(Place(Child(rect, "Layout"), UiBuilder::Center, {0.0F, 40.0F}, {150.0F, 160.0F}),
                engine::Color::white(), false);
   card->_nameText = AddLocalizedLabel(
-      Place(Child(rect, "Name"), UiBuilder::Top, {0.0F, -40.0F}, {280.0F, 50.0F}), "Label", "");
+      Place(Child(rect, "Name"), UiBuilder::Top, {0.0F, -40.0F}, {160.0F, 50.0F}), "Label", "");
   card->_nameTraceText = AddLocalizedLabel(
-      Place(Child(rect, "Kind"), UiBuilder::Top, {0.0F, -90.0F}, {280.0F, 40.0F}), "Label", "");
-  RectTransform* mark = Place(Child(rect, "Mark"), UiBuilder::Top, {0.0F, -10.0F}, {280.0F, 10.0F});
+      Place(Child(rect, "Kind"), UiBuilder::Top, {0.0F, -90.0F}, {160.0F, 40.0F}), "Label", "");
+  RectTransform* mark = Place(Child(rect, "Mark"), UiBuilder::Top, {0.0F, -10.0F}, {160.0F, 10.0F});
   AddImage(mark, kMark, false);
   mark->gameObject()->SetActive(false);
   card->_mark = mark->gameObject();
   card->_fadeImage = AddImage(Stretch(Child(rect, "Fade")), kFade, false);
-  Button* buy = AddButton(rect, "BuyBtn", "", UiBuilder::Bottom, {0.0F, 60.0F}, {240.0F, 80.0F});
+  Button* buy = AddButton(rect, "BuyBtn", "", UiBuilder::Bottom, {0.0F, 60.0F}, {150.0F, 80.0F});
   card->_buyButton = buy;
   card->_priceText = AddLabel(buy->gameObject()->GetComponent<RectTransform>(), "Price", "");
   return root;

@@ -36,8 +36,10 @@
 #include "game/scene/hud/PlayersPanel.h"
 #include "game/scene/hud/Tarn_UIGameOverPanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
+#include "game/scene/road/CircleRoad.h"
 #include "game/scene/road/LinesData.h"
 #include "game/scene/road/PhysicRoadReseter.h"
+#include "game/scene/road/RoadPath.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/GameController.h"
@@ -64,10 +66,12 @@ namespace {
 
 using engine::GameObject;
 
-constexpr float kPeriod = 500.0f;                // m after which the road looks the same
-const glm::vec3 kSpawnPoint{1.75f, 0.5f, 5.0f};  // a lane centre, just past the origin
-constexpr float kSilentTime = 0.5f;              // s of silence before the scene's sound fades in
-constexpr float kFadeTime = 1.5f;                // s of the fade
+constexpr float kPeriod = 500.0f;  // m after which the road looks the same
+// A lane centre, just past the origin; on a path map as far along the path, as far
+// right of it and as high above it.
+const glm::vec3 kSpawnPoint{1.75f, 0.5f, 5.0f};
+constexpr float kSilentTime = 0.5f;  // s of silence before the scene's sound fades in
+constexpr float kFadeTime = 1.5f;    // s of the fade
 constexpr const char* kMasterVolume = "MasterVolume";
 static_assert(TrafficPoolBuilder::FirstSceneViewId > HighwaySceneBuilder::GamePlayHandlerViewId,
               "the traffic's scene views leave the run controller's alone");
@@ -205,7 +209,8 @@ void HighwaySceneBuilder::Register() {
     return;
   }
   for (const TraceSettings& trace : traces->Traces) {
-    if (trace.TraceType != TraceType::Straight || trace.SceneIndex < 0) continue;
+    const bool driving = trace.TraceType == TraceType::Straight || trace.TraceType == TraceType::Circle;
+    if (!driving || trace.SceneIndex < 0) continue;
     const TraceName map = trace.TraceName;
     engine::SceneManager::RegisterScene(trace.SceneIndex, SceneName(map), [map] { Build(map); });
   }
@@ -222,19 +227,30 @@ void HighwaySceneBuilder::Build(TraceName map) {
   standBy->AddComponent<engine::Camera>();
   linker->sceneCamera = standBy;
   linker->SoundFader = BuildSoundFader(scene);
-  Child(scene, "FloatingOrigin")->AddComponent<Tarn_FixFloatingOrigin>();
+  auto* origin = Child(scene, "FloatingOrigin")->AddComponent<Tarn_FixFloatingOrigin>();
 
   // Every car announces itself to the vehicle kit; the player's is registered by the run.
   Kestro_SceneManager::Instance()->registerLastVehicleAsPlayer = false;
   Kestro_Camera* camera = CameraRigBuilder::Build();
   VehicleCanvasBuilder::Build();
 
-  BuildRoad(scene);
-  RoadPathLinker* piece = BuildRoadPiece(scene);
-  GadsmeSceneObjects::AddBillboard(scene, "highway-screen", {-18.0f, 9.0f, 400.0f}, {16.0f, 9.0f}, true);
-  GadsmeSceneObjects::AddHolder(scene);
-  auto* pool = Child(scene, "RoadPooling")->AddComponent<Tarn_RoadPooling>();
-  pool->roadObjects.roadObject = piece;
+  // A circle map's loop never moves: no world shifts (the master's chunk stays 0) and
+  // no pooled road. A map whose loop cannot be laid gets the highway instead.
+  const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
+  const TraceSettings* trace = traces ? traces->Find(map) : nullptr;
+  RoadPath* path =
+      trace != nullptr && trace->TraceType == TraceType::Circle ? CircleRoad::Build(scene, map) : nullptr;
+  if (path != nullptr) {
+    origin->UseReset = false;
+  } else {
+    BuildRoad(scene);
+    RoadPathLinker* piece = BuildRoadPiece(scene);
+    GadsmeSceneObjects::AddBillboard(scene, "highway-screen", {-18.0f, 9.0f, 400.0f}, {16.0f, 9.0f}, true);
+    GadsmeSceneObjects::AddHolder(scene);
+    auto* pool = Child(scene, "RoadPooling")->AddComponent<Tarn_RoadPooling>();
+    pool->roadObjects.roadObject = piece;
+  }
+  if (path != nullptr) GadsmeSceneObjects::AddHolder(scene);
 
   auto* game = Child(scene, "GameController")->AddComponent<GameController>();
   game->_traceName = map;
@@ -248,7 +264,17 @@ void HighwaySceneBuilder::Build(TraceName map) {
   GameObject* run = Child(scene, "GamePlayHandler");
   run->AddComponent<platform::mp::NetworkView>()->sceneViewId = GamePlayHandlerViewId;
   auto* handler = run->AddComponent<Tarn_GamePlayHandler>();
-  handler->spawnLocation = Child(run, "SpawnLocation", kSpawnPoint)->transform();
+  engine::Transform* spawn = Child(run, "SpawnLocation", kSpawnPoint)->transform();
+  handler->spawnLocation = spawn;
+  if (path != nullptr) {
+    handler->RoadPath = path;
+    handler->NeedLinePath = true;
+    handler->IgnoreSideBorders = true;
+    const RoadPath::Frame frame = path->FrameAt(kSpawnPoint.z);
+    spawn->SetPositionAndRotation(
+        frame.point + frame.right * kSpawnPoint.x + glm::vec3(0.0f, kSpawnPoint.y, 0.0f),
+        engine::LookRotation(frame.forward));
+  }
 
   // After the registry, the floating origin and the run controller: the traffic takes
   // the last two from the registry when it is created.

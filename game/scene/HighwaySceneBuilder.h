@@ -13,6 +13,9 @@ namespace tarn {
 // cars and free roam as the scene's mode.
 // The road itself never moves: it spans z -200 to 1000 and looks the same every
 // 500 m, so the floating origin's shifts of the cars and props keep the car on it.
+// The circle maps (Snow, LongCircle, ShortCircle) share the scene but drive a closed
+// loop instead (CircleRoad): its road path measures progress and puts cars back on
+// it, its four lanes are offsets from the path, and nothing shifts or is pooled.
 class HighwaySceneBuilder {
  public:
   static constexpr std::array<float, 4> LaneCentres{-5.25f, -1.75f, 1.75f, 5.25f};  // m, world x
@@ -23,7 +26,7 @@ class HighwaySceneBuilder {
 
   // "Tarn<map>": "TarnSunset".
   static std::string SceneName(TraceName map);
-  // Registers the scene of every straight map of the map list at its build index.
+  // Registers the scene of every straight and circle map of the map list at its build index.
   static void Register();
   // The scene's objects (called as the scene loads).
   static void Build(TraceName map);

@@ -15,6 +15,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/path/BezierPath.h"
+#include "engine/path/VertexPath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,6 +25,8 @@
 #include "game/network/NetworkSetup.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/road/FloatingOriginTracker.h"
+#include "game/scene/road/RoadPath.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
@@ -399,6 +403,113 @@ TEST_F(AutopilotTest, ItDrivesTheSameAtLongerFrames) {
     distances.push_back(player->distance);
   }
   for (float distance : distances) EXPECT_NEAR(distance, distances.front(), distances.front() * 0.05f);
+}
+
+// On a map whose road bends the lanes are offsets from the road path: the driver keeps
+// its own, and slows ahead of a bend to what it takes at about 6 m/s² sideways.
+class AutopilotOnARoadPathTest : public test::AppFixture {
+ protected:
+  static constexpr int kShortCircle = 8;
+  AutopilotOnARoadPathTest() { test::PrepareOfflineHighwayRun(app(), kDt); }
+};
+
+TEST_F(AutopilotOnARoadPathTest, ItTakesABendNoFasterThanItsSidewaysLimit) {
+  // A circle of 100 m round (0, 0, 0), and a straight 200 m long before a quarter of one.
+  constexpr float r = 100.0f, h = r * 0.5522847f;
+  auto* circle = GameObject::Create("Circle")->AddComponent<RoadPath>();
+  circle->SetPath(engine::VertexPath(engine::BezierPath({{0, 0, r},
+                                                         {h, 0, r},
+                                                         {r, 0, h},
+                                                         {r, 0, 0},
+                                                         {r, 0, -h},
+                                                         {h, 0, -r},
+                                                         {0, 0, -r},
+                                                         {-h, 0, -r},
+                                                         {-r, 0, -h},
+                                                         {-r, 0, 0},
+                                                         {-r, 0, h},
+                                                         {-h, 0, r}},
+                                                        true),
+                                     1.0f));
+  auto* straight = GameObject::Create("Straight")->AddComponent<RoadPath>();
+  straight->SetPath(engine::VertexPath(engine::BezierPath({{0, 0, 0},
+                                                           {0, 0, 70},
+                                                           {0, 0, 130},
+                                                           {0, 0, 200},
+                                                           {0, 0, 200 + h},
+                                                           {r - h, 0, 200 + r},
+                                                           {r, 0, 200 + r}},
+                                                          false),
+                                       1.0f));
+  const float limit = app::Autopilot::BendAcceleration, braking = app::Autopilot::BendBraking;
+  // The inside of the circle is on the road's right (it turns right all round).
+  const RoadPath::Frame at = circle->FrameAt(40.0f);
+  ASSERT_GT(glm::dot(at.right, -at.point), 0.0f);
+  struct Case {
+    const char* what;
+    const RoadPath* road;
+    float along, offset, speed;
+    float expected;  // m/s
+  };
+  const Case cases[] = {
+      {"on the path", circle, 40.0f, 0.0f, 20.0f, std::sqrt(limit * r)},
+      {"the inside lane turns tighter", circle, 40.0f, 5.25f, 20.0f, std::sqrt(limit * (r - 5.25f))},
+      {"the outside lane wider", circle, 40.0f, -5.25f, 20.0f, std::sqrt(limit * (r + 5.25f))},
+      {"a bend 150 m ahead leaves room to brake", straight, 50.0f, 0.0f, 40.0f,
+       std::sqrt(limit * r + 2.0f * braking * 150.0f)},
+      {"one beyond the braking distance is not seen yet", straight, 0.0f, 0.0f, 15.0f, app::Autopilot::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float speed = app::Autopilot::BendSpeed(*c.road, c.along, c.offset, c.speed);
+    if (c.expected == app::Autopilot::None) {
+      EXPECT_EQ(speed, app::Autopilot::None);
+    } else {
+      EXPECT_NEAR(speed, c.expected, c.expected * 0.04f);
+    }
+  }
+}
+
+TEST_F(AutopilotOnARoadPathTest, OnACircleMapItKeepsItsLaneAlongThePathAndTakesTheBendsGently) {
+  engine::SceneManager::LoadScene(kShortCircle);
+  Tarn_GamePlayHandler* run = Linker::Instance()->Tarn_GamePlayHandler.Get();
+  for (int frame = 0; frame < 300 && !run->IsGameStarted(); ++frame) Tick(kDt);
+  Tick(kDt);
+  Tarn_PlayerHandler* player = run->Player();
+  ASSERT_NE(player, nullptr);
+  const RoadPath* road = run->RoadPath.Get();
+  ASSERT_NE(road, nullptr);
+  Kestro_CarController& car = *player->carRoot->CarController();
+  app::Autopilot driver{kSeed};
+  const std::vector<float> lanes{HighwaySceneBuilder::LaneCentres.begin(),
+                                 HighwaySceneBuilder::LaneCentres.end()};
+
+  bool settled = false;
+  float worst = 0.0f;                                    // m off the lane's centre once in it
+  float sideways = 0.0f;                                 // m/s², the most felt
+  float slowest = app::Autopilot::None, fastest = 0.0f;  // km/h once settled
+  for (int frame = 0; frame < static_cast<int>(60.0f / kDt); ++frame) {
+    Tick(kDt);
+    driver.Drive(car, lanes);
+    const glm::vec3 at = car.transform()->position();
+    const RoadPath::Frame here = road->FrameAt(road->DistanceOfClosestPoint(at));
+    const float off =
+        std::abs(glm::dot(at - here.point, here.right) - lanes[static_cast<std::size_t>(driver.lane())]);
+    settled = settled || off < 0.3f;
+    if (!settled) continue;
+    worst = std::max(worst, off);
+    const engine::Rigidbody* body = car.Rigid();
+    sideways = std::max(sideways, std::abs(body->angularVelocity().y) * glm::length(body->velocity()));
+    slowest = std::min(slowest, std::abs(car.speed));
+    fastest = std::max(fastest, std::abs(car.speed));
+  }
+  EXPECT_TRUE(settled);
+  EXPECT_LT(worst, 2.0f) << "within its lane, on the road";
+  EXPECT_LT(sideways, 6.5f);
+  EXPECT_GT(player->distance, 1.5f) << "km in a minute";
+  EXPECT_GT(fastest - slowest, 5.0f) << "it slows for the tighter bends";
+  EXPECT_EQ(Tarn_FixFloatingOrigin::Instance()->ChunkId, 0);
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
 }
 
 }  // namespace

@@ -129,6 +129,10 @@ class Tarn_GamePlayHandler : public engine::Component, public platform::mp::Call
   void Paused();
   bool IsConnectionLost() const;
 
+  // Moves the spawn point `gap` metres behind the rearmost car of the race list, 2 m
+  // higher: along z on a straight road, along the road path on a path map. Nothing
+  // moves while the list holds no car.
+  void PlaceSpawnBehindOthers(float gap);
   // The local car: created through the room client at the pose, handed to the vehicle
   // kit and announced. A key the catalogue lacks takes its default car.
   void SpawnPlayerCar(const std::string& key, const glm::vec3& position, const glm::quat& rotation,

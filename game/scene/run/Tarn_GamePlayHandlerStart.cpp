@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
@@ -98,22 +99,8 @@ engine::Task<> Tarn_GamePlayHandler::SpawnCar(std::string key) {
                                     Seconds(PlayersWaitTimeout) + "s, spawning at the default point",
                                 this);
     }
-    // Behind the rearmost car, so nobody spawns into a car that is already driving.
-    const engine::Transform* rearmost = nullptr;
-    for (const engine::Ref<mp::NetworkView>& entry : _players) {
-      const mp::NetworkView* view = entry.Get();
-      if (view == nullptr) continue;
-      if (rearmost == nullptr || view->transform()->position().z < rearmost->position().z)
-        rearmost = view->transform();
-    }
-    engine::Transform* spawn = spawnLocation.Get();
-    const mp::Room* now = mp::Network::CurrentRoom();
-    if (rearmost != nullptr && spawn != nullptr && now != nullptr) {
-      const glm::vec3 own = spawn->position();
-      spawn->SetPosition(
-          {own.x, own.y + SpawnLift,
-           rearmost->position().z - SpawnGapPerPlayer * static_cast<float>(now->PlayerCount())});
-    }
+    if (const mp::Room* now = mp::Network::CurrentRoom())
+      PlaceSpawnBehindOthers(SpawnGapPerPlayer * static_cast<float>(now->PlayerCount()));
   }
 
   if (mp::Network::IsMasterClient()) {
@@ -157,6 +144,45 @@ engine::Task<> Tarn_GamePlayHandler::SpawnCar(std::string key) {
   SpawnPlayerCar(key, spawn->position(), spawn->rotation(), minimumSpeed, false);
 }
 
+void Tarn_GamePlayHandler::PlaceSpawnBehindOthers(float gap) {
+  engine::Transform* spawn = spawnLocation.Get();
+  if (spawn == nullptr) return;
+  const tarn::RoadPath* road = NeedLinePath ? RoadPath.Get() : nullptr;
+  if (road != nullptr && road->Path() != nullptr) {
+    // A road that bends: behind along the path, the spawn's own lane and height kept,
+    // facing along the road there. The rearmost car is the one least far along the
+    // path from its start.
+    std::optional<float> rearmost;
+    for (const engine::Ref<mp::NetworkView>& entry : _players) {
+      const mp::NetworkView* view = entry.Get();
+      if (view == nullptr) continue;
+      const float along = road->DistanceOfClosestPoint(view->transform()->position());
+      if (!rearmost || along < *rearmost) rearmost = along;
+    }
+    if (!rearmost) return;
+    const glm::vec3 own = spawn->position();
+    const tarn::RoadPath::Frame here = road->FrameAt(road->DistanceOfClosestPoint(own));
+    const float sideways = glm::dot(own - here.point, here.right);
+    const float above = own.y - here.point.y;
+    const tarn::RoadPath::Frame there = road->FrameAt(*rearmost - gap);
+    spawn->SetPositionAndRotation(
+        there.point + there.right * sideways + glm::vec3(0.0f, above + SpawnLift, 0.0f),
+        engine::LookRotation(there.forward));
+    return;
+  }
+  // Behind the rearmost car, so nobody spawns into a car that is already driving.
+  const engine::Transform* rearmost = nullptr;
+  for (const engine::Ref<mp::NetworkView>& entry : _players) {
+    const mp::NetworkView* view = entry.Get();
+    if (view == nullptr) continue;
+    if (rearmost == nullptr || view->transform()->position().z < rearmost->position().z)
+      rearmost = view->transform();
+  }
+  if (rearmost == nullptr) return;
+  const glm::vec3 own = spawn->position();
+  spawn->SetPosition({own.x, own.y + SpawnLift, rearmost->position().z - gap});
+}
+
 void Tarn_GamePlayHandler::SpawnPlayerCar(const std::string& key, const glm::vec3& position,
                                           const glm::quat& rotation, float velocityZ, bool warmUp) {
   const CarDataChecker* checker = CarDataChecker::instance();
@@ -193,7 +219,8 @@ void Tarn_GamePlayHandler::SpawnPlayerCar(const std::string& key, const glm::vec
 
   kestro_Car = car->GetComponent<Kestro_CarController>();
   engine::Rigidbody* body = kestro_Car ? kestro_Car->Rigid() : car->GetComponent<engine::Rigidbody>();
-  if (body != nullptr) body->SetVelocity({0.0f, 0.0f, velocityZ});
+  // Along the spawn's forward: +z on a straight road, along the path on one that bends.
+  if (body != nullptr) body->SetVelocity(rotation * glm::vec3(0.0f, 0.0f, velocityZ));
 
   // The flag reads true when collisions damage the car.
   if (player != nullptr) player->canCrash = AdditionalParamsService::NoDamage();

@@ -200,16 +200,27 @@ void Tarn_PlayerHandler::StatusCheck() {
 void Tarn_PlayerHandler::TeleportCar(bool heightCheck) {
   if (!heightCheck && AdditionalParamsService::CurrentMode() == ModeType::Chase) return;
   engine::Transform* self = transform();
-  const glm::vec3 target{0.0f, 2.0f, self->position().z + ResetAhead};
+  glm::vec3 target{0.0f, ResetHeight, self->position().z + ResetAhead};
+  glm::quat rotation = engine::QuaternionIdentity();
+  glm::vec3 velocity = ResetVelocity;
+  // A road that bends has no +z to go on along: on along the path instead.
+  const Tarn_GamePlayHandler* gameplay = _gameplayHandler.Get();
+  const RoadPath* path = gameplay != nullptr && gameplay->NeedLinePath ? roadPath.Get() : nullptr;
+  if (path != nullptr && path->Path() != nullptr) {
+    const RoadPath::Pose pose = path->PutBack(self->position(), ResetAhead, ResetHeight);
+    target = pose.position;
+    rotation = pose.rotation;
+    velocity = pose.forward * ResetVelocity.z;
+  }
   engine::Rigidbody* body = rigid.Get();
   if (body == nullptr) {
-    self->SetPositionAndRotation(target, engine::QuaternionIdentity());
+    self->SetPositionAndRotation(target, rotation);
     return;
   }
   body->SetAngularVelocity(glm::vec3(0.0f));
   body->SetPosition(target);
-  body->SetRotation(engine::QuaternionIdentity());
-  body->SetVelocity(ResetVelocity);
+  body->SetRotation(rotation);
+  body->SetVelocity(velocity);
 }
 
 // ---- every physics step ----

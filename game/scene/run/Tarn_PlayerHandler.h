@@ -44,6 +44,7 @@ class Tarn_PlayerHandler : public engine::Component {
   static constexpr float LowestHeight = -25.0f, HighestHeight = 150.0f;  // m before a reset
   static constexpr float SideBorder = 15.0f;                             // m of |x| before a reset
   static constexpr float ResetAhead = 15.0f;                             // m a reset moves the car on
+  static constexpr float ResetHeight = 2.0f;                             // m above the road after a reset
   static constexpr glm::vec3 ResetVelocity{0.0f, 0.0f, 12.0f};           // m/s after a reset
   static constexpr int LeftSide = 0, RightSide = 1;
 

@@ -1,6 +1,7 @@
 #include "game/vehicle/addons/CarFallPreventer.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "game/scene/road/RoadPath.h"
 #include "platform/multiplayer/NetworkView.h"
 
 namespace tarn {
@@ -11,11 +12,20 @@ void CarFallPreventer::Update() {
   if (position.y >= _minPositionY && position.y <= _maxPositionY) return;
   if (!_view) _view = GetComponent<platform::mp::NetworkView>();
   if (const platform::mp::NetworkView* view = _view.Get(); view != nullptr && !view->IsMine()) return;
-  t->SetPositionAndRotation({0.0F, ResetHeight, position.z + ResetForward},
-                            glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
+  glm::vec3 target{0.0F, ResetHeight, position.z + ResetForward};
+  glm::quat rotation(1.0F, 0.0F, 0.0F, 0.0F);
+  glm::vec3 velocity{0.0F, 0.0F, ResetSpeed};
+  // A map whose road bends puts the car back along its road path, not along z.
+  if (const RoadPath* road = RoadPath::OfRun()) {
+    const RoadPath::Pose pose = road->PutBack(position, ResetForward, ResetHeight);
+    target = pose.position;
+    rotation = pose.rotation;
+    velocity = pose.forward * ResetSpeed;
+  }
+  t->SetPositionAndRotation(target, rotation);
   if (engine::Rigidbody* body = _rigidbody.Get()) {
     body->SetAngularVelocity(glm::vec3(0.0F));
-    body->SetVelocity({0.0F, 0.0F, ResetSpeed});
+    body->SetVelocity(velocity);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Puts a car that fell (or flew) out of the world back on the road: sideways to the
-// road's centre, 2 m up, 15 m further along it, upright and rolling on at 12 m/s.
-// Another player's car is left alone: its owner puts it back, and the replica follows.
+// road's centre, 2 m up, 15 m further along it, upright and rolling on at 12 m/s. On a
+// map whose road bends, "along it" is along the run's road path. Another player's car is
+// left alone: its owner puts it back, and the replica follows.
 
 #include "engine/core/Object.h"
 
@@ -23,8 +24,8 @@ class CarFallPreventer : public engine::Component {
   float _maxPositionY = 25.0F;                // m: above this too
 
   static constexpr float ResetHeight = 2.0F;    // m
-  static constexpr float ResetForward = 15.0F;  // m further along world z
-  static constexpr float ResetSpeed = 12.0F;    // m/s along world z
+  static constexpr float ResetForward = 15.0F;  // m further along world z (or the road path)
+  static constexpr float ResetSpeed = 12.0F;    // m/s along world z (or the road path)
 
   void Update() override;
 

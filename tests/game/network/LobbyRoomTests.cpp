@@ -120,7 +120,7 @@ TEST_F(LobbyRoomTest, RefusedCreationsAndJoinsReturnToTheLobbyAndAWrongPasswordK
   ASSERT_TRUE(games.StepUntil([&] { return InRoom(0); }));
   Do(0, [] {
     const mp::Room* room = mp::Network::CurrentRoom();
-    EXPECT_EQ(room->MaxPlayers(), 5) << "Sunset's players";
+    EXPECT_EQ(room->MaxPlayers(), 10) << "Sunset's players";
     EXPECT_FALSE(*room->CustomProperties().Find("isLoaded")->As<bool>());
   });
 

@@ -89,6 +89,7 @@ TEST_F(MapPanelTest, OneCardPerEnabledMapInCatalogueOrderAndMiamiSoldForItsRemot
   std::vector<TraceName> names;
   for (const auto& card : rooms->traceCards) names.push_back(card->TraceSettings()->TraceName);
   EXPECT_EQ(names, (std::vector<TraceName>{TraceName::Free, TraceName::Night, TraceName::Sunset,
+                                           TraceName::Snow, TraceName::LongCircle, TraceName::ShortCircle,
                                            TraceName::AutumnDrift, TraceName::Miami, TraceName::NightTokyo}));
 
   TraceCard* miami = Card(*rooms, TraceName::Miami);

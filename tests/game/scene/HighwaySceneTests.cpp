@@ -82,7 +82,7 @@ class HighwaySceneTest : public test::AppFixture {
   engine::Subscription died;
 };
 
-TEST_F(HighwaySceneTest, EveryStraightMapHasItsSceneUnderItsName) {
+TEST_F(HighwaySceneTest, EveryStraightAndCircleMapHasItsSceneUnderItsName) {
   const auto traces = engine::Resources::Load<TraceData>(TraceData::AssetPath);
   std::vector<std::string> names;
   for (const TraceSettings& trace : traces->Traces)
@@ -92,10 +92,9 @@ TEST_F(HighwaySceneTest, EveryStraightMapHasItsSceneUnderItsName) {
   for (const TraceSettings& trace : traces->Traces) {
     SCOPED_TRACE(ToString(trace.TraceName));
     EXPECT_EQ(engine::Application::Require().scenes().IsRegistered(trace.SceneIndex),
-              trace.TraceType == TraceType::Straight);
+              trace.TraceType == TraceType::Straight || trace.TraceType == TraceType::Circle);
     // The drift maps' scenes come from their own builder.
-    EXPECT_EQ(trace.CanUseMap, trace.TraceType == TraceType::Straight || trace.TraceType == TraceType::Drift)
-        << "only maps with a scene are open";
+    EXPECT_TRUE(trace.CanUseMap) << "every map has a scene, so every one is open";
   }
 }
 

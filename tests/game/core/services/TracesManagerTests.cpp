@@ -113,8 +113,9 @@ TEST_F(TracesManagerTest, RemoteMapValuesThatWouldBreakTheGameAreRefused) {
        true, true, 30000, true, "MapsSettings mapConfig_cfg ID 2 Price -50000 refused: below 0, 30000 stays"},
       {"a price of 0 is free", R"({"mapConfig_cfg":[{"ID":2,"Enable":true,"Price":0}]})", TraceName::Sunset,
        true, true, 0, false, ""},
+      // The authored catalogue opens Snow, so the authored value that stands is open.
       {"a map with no scene", R"({"mapConfig_cfg":[{"ID":3,"Enable":true,"Price":100}]})", TraceName::Snow,
-       false, false, 100, true, "MapsSettings mapConfig_cfg ID 3 Enable ignored: the map has no scene"},
+       false, true, 100, true, "MapsSettings mapConfig_cfg ID 3 Enable ignored: the map has no scene"},
       {"the same map once it has one", R"({"mapConfig_cfg":[{"ID":3,"Enable":true,"Price":100}]})",
        TraceName::Snow, true, true, 100, true, ""},
       {"switched off needs no scene", R"({"mapConfig_cfg":[{"ID":3,"Enable":false,"Price":100}]})",

@@ -1,0 +1,116 @@
+#include "engine/path/VertexPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/math/Math.h"
+
+namespace tarn::engine {
+
+namespace {
+
+// The most steps one segment is cut into: a bound on memory for an absurd spacing.
+constexpr float kMaxStepsPerSegment = 100000.0f;
+
+glm::vec3 UnitOr(const glm::vec3& v, const glm::vec3& fallback) {
+  const float length = glm::length(v);
+  return length > 1e-6f ? v / length : fallback;
+}
+
+}  // namespace
+
+VertexPath::VertexPath(const BezierPath& path, float spacing) : closed_(path.IsClosed()) {
+  if (!std::isfinite(spacing) || spacing <= 0.0f)
+    throw std::invalid_argument("VertexPath: the spacing must be a finite length above zero");
+  const int segments = path.NumSegments();
+  for (int s = 0; s < segments; ++s) {
+    const std::array<glm::vec3, 4> p = path.GetPointsInSegment(s);
+    const float polygon = glm::distance(p[0], p[1]) + glm::distance(p[1], p[2]) + glm::distance(p[2], p[3]);
+    const int steps = static_cast<int>(std::clamp(std::ceil(polygon / spacing), 1.0f, kMaxStepsPerSegment));
+    // Each segment adds its start and inner vertices; its end is the next one's start.
+    for (int i = 0; i < steps; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(steps);
+      points_.push_back(BezierPath::EvaluateCubic(p, t));
+      tangents_.push_back(BezierPath::EvaluateCubicDerivative(p, t));
+    }
+    if (s == segments - 1 && !closed_) {
+      points_.push_back(p[3]);
+      tangents_.push_back(BezierPath::EvaluateCubicDerivative(p, 1.0f));
+    }
+  }
+  // A tangent of zero length (a control on its anchor) takes the chord's direction.
+  const int count = NumPoints();
+  for (int i = 0; i < count; ++i) {
+    glm::vec3 chord = count > 1 ? points_[Next(i) % count] - points_[i] : glm::vec3(0.0f);
+    if (!closed_ && i == count - 1 && count > 1) chord = points_[i] - points_[i - 1];
+    tangents_[i] = UnitOr(tangents_[i], UnitOr(chord, Vector3Forward));
+  }
+  distances_.assign(points_.size(), 0.0f);
+  for (int i = 1; i < count; ++i)
+    distances_[i] = distances_[i - 1] + glm::distance(points_[i - 1], points_[i]);
+  length_ = distances_.back();
+  if (closed_ && count > 1) length_ += glm::distance(points_.back(), points_.front());
+}
+
+int VertexPath::Next(int vertex) const {
+  const int next = vertex + 1;
+  return closed_ && next == NumPoints() ? 0 : next;
+}
+
+int VertexPath::NumEdges() const { return closed_ ? NumPoints() : NumPoints() - 1; }
+
+float VertexPath::Normalised(float distance) const {
+  if (!std::isfinite(distance) || length_ <= 0.0f) return 0.0f;
+  if (!closed_) return std::clamp(distance, 0.0f, length_);
+  return Repeat(distance, length_);
+}
+
+VertexPath::Place VertexPath::Locate(float distance) const {
+  const float d = Normalised(distance);
+  const int edges = NumEdges();
+  if (edges <= 0) return {};
+  // The last vertex whose distance is not past d.
+  const auto after = std::upper_bound(distances_.begin(), distances_.end(), d);
+  int from = static_cast<int>(after - distances_.begin()) - 1;
+  from = std::clamp(from, 0, edges - 1);
+  const int to = Next(from);
+  const float start = distances_[from];
+  const float end = to == 0 ? length_ : distances_[to];
+  const float span = end - start;
+  return {from, to, span > 0.0f ? std::clamp((d - start) / span, 0.0f, 1.0f) : 0.0f};
+}
+
+glm::vec3 VertexPath::PointAtDistance(float distance) const {
+  const Place at = Locate(distance);
+  return glm::mix(points_[at.from], points_[at.to], at.t);
+}
+
+glm::vec3 VertexPath::DirectionAtDistance(float distance) const {
+  const Place at = Locate(distance);
+  return UnitOr(glm::mix(tangents_[at.from], tangents_[at.to], at.t), tangents_[at.from]);
+}
+
+float VertexPath::DistanceOfClosestPoint(const glm::vec3& position) const {
+  const int edges = NumEdges();
+  if (edges <= 0) return 0.0f;
+  float best = std::numeric_limits<float>::infinity();
+  float bestDistance = 0.0f;
+  for (int i = 0; i < edges; ++i) {
+    const glm::vec3& a = points_[i];
+    const glm::vec3 edge = points_[Next(i)] - a;
+    const float squared = glm::dot(edge, edge);
+    const float t = squared > 0.0f ? std::clamp(glm::dot(position - a, edge) / squared, 0.0f, 1.0f) : 0.0f;
+    const glm::vec3 offset = position - (a + edge * t);
+    const float gap = glm::dot(offset, offset);
+    if (gap < best) {
+      best = gap;
+      bestDistance = distances_[i] + std::sqrt(squared) * t;
+    }
+  }
+  // The very end of a closed path is its start.
+  return closed_ && bestDistance >= length_ ? 0.0f : bestDistance;
+}
+
+}  // namespace tarn::engine

@@ -1,0 +1,55 @@
+#pragma once
+
+// A BezierPath sampled into a polyline and measured by arc length. Each segment is cut
+// into equal steps of t, as many as keep every step's chord within the spacing (the
+// control polygon bounds the arc, so its length sets the count); every vertex keeps
+// the curve's own tangent, so directions turn smoothly between vertices. Distances
+// run from the first anchor; on a closed path they wrap (a negative distance counts
+// back from the end), on an open one they are held at its ends.
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/path/BezierPath.h"
+
+namespace tarn::engine {
+
+class VertexPath {
+ public:
+  // `spacing` (m): the longest chord between neighbouring vertices; throws
+  // std::invalid_argument unless it is finite and above zero.
+  VertexPath(const BezierPath& path, float spacing);
+
+  bool IsClosed() const { return closed_; }
+  float Length() const { return length_; }
+  int NumPoints() const { return static_cast<int>(points_.size()); }
+  const std::vector<glm::vec3>& Points() const { return points_; }
+
+  glm::vec3 PointAtDistance(float distance) const;
+  // Unit length; the path's first tangent where the path has no length at all.
+  glm::vec3 DirectionAtDistance(float distance) const;
+  // The distance along the path of the path's point nearest to `position`, in
+  // [0, Length()] (below Length() on a closed path). Of two equally near, the first.
+  float DistanceOfClosestPoint(const glm::vec3& position) const;
+
+ private:
+  struct Place {
+    int from = 0;    // vertex the distance lies after
+    int to = 0;      // and the one it lies before
+    float t = 0.0f;  // fraction of the way
+  };
+  // A distance in [0, length] after wrapping or holding.
+  float Normalised(float distance) const;
+  Place Locate(float distance) const;
+  int Next(int vertex) const;
+  // Edges of the polyline: one fewer than the vertices, or as many on a closed path.
+  int NumEdges() const;
+
+  std::vector<glm::vec3> points_;
+  std::vector<glm::vec3> tangents_;  // unit, from the curve's derivative
+  std::vector<float> distances_;     // m from the start to each vertex
+  float length_ = 0.0f;              // m, the closing edge included on a closed path
+  bool closed_ = false;
+};
+
+}  // namespace tarn::engine
