@@ -16,6 +16,7 @@
 #include "game/player/energy/EnergyPopUp.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/remote/analytics/AnalyticsInstall.h"
+#include "game/events/ui/TleTemplates.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/drift/DriftSceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
@@ -63,6 +64,7 @@ void InstallGame(engine::Application& app) {
   TrafficTemplateBuilder::RegisterTemplates();
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
+  TleTemplates::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();
