@@ -159,6 +159,7 @@ void TleScrollController::Celebrate(const TleScrollItem& item) {
   if (!reward || !isActiveAndEnabled()) return;
   if (_rewardRoutine) engine::StopCoroutine(*this, _rewardRoutine);
   _rewardRoutine = {};
+  _celebrating = true;
   if (dynamic_cast<const CurrencyReward*>(reward.get()) != nullptr) {
     const engine::ui::Image* image = item.ItemImage.Get();
     _rewardRoutine = engine::StartCoroutine(*this, MoneyCelebration(image != nullptr ? image->transform()->position()
@@ -167,6 +168,8 @@ void TleScrollController::Celebrate(const TleScrollItem& item) {
     _rewardRoutine = engine::StartCoroutine(*this, CarCelebration());
   } else if (const auto* part = dynamic_cast<const CarTuningReward*>(reward.get())) {
     _rewardRoutine = engine::StartCoroutine(*this, TuningCelebration(part->partID));
+  } else {
+    _celebrating = false;
   }
 }
 
@@ -182,7 +185,7 @@ engine::Task<> TleScrollController::MoneyCelebration(glm::vec3 from) {
     }
   }
   if (CurrencyView* view = _moneyView.Get()) view->UpdateCurrency(true);
-  _rewardRoutine = {};
+  _celebrating = false;
 }
 
 engine::Task<> TleScrollController::CarCelebration() {
@@ -197,7 +200,7 @@ engine::Task<> TleScrollController::CarCelebration() {
   co_await engine::WaitForSeconds(_rewardShowDuration);
   if (panel = _carRewardPanel.Get(); panel != nullptr) panel->gameObject()->SetActive(false);
   _carRewardAnimation = {};
-  _rewardRoutine = {};
+  _celebrating = false;
 }
 
 engine::Task<> TleScrollController::TuningCelebration(std::string partId) {
@@ -212,7 +215,7 @@ engine::Task<> TleScrollController::TuningCelebration(std::string partId) {
   co_await engine::WaitForSeconds(_rewardShowDuration + _rewardVisibleDuration);
   if (TuningRewardView* card = _tuningReward.Get()) card->Hide(_rewardShowDuration);
   co_await engine::WaitForSeconds(_rewardShowDuration);
-  _rewardRoutine = {};
+  _celebrating = false;
 }
 
 void TleScrollController::AddScoreAnimation(int score, std::function<void()> onComplete) {
@@ -233,15 +236,14 @@ engine::Task<> TleScrollController::ScoreAnimation(int target, std::function<voi
                                             },
                                             target, animDurationTime);
   while (_scoreAnimation.IsActive()) {
-    if (_rewardRoutine) {
+    if (_celebrating) {
       _scoreAnimation.Pause();
-      while (_rewardRoutine) co_await engine::NextFrame();
+      while (_celebrating) co_await engine::NextFrame();
       _scoreAnimation.Play();
     }
     co_await engine::NextFrame();
   }
   _scoreAnimation = {};
-  _scoreAnimationRoutine = {};
   if (onComplete) onComplete();
 }
 
@@ -251,6 +253,7 @@ void TleScrollController::StopAnimations() {
   if (_scoreAnimationRoutine) engine::StopCoroutine(*this, _scoreAnimationRoutine);
   if (_rewardRoutine) engine::StopCoroutine(*this, _rewardRoutine);
   _scoreAnimationRoutine = _rewardRoutine = {};
+  _celebrating = false;
   if (_carRewardAnimation.IsActive()) _carRewardAnimation.Kill();
   _carRewardAnimation = {};
   HidePanels();

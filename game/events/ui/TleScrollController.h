@@ -87,7 +87,7 @@ class TleScrollController : public engine::Component {
   void AddScoreAnimation(int score, std::function<void()> onComplete);
   void StopAnimations();
   // A celebration is playing.
-  bool Celebrating() const { return static_cast<bool>(_rewardRoutine); }
+  bool Celebrating() const { return _celebrating; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -104,6 +104,8 @@ class TleScrollController : public engine::Component {
   engine::Tweener _scoreAnimation;
   engine::Tweener _carRewardAnimation;
   engine::Coroutine _rewardRoutine;
+  // Set while a celebration plays: a routine that ends at once must not look running.
+  bool _celebrating = false;
   engine::Coroutine _scoreAnimationRoutine;
 };
 
