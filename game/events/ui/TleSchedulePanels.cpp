@@ -51,8 +51,12 @@ std::string TleDayScheduleItem::DaysText(const std::vector<engine::DayOfWeek>& d
 }
 
 std::string TleDayScheduleItem::Countdown(const engine::DateTime& target, const engine::DateTime& now) {
-  const engine::TimeSpan left = target - now;
-  if (left.Ticks() <= 0) return "00D:00H:00M";
+  const engine::TimeSpan exact = target - now;
+  if (exact.Ticks() <= 0) return "00D:00H:00M";
+  // Whole minutes, rounded up: the card never shows less time than is left, and reads
+  // 00D:14H:00M from 10:00 until 10:01.
+  constexpr std::int64_t kMinute = engine::TimeSpan::TicksPerMinute;
+  const engine::TimeSpan left((exact.Ticks() + kMinute - 1) / kMinute * kMinute);
   return engine::FormatString("{0:D2}D:{1:D2}H:{2:D2}M", left.Days(), left.Hours(), left.Minutes());
 }
 

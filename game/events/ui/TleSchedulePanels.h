@@ -55,7 +55,8 @@ class TleDayScheduleItem : public engine::Component {
   void Initialize(ITLE* event);
   void Refresh();
   void UpdateProgress();
-  // "{0:D2}D:{1:D2}H:{2:D2}M" to the target, "00D:00H:00M" once it passed.
+  // "{0:D2}D:{1:D2}H:{2:D2}M" to the target in whole minutes rounded up, "00D:00H:00M"
+  // once it passed.
   static std::string Countdown(const engine::DateTime& target, const engine::DateTime& now);
   // The weekdays 0-6 as "Mon, Tue, …"; other numbers are left out.
   static std::string DaysText(const std::vector<engine::DayOfWeek>& days);
