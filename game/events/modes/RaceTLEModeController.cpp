@@ -176,15 +176,22 @@ void RaceTLEModeController::OnActivated() {
   for (const engine::Ref<engine::GameObject>& go : _sceneObjectsToActivate)
     if (engine::GameObject* o = go.Get()) o->SetActive(true);
 
-  PlaceCheckpoints();
-  SpawnOpponents();
-  BuildRoster();
+  SetUpRace(*_playerCar, SpawnOpponents());
   engine::StartCoroutine(*this, StartWhenLoaded());
 
   if (!_config->_backgroundClipPath.empty())
     if (engine::AudioClipPtr clip = engine::AudioClip::Load(_config->_backgroundClipPath))
       Tarn_CreateAudioSource::NewAudioSource(gameObject(), clip->name, 0, 0, _config->_backgroundClipVolume,
                                              clip, true, true, false);
+}
+
+void RaceTLEModeController::SetUpRace(RaceTLEPlayer& player, const std::vector<RaceTLEPlayer*>& opponents) {
+  _playerCar = &player;
+  _initialPosition = player.Position();
+  PlaceCheckpoints();
+  _players.clear();
+  for (RaceTLEPlayer* opponent : opponents) _players.emplace_back(opponent);
+  BuildRoster();
 }
 
 void RaceTLEModeController::PlaceCheckpoints() {
@@ -221,7 +228,8 @@ void RaceTLEModeController::PlaceCheckpoints() {
 }
 
 RacePlayerVisualData RaceTLEModeController::GetOpponentVisualData(int index) const {
-  const std::vector<BotType>& markers = _config->_opponentMarkersData;
+  static const std::vector<BotType> kNone;
+  const std::vector<BotType>& markers = _config != nullptr ? _config->_opponentMarkersData : kNone;
   if (markers.empty()) return {engine::FormatString("Bot_{0}", index), nullptr};
   const BotType type = markers[static_cast<std::size_t>(index) % markers.size()];
   const std::shared_ptr<MarkerData> icons = MarkerData::Load();
@@ -229,7 +237,8 @@ RacePlayerVisualData RaceTLEModeController::GetOpponentVisualData(int index) con
           icons ? icons->GetIcon(type) : nullptr};
 }
 
-void RaceTLEModeController::SpawnOpponents() {
+std::vector<RaceTLEPlayer*> RaceTLEModeController::SpawnOpponents() {
+  std::vector<RaceTLEPlayer*> spawned;
   const StageSettings& tier = _currentStageSettings;
   const std::size_t n = std::min(tier.checkpointPositions.size(), tier.opponentsDifficulties.size());
   Linker* linker = Linker::Instance();
@@ -241,7 +250,7 @@ void RaceTLEModeController::SpawnOpponents() {
   const std::vector<std::string>& paths = _config->_availableOpponentPrefabs;
   if (lanes.empty() || paths.empty()) {
     Logger().Error("The race has no lanes or no opponent templates: no opponents race.", this);
-    return;
+    return spawned;
   }
   const float playerZ = _playerCar->Position();
   for (std::size_t i = 0; i < n; ++i) {
@@ -263,8 +272,9 @@ void RaceTLEModeController::SpawnOpponents() {
     auto* racer = go->AddComponent<RaceTLEPlayer>();
     if (traffic != nullptr) traffic->AddBot(car->transform());
     racer->ApplyVisualData(GetOpponentVisualData(static_cast<int>(i)));
-    _players.emplace_back(racer);
+    spawned.push_back(racer);
   }
+  return spawned;
 }
 
 void RaceTLEModeController::BuildRoster() {
@@ -511,7 +521,8 @@ void RaceTLEModeController::GameOver() {
          _players[static_cast<std::size_t>(_finalPlace)].Get() != _playerCar.Get())
     ++_finalPlace;
   if (StellanStatsService* stats = StellanStatsService::Instance()) stats->NotifyRaceCompleted(_finalPlace == 0);
-  const std::vector<int>& places = _settings->scoreForPlace;
+  static const std::vector<int> kNoPoints;
+  const std::vector<int>& places = _settings != nullptr ? _settings->scoreForPlace : kNoPoints;
   _earnedPoints = _finalPlace < static_cast<int>(places.size()) ? places[static_cast<std::size_t>(_finalPlace)] : 0;
   if (TleService* service = ServiceContext::TleService())
     service->AddScore(CurrentEventID, _earnedPoints, TLEPointEarnType::Race);

@@ -59,7 +59,12 @@ class RaceTLEModeController : public TLEModeBase {
   int FinalPlace() const { return _finalPlace; }
   int EarnedPoints() const { return _earnedPoints; }
 
-  // The checkpoint entry (the crossing test calls it; tests may too).
+  // The race of these cars: the checkpoints ahead of the player's car and the roster
+  // (OnActivated spawns the opponents first). The race runs from BeginRace.
+  void SetUpRace(RaceTLEPlayer& player, const std::vector<RaceTLEPlayer*>& opponents);
+  // The start after the countdown: the time scale ramp, the leaderboard and the race.
+  void BeginRace();
+  // The checkpoint entry (the crossing test calls it).
   void CheckpointEntered(Checkpoint* checkpoint, RaceTLEPlayer* racer);
   // The bot settings of a difficulty, from the remote table or the configuration's.
   RaceTLE::BotSettings GetBotSettings(Difficulty difficulty) const;
@@ -77,7 +82,7 @@ class RaceTLEModeController : public TLEModeBase {
 
  private:
   void PlaceCheckpoints();
-  void SpawnOpponents();
+  std::vector<RaceTLEPlayer*> SpawnOpponents();
   void BuildRoster();
   void Win();
   void Lose();
@@ -90,7 +95,6 @@ class RaceTLEModeController : public TLEModeBase {
   RacePlayerVisualData GetOpponentVisualData(int index) const;
   engine::Task<> StartWhenLoaded();
   engine::Task<> ProgressRoutine();
-  void BeginRace();
 
   RaceTLEConfig* _config = nullptr;
   RaceTLESettings* _settings = nullptr;
