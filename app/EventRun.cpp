@@ -53,7 +53,8 @@ std::string FirstRunningCard() {
   if (centre == nullptr) return {};
   std::vector<const TleDayScheduleItem*> cards;
   for (const engine::Ref<TleDayScheduleItem>& ref : centre->tleDayScheduleItems)
-    if (const TleDayScheduleItem* card = ref.Get(); card != nullptr && card->gameObject()->activeInHierarchy())
+    if (const TleDayScheduleItem* card = ref.Get();
+        card != nullptr && card->gameObject()->activeInHierarchy())
       cards.push_back(card);
   std::sort(cards.begin(), cards.end(), [](const TleDayScheduleItem* a, const TleDayScheduleItem* b) {
     return a->transform()->GetSiblingIndex() < b->transform()->GetSiblingIndex();
@@ -152,7 +153,8 @@ void EventRun::Race(CarRoot& car, const RaceTLEModeController& mode) {
     TleService* service = ServiceContext::TleService();
     const auto type = static_cast<TLEType>(AdditionalParamsService::EventId());
     TraceName map = TraceName::None;
-    if (service != nullptr && service->Configs) service->Configs->TleSceneByType().TryGetTargetTrace(type, map);
+    if (service != nullptr && service->Configs)
+      service->Configs->TleSceneByType().TryGetTargetTrace(type, map);
     eventLine_ = "Event: " + ToString(type) + ", race on " + ToString(map) + ", " + car.key() + ", tier " +
                  std::to_string(mode.CurrentDifficultyIndex());
     startMoney_ = Money();
@@ -214,8 +216,8 @@ int EventRun::Finish(bool interrupted) {
   std::cout << "Places: " << (over ? Places() : "none") << "\n";
   if (over && service != nullptr) {
     const int score = service->GetScore(mode->CurrentEventID);
-    std::cout << "Points: " << mode->EarnedPoints() << " (score " << startScore_ << " \u2192 " << score << " of "
-              << service->GetTargetScore(mode->CurrentEventID) << ")\n";
+    std::cout << "Points: " << mode->EarnedPoints() << " (score " << startScore_ << " \u2192 " << score
+              << " of " << service->GetTargetScore(mode->CurrentEventID) << ")\n";
     std::string paid;
     if (const TleItem* item = service->GetTleItemInfo(mode->CurrentEventID))
       for (const ScoreThreshold& threshold : item->ScoreThresholdForReward)
@@ -226,10 +228,10 @@ int EventRun::Finish(bool interrupted) {
     std::cout << "Points: 0\nThresholds paid: none\n";
   }
   std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
-  const char* ending = phase_ == Phase::Ended ? "result shown"
-                       : interrupted          ? "interrupted"
+  const char* ending = phase_ == Phase::Ended                          ? "result shown"
+                       : interrupted                                   ? "interrupted"
                        : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
-                                                                        : "time up";
+                                                                       : "time up";
   std::cout << "Ended: " << ending << std::endl;
   return phase_ == Phase::Ended ? 0 : 1;
 }

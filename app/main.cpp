@@ -19,8 +19,8 @@
 
 #include "ButtonPresser.h"
 #include "CareerRun.h"
-#include "EventRun.h"
 #include "CloudAccount.h"
+#include "EventRun.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
 #include "Pacer.h"
@@ -345,8 +345,8 @@ int Play(const PlayOptions& o) {
   }
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
-  if (o.screen && ((run && run->crashed()) || (career && career->resultShown()) ||
-                   (event && event->resultShown())))
+  if (o.screen &&
+      ((run && run->crashed()) || (career && career->resultShown()) || (event && event->resultShown())))
     PrintScreenNow(*app);
   // their summaries say how it ended
   const bool summarised = run != nullptr || career != nullptr || event != nullptr;

@@ -85,8 +85,10 @@ void TLEModeController::PrepareMode() {
   ITLE* data = nullptr;
   if (mode == nullptr || !_service->TryGetTLEData(_currentTLEMode, data)) return;
   std::shared_ptr<TLEModeConfig> config;
-  if (_tleConfigs == nullptr || !_tleConfigs->ModeConfigsData().TryGetTLEModeConfig(_currentTLEMode, config)) {
-    TleService::Logger().Error(engine::FormatString("Missing mode config for event {0}", ToString(_currentTLEMode)));
+  if (_tleConfigs == nullptr ||
+      !_tleConfigs->ModeConfigsData().TryGetTLEModeConfig(_currentTLEMode, config)) {
+    TleService::Logger().Error(
+        engine::FormatString("Missing mode config for event {0}", ToString(_currentTLEMode)));
     return;
   }
   mode->Prepare(data, config);
@@ -97,7 +99,8 @@ void TLEModeController::PrepareMode() {
 void TLEModeController::StartMode() {
   TLEModeBase* mode = _currentMode.Get();
   if (mode == nullptr) {
-    TleService::Logger().Error(engine::FormatString("Failed to start {0} TLE Mode.", ToString(_currentTLEMode)));
+    TleService::Logger().Error(
+        engine::FormatString("Failed to start {0} TLE Mode.", ToString(_currentTLEMode)));
     return;
   }
   _died = Tarn_GamePlayHandler::OnPlayerDied().Subscribe(
@@ -159,7 +162,8 @@ void TLEModeController::EventRestartGame(int tleItems) {
   if (InternetTriggerConnectionHandler::CheckTriggerWithWarning(TriggersEnum::ChangeLevels)) return;
   Linker* linker = Linker::Instance();
   if (linker != nullptr) {
-    if (Tarn_GamePlayHandler* gameplay = linker->Tarn_GamePlayHandler.Get()) gameplay->AnalyticEventRestart(tleItems);
+    if (Tarn_GamePlayHandler* gameplay = linker->Tarn_GamePlayHandler.Get())
+      gameplay->AnalyticEventRestart(tleItems);
     if (GameController* game = linker->GameController.Get()) game->ShowLoadPanel();
   }
   Loading::PhotonRestartLevel();

@@ -36,9 +36,9 @@ class RaceTLEConfig : public TLEModeConfig {
   std::vector<std::string> _availableOpponentPrefabs;
   std::string _backgroundClipPath;
   float _backgroundClipVolume = 0.4F;
-  std::vector<BotType> _opponentMarkersData;  // the racers' characters; icons from the career's table
-  std::vector<float> _checkpointSpawnOffset{0, 0};    // m: x, y of every checkpoint
-  std::vector<float> _checkpointScale{1, 1, 1};       // only x and y are applied
+  std::vector<BotType> _opponentMarkersData;        // the racers' characters; icons from the career's table
+  std::vector<float> _checkpointSpawnOffset{0, 0};  // m: x, y of every checkpoint
+  std::vector<float> _checkpointScale{1, 1, 1};     // only x and y are applied
   TARN_FIELDS(_availableDifficulties, _defaultDifficultyTiers, _checkpointPrefabPath, _gameplayUIPrefabPath,
               _finishPanelPrefabPath, _availableOpponentPrefabs, _backgroundClipPath, _backgroundClipVolume,
               _opponentMarkersData, _checkpointSpawnOffset, _checkpointScale)
@@ -49,6 +49,13 @@ class RaceTLEConfig : public TLEModeConfig {
 
  private:
   std::map<Difficulty, RaceTLE::BotSettings> _byDifficulty;
+};
+
+// The collection event's configuration.
+// pending: the collection event, which brings its configuration's fields
+class CollectTLEConfig : public TLEModeConfig {
+ public:
+  std::string_view TypeName() const override { return "CollectTLEConfig"; }
 };
 
 // One event's mode configuration: its kind ("Race"; the collection kind comes with the

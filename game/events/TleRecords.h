@@ -84,7 +84,8 @@ class TLEFactory {
   // A new instance with its defaults; an unmapped kind gives EmptyTLESettings and false.
   static bool TryGetValue(TLEEventType type, std::shared_ptr<ITleSettings>& settings);
   // As above, then overwritten from `data`; unreadable text gives EmptyTLESettings and false.
-  static bool TryGetValue(TLEEventType type, const std::string& data, std::shared_ptr<ITleSettings>& settings);
+  static bool TryGetValue(TLEEventType type, const std::string& data,
+                          std::shared_ptr<ITleSettings>& settings);
 };
 
 class TLEBonusFactory {

@@ -76,9 +76,9 @@ void TleScheduleUI::Hide() {
 
 void TleScheduleUI::StartEventById(TLEType eventType, TLESourceType source) {
   if (!isInitialize) {
-    TleService::Logger().Error(
-        engine::FormatString("Attempt to open TLE Popup {0} from source {1} while TLE Schedule is not initialized!",
-                             ToString(eventType), ToString(source)));
+    TleService::Logger().Error(engine::FormatString(
+        "Attempt to open TLE Popup {0} from source {1} while TLE Schedule is not initialized!",
+        ToString(eventType), ToString(source)));
     return;
   }
   if (eventType == TLEType::None) return;
@@ -101,8 +101,8 @@ void TleScheduleUI::StartEventById(TLEType eventType, TLESourceType source) {
     engine::Destroy(go);
   }
   if (made == nullptr) {
-    TleService::Logger().Error(
-        engine::FormatString("TleScheduleUI: StartEventById - No pop-up found for event ID {0}", ToString(eventType)));
+    TleService::Logger().Error(engine::FormatString(
+        "TleScheduleUI: StartEventById - No pop-up found for event ID {0}", ToString(eventType)));
     return;
   }
   activePopUp = made;
@@ -133,7 +133,8 @@ void TleScheduleUI::StartRaceEvent(TLEType eventType) {
   AdditionalParamsService::SetMode(ModeType::TLE);
   if (PhotonLobbyManager* lobby = PhotonLobbyManager::Instance()) lobby->CreateEventRoom(trace);
   FirebaseAnalytic::TLEPopUpClose(TLEPopUpCloseType::Play);
-  TleService::Logger().Log(engine::FormatString("Start TLE {0} on map {1}", ToString(eventType), ToString(trace)));
+  TleService::Logger().Log(
+      engine::FormatString("Start TLE {0} on map {1}", ToString(eventType), ToString(trace)));
 }
 
 }  // namespace tarn

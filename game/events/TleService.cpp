@@ -17,9 +17,9 @@
 #include "game/player/PrefsWriteRule.h"
 #include "game/player/cars/CarData.h"
 #include "game/player/cars/CarDataChecker.h"
-#include "game/player/rewards/GameItemInfo.h"
 #include "game/player/energy/EnergyService.h"
 #include "game/player/energy/IModeEnergySettings.h"
+#include "game/player/rewards/GameItemInfo.h"
 #include "game/remote/RemoteConfigService.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/tuning/CarTuningsHelper.h"
@@ -86,7 +86,8 @@ RewardsTLEController::RewardsTLEController()
     : _currencyAcceptor(std::make_shared<CurrencyRewardAcceptor>(AddMoneyType::TLE)) {
   _rewardStrategy[typeid(EmptyReward)] = std::make_shared<EmptyRewardAcceptor>();
   _rewardStrategy[typeid(CurrencyReward)] = _currencyAcceptor;
-  _rewardStrategy[typeid(CarReward)] = std::make_shared<CarRewardAcceptor>(false, CarContentAction::EventRevard);
+  _rewardStrategy[typeid(CarReward)] =
+      std::make_shared<CarRewardAcceptor>(false, CarContentAction::EventRevard);
   _rewardStrategy[typeid(CarTuningReward)] = std::make_shared<CarTuningRewardAcceptor>(false);
   _rewardStrategy[typeid(FuelReward)] = std::make_shared<FuelRewardAcceptor>();
 }
@@ -218,7 +219,8 @@ void RewardsTLEController::RestoreUnlocks(const DataContainer& save) {
 
 std::string RewardsTLEController::GetGrantedItemId(const DataContainer& save, int score) {
   std::string value;
-  if (save.Get(std::string(ClaimedCarKeyPrefix) + std::to_string(score), value) && !value.empty()) return value;
+  if (save.Get(std::string(ClaimedCarKeyPrefix) + std::to_string(score), value) && !value.empty())
+    return value;
   if (save.Get(std::string(ClaimedTuningKeyPrefix) + std::to_string(score), value) && !value.empty())
     return value;
   return {};
@@ -311,7 +313,8 @@ void TleService::OnRemoteComplete() {
     allEventsOrder.push_back(entry.EventId);
   }
   for (const TLEType type : TleRemoteData->ActiveTleItems)
-    if (allEvents.contains(type) && std::find(ActiveEvents.begin(), ActiveEvents.end(), type) == ActiveEvents.end())
+    if (allEvents.contains(type) &&
+        std::find(ActiveEvents.begin(), ActiveEvents.end(), type) == ActiveEvents.end())
       ActiveEvents.push_back(type);
 
   if (const CarDataChecker* checker = CarDataChecker::instance()) {
@@ -319,7 +322,8 @@ void TleService::OnRemoteComplete() {
       if (!car || !car->Info().ID()) continue;
       const ScriptableIDPtr& id = car->Info().ID();
       if (!CarRewardInfo.contains(id)) CarRewardInfo[id] = GetTLEForCar(id);
-      engine::Debug::Log(engine::FormatString("TLE Car: {0} - Event: {1}", id->ID(), ToString(CarRewardInfo[id])));
+      engine::Debug::Log(
+          engine::FormatString("TLE Car: {0} - Event: {1}", id->ID(), ToString(CarRewardInfo[id])));
     }
   }
 
@@ -419,7 +423,8 @@ int TleService::DaysDuration(const std::vector<engine::DayOfWeek>& days, int day
   return count;
 }
 
-engine::TimeSpan TleService::StartFrom(const std::vector<engine::DayOfWeek>& days, const engine::DateTime& from) {
+engine::TimeSpan TleService::StartFrom(const std::vector<engine::DayOfWeek>& days,
+                                       const engine::DateTime& from) {
   const int weekday = static_cast<int>(from.DayOfWeek());
   int smallest = 7;
   for (const engine::DayOfWeek day : days) {
@@ -451,7 +456,8 @@ std::string TleService::EventSaveKey(TLEType type) {
 
 std::shared_ptr<DataContainer> TleService::LoadSave(TLEType type) const {
   const std::string key = EventSaveKey(type);
-  const std::string text = engine::PlayerPrefs::HasKey(key) ? engine::PlayerPrefs::GetString(key) : std::string();
+  const std::string text =
+      engine::PlayerPrefs::HasKey(key) ? engine::PlayerPrefs::GetString(key) : std::string();
   if (text.empty()) return NewRecord();
   try {
     auto record = std::make_shared<DataContainer>(engine::JsonUtility::FromJson<DataContainer>(text));

@@ -38,8 +38,8 @@ namespace tarn {
 namespace {
 
 bool Finite(const MovementSettings& m) {
-  for (const float v : {m.MaxAllowedSpeed, m.Acceleration, m.Deceleration, m.MaxRayDistance, m.LaneChangeSpeed,
-                        m.SteeringIntensity, m.VelocityLerpCoef, m.LaneChangeCooldown})
+  for (const float v : {m.MaxAllowedSpeed, m.Acceleration, m.Deceleration, m.MaxRayDistance,
+                        m.LaneChangeSpeed, m.SteeringIntensity, m.VelocityLerpCoef, m.LaneChangeCooldown})
     if (!std::isfinite(v) || v < 0) return false;
   return true;
 }
@@ -170,7 +170,8 @@ void RaceTLEModeController::OnActivated() {
         if (_timeScaleTween.IsActive()) _timeScaleTween.Kill();
         _timeScaleTween = {};
       });
-  _shift = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe([this](const glm::vec3& offset) { OnShift(offset); });
+  _shift =
+      Tarn_FixFloatingOrigin::OnResetRoad().Subscribe([this](const glm::vec3& offset) { OnShift(offset); });
   for (const engine::Ref<engine::GameObject>& go : _sceneObjectsToDeactivate)
     if (engine::GameObject* o = go.Get()) o->SetActive(false);
   for (const engine::Ref<engine::GameObject>& go : _sceneObjectsToActivate)
@@ -207,11 +208,13 @@ void RaceTLEModeController::PlaceCheckpoints() {
   for (std::size_t i = 0; i < n; ++i) {
     engine::GameObject* go = nullptr;
     if (prefab != nullptr) {
-      go = engine::Instantiate(*prefab, glm::vec3(x, y, _initialPosition + static_cast<float>(tier.checkpointPositions[i])),
-                               glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
+      go = engine::Instantiate(
+          *prefab, glm::vec3(x, y, _initialPosition + static_cast<float>(tier.checkpointPositions[i])),
+          glm::quat(1.0F, 0.0F, 0.0F, 0.0F));
     } else {
       go = engine::GameObject::Create("Checkpoint");
-      go->transform()->SetPosition({x, y, _initialPosition + static_cast<float>(tier.checkpointPositions[i])});
+      go->transform()->SetPosition(
+          {x, y, _initialPosition + static_cast<float>(tier.checkpointPositions[i])});
       go->AddComponent<FloatingOriginTracker>();
     }
     Checkpoint* checkpoint = go->GetComponent<Checkpoint>();
@@ -258,8 +261,8 @@ std::vector<RaceTLEPlayer*> RaceTLEModeController::SpawnOpponents() {
     const LinesData* lane = lanes[std::min(i, lanes.size() - 1)];
     const glm::vec3 at{lane->Origin().x, OpponentSpawnHeight, playerZ + tier.opponentsSpawnOffsetZ};
     const engine::Template* prefab = engine::Resources::LoadTemplate(paths[i % paths.size()]);
-    engine::GameObject* go = prefab != nullptr ? engine::Instantiate(*prefab, at, glm::quat(1.0F, 0.0F, 0.0F, 0.0F))
-                                               : nullptr;
+    engine::GameObject* go =
+        prefab != nullptr ? engine::Instantiate(*prefab, at, glm::quat(1.0F, 0.0F, 0.0F, 0.0F)) : nullptr;
     AICarBase* car = go != nullptr ? go->GetComponent<AICarBase>() : nullptr;
     if (car == nullptr) {
       Logger().Error("No opponent car at " + paths[i % paths.size()], this);
@@ -314,11 +317,12 @@ engine::Task<> RaceTLEModeController::StartWhenLoaded() {
 }
 
 void RaceTLEModeController::BeginRace() {
-  _timeScaleTween = engine::Tweens::To<float>([] { return engine::Time::timeScale(); },
-                                              [](float v) { engine::Time::SetTimeScale(v); }, 1.0F, TimeScaleRamp)
-                        .SetEase(engine::Ease::Linear)
-                        .SetUpdate(true)
-                        .OnComplete([] { engine::Time::SetTimeScale(1.0F); });
+  _timeScaleTween =
+      engine::Tweens::To<float>([] { return engine::Time::timeScale(); },
+                                [](float v) { engine::Time::SetTimeScale(v); }, 1.0F, TimeScaleRamp)
+          .SetEase(engine::Ease::Linear)
+          .SetUpdate(true)
+          .OnComplete([] { engine::Time::SetTimeScale(1.0F); });
   if (!IsActive) return;
   Linker* linker = Linker::Instance();
   Tarn_GamePlayHandler* gameplay = linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
@@ -395,13 +399,15 @@ void RaceTLEModeController::OnShift(const glm::vec3& offset) {
 }
 
 void RaceTLEModeController::SortPlayers() {
-  std::sort(_players.begin(), _players.end(), [](const engine::Ref<RaceTLEPlayer>& a, const engine::Ref<RaceTLEPlayer>& b) {
-    const RaceTLEPlayer* x = a.Get();
-    const RaceTLEPlayer* y = b.Get();
-    if (x == nullptr || y == nullptr) return x != nullptr;
-    if (x->PassedCheckpoints != y->PassedCheckpoints) return x->PassedCheckpoints > y->PassedCheckpoints;
-    return x->Position() > y->Position();
-  });
+  std::sort(_players.begin(), _players.end(),
+            [](const engine::Ref<RaceTLEPlayer>& a, const engine::Ref<RaceTLEPlayer>& b) {
+              const RaceTLEPlayer* x = a.Get();
+              const RaceTLEPlayer* y = b.Get();
+              if (x == nullptr || y == nullptr) return x != nullptr;
+              if (x->PassedCheckpoints != y->PassedCheckpoints)
+                return x->PassedCheckpoints > y->PassedCheckpoints;
+              return x->Position() > y->Position();
+            });
   // The last positions follow their racers.
   _lastZ.resize(_players.size());
   for (std::size_t i = 0; i < _players.size(); ++i)
@@ -486,8 +492,9 @@ void RaceTLEModeController::Lose() {
 
 void RaceTLEModeController::OnPlayerCrashed() {
   if (_isGameOver || !_playerCar) return;
-  const auto it = std::find_if(_players.begin(), _players.end(),
-                               [this](const engine::Ref<RaceTLEPlayer>& r) { return r.Get() == _playerCar.Get(); });
+  const auto it = std::find_if(_players.begin(), _players.end(), [this](const engine::Ref<RaceTLEPlayer>& r) {
+    return r.Get() == _playerCar.Get();
+  });
   if (it == _players.end()) return;
   _players.erase(it);
   const int at = std::max(0, static_cast<int>(_players.size()) - _playerCar->PassedCheckpoints);
@@ -497,8 +504,9 @@ void RaceTLEModeController::OnPlayerCrashed() {
 
 void RaceTLEModeController::OnPlayerExit() {
   if (_isGameOver || !_playerCar) return;
-  const auto it = std::find_if(_players.begin(), _players.end(),
-                               [this](const engine::Ref<RaceTLEPlayer>& r) { return r.Get() == _playerCar.Get(); });
+  const auto it = std::find_if(_players.begin(), _players.end(), [this](const engine::Ref<RaceTLEPlayer>& r) {
+    return r.Get() == _playerCar.Get();
+  });
   if (it == _players.end()) return;
   _players.erase(it);
   _players.push_back(_playerCar);
@@ -520,10 +528,12 @@ void RaceTLEModeController::GameOver() {
   while (_finalPlace < static_cast<int>(_players.size()) &&
          _players[static_cast<std::size_t>(_finalPlace)].Get() != _playerCar.Get())
     ++_finalPlace;
-  if (StellanStatsService* stats = StellanStatsService::Instance()) stats->NotifyRaceCompleted(_finalPlace == 0);
+  if (StellanStatsService* stats = StellanStatsService::Instance())
+    stats->NotifyRaceCompleted(_finalPlace == 0);
   static const std::vector<int> kNoPoints;
   const std::vector<int>& places = _settings != nullptr ? _settings->scoreForPlace : kNoPoints;
-  _earnedPoints = _finalPlace < static_cast<int>(places.size()) ? places[static_cast<std::size_t>(_finalPlace)] : 0;
+  _earnedPoints =
+      _finalPlace < static_cast<int>(places.size()) ? places[static_cast<std::size_t>(_finalPlace)] : 0;
   if (TleService* service = ServiceContext::TleService())
     service->AddScore(CurrentEventID, _earnedPoints, TLEPointEarnType::Race);
   Logger().Log(engine::FormatString("Race of {0} over: place {1}, {2} points", ToString(CurrentEventID),

@@ -28,8 +28,8 @@ class RaceTLEModeController : public TLEModeBase {
   static constexpr const char* KEY_WINS_STREAK = "winsStreak";
   static constexpr const char* KEY_LOSE_STREAK = "loseStreak";
   static constexpr int MaxDifficulty = 5;
-  static constexpr float CountdownSeconds = 3;  // s of real time before the start
-  static constexpr float TimeScaleRamp = 1;     // s of real time from a frozen world to full speed
+  static constexpr float CountdownSeconds = 3;        // s of real time before the start
+  static constexpr float TimeScaleRamp = 1;           // s of real time from a frozen world to full speed
   static constexpr float OpponentSpawnHeight = 0.3F;  // m
 
   engine::Ref<RaceTLEUIController> _uiController;

@@ -18,7 +18,8 @@ namespace tarn {
 
 struct RacePlayerVisualData {
   RacePlayerVisualData() = default;
-  RacePlayerVisualData(std::string name, engine::SpritePtr icon) : icon(std::move(icon)), name(std::move(name)) {}
+  RacePlayerVisualData(std::string name, engine::SpritePtr icon)
+      : icon(std::move(icon)), name(std::move(name)) {}
   engine::SpritePtr icon;  // may be null
   std::string name;
 };

@@ -35,8 +35,10 @@ TLEModeController* TleSceneObjects::AddTo(engine::GameObject* scene, engine::Gam
   race->_uiController = uiController;
   auto* controller = events->AddComponent<TLEModeController>();
   controller->_oldBehaviour = Child(events, "OldTLEMode")->AddComponent<OldTLEModeController>();
-  // pending: the collection event, which brings its mode for Halloween and Christmas
   controller->_availableModes.push_back({race, {TLEType::SakuraSpirit}});
+  // pending: the collection event, which brings the mode's run for Halloween and Christmas
+  auto* collection = Child(events, "CollectionTLEMode")->AddComponent<CollectionTLEModeController>();
+  controller->_availableModes.push_back({collection, {TLEType::Halloween, TLEType::Christmas}});
   initializer._modes.emplace_back(controller);
   return controller;
 }

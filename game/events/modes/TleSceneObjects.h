@@ -14,7 +14,8 @@ class TLEModeController;
 class TleSceneObjects {
  public:
   static constexpr int CanvasSortingOrder = 15;
-  static TLEModeController* AddTo(engine::GameObject* scene, engine::GameObject* ui, SceneInitializer& initializer);
+  static TLEModeController* AddTo(engine::GameObject* scene, engine::GameObject* ui,
+                                  SceneInitializer& initializer);
 };
 
 }  // namespace tarn

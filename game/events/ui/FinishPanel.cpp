@@ -32,7 +32,8 @@ void FinishPanel::OnDisable() {
   if (engine::ui::Button* button = _multiplyRewardButton.Get()) button->onClick.RemoveListener(_multiplyId);
 }
 
-void FinishPanel::Show(TLEType tleType, int score, int initialScore, std::function<void()> onContinueButtonClick,
+void FinishPanel::Show(TLEType tleType, int score, int initialScore,
+                       std::function<void()> onContinueButtonClick,
                        std::function<void()> onMainMenuButtonClick) {
   _onContinueButtonClickCallback = std::move(onContinueButtonClick);
   _onMainMenuButtonClickCallback = std::move(onMainMenuButtonClick);
@@ -107,7 +108,8 @@ void FinishPanel::OnMultiplyRewardButtonClick() {
       [self] {
         FinishPanel* panel = self.Get();
         if (panel == nullptr) return;
-        if (engine::ui::Button* button = panel->_multiplyRewardButton.Get()) button->gameObject()->SetActive(false);
+        if (engine::ui::Button* button = panel->_multiplyRewardButton.Get())
+          button->gameObject()->SetActive(false);
         if (engine::ui::RichText* text = panel->_earnedPointsText.Get())
           text->SetText(std::to_string(panel->_earnedPoints * 2));
         if (TleService* service = ServiceContext::TleService())

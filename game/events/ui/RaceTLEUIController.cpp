@@ -65,7 +65,8 @@ void RaceProgressBar::UpdateElementPosition(RaceProgressBarElement& element, flo
   engine::ui::RectTransform* rect = element.Root();
   engine::ui::RectTransform* root = _elementsRoot.Get();
   if (rect == nullptr || root == nullptr) return;
-  if (rect->transform()->parent() != root->transform()) rect->transform()->SetParent(root->transform(), false);
+  if (rect->transform()->parent() != root->transform())
+    rect->transform()->SetParent(root->transform(), false);
   rect->SetAnchoredPosition({GetPosition(position).x, rect->anchoredPosition().y});
 }
 
@@ -93,7 +94,7 @@ void UICountdownController::Run(int seconds, bool ignoreTimeScale, std::function
 }
 
 engine::Task<> UICountdownController::Countdown(int seconds, bool ignoreTimeScale,
-                                               std::function<void()> onComplete) {
+                                                std::function<void()> onComplete) {
   for (int left = seconds; left > 0; --left) {
     if (engine::ui::RichText* text = _text.Get()) text->SetText(std::to_string(left));
     if (ignoreTimeScale) {
@@ -118,7 +119,8 @@ void RaceTLEGameplayUI::InitializeCheckpoints(const std::vector<int>& positions,
   RaceProgressBar* bar = _progressBar.Get();
   engine::ui::RectTransform* root = bar != nullptr ? bar->ElementsRoot() : nullptr;
   if (root == nullptr) return;
-  const float last = static_cast<float>(positions[static_cast<std::size_t>(std::min<int>(count, positions.size()) - 1)]);
+  const float last =
+      static_cast<float>(positions[static_cast<std::size_t>(std::min<int>(count, positions.size()) - 1)]);
   for (int i = 0; i + 1 < count && i < static_cast<int>(positions.size()); ++i) {
     engine::GameObject* go = Create(_checkpointElement, root->transform());
     RaceProgressBarElement* mark = go != nullptr ? go->GetComponent<RaceProgressBarElement>() : nullptr;
@@ -135,7 +137,8 @@ void RaceTLEGameplayUI::CreatePlayerElement(RaceTLEPlayer* racer, float progress
   engine::ui::RectTransform* root = bar != nullptr ? bar->ElementsRoot() : nullptr;
   if (root == nullptr) return;
   engine::GameObject* go = Create(_playerElement, root->transform());
-  PlayerRaceProgressBarElement* icon = go != nullptr ? go->GetComponent<PlayerRaceProgressBarElement>() : nullptr;
+  PlayerRaceProgressBarElement* icon =
+      go != nullptr ? go->GetComponent<PlayerRaceProgressBarElement>() : nullptr;
   if (icon == nullptr) return;
   icon->Initialize(*racer);
   go->SetActive(true);
@@ -178,7 +181,8 @@ void RaceTLEGameplayUI::MarkCheckpointPassed(int index) {
   if (index < 0 || index >= static_cast<int>(_checkpointElements.size())) return;
   RaceProgressBarElement* mark = _checkpointElements[static_cast<std::size_t>(index)].Get();
   if (mark == nullptr) return;
-  if (auto* image = mark->GetComponentInChildren<engine::ui::Image>(true)) image->SetColor(_passedCheckpointColor);
+  if (auto* image = mark->GetComponentInChildren<engine::ui::Image>(true))
+    image->SetColor(_passedCheckpointColor);
 }
 
 void RaceTLEGameplayUI::Hide() {
@@ -218,7 +222,8 @@ void RaceFinishPanel::Show(TLEType eventId, int score, int initialScore, int pla
   }
   gameObject()->SetActive(true);
   if (FinishPanel* panel = _basePanel.Get())
-    panel->Show(eventId, score, initialScore, [this] { Continue(); }, [this] { MainMenu(); });
+    panel->Show(
+        eventId, score, initialScore, [this] { Continue(); }, [this] { MainMenu(); });
 }
 
 void RaceFinishPanel::Continue() {
@@ -263,7 +268,8 @@ void RaceTLEUIController::Initialize(const RaceTLEConfig* config) {
 void RaceTLEUIController::ShowFinishPanel(TLEType eventId, int score, int initialScore, int playerPosition,
                                           const std::vector<engine::Ref<RaceTLEPlayer>>& allPlayers) {
   if (RaceTLEGameplayUI* hud = _gameplayUI.Get()) hud->Hide();
-  if (RaceFinishPanel* panel = _finishPanel.Get()) panel->Show(eventId, score, initialScore, playerPosition, allPlayers);
+  if (RaceFinishPanel* panel = _finishPanel.Get())
+    panel->Show(eventId, score, initialScore, playerPosition, allPlayers);
 }
 
 }  // namespace tarn

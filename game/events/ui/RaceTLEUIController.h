@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
+#include "engine/math/Color.h"
 #include "engine/tween/Tween.h"
 #include "game/base/AnalyticsEnums.h"
 
@@ -60,7 +60,9 @@ class RaceProgressBar : public engine::Component {
   void Hide();
   void UpdateProgress(float progress);
   void StopFadeTween();
-  void AddElement(RaceProgressBarElement& element, float position) { UpdateElementPosition(element, position); }
+  void AddElement(RaceProgressBarElement& element, float position) {
+    UpdateElementPosition(element, position);
+  }
   void UpdateElementPosition(RaceProgressBarElement& element, float position);
   glm::vec2 GetPosition(float position) const;
   void OnDisable() override { StopFadeTween(); }
@@ -104,7 +106,9 @@ class RaceTLEGameplayUI : public engine::Component {
   void StartCountdown(float seconds, std::function<void()> onComplete);
   void MarkCheckpointPassed(int index);
   void Hide();
-  const std::vector<engine::Ref<RaceProgressBarElement>>& CheckpointElements() const { return _checkpointElements; }
+  const std::vector<engine::Ref<RaceProgressBarElement>>& CheckpointElements() const {
+    return _checkpointElements;
+  }
   bool WantsFrameCallbacks() const override { return false; }
 
  private:

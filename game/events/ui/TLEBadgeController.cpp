@@ -49,7 +49,9 @@ void TLETimerUI::Stop() {
   _updateRoutine = {};
 }
 
-std::string TLETimerUI::FormatTime(const engine::TimeSpan& time) const { return FormatTime(time, _useCompactFormat); }
+std::string TLETimerUI::FormatTime(const engine::TimeSpan& time) const {
+  return FormatTime(time, _useCompactFormat);
+}
 
 std::string TLETimerUI::FormatTime(const engine::TimeSpan& time, bool compact) {
   if (time.Ticks() < engine::TimeSpan::TicksPerSecond) return "00h:00m:00s";
@@ -189,8 +191,9 @@ void TLEBadgeController::Initialize() {
   Clear();
   if (tleService == nullptr || !tleService->IsActive()) return;
   if (engine::Transform* root = content.Get()) root->gameObject()->SetActive(true);
-  engine::Debug::Log(engine::FormatString("TLEBadgeController: Initialize - Creating badges for active events {0}",
-                                          tleService->ActiveEvents.size()));
+  engine::Debug::Log(
+      engine::FormatString("TLEBadgeController: Initialize - Creating badges for active events {0}",
+                           tleService->ActiveEvents.size()));
   const engine::Template* prefab = engine::Resources::LoadTemplate(badgeTemplate);
   for (const TLEType type : tleService->ActiveEvents) {
     if (!tleService->IsEventActive(type) || prefab == nullptr || !tleService->Configs) continue;

@@ -9,8 +9,8 @@
 namespace tarn {
 
 // Fades a canvas group's alpha, linear; the tween stops touching the group once it is gone.
-inline engine::Tweener FadeGroup(engine::ui::CanvasGroup* group, float to, float duration, bool unscaled = false,
-                                 std::function<void()> onComplete = {}) {
+inline engine::Tweener FadeGroup(engine::ui::CanvasGroup* group, float to, float duration,
+                                 bool unscaled = false, std::function<void()> onComplete = {}) {
   engine::Ref<engine::ui::CanvasGroup> ref = group;
   engine::Tweener tween = engine::Tweens::To<float>([ref] { return ref ? ref->alpha() : 0.0F; },
                                                     [ref](float a) {

@@ -64,7 +64,8 @@ void TleDayScheduleItem::Initialize(ITLE* event) {
   _targetTLE = event;
   if (event == nullptr || event->Info() == nullptr) return;
   targerEventId = event->Info()->EventId;
-  if (engine::ui::RichText* text = tleName.Get()) text->SetText(engine::FormatString("{0}", ToString(targerEventId)));
+  if (engine::ui::RichText* text = tleName.Get())
+    text->SetText(engine::FormatString("{0}", ToString(targerEventId)));
   activeDays = event->Info()->EventActiveDays;
   if (engine::ui::RichText* text = tleDays.Get()) text->SetText(DaysText(activeDays));
   Refresh();
@@ -103,7 +104,8 @@ void TleDayScheduleItem::UpdateProgress() {
   const std::vector<ScoreThreshold>& thresholds = _targetTLE->Info()->ScoreThresholdForReward;
   const int max = thresholds.empty() ? 0 : thresholds.back().Score;
   const int score = service->GetScore(targerEventId);
-  const int percent = max > 0 ? static_cast<int>(static_cast<std::int64_t>(std::min(score, max)) * 100 / max) : 0;
+  const int percent =
+      max > 0 ? static_cast<int>(static_cast<std::int64_t>(std::min(score, max)) * 100 / max) : 0;
   text->SetText(engine::FormatString("{0}%", percent));
 }
 
@@ -159,7 +161,8 @@ void TleScheduleCenterPanel::Initialize(const std::vector<ITLE*>& events) {
 // ---- the modes screen's button ----
 
 void TLE_OpenButton::Awake() {
-  if (engine::ui::Button* b = button.Get()) b->onClick.AddListener([this] {
+  if (engine::ui::Button* b = button.Get())
+    b->onClick.AddListener([this] {
       if (TleScheduleUI* schedule = _tleScheduleUI.Get()) schedule->Show(TLESourceType::Modes_menu);
     });
 }

@@ -28,7 +28,8 @@ constexpr float kMoneyFlightCap = 3.0F;  // s: a burst sent back to its pool nev
 
 // ---- one step ----
 
-void TleScrollItem::Initialize(const ScoreThreshold& threshold, int index, const TLEAdditioanalData* additionalData) {
+void TleScrollItem::Initialize(const ScoreThreshold& threshold, int index,
+                               const TLEAdditioanalData* additionalData) {
   Threshold = threshold;
   const std::shared_ptr<IReward> reward = Threshold.RewardInfo.CachedValue();
   if (!reward) return;
@@ -155,15 +156,16 @@ void TleScrollController::UpdateProgress(int points) {
 }
 
 void TleScrollController::Celebrate(const TleScrollItem& item) {
-  const std::shared_ptr<IReward> reward = const_cast<ScoreThreshold&>(item.Threshold).RewardInfo.CachedValue();
+  const std::shared_ptr<IReward> reward =
+      const_cast<ScoreThreshold&>(item.Threshold).RewardInfo.CachedValue();
   if (!reward || !isActiveAndEnabled()) return;
   if (_rewardRoutine) engine::StopCoroutine(*this, _rewardRoutine);
   _rewardRoutine = {};
   _celebrating = true;
   if (dynamic_cast<const CurrencyReward*>(reward.get()) != nullptr) {
     const engine::ui::Image* image = item.ItemImage.Get();
-    _rewardRoutine = engine::StartCoroutine(*this, MoneyCelebration(image != nullptr ? image->transform()->position()
-                                                                                     : glm::vec3(0.0F)));
+    _rewardRoutine = engine::StartCoroutine(
+        *this, MoneyCelebration(image != nullptr ? image->transform()->position() : glm::vec3(0.0F)));
   } else if (dynamic_cast<const CarReward*>(reward.get()) != nullptr) {
     _rewardRoutine = engine::StartCoroutine(*this, CarCelebration());
   } else if (const auto* part = dynamic_cast<const CarTuningReward*>(reward.get())) {
@@ -196,7 +198,8 @@ engine::Task<> TleScrollController::CarCelebration() {
     _carRewardAnimation = FadeGroup(panel, 1.0F, _rewardShowDuration);
   }
   co_await engine::WaitForSeconds(_rewardShowDuration + _rewardVisibleDuration);
-  if (panel = _carRewardPanel.Get(); panel != nullptr) _carRewardAnimation = FadeGroup(panel, 0.0F, _rewardShowDuration);
+  if (panel = _carRewardPanel.Get(); panel != nullptr)
+    _carRewardAnimation = FadeGroup(panel, 0.0F, _rewardShowDuration);
   co_await engine::WaitForSeconds(_rewardShowDuration);
   if (panel = _carRewardPanel.Get(); panel != nullptr) panel->gameObject()->SetActive(false);
   _carRewardAnimation = {};

@@ -38,8 +38,8 @@ constexpr glm::vec2 kButtonSize{300.0F, 110.0F};
 constexpr float kRoadWidth = 16.0F;  // m the gate spans
 constexpr float kGateHeight = 6.0F;  // m
 constexpr int kPopUpSortingOrder = 40;
-constexpr TLEType kEvents[] = {TLEType::Halloween, TLEType::SakuraSpirit, TLEType::Christmas, TLEType::RetroWave,
-                               TLEType::MiamiHeatwave};
+constexpr TLEType kEvents[] = {TLEType::Halloween, TLEType::SakuraSpirit, TLEType::Christmas,
+                               TLEType::RetroWave, TLEType::MiamiHeatwave};
 
 CanvasGroup* Group(RectTransform* rect, float alpha = 1.0F) {
   auto* group = rect->gameObject()->AddComponent<CanvasGroup>();
@@ -79,7 +79,8 @@ GameObject* BuildCheckpoint() {
   GameObject* line = GameObject::Create("Line");
   line->transform()->SetParent(root->transform(), false);
   line->transform()->SetLocalScale({kRoadWidth, 0.05F, 1.0F});
-  for (const auto& [name, x] : {std::pair{"FinishPostLeft", -kRoadWidth * 0.5F}, std::pair{"FinishPostRight", kRoadWidth * 0.5F}}) {
+  for (const auto& [name, x] :
+       {std::pair{"FinishPostLeft", -kRoadWidth * 0.5F}, std::pair{"FinishPostRight", kRoadWidth * 0.5F}}) {
     GameObject* post = GameObject::Create(name);
     post->transform()->SetParent(root->transform(), false);
     post->transform()->SetLocalPosition({x, kGateHeight * 0.5F, 0.0F});
@@ -145,7 +146,8 @@ GameObject* BuildGameplayUI() {
   hud->_checkpointElement = TleTemplates::CheckpointMarkPath;
   hud->_playerElement = TleTemplates::OpponentIconPath;
 
-  RectTransform* countdownRect = UiBuilder::Child(content, "Countdown", UiBuilder::Center, {0.0F, 0.0F}, {300.0F, 300.0F});
+  RectTransform* countdownRect =
+      UiBuilder::Child(content, "Countdown", UiBuilder::Center, {0.0F, 0.0F}, {300.0F, 300.0F});
   auto* countdown = countdownRect->gameObject()->AddComponent<UICountdownController>();
   countdown->_canvasGroup = Group(countdownRect, 0.0F);
   countdown->_text = Label(countdownRect, "Number", "3", {0.0F, 0.0F}, {300.0F, 300.0F});
@@ -153,11 +155,13 @@ GameObject* BuildGameplayUI() {
   countdownRect->gameObject()->SetActive(false);
   hud->_uiCountdown = countdown;
 
-  RectTransform* barRect = UiBuilder::Child(content, "RaceProgress", UiBuilder::Top, {0.0F, -60.0F}, {900.0F, 60.0F});
+  RectTransform* barRect =
+      UiBuilder::Child(content, "RaceProgress", UiBuilder::Top, {0.0F, -60.0F}, {900.0F, 60.0F});
   auto* bar = barRect->gameObject()->AddComponent<RaceProgressBar>();
   bar->_canvasGroup = Group(barRect, 0.0F);
   bar->_progressBar = Bar(barRect, "Bar", UiBuilder::Center, {0.0F, 0.0F}, {900.0F, 20.0F});
-  RectTransform* marks = UiBuilder::Child(barRect, "Elements", UiBuilder::Left, {0.0F, 0.0F}, {900.0F, 60.0F});
+  RectTransform* marks =
+      UiBuilder::Child(barRect, "Elements", UiBuilder::Left, {0.0F, 0.0F}, {900.0F, 60.0F});
   marks->SetPivot({0.0F, 0.5F});
   bar->_elementsRoot = marks;
   barRect->gameObject()->SetActive(false);
@@ -181,7 +185,8 @@ GameObject* BuildGameplayUI() {
 
 // A reward track of TrackSteps steps, each a segment and an item.
 TleScrollController* BuildTrack(RectTransform* parent, glm::vec2 position) {
-  RectTransform* rect = UiBuilder::Child(parent, "RewardTrack", UiBuilder::Center, position, {1100.0F, 180.0F});
+  RectTransform* rect =
+      UiBuilder::Child(parent, "RewardTrack", UiBuilder::Center, position, {1100.0F, 180.0F});
   auto* track = rect->gameObject()->AddComponent<TleScrollController>();
   track->claimedPointsText = Label(rect, "Points", "", {0.0F, 70.0F}, {400.0F, 50.0F});
   constexpr float kStepWidth = 200.0F;
@@ -189,28 +194,32 @@ TleScrollController* BuildTrack(RectTransform* parent, glm::vec2 position) {
     const float x = (static_cast<float>(i) - (TleTemplates::TrackSteps - 1) * 0.5F) * kStepWidth;
     track->sliders.emplace_back(Bar(rect, "Segment" + std::to_string(i + 1), UiBuilder::Center, {x, 20.0F},
                                     {kStepWidth - 10.0F, 16.0F}));
-    RectTransform* itemRect =
-        UiBuilder::Child(rect, "Step" + std::to_string(i + 1), UiBuilder::Center, {x, -40.0F}, {120.0F, 90.0F});
+    RectTransform* itemRect = UiBuilder::Child(rect, "Step" + std::to_string(i + 1), UiBuilder::Center,
+                                               {x, -40.0F}, {120.0F, 90.0F});
     auto* item = itemRect->gameObject()->AddComponent<TleScrollItem>();
     item->background = UiBuilder::AddImage(itemRect, UiBuilder::Sprite("StepBackground", {120.0F, 90.0F}));
     item->background->SetRaycastTarget(false);
     item->completeImage = UiBuilder::Sprite("StepComplete", {120.0F, 90.0F});
     item->ScoreText = Label(itemRect, "Score", "", {0.0F, 30.0F}, {120.0F, 30.0F});
-    RectTransform* picture = UiBuilder::Child(itemRect, "Item", UiBuilder::Center, {0.0F, 0.0F}, {48.0F, 48.0F});
+    RectTransform* picture =
+        UiBuilder::Child(itemRect, "Item", UiBuilder::Center, {0.0F, 0.0F}, {48.0F, 48.0F});
     item->ItemImage = UiBuilder::AddImage(picture, UiBuilder::Sprite("EventReward", {48.0F, 48.0F}));
     item->ItemImage->SetRaycastTarget(false);
     item->ItemText = Label(itemRect, "Count", "", {0.0F, -30.0F}, {120.0F, 30.0F});
-    RectTransform* lock = UiBuilder::Child(itemRect, "Reached", UiBuilder::TopRight, {-10.0F, -10.0F}, {24.0F, 24.0F});
+    RectTransform* lock =
+        UiBuilder::Child(itemRect, "Reached", UiBuilder::TopRight, {-10.0F, -10.0F}, {24.0F, 24.0F});
     UiBuilder::AddImage(lock, UiBuilder::Sprite("Tick", {24.0F, 24.0F}))->SetRaycastTarget(false);
     lock->gameObject()->SetActive(false);
     item->LockImage = lock->gameObject();
     track->tleScrollItems.emplace_back(item);
   }
-  RectTransform* car = UiBuilder::Child(rect, "CarReward", UiBuilder::Center, {0.0F, 160.0F}, {600.0F, 300.0F});
+  RectTransform* car =
+      UiBuilder::Child(rect, "CarReward", UiBuilder::Center, {0.0F, 160.0F}, {600.0F, 300.0F});
   UiBuilder::AddImage(car, UiBuilder::Sprite("EventCarReward", {600.0F, 300.0F}))->SetRaycastTarget(false);
   track->_carRewardPanel = Group(car, 0.0F);
   car->gameObject()->SetActive(false);
-  RectTransform* tuning = UiBuilder::Child(rect, "TuningReward", UiBuilder::Center, {0.0F, 160.0F}, {400.0F, 240.0F});
+  RectTransform* tuning =
+      UiBuilder::Child(rect, "TuningReward", UiBuilder::Center, {0.0F, 160.0F}, {400.0F, 240.0F});
   auto* card = tuning->gameObject()->AddComponent<TuningRewardView>();
   card->_canvasGroup = Group(tuning, 0.0F);
   card->_icon = UiBuilder::AddImage(tuning, UiBuilder::Sprite("TuningReward", {400.0F, 200.0F}));
@@ -233,8 +242,9 @@ GameObject* BuildFinishPanel() {
   Label(panelRect, "Title", "Race over", {0.0F, 450.0F}, {800.0F, 80.0F});
   panel->_earnedPointsText = Label(panelRect, "EarnedPoints", "0", {0.0F, 380.0F}, {400.0F, 60.0F});
   for (int i = 0; i < TleTemplates::PositionRows; ++i) {
-    RectTransform* rowRect = UiBuilder::Child(panelRect, "Position" + std::to_string(i + 1), UiBuilder::Center,
-                                              {0.0F, 280.0F - 70.0F * static_cast<float>(i)}, {600.0F, 60.0F});
+    RectTransform* rowRect =
+        UiBuilder::Child(panelRect, "Position" + std::to_string(i + 1), UiBuilder::Center,
+                         {0.0F, 280.0F - 70.0F * static_cast<float>(i)}, {600.0F, 60.0F});
     auto* row = rowRect->gameObject()->AddComponent<RacePlayerPositionElement>();
     RectTransform* mine = UiBuilder::Stretched(rowRect, "PlayerView");
     UiBuilder::AddImage(mine, UiBuilder::Sprite("PlayerRow", {600.0F, 60.0F}))->SetRaycastTarget(false);
@@ -248,12 +258,15 @@ GameObject* BuildFinishPanel() {
     race->_positionElements.emplace_back(row);
   }
   panel->_eventProgress = BuildTrack(panelRect, {0.0F, -60.0F});
-  RectTransform* buttons = UiBuilder::Child(panelRect, "Buttons", UiBuilder::Bottom, {0.0F, 120.0F}, {1200.0F, 140.0F});
+  RectTransform* buttons =
+      UiBuilder::Child(panelRect, "Buttons", UiBuilder::Bottom, {0.0F, 120.0F}, {1200.0F, 140.0F});
   auto* buttonsGroup = Group(buttons);
   buttonsGroup->SetInteractable(false);
   panel->_buttonsGroup = buttonsGroup;
-  panel->_returnInMenuButton = NamedButton(buttons, "returnInMenuButton", "Menu", UiBuilder::Center, {-400.0F, 0.0F});
-  panel->_multiplyRewardButton = NamedButton(buttons, "multiplyRewardButton", "x2", UiBuilder::Center, {0.0F, 0.0F});
+  panel->_returnInMenuButton =
+      NamedButton(buttons, "returnInMenuButton", "Menu", UiBuilder::Center, {-400.0F, 0.0F});
+  panel->_multiplyRewardButton =
+      NamedButton(buttons, "multiplyRewardButton", "x2", UiBuilder::Center, {0.0F, 0.0F});
   panel->_continueButton = NamedButton(buttons, "continueButton", "Again", UiBuilder::Center, {400.0F, 0.0F});
   race->_basePanel = panel;
   return root;
@@ -269,15 +282,19 @@ GameObject* BuildPopUp(TLEType type) {
   auto* popUp = root->AddComponent<TleUIPopUp>();
   popUp->eventId = type;
 
-  RectTransform* top = UiBuilder::Child(rootRect, "TopPanel", UiBuilder::Top, {0.0F, -70.0F}, {1900.0F, 140.0F});
+  RectTransform* top =
+      UiBuilder::Child(rootRect, "TopPanel", UiBuilder::Top, {0.0F, -70.0F}, {1900.0F, 140.0F});
   Label(top, "Title", ToString(type), {0.0F, 0.0F}, {800.0F, 80.0F}, ToString(type));
-  popUp->topPanelController.back = NamedButton(top, "back", "Back", UiBuilder::Left, {130.0F, 0.0F}, {200.0F, 100.0F});
+  popUp->topPanelController.back =
+      NamedButton(top, "back", "Back", UiBuilder::Left, {130.0F, 0.0F}, {200.0F, 100.0F});
 
-  RectTransform* centre = UiBuilder::Child(rootRect, "CenterPanel", UiBuilder::Center, {0.0F, 140.0F}, {900.0F, 420.0F});
+  RectTransform* centre =
+      UiBuilder::Child(rootRect, "CenterPanel", UiBuilder::Center, {0.0F, 140.0F}, {900.0F, 420.0F});
   RectTransform* header = UiBuilder::Child(centre, "Header", UiBuilder::Top, {0.0F, -30.0F}, {900.0F, 60.0F});
   Label(header, "Label", "Rewards", {0.0F, 0.0F}, {900.0F, 60.0F});
   popUp->centerPanelController.Header = header->gameObject();
-  RectTransform* content = UiBuilder::Child(centre, "Content", UiBuilder::Center, {0.0F, -20.0F}, {900.0F, 300.0F});
+  RectTransform* content =
+      UiBuilder::Child(centre, "Content", UiBuilder::Center, {0.0F, -20.0F}, {900.0F, 300.0F});
   popUp->centerPanelController.content = content->gameObject();
   auto* positions = content->gameObject()->AddComponent<TlePositionUI>();
   auto row = [&](const std::string& name, TLEEventType kind, float y) {
@@ -293,17 +310,21 @@ GameObject* BuildPopUp(TLEType type) {
     row("RaceRow" + std::to_string(i + 1), TLEEventType::Race, 100.0F - 62.0F * static_cast<float>(i));
   row("CollectionRow", TLEEventType::Collection, 0.0F);
   popUp->centerPanelController.tlePositionUI = positions;
-  RectTransform* ads = UiBuilder::Child(centre, "AdsDescription", UiBuilder::Bottom, {0.0F, 20.0F}, {900.0F, 40.0F});
+  RectTransform* ads =
+      UiBuilder::Child(centre, "AdsDescription", UiBuilder::Bottom, {0.0F, 20.0F}, {900.0F, 40.0F});
   Label(ads, "Label", "Watch an ad for bonus points", {0.0F, 0.0F}, {900.0F, 40.0F});
   popUp->centerPanelController.adsDescriptions = ads->gameObject();
 
-  RectTransform* bottom = UiBuilder::Child(rootRect, "BottomPanel", UiBuilder::Bottom, {0.0F, 230.0F}, {1800.0F, 420.0F});
+  RectTransform* bottom =
+      UiBuilder::Child(rootRect, "BottomPanel", UiBuilder::Bottom, {0.0F, 230.0F}, {1800.0F, 420.0F});
   popUp->bottomPanelController.tleScrollController = BuildTrack(bottom, {0.0F, 80.0F});
   popUp->bottomPanelController.startButton =
       NamedButton(bottom, "startButton", "Start", UiBuilder::Bottom, {0.0F, 70.0F});
-  RectTransform* bonus = UiBuilder::Child(bottom, "BonusContent", UiBuilder::BottomRight, {-260.0F, 70.0F}, {420.0F, 120.0F});
+  RectTransform* bonus =
+      UiBuilder::Child(bottom, "BonusContent", UiBuilder::BottomRight, {-260.0F, 70.0F}, {420.0F, 120.0F});
   popUp->bottomPanelController.bonusContentPanel = bonus->gameObject();
-  Button* adButton = NamedButton(bonus, "ADSBonusButton", "", UiBuilder::Center, {0.0F, 0.0F}, {400.0F, 110.0F});
+  Button* adButton =
+      NamedButton(bonus, "ADSBonusButton", "", UiBuilder::Center, {0.0F, 0.0F}, {400.0F, 110.0F});
   popUp->bottomPanelController.ADSBonusButton = adButton;
   popUp->bottomPanelController.ADSBonusButtonText =
       Label(adButton->GetComponent<RectTransform>(), "Text", "", {0.0F, 0.0F}, {380.0F, 100.0F});
@@ -321,7 +342,8 @@ GameObject* BuildBadge() {
   auto* button = root->AddComponent<Button>();
   button->SetTargetGraphic(badge->badgeIcon.Get());
   badge->button = button;
-  RectTransform* timerRect = UiBuilder::Child(rect, "Timer", UiBuilder::Bottom, {0.0F, 24.0F}, {260.0F, 40.0F});
+  RectTransform* timerRect =
+      UiBuilder::Child(rect, "Timer", UiBuilder::Bottom, {0.0F, 24.0F}, {260.0F, 40.0F});
   auto* timer = timerRect->gameObject()->AddComponent<TLETimerUI>();
   timer->_useCompactFormat = true;
   timer->_text = Label(timerRect, "Label", "", {0.0F, 0.0F}, {260.0F, 40.0F});
@@ -346,7 +368,8 @@ void TleTemplates::RegisterTemplates() {
     engine::Resources::RegisterTemplate(PopUpPath(type), [type] { return BuildPopUp(type); });
 }
 
-TleScheduleUI* TleTemplates::BuildMenu(RectTransform* canvas, RectTransform* mainPanel, RectTransform* modesRow) {
+TleScheduleUI* TleTemplates::BuildMenu(RectTransform* canvas, RectTransform* mainPanel,
+                                       RectTransform* modesRow) {
   // The schedule screen: a top bar with its back button and one card per event.
   RectTransform* screen = UiBuilder::Stretched(canvas, "TleSchedule");
   auto* schedule = screen->gameObject()->AddComponent<TleScheduleUI>();
@@ -354,21 +377,25 @@ TleScheduleUI* TleTemplates::BuildMenu(RectTransform* canvas, RectTransform* mai
   RectTransform* body = UiBuilder::Stretched(screen, "Background");
   UiBuilder::AddImage(body, UiBuilder::Sprite("ScheduleBackground", {1920.0F, 1080.0F}));
   schedule->background = body->gameObject();
-  RectTransform* topRect = UiBuilder::Child(body, "TopPanel", UiBuilder::Top, {0.0F, -70.0F}, {1900.0F, 140.0F});
+  RectTransform* topRect =
+      UiBuilder::Child(body, "TopPanel", UiBuilder::Top, {0.0F, -70.0F}, {1900.0F, 140.0F});
   auto* top = topRect->gameObject()->AddComponent<TleScheduleTopPanel>();
   Label(topRect, "Title", "Events", {0.0F, 0.0F}, {600.0F, 80.0F}, "Event");
-  top->backButton = NamedButton(topRect, "backButton", "Back", UiBuilder::Left, {130.0F, 0.0F}, {200.0F, 100.0F});
+  top->backButton =
+      NamedButton(topRect, "backButton", "Back", UiBuilder::Left, {130.0F, 0.0F}, {200.0F, 100.0F});
   schedule->topPanel = top;
-  RectTransform* centreRect = UiBuilder::Child(body, "CenterPanel", UiBuilder::Center, {0.0F, -60.0F}, {1800.0F, 700.0F});
+  RectTransform* centreRect =
+      UiBuilder::Child(body, "CenterPanel", UiBuilder::Center, {0.0F, -60.0F}, {1800.0F, 700.0F});
   auto* centre = centreRect->gameObject()->AddComponent<TleScheduleCenterPanel>();
   schedule->centerPanel = centre;
   constexpr float kCardWidth = 340.0F;
   int index = 0;
   for (const TLEType type : kEvents) {
     const float x = (static_cast<float>(index++) - 2.0F) * kCardWidth;
-    RectTransform* cardRect =
-        UiBuilder::Child(centreRect, "Card_" + ToString(type), UiBuilder::Center, {x, 0.0F}, {kCardWidth - 20.0F, 600.0F});
-    Image* image = UiBuilder::AddImage(cardRect, UiBuilder::Sprite("EventCard", {kCardWidth - 20.0F, 600.0F}));
+    RectTransform* cardRect = UiBuilder::Child(centreRect, "Card_" + ToString(type), UiBuilder::Center,
+                                               {x, 0.0F}, {kCardWidth - 20.0F, 600.0F});
+    Image* image =
+        UiBuilder::AddImage(cardRect, UiBuilder::Sprite("EventCard", {kCardWidth - 20.0F, 600.0F}));
     auto* button = cardRect->gameObject()->AddComponent<Button>();
     button->SetTargetGraphic(image);
     auto* card = cardRect->gameObject()->AddComponent<TleDayScheduleItem>();
@@ -379,7 +406,8 @@ TleScheduleUI* TleTemplates::BuildMenu(RectTransform* canvas, RectTransform* mai
     card->tleEventProgress = Label(cardRect, "Progress", "0%", {0.0F, 0.0F}, {300.0F, 60.0F});
     card->tleDaysForComplete = Label(cardRect, "Countdown", "", {0.0F, -160.0F}, {300.0F, 60.0F});
     RectTransform* blocker = UiBuilder::Stretched(cardRect, "Blocker");
-    UiBuilder::AddImage(blocker, UiBuilder::Sprite("CardBlocker", {kCardWidth - 20.0F, 600.0F}))->SetRaycastTarget(false);
+    UiBuilder::AddImage(blocker, UiBuilder::Sprite("CardBlocker", {kCardWidth - 20.0F, 600.0F}))
+        ->SetRaycastTarget(false);
     card->blocker = blocker->gameObject();
     centre->tleDayScheduleItems.emplace_back(card);
   }
@@ -400,9 +428,11 @@ TleScheduleUI* TleTemplates::BuildMenu(RectTransform* canvas, RectTransform* mai
 
   // The modes screen's way in.
   if (modesRow != nullptr) {
-    RectTransform* slot = UiBuilder::Child(modesRow, "TLE_OpenButtonSlot", UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 260.0F});
+    RectTransform* slot =
+        UiBuilder::Child(modesRow, "TLE_OpenButtonSlot", UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 260.0F});
     auto* opener = slot->gameObject()->AddComponent<TLE_OpenButton>();
-    Button* open = NamedButton(slot, "TLE_OpenButton", "Events", UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 260.0F});
+    Button* open =
+        NamedButton(slot, "TLE_OpenButton", "Events", UiBuilder::Center, {0.0F, 0.0F}, {260.0F, 260.0F});
     opener->button = open;
     opener->rectTransform = slot;
     opener->aspectRatioFitter = slot->gameObject()->AddComponent<engine::ui::AspectRatioFitter>();

@@ -107,16 +107,17 @@ void TleCenterPanelController::Hide() {
   tarn::Show(adsDescriptions, false);
 }
 
-void TleBottoomPanelController::Initialize(const TLEBonusInfo& bonusInfo, const std::vector<ScoreThreshold>& thresholds,
-                                           TleService* service, TLEType eventType,
-                                           const TLEAdditioanalData* additionalData) {
+void TleBottoomPanelController::Initialize(const TLEBonusInfo& bonusInfo,
+                                           const std::vector<ScoreThreshold>& thresholds, TleService* service,
+                                           TLEType eventType, const TLEAdditioanalData* additionalData) {
   IsEnergyEnabled = service != nullptr && service->IsEnergyEnabled();
   tLE = eventType;
   Disable();
   if (engine::ui::Button* button = startButton.Get())
     _startListener = button->onClick.AddListener([this] { OnStartButtonClickedEvent.Invoke(); });
   if (tarn::TleScrollController* track = tleScrollController.Get())
-    track->Initialize(eventType, service != nullptr ? service->GetScore(eventType) : 0, thresholds, additionalData);
+    track->Initialize(eventType, service != nullptr ? service->GetScore(eventType) : 0, thresholds,
+                      additionalData);
   engine::ui::Button* ads = ADSBonusButton.Get();
   if (ads != nullptr) ads->gameObject()->SetActive(false);
   if (bonusInfo.type != BonusScoreType::ADS || ads == nullptr) return;
@@ -159,7 +160,8 @@ void TleUIPopUp::OnEnable() {
   centerPanelController.Hide();
   bottomPanelController.Enable();
   _back = topPanelController.OnBackButtonClickedEvent.Subscribe([this] { OnClosePopUp.Invoke(); });
-  _start = bottomPanelController.OnStartButtonClickedEvent.Subscribe([this] { OnStartRaceEvent.Invoke(eventId); });
+  _start =
+      bottomPanelController.OnStartButtonClickedEvent.Subscribe([this] { OnStartRaceEvent.Invoke(eventId); });
   _ads = bottomPanelController.OnADSClickedEvent.Subscribe([this] { OnAds(); });
   // Enabled again after its first frame: the listeners come back with it.
   if (_initialized) {

@@ -92,8 +92,8 @@ struct TleBottoomPanelController {
   TLEType tLE = TLEType::None;
 
   tarn::TleScrollController* Track() const { return tleScrollController.Get(); }
-  void Initialize(const TLEBonusInfo& bonusInfo, const std::vector<ScoreThreshold>& thresholds, TleService* service,
-                  TLEType eventType, const TLEAdditioanalData* additionalData);
+  void Initialize(const TLEBonusInfo& bonusInfo, const std::vector<ScoreThreshold>& thresholds,
+                  TleService* service, TLEType eventType, const TLEAdditioanalData* additionalData);
   void Enable();
   void Disable();
   void SetEnergyEnabled(bool value) { IsEnergyEnabled = value; }

@@ -168,7 +168,8 @@ void RaceLeaderboardView::DisplayElements(const std::vector<RaceLeaderboardEleme
   const int count = static_cast<int>(records.size());
   if (count != _lastActiveElements && root != nullptr && !_availableElements.empty()) {
     if (const RaceLeaderboardElement* first = _availableElements.front().Get())
-      if (const auto* rect = first->GetComponent<engine::ui::RectTransform>()) rowHeight = rect->sizeDelta().y;
+      if (const auto* rect = first->GetComponent<engine::ui::RectTransform>())
+        rowHeight = rect->sizeDelta().y;
     root->SetSizeDelta({root->sizeDelta().x, rowHeight * static_cast<float>(count)});
     _lastActiveElements = count;
   }
@@ -191,8 +192,9 @@ void RaceLeaderboardController::Awake() {
 void RaceLeaderboardController::Initialize(const std::vector<PlayerEntry>& players) {
   _sortedElements.clear();
   _allPlayers = players;
-  std::stable_sort(_allPlayers.begin(), _allPlayers.end(),
-                   [](const PlayerEntry& a, const PlayerEntry& b) { return a.Position().z < b.Position().z; });
+  std::stable_sort(_allPlayers.begin(), _allPlayers.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
+    return a.Position().z < b.Position().z;
+  });
   _targetPlayerId = -1;
   for (std::size_t i = 0; i < _allPlayers.size(); ++i) {
     const PlayerEntry& entry = _allPlayers[i];

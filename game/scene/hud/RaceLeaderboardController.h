@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/core/Object.h"
+#include "engine/math/Color.h"
 #include "engine/tween/Tween.h"
 
 namespace tarn::engine::ui {
@@ -33,7 +33,8 @@ struct PlayerEntry {
 };
 
 struct RaceLeaderboardElementData {
-  RaceLeaderboardElementData(int position, std::string displayName, float currentDistance, bool isCurrentPlayer)
+  RaceLeaderboardElementData(int position, std::string displayName, float currentDistance,
+                             bool isCurrentPlayer)
       : position(position),
         displayName(std::move(displayName)),
         currentDistance(currentDistance),

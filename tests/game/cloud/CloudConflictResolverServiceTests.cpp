@@ -156,9 +156,9 @@ TEST_F(CloudConflictResolverServiceTest, EventScoresAddFromTheirSharedRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::optional<std::string> base = c.base ? std::optional(Container(*c.base, 0, "")) : std::nullopt;
-    const auto outcome = resolver.Merge(Conflict(CloudConflictResolverService::TleDataMerge, VT::String,
-                                                 {Container(c.local, 1, ""), 20}, {Container(c.cloud, 2, ""), 10},
-                                                 base));
+    const auto outcome =
+        resolver.Merge(Conflict(CloudConflictResolverService::TleDataMerge, VT::String,
+                                {Container(c.local, 1, ""), 20}, {Container(c.cloud, 2, ""), 10}, base));
     ASSERT_TRUE(outcome.Handled);
     int score = -1;
     ASSERT_TRUE(engine::JsonUtility::FromJson<DataContainer>(*outcome.Value).Get("Score", score));

@@ -29,7 +29,8 @@ class TleServiceTest : public test::AppFixture {
   }
   void Start(const std::string& section) { services->Start(section); }
   DataContainer Stored(TLEType type) {
-    return engine::JsonUtility::FromJson<DataContainer>(engine::PlayerPrefs::GetString(TleService::EventSaveKey(type)));
+    return engine::JsonUtility::FromJson<DataContainer>(
+        engine::PlayerPrefs::GetString(TleService::EventSaveKey(type)));
   }
 
   std::unique_ptr<test::EventServices> services = std::make_unique<test::EventServices>();
@@ -71,7 +72,9 @@ TEST_F(TleServiceTest, AFailingRewardIsSkippedAndTheLaterOnesArePaid) {
   services->rewards->failingAmount = 222;
   int granted = -1;
   engine::Subscription watch = services->tle.OnRewardsGranted().Subscribe(
-      [&](TLEType, const std::vector<std::shared_ptr<IReward>>& list) { granted = static_cast<int>(list.size()); });
+      [&](TLEType, const std::vector<std::shared_ptr<IReward>>& list) {
+        granted = static_cast<int>(list.size());
+      });
   services->tle.AddScore(TLEType::SakuraSpirit, 300, TLEPointEarnType::Race);
   EXPECT_EQ(services->rewards->granted, (std::vector<std::string>{"money 111", "money 333"}));
   EXPECT_EQ(granted, 2);
@@ -98,12 +101,13 @@ TEST_F(TleServiceTest, AnUnreadableRecordIsKeptAsideAndStartsAgain) {
 
 TEST_F(TleServiceTest, RemoteEntriesThatCannotBeUsedAreRepairedOrDropped) {
   const std::string entries =
-      EventEntry(9, "1", {{10, 10}}) + "," +                                      // no event: dropped
-      EventEntry(2, "0,1,2,3,4,5,6", {{50, 200}, {40, 10}, {150, -5}, {300, 9}},  // 40 and -5 skipped
-                 R"({"type":2,"data":{"scoreForPlace":[50,-30],"availiableDifficulties":[)"
-                 R"({"checkpointPositions":[500,400],"opponentsDifficulties":[0]},)"
-                 R"({"checkpointPositions":[100,200],"opponentsDifficulties":[0,0,0,0,0,0,0,0,0,0,0,0,0]}]}})",
-                 R"({"type":1,"data":{"pointsPerAd":-7}})") +
+      EventEntry(9, "1", {{10, 10}}) + "," +  // no event: dropped
+      EventEntry(
+          2, "0,1,2,3,4,5,6", {{50, 200}, {40, 10}, {150, -5}, {300, 9}},  // 40 and -5 skipped
+          R"({"type":2,"data":{"scoreForPlace":[50,-30],"availiableDifficulties":[)"
+          R"({"checkpointPositions":[500,400],"opponentsDifficulties":[0]},)"
+          R"({"checkpointPositions":[100,200],"opponentsDifficulties":[0,0,0,0,0,0,0,0,0,0,0,0,0]}]}})",
+          R"({"type":1,"data":{"pointsPerAd":-7}})") +
       "," + EventEntry(2, "1", {{1, 1}}) + "," +  // a second entry of SakuraSpirit: ignored
       EventEntry(3, "1", {{10, 10}}, R"({"type":7,"data":{}})", R"({"type":4,"data":{}})");
   Start(Section(entries, "2,3,1"));
@@ -112,13 +116,15 @@ TEST_F(TleServiceTest, RemoteEntriesThatCannotBeUsedAreRepairedOrDropped) {
   EXPECT_EQ(tle.allEventsOrder, (std::vector<TLEType>{TLEType::SakuraSpirit, TLEType::Christmas}));
   EXPECT_EQ(tle.ActiveEvents, (std::vector<TLEType>{TLEType::SakuraSpirit, TLEType::Christmas}));
 
-  const std::vector<ScoreThreshold>& steps = tle.GetTleItemInfo(TLEType::SakuraSpirit)->ScoreThresholdForReward;
+  const std::vector<ScoreThreshold>& steps =
+      tle.GetTleItemInfo(TLEType::SakuraSpirit)->ScoreThresholdForReward;
   std::vector<int> scores;
   for (const ScoreThreshold& step : steps) scores.push_back(step.Score);
   EXPECT_EQ(scores, (std::vector<int>{50, 300}));
   EXPECT_EQ(tle.GetTargetScore(TLEType::SakuraSpirit), 300);
 
-  const auto* race = dynamic_cast<const RaceTLESettings*>(tle.FindEvent(TLEType::SakuraSpirit)->CachedSettings().get());
+  const auto* race =
+      dynamic_cast<const RaceTLESettings*>(tle.FindEvent(TLEType::SakuraSpirit)->CachedSettings().get());
   ASSERT_NE(race, nullptr);
   EXPECT_EQ(race->scoreForPlace, (std::vector<int>{50, 0}));
   ASSERT_EQ(race->availiableDifficulties.size(), 1U);
@@ -176,7 +182,8 @@ TEST_F(TleServiceTest, TheScheduleCountsWeekdaysWithoutWrapping) {
     engine::Clock::SetNow(c.at);
     Start(Section(EventEntry(2, c.days, {{50, 200}})));
     EXPECT_EQ(services->tle.IsEventActive(TLEType::SakuraSpirit), c.on);
-    EXPECT_DOUBLE_EQ(services->tle.GetEventEndDate(TLEType::SakuraSpirit, TimeService::Now()).TotalHours(), c.endHours);
+    EXPECT_DOUBLE_EQ(services->tle.GetEventEndDate(TLEType::SakuraSpirit, TimeService::Now()).TotalHours(),
+                     c.endHours);
     EXPECT_DOUBLE_EQ(services->tle.GetEventStartDate(TLEType::SakuraSpirit, TimeService::Now()).TotalHours(),
                      c.startHours);
   }

@@ -136,18 +136,16 @@ TEST_F(RaceTLEModeTest, WinsAndLossesInARowMoveTheTier) {
     int expectIndex, expectWins, expectLosses;
   };
   const std::vector<Case> cases = {
-      {"a first win", 0, 0, 0, true, 0, 1, 0},
-      {"two wins in a row step up", 0, 1, 0, true, 1, 0, 0},
-      {"never above 5", 5, 1, 0, true, 5, 0, 0},
-      {"two losses step down", 3, 0, 1, false, 2, 0, 0},
-      {"never below 0", 0, 0, 1, false, 0, 0, 0},
-      {"a loss resets the win streak", 2, 1, 0, false, 2, 0, 1},
+      {"a first win", 0, 0, 0, true, 0, 1, 0},    {"two wins in a row step up", 0, 1, 0, true, 1, 0, 0},
+      {"never above 5", 5, 1, 0, true, 5, 0, 0},  {"two losses step down", 3, 0, 1, false, 2, 0, 0},
+      {"never below 0", 0, 0, 1, false, 0, 0, 0}, {"a loss resets the win streak", 2, 1, 0, false, 2, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Prepare({100, 200, 300}, 3);
     mode->SetStreaks(c.index, c.wins, c.losses);
-    DriveUntilOver(c.win ? std::vector<float>{3.0F, 1.0F, 1.5F, 2.0F} : std::vector<float>{0.5F, 1.0F, 2.0F, 3.0F});
+    DriveUntilOver(c.win ? std::vector<float>{3.0F, 1.0F, 1.5F, 2.0F}
+                         : std::vector<float>{0.5F, 1.0F, 2.0F, 3.0F});
     int index = -1, wins = -1, losses = -1;
     save->Get(RaceTLEModeController::KEY_ADDITIONAL_DIFFICULTY, index);
     save->Get(RaceTLEModeController::KEY_WINS_STREAK, wins);

@@ -70,15 +70,17 @@ struct EventServices {
 
 // One event entry of the section: its id, days, thresholds as "score:amount" money
 // steps and its settings object.
-inline std::string EventEntry(int id, const std::string& days, const std::vector<std::pair<int, int>>& money,
-                              const std::string& settings = R"({"type":2,"data":{"scoreForPlace":[50,30,15,5]}})",
-                              const std::string& bonus = R"({"type":1,"data":{"pointsPerAd":50}})") {
+inline std::string EventEntry(
+    int id, const std::string& days, const std::vector<std::pair<int, int>>& money,
+    const std::string& settings = R"({"type":2,"data":{"scoreForPlace":[50,30,15,5]}})",
+    const std::string& bonus = R"({"type":1,"data":{"pointsPerAd":50}})") {
   std::string thresholds;
   for (const auto& [score, amount] : money)
     thresholds += std::string(thresholds.empty() ? "" : ",") + R"({"Score":)" + std::to_string(score) +
-                  R"(,"RewardInfo":{"type":1,"data":{"currency":0,"amount":)" + std::to_string(amount) + "}}}";
-  return R"({"EventId":)" + std::to_string(id) + R"(,"TLEBonusInfo":)" + bonus + R"(,"EventActiveDays":[)" + days +
-         R"(],"ScoreThresholdForReward":[)" + thresholds + R"(],"tLESettings":)" + settings + "}";
+                  R"(,"RewardInfo":{"type":1,"data":{"currency":0,"amount":)" + std::to_string(amount) +
+                  "}}}";
+  return R"({"EventId":)" + std::to_string(id) + R"(,"TLEBonusInfo":)" + bonus + R"(,"EventActiveDays":[)" +
+         days + R"(],"ScoreThresholdForReward":[)" + thresholds + R"(],"tLESettings":)" + settings + "}";
 }
 
 inline std::string Section(const std::string& entries, const std::string& active = "2") {

@@ -27,7 +27,8 @@ engine::ui::RichText* Text(const char* name) {
 ScoreThreshold Money(int score, int amount) {
   ScoreThreshold threshold;
   threshold.Score = score;
-  threshold.RewardInfo = RewardInfo(RewardType::Currency, R"({"currency":0,"amount":)" + std::to_string(amount) + "}");
+  threshold.RewardInfo =
+      RewardInfo(RewardType::Currency, R"({"currency":0,"amount":)" + std::to_string(amount) + "}");
   return threshold;
 }
 
@@ -128,7 +129,8 @@ TEST_F(EventScreensTest, ThePopUpListsWhatEachPlaceIsWorth) {
   for (const auto& row : positions->tlePositionItemUIs)
     if (row->gameObject()->activeSelf())
       shown.push_back(row->description->text() + " / " + row->winPointDescription->text());
-  EXPECT_EQ(shown, (std::vector<std::string>{"1st place / + 100 pts", "2nd place / + 60 pts", "3rd place / + 30 pts"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"1st place / + 100 pts", "2nd place / + 60 pts",
+                                             "3rd place / + 30 pts"}));
   positions->tlePositionItemUIs[0]->SetVale(5, 1);
   EXPECT_EQ(positions->tlePositionItemUIs[0]->description->text(), "5 place");
   EXPECT_EQ(TlePositionUI::SecondsToMMSS(90.7F), "01:30");

@@ -52,7 +52,8 @@ class RaceLeaderboardTest : public test::AppFixture {
     for (std::size_t i = 0; i < zs.size(); ++i) {
       engine::GameObject* car = engine::GameObject::Create("Car" + std::to_string(i));
       car->transform()->SetPosition({0.0F, 0.0F, zs[i]});
-      entries.emplace_back(static_cast<int>(i), "R" + std::to_string(i), car->transform(), static_cast<int>(i) == me);
+      entries.emplace_back(static_cast<int>(i), "R" + std::to_string(i), car->transform(),
+                           static_cast<int>(i) == me);
     }
     board->Initialize(entries);
     board->Show();
@@ -63,7 +64,8 @@ class RaceLeaderboardTest : public test::AppFixture {
     for (const engine::Ref<RaceLeaderboardElement>& ref : view->Rows()) {
       const RaceLeaderboardElement* row = ref.Get();
       if (row == nullptr || !row->gameObject()->activeSelf()) continue;
-      rows.push_back(row->_positionText->text() + " " + row->_nameText->text() + " " + row->_distanceText->text());
+      rows.push_back(row->_positionText->text() + " " + row->_nameText->text() + " " +
+                     row->_distanceText->text());
     }
     return rows;
   }
