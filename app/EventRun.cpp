@@ -81,7 +81,10 @@ std::string Places() {
     if (row == nullptr || !row->gameObject()->activeSelf()) continue;
     const std::string place = row->_positionText ? row->_positionText->text() : std::string();
     const std::string name = row->_nameText ? row->_nameText->text() : std::string();
-    places += (places.empty() ? "" : ", ") + place + " " + name;
+    if (!places.empty()) places += ", ";
+    places += place;
+    places += ' ';
+    places += name;
   }
   return places.empty() ? "none" : places;
 }

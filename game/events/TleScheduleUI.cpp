@@ -37,7 +37,8 @@ void TleScheduleUI::Initialize() {
   if (center != nullptr) center->Prepare();
   if (TleScheduleTopPanel* top = topPanel.Get()) {
     top->Initialize();
-    top->OnEnable();
+    // Already on screen: it missed its enable while it was not initialised.
+    if (top->isActiveAndEnabled()) top->OnEnable();
     _back = top->OnBackButtonClickedEvent.Subscribe([this] { Hide(); });
   }
   if (center != nullptr) {

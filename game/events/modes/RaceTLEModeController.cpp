@@ -201,9 +201,9 @@ void RaceTLEModeController::PlaceCheckpoints() {
   if (n == 0) return;
   _targetPosition = _initialPosition + static_cast<float>(tier.checkpointPositions[n - 1]);
   const engine::Template* prefab = engine::Resources::LoadTemplate(_config->_checkpointPrefabPath);
-  const float x = _config->_checkpointSpawnOffset.size() > 0 ? _config->_checkpointSpawnOffset[0] : 0.0F;
+  const float x = !_config->_checkpointSpawnOffset.empty() ? _config->_checkpointSpawnOffset[0] : 0.0F;
   const float y = _config->_checkpointSpawnOffset.size() > 1 ? _config->_checkpointSpawnOffset[1] : 0.0F;
-  const float sx = _config->_checkpointScale.size() > 0 ? _config->_checkpointScale[0] : 1.0F;
+  const float sx = !_config->_checkpointScale.empty() ? _config->_checkpointScale[0] : 1.0F;
   const float sy = _config->_checkpointScale.size() > 1 ? _config->_checkpointScale[1] : 1.0F;
   for (std::size_t i = 0; i < n; ++i) {
     engine::GameObject* go = nullptr;

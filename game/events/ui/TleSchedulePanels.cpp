@@ -26,7 +26,7 @@ constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "T
 // ---- the top bar ----
 
 void TleScheduleTopPanel::OnEnable() {
-  if (!isInitialize) return;
+  if (!isInitialize || _listener != 0) return;
   if (engine::ui::Button* button = backButton.Get())
     _listener = button->onClick.AddListener([this] { OnBackButtonClickedEvent.Invoke(); });
 }

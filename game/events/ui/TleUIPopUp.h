@@ -63,6 +63,7 @@ struct TleTopPanelController {
   std::uint64_t _listener = 0;
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TleCenterPanelController {
   engine::Ref<TlePositionUI> tlePositionUI;
   engine::Ref<engine::GameObject> content;

@@ -22,15 +22,19 @@ enum class BonusScoreType { None = 0, ADS = 1 };
 
 // An event's mode settings and bonus settings: a kind and that kind's fields. The
 // typed settings objects belong to the events feature.
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TLEInfo : TypedPayload<TLEEventType> {};
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TLEBonusInfo : TypedPayload<BonusScoreType> {};
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct ScoreThreshold {
   int Score = 0;
   tarn::RewardInfo RewardInfo;
   TARN_FIELDS(Score, RewardInfo)
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TleItem {
   TLEType EventId = TLEType::None;
   tarn::TLEBonusInfo TLEBonusInfo;

@@ -119,6 +119,7 @@ TEST_F(TleServiceTest, RemoteEntriesThatCannotBeUsedAreRepairedOrDropped) {
   const std::vector<ScoreThreshold>& steps =
       tle.GetTleItemInfo(TLEType::SakuraSpirit)->ScoreThresholdForReward;
   std::vector<int> scores;
+  scores.reserve(steps.size());
   for (const ScoreThreshold& step : steps) scores.push_back(step.Score);
   EXPECT_EQ(scores, (std::vector<int>{50, 300}));
   EXPECT_EQ(tle.GetTargetScore(TLEType::SakuraSpirit), 300);

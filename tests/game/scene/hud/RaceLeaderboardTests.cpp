@@ -93,6 +93,7 @@ TEST_F(RaceLeaderboardTest, ADroppedRacerSinksWithoutAGap) {
 
 TEST_F(RaceLeaderboardTest, PlacesOfTwoDigitsAndFewerRows) {
   std::vector<float> zs;
+  zs.reserve(12);
   for (int i = 0; i < 12; ++i) zs.push_back(static_cast<float>(1000 - i * 10));
   Race(zs, 9);
   EXPECT_EQ(Place(), "10/12");
