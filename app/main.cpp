@@ -20,6 +20,7 @@
 #include "ButtonPresser.h"
 #include "CareerRun.h"
 #include "CloudAccount.h"
+#include "EventRun.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
 #include "Pacer.h"
@@ -269,6 +270,8 @@ int Play(const PlayOptions& o) {
   if (run != nullptr && !o.press.empty()) run->PressAfterDrive(o.press, o.seconds);
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
+  std::unique_ptr<tarn::app::EventRun> event;
+  if (o.mode == "event") event = std::make_unique<tarn::app::EventRun>(*app, o.seed);
   std::unique_ptr<tarn::app::PressRun> presses;
   if (!o.press.empty() && o.mode == "boot")
     presses =
@@ -304,6 +307,14 @@ int Play(const PlayOptions& o) {
       Application::Scope scope(*app);
       career->AfterFrame();
       if (career->ended()) {
+        ++played;
+        break;
+      }
+    }
+    if (event) {
+      Application::Scope scope(*app);
+      event->AfterFrame();
+      if (event->ended()) {
         ++played;
         break;
       }
@@ -345,11 +356,18 @@ int Play(const PlayOptions& o) {
   }
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
-  if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
-  const bool summarised = run != nullptr || career != nullptr;  // their summaries say how it ended
+  if (o.screen &&
+      ((run && run->crashed()) || (career && career->resultShown()) || (event && event->resultShown())))
+    PrintScreenNow(*app);
+  // their summaries say how it ended
+  const bool summarised = run != nullptr || career != nullptr || event != nullptr;
   if (career) {
     status = career->Finish(interrupted);
     career.reset();
+  }
+  if (event) {
+    status = event->Finish(interrupted);
+    event.reset();
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;

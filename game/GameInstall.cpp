@@ -11,6 +11,7 @@
 #include "game/core/prompts/FirebaseUserID.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
+#include "game/events/ui/TleTemplates.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/career/CareerView.h"
@@ -69,6 +70,7 @@ void InstallGame(engine::Application& app) {
   TrafficTemplateBuilder::RegisterTemplates();
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
+  TleTemplates::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

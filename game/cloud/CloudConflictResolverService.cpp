@@ -1,5 +1,6 @@
 #include "game/cloud/CloudConflictResolverService.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -145,13 +146,20 @@ PreferenceCloudSyncMergeOutcome MergeTleData(const PreferenceCloudSyncConflict& 
   const DataContainer& preferred = localNewer ? *local : *cloud;
   const DataContainer& fallback = localNewer ? *cloud : *local;
 
+  // The score is a counter: both devices' gains since the shared record count.
+  const std::optional<DataContainer> base = c.HasBaseValue ? Read<DataContainer>(c.BaseValue) : std::nullopt;
+  int baseScore = 0;
+  const bool hasBaseScore = base && base->Get(kScoreKey, baseScore);
   DataContainer merged;
   for (const std::string& key :
        CloudConflictResolverService::SortedKeys(preferred.IntValues(), fallback.IntValues())) {
     const int* p = preferred.IntValues().Find(key);
     const int* f = fallback.IntValues().Find(key);
-    if (key == kScoreKey && p != nullptr && f != nullptr) {
-      merged.Set(key, std::max(*p, *f));  // an event score never goes back
+    if (key == kScoreKey && p != nullptr && f != nullptr && hasBaseScore) {
+      const std::int64_t sum = static_cast<std::int64_t>(*p) + *f - baseScore;
+      merged.Set(key, static_cast<int>(std::clamp<std::int64_t>(sum, 0, 2147483647)));
+    } else if (key == kScoreKey && p != nullptr && f != nullptr) {
+      merged.Set(key, std::max(*p, *f));  // no shared record: the larger score
     } else {
       merged.Set(key, p != nullptr ? *p : *f);
     }
@@ -191,8 +199,9 @@ PreferenceCloudSyncMergeOutcome CloudConflictResolverService::Merge(
   return PreferenceCloudSyncMergeOutcome::NotHandled();
 }
 
+// An event record's score adds up too, so the snapshot merger hands its base.
 bool CloudConflictResolverService::IsAdditive(const std::string& mergeStrategyId) {
-  return mergeStrategyId == DeltaMerge;
+  return mergeStrategyId == DeltaMerge || mergeStrategyId == TleDataMerge;
 }
 
 }  // namespace tarn

@@ -27,7 +27,7 @@ class CloudConflictResolverService : public authcloudsave::IPreferenceCloudSyncM
 
   authcloudsave::PreferenceCloudSyncMergeOutcome Merge(
       const authcloudsave::PreferenceCloudSyncConflict& conflict) override;
-  // True only for DeltaMerge.
+  // True for DeltaMerge and TleDataMerge (an event score adds up).
   bool IsAdditive(const std::string& mergeStrategyId) override;
 
   // All keys of `first`, then those of `second` that `first` lacks, sorted ordinally.

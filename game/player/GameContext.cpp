@@ -32,6 +32,7 @@ struct GameContextStatics {
   engine::Event<> onReinitQuests;
   std::unique_ptr<tarn::DailyQuestModel> dailyQuestModel;
   bool isInited = false;
+  bool questsRequested = false;  // the event service chose the quests
 };
 
 GameContextStatics& State() { return engine::Statics<GameContextStatics>(); }
@@ -142,9 +143,13 @@ void GameContext::Awake() {
     engine::Debug::LogError("[GameContext] no PlayerProgressService to own");
 }
 
-// Until the event service decides between the weekly events and the seasonal quests,
-// the quests are built as soon as remote configuration is complete.
+// The event service decides between the weekly events and the seasonal quests; without
+// one the quests are built as soon as remote configuration is complete.
 void GameContext::Start() {
+  if (ServiceContext::TleService() != nullptr) {
+    if (State().questsRequested) InitQuests();
+    return;
+  }
   if (RemoteConfigService::IsDone())
     InitQuests();
   else
@@ -153,6 +158,11 @@ void GameContext::Start() {
 
 void GameContext::OnDestroy() {
   if (State().instance.Get() == this) State().instance = nullptr;
+}
+
+void GameContext::RequestQuests() {
+  State().questsRequested = true;
+  if (GameContext* context = Instance()) context->InitQuests();
 }
 
 void GameContext::InitQuests() {

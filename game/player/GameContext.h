@@ -44,6 +44,9 @@ class GameContext : public engine::Component {
 
   // Builds the quests unless a build was already attempted.
   void InitQuests();
+  // The event service decided for the quests: built at once when the context exists,
+  // else when it starts.
+  static void RequestQuests();
   // A new quest model from this catalogue and the saved quest state (developer tools).
   void InitializeDailyQuests(DailyQuestConfigCatalogSE catalog);
   // A developer check of the quests: a bonus of 1 on the quest event bus.

@@ -25,6 +25,7 @@
 #include "game/core/ads/GadsmeSceneObjects.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
+#include "game/events/modes/TleSceneObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/scene/RaceScreensBuilder.h"
@@ -307,6 +308,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   auto* initializer = modes->AddComponent<SceneInitializer>();
   initializer->_modes.emplace_back(freeRoam);
   CareerSceneObjects::AddTo(scene, ui, *initializer);
+  TleSceneObjects::AddTo(scene, ui, *initializer);
 
   // Every car's soft shadow, drawn as one mesh in world space.
   GameObject* shadows = Child(scene, "BlobShadows");

@@ -146,7 +146,10 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
                  {"Nickname", "0", "Planted"},
                  {"NotAGameKey", "0", "planted"}},
                 true);
-  planted.Chunk("tle", {{"TLE_Points_Data_SakuraSpirit", "0", "planted points"}}, false);
+  // An event record as the event service writes it, so the service reads it as it is.
+  const std::string points =
+      R"({"_intProperties":[{"key":"Score","value":120}],"_floatProperties":[],"_stringProperties":[]})";
+  planted.Chunk("tle", {{"TLE_Points_Data_SakuraSpirit", "0", points}}, false);
   fs::create_directories(Cloud() / "Z");
   const fs::path file = Cloud() / "Z" / "rovenhale_progress.bin";
   std::ofstream(file, std::ios::binary) << planted.Bytes(7, 12);
@@ -160,7 +163,7 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
   EXPECT_EQ(prefs["Money"], (Json{{"i", 7777}}));
   EXPECT_EQ(prefs["Nickname"], (Json{{"s", "Planted"}}));
   EXPECT_EQ(prefs["BuyCarData"], (Json{{"s", R"({"list":["Bison","Rio"]})"}}));
-  EXPECT_EQ(prefs["TLE_Points_Data_SakuraSpirit"], (Json{{"s", "planted points"}}));
+  EXPECT_EQ(prefs["TLE_Points_Data_SakuraSpirit"], (Json{{"s", points}}));
   EXPECT_EQ(prefs.value("BisonRestoreProbe", Json()), (Json{{"i", 42}}));
   EXPECT_FALSE(prefs.contains("NotAGameKey"));
   EXPECT_TRUE(Logged("[CloudSync] Cloud records the game does not sync left alone: 'NotAGameKey'."))

@@ -6,6 +6,7 @@
 
 #include "engine/device/Clock.h"
 #include "engine/json/Fields.h"
+#include "game/base/AnalyticsEnums.h"
 #include "game/base/IBaseItem.h"
 #include "game/base/Nullable.h"
 #include "game/base/TypedPayload.h"
@@ -14,15 +15,6 @@
 
 namespace tarn {
 
-// The events; the name stands in save keys, log lines and analytics.
-enum class TLEType {
-  None = 0,
-  Halloween = 1,
-  SakuraSpirit = 2,
-  Christmas = 3,
-  RetroWave = 4,
-  MiamiHeatwave = 5
-};
 // The game-mode kind of an event.
 enum class TLEEventType { None = 0, Collection = 1, Race = 2 };
 // The bonus kind of an event.
@@ -30,15 +22,19 @@ enum class BonusScoreType { None = 0, ADS = 1 };
 
 // An event's mode settings and bonus settings: a kind and that kind's fields. The
 // typed settings objects belong to the events feature.
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TLEInfo : TypedPayload<TLEEventType> {};
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TLEBonusInfo : TypedPayload<BonusScoreType> {};
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct ScoreThreshold {
   int Score = 0;
   tarn::RewardInfo RewardInfo;
   TARN_FIELDS(Score, RewardInfo)
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
 struct TleItem {
   TLEType EventId = TLEType::None;
   tarn::TLEBonusInfo TLEBonusInfo;

@@ -22,6 +22,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/core/boot/ScriptInitialize.h"
+#include "game/events/TleScheduleUI.h"
+#include "game/events/ui/TleTemplates.h"
 #include "game/modes/CareerMenuController.h"
 #include "game/modes/career/CareerMenuObjects.h"
 #include "game/network/CreateRoomHandler.h"
@@ -405,13 +407,14 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   hub->nicknamePanel = panel->gameObject();
 }
 
-ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
+ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransform** modesRow) {
   RectTransform* screen = Stretch(engine::ui::AddUIChild(canvas, "ModeSelectionPanel"));
   AddImage(screen, kPanel);
   auto* panel = screen->gameObject()->AddComponent<ModeSelectionPanel>();
 
   RectTransform* row =
       Place(engine::ui::AddUIChild(screen, "Modes"), UiBuilder::Center, {0.0F, 0.0F}, {1500.0F, 300.0F});
+  *modesRow = row;
   auto* layout = row->gameObject()->AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout->SetSpacing(20.0F);
   layout->SetChildControlWidth(false);
@@ -511,8 +514,18 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   AddCarButtons(mainPanel, hub, refs);
 
   AddNicknamePanel(out.canvas, hub);
-  hub->_modeSelectionPanel = AddModeSelection(out.canvas);
+  RectTransform* modesRow = nullptr;
+  hub->_modeSelectionPanel = AddModeSelection(out.canvas, &modesRow);
   AddConfirmPanel(out.canvas, hub);
+  TleScheduleUI* schedule = TleTemplates::BuildMenu(out.canvas, mainPanel, modesRow);
+  hub->_tleScheduleUI = schedule;
+  if (GameObject* events = hub->additionalEventBtn.Get())
+    if (auto* button = events->GetComponent<Button>()) {
+      engine::Ref<TleScheduleUI> screen = schedule;
+      button->onClick.AddListener([screen] {
+        if (TleScheduleUI* ui = screen.Get()) ui->Show(TLESourceType::Events_button);
+      });
+    }
   hub->careerMenuController = CareerMenuObjects::Build(out.canvas);
 
   initializer.scripts.emplace_back(out.rooms);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/json/JsonUtility.h"
 #include "game/cloud/CloudConflictResolverService.h"
@@ -137,11 +138,39 @@ TEST_F(CloudConflictResolverServiceTest, EventSavesKeepTheBestScoreAndEveryClaim
   EXPECT_EQ(tied.IntValues().begin()->first, "Score");
 }
 
-TEST_F(CloudConflictResolverServiceTest, OnlyDeltaMergeIsAdditive) {
+TEST_F(CloudConflictResolverServiceTest, EventScoresAddFromTheirSharedRecord) {
+  struct Case {
+    const char* what;
+    int local, cloud;
+    std::optional<int> base;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"both gained from the base", 50, 50, 0, 100},
+      {"one side unchanged", 50, 80, 50, 80},
+      {"a loss of points below the base stops at zero", 0, 0, 50, 0},
+      {"no shared record keeps the larger", 50, 30, std::nullopt, 50},
+      {"the sum saturates", 2147483647, 2147483647, 0, 2147483647},
+  };
+  CloudConflictResolverService resolver;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> base = c.base ? std::optional(Container(*c.base, 0, "")) : std::nullopt;
+    const auto outcome =
+        resolver.Merge(Conflict(CloudConflictResolverService::TleDataMerge, VT::String,
+                                {Container(c.local, 1, ""), 20}, {Container(c.cloud, 2, ""), 10}, base));
+    ASSERT_TRUE(outcome.Handled);
+    int score = -1;
+    ASSERT_TRUE(engine::JsonUtility::FromJson<DataContainer>(*outcome.Value).Get("Score", score));
+    EXPECT_EQ(score, c.expected);
+  }
+}
+
+TEST_F(CloudConflictResolverServiceTest, CountersAndEventSavesAreAdditive) {
   CloudConflictResolverService resolver;
   EXPECT_TRUE(resolver.IsAdditive("DeltaMerge"));
-  for (const char* id : {"CounterMax", "LogicalOr", "TleDataMerge", "", "deltamerge"})
-    EXPECT_FALSE(resolver.IsAdditive(id));
+  EXPECT_TRUE(resolver.IsAdditive("TleDataMerge"));
+  for (const char* id : {"CounterMax", "LogicalOr", "", "deltamerge"}) EXPECT_FALSE(resolver.IsAdditive(id));
 }
 
 }  // namespace

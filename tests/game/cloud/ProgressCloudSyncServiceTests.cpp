@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/achievements/AchievementProgressStore.h"
 #include "game/core/connectivity/InternetConnectionCheckerService.h"
+#include "game/core/data/DataContainer.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/events/TleService.h"
 #include "game/remote/analytics/AdPresentation.h"
@@ -386,6 +388,54 @@ TEST_F(ProgressCloudSyncTest, TwoDevicesAddTheirOfflineGainsAndShareTheRest) {
   a.With([this] { app().RaiseFocus(true); });
   ASSERT_TRUE(a.Settle());
   EXPECT_EQ(a.Int("Money"), 5080);
+}
+
+TEST_F(ProgressCloudSyncTest, TwoDevicesEachWinningAnEventRaceKeepBothScoresAndPayouts) {
+  const std::string key = "TLE_Points_Data_SakuraSpirit";
+  const auto record = [](int score) {
+    return R"({"_intProperties":[{"key":"Score","value":)" + std::to_string(score) +
+           R"(}],"_floatProperties":[],"_stringProperties":[]})";
+  };
+  const auto scoreOf = [&](test::ProgressSyncDevice& d) {
+    const auto stored = engine::JsonUtility::FromJson<DataContainer>(d.String(key));
+    int score = -1;
+    stored.Get("Score", score);
+    return score;
+  };
+  for (const int base : {0, 50}) {
+    SCOPED_TRACE("from " + std::to_string(base));
+    cloud = {};
+    PlayerPrefs::DeleteAll();
+    auto& a = Device();
+    a.SetInt("Money", 5000);
+    a.SetString(key, record(base));
+    a.Attach();
+    ASSERT_TRUE(a.Settle());
+    auto& b = Other();
+    b.Attach();
+    ASSERT_TRUE(b.Settle());
+    ASSERT_EQ(scoreOf(b), base);
+
+    // Each device wins a race away from the other: +50 points and the 200 they pay.
+    a.SetString(key, record(base + 50));
+    a.SetInt("Money", 5200);
+    b.SetString(key, record(base + 50));
+    b.SetInt("Money", 5200);
+    a.With([] { Service::FlushNow(); });
+    ASSERT_TRUE(a.Settle());
+    b.With([] { Service::FlushNow(); });
+    ASSERT_TRUE(b.Settle());
+    a.Seconds(31, 0.5f);
+    a.With([this] { app().RaiseFocus(true); });
+    ASSERT_TRUE(a.Settle());
+    for (test::ProgressSyncDevice* d : {&a, &b}) {
+      EXPECT_EQ(scoreOf(*d), base + 100);
+      EXPECT_EQ(d->Int("Money"), 5400);
+    }
+    device.reset();
+    other.reset();
+    otherApp.reset();
+  }
 }
 
 TEST_F(ProgressCloudSyncTest, ADeveloperResetHoldsSyncsWipesLocallyAndStartsOver) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,8 +12,10 @@
 #include "game/GameInstall.h"
 #include "game/base/GameSections.h"
 #include "game/core/boot/MenuScene.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/ServiceResources.h"
+#include "game/events/TleService.h"
 #include "game/player/GameContext.h"
 #include "game/player/PlayerProgressService.h"
 #include "game/player/PlayerSceneObjects.h"
@@ -21,6 +24,7 @@
 #include "game/remote/RemoteItem.h"
 #include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
+#include "tarn_test/Process.h"
 
 namespace tarn {
 namespace {
@@ -421,7 +425,14 @@ TEST_F(GameContextTest, OneContextServesTheWholeRunAndEachLaunchCountsOnce) {
   EXPECT_EQ(GameContext::PlayerProgress()->PassData.DaysLauchCount, 1);
 }
 
-TEST_F(GameContextTest, TheBootedGameReachesTheMenuWithItsQuestsBuilt) {
+// The event service decides: the weekly events when they are on, else the quests, built
+// once the menu's context exists (remote configuration completed in the boot scene).
+TEST_F(GameContextTest, TheBootedGameReachesTheMenuWithItsQuestsBuiltWhileTheWeeklyEventsAreOff) {
+  const std::string section =
+      test::ReadFile(std::filesystem::path(TARN_SOURCE_DIR) / "assets/RemoteConfig/TleRemoteSettings.json");
+  std::string off = section;
+  off.replace(off.find("\"IsEnable\":true"), 15, "\"IsEnable\":false");
+  engine::PlayerPrefs::SetString("TleRemoteSettings", off);
   InstallGame(app());
   app().Start(0);
   for (int i = 0; i < 1200 && engine::SceneManager::GetActiveScene().buildIndex() != MenuScene::BuildIndex;
@@ -433,6 +444,21 @@ TEST_F(GameContextTest, TheBootedGameReachesTheMenuWithItsQuestsBuilt) {
   ASSERT_NE(GameContext::DailyQuestModel(), nullptr);
   EXPECT_FALSE(GameContext::DailyQuestModel()->Catalog().Configs.empty());
   EXPECT_FALSE(log().Contains("Remote config Events not valid"));
+}
+
+TEST_F(GameContextTest, TheBootedGameRunsTheWeeklyEventsInsteadOfTheQuests) {
+  InstallGame(app());
+  app().Start(0);
+  for (int i = 0; i < 1200 && engine::SceneManager::GetActiveScene().buildIndex() != MenuScene::BuildIndex;
+       ++i)
+    Tick(0.05F);
+  ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex(), MenuScene::BuildIndex);
+  Tick();
+  ASSERT_NE(GameContext::Instance(), nullptr);
+  const TleService* events = ServiceContext::TleService();
+  ASSERT_NE(events, nullptr);
+  EXPECT_TRUE(events->IsActive());
+  EXPECT_EQ(GameContext::DailyQuestModel(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,242 @@
+#include "EventRun.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "MenuReady.h"
+#include "PressRun.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/boot/Loading.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/ServiceContext.h"
+#include "game/events/TleScheduleUI.h"
+#include "game/events/TleService.h"
+#include "game/events/modes/RaceTLEModeController.h"
+#include "game/events/ui/FinishPanel.h"
+#include "game/events/ui/RaceTLEUIController.h"
+#include "game/events/ui/TleSchedulePanels.h"
+#include "game/player/energy/EnergyPopUp.h"
+#include "game/player/rewards/CurrencyService.h"
+#include "game/scene/road/LinesData.h"
+#include "game/scene/run/Linker.h"
+#include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_CarController.h"
+
+namespace tarn::app {
+
+namespace {
+
+constexpr const char* kOpenButton = "TLE_OpenButton";
+constexpr const char* kStartButton = "startButton";
+constexpr const char* kNoEvent = "tarn: no weekly event runs today";
+
+bool EnergyPopUpShown() {
+  const auto* popUp = engine::FindObjectOfType<EnergyPopUp>(true);
+  return popUp != nullptr && popUp->IsShowing();
+}
+
+int Money() {
+  const CurrencyService* currency = ServiceContext::CurrencyService();
+  return currency != nullptr ? currency->GetCurrencyAmount(CurrencyType::Money) : 0;
+}
+
+bool Pressable(const std::string& name) { return ButtonPresser::Find(name).problem.empty(); }
+
+// The first card of a running event, in the screen's order.
+std::string FirstRunningCard() {
+  const TleScheduleUI* schedule = engine::FindObjectOfType<TleScheduleUI>(true);
+  const TleScheduleCenterPanel* centre = schedule != nullptr ? schedule->centerPanel.Get() : nullptr;
+  if (centre == nullptr) return {};
+  std::vector<const TleDayScheduleItem*> cards;
+  for (const engine::Ref<TleDayScheduleItem>& ref : centre->tleDayScheduleItems)
+    if (const TleDayScheduleItem* card = ref.Get();
+        card != nullptr && card->gameObject()->activeInHierarchy())
+      cards.push_back(card);
+  std::sort(cards.begin(), cards.end(), [](const TleDayScheduleItem* a, const TleDayScheduleItem* b) {
+    return a->transform()->GetSiblingIndex() < b->transform()->GetSiblingIndex();
+  });
+  for (const TleDayScheduleItem* card : cards)
+    if (const engine::ui::Button* button = card->click.Get(); button != nullptr && button->interactable())
+      return card->gameObject()->name();
+  return {};
+}
+
+const RaceTLEModeController* RaceMode() { return engine::FindObjectOfType<RaceTLEModeController>(); }
+
+const RaceFinishPanel* ResultPanel() {
+  const RaceTLEUIController* ui = engine::FindObjectOfType<RaceTLEUIController>();
+  return ui != nullptr ? ui->FinishPanelView() : nullptr;
+}
+
+std::string Places() {
+  const RaceFinishPanel* panel = ResultPanel();
+  if (panel == nullptr) return "none";
+  std::string places;
+  for (const engine::Ref<RacePlayerPositionElement>& ref : panel->_positionElements) {
+    const RacePlayerPositionElement* row = ref.Get();
+    if (row == nullptr || !row->gameObject()->activeSelf()) continue;
+    const std::string place = row->_positionText ? row->_positionText->text() : std::string();
+    const std::string name = row->_nameText ? row->_nameText->text() : std::string();
+    if (!places.empty()) places += ", ";
+    places += place;
+    places += ' ';
+    places += name;
+  }
+  return places.empty() ? "none" : places;
+}
+
+}  // namespace
+
+EventRun::EventRun(engine::Application& app, std::uint32_t seed) : app_(app), autopilot_(seed) {
+  autopilot_.SetCruiseKmh(FullThrottleKmh);
+}
+
+void EventRun::StartPressing() {
+  // By object name, so every language of the menu plays alike.
+  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn"});
+  if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+  phase_ = Phase::Pressing;
+}
+
+void EventRun::Press() {
+  if (!presser_->done()) {
+    presser_->AfterFrame();
+    if (presser_->failed()) error_ = presser_->error();
+    return;
+  }
+  if (!openQueued_) {
+    // The modes screen is up: its event button shows only while the events run.
+    if (Pressable(kOpenButton)) {
+      presser_->PressNext(kOpenButton);
+      openQueued_ = true;
+      stepFrames_ = 0;
+    } else if (++stepFrames_ > RefusalFrames) {
+      error_ = kNoEvent;
+    }
+    return;
+  }
+  if (!cardQueued_) {
+    const std::string card = FirstRunningCard();
+    if (!card.empty()) {
+      presser_->PressNext(card);
+      presser_->PressNext(kStartButton);
+      cardQueued_ = true;
+    } else if (++stepFrames_ > RefusalFrames) {
+      error_ = kNoEvent;
+    }
+    return;
+  }
+  ++framesSinceStart_;
+  if (EnergyPopUpShown()) {
+    error_ = "tarn: event start refused: not enough energy";
+  } else if (ConnectionPanelShown()) {
+    error_ = "tarn: event start refused: no internet connection";
+  } else if (Loading::IsSceneLoading() || !Loading::IsMainMenu()) {
+    phase_ = Phase::Loading;
+  } else if (framesSinceStart_ > RefusalFrames) {
+    error_ = "tarn: event start refused: the race did not start";
+  }
+}
+
+std::vector<float> EventRun::LaneCentres() const {
+  std::vector<float> lanes;
+  for (const LinesData* lane : engine::FindObjectsOfType<LinesData>()) lanes.push_back(lane->Origin().x);
+  std::sort(lanes.begin(), lanes.end());
+  return lanes;
+}
+
+void EventRun::Race(CarRoot& car, const RaceTLEModeController& mode) {
+  Kestro_CarController* controller = car.CarController();
+  if (controller == nullptr) return;
+  if (eventLine_.empty()) {
+    TleService* service = ServiceContext::TleService();
+    const auto type = static_cast<TLEType>(AdditionalParamsService::EventId());
+    TraceName map = TraceName::None;
+    if (service != nullptr && service->Configs)
+      service->Configs->TleSceneByType().TryGetTargetTrace(type, map);
+    eventLine_ = "Event: " + ToString(type) + ", race on " + ToString(map) + ", " + car.key() + ", tier " +
+                 std::to_string(mode.CurrentDifficultyIndex());
+    startMoney_ = Money();
+    startScore_ = mode.InitialiScore;
+    engine::Debug::Log("[Runner] " + eventLine_);
+  }
+  if (&car != lanesCar_ || lanes_.empty()) {
+    lanes_ = LaneCentres();
+    lanesCar_ = &car;
+  }
+  autopilot_.Drive(*controller, lanes_);
+}
+
+void EventRun::AfterFrame() {
+  if (ended()) return;
+  switch (phase_) {
+    case Phase::WaitingForMenu:
+      menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
+      if (menuFrames_ >= 2) StartPressing();
+      return;
+    case Phase::Pressing:
+      Press();
+      return;
+    case Phase::Loading:
+    case Phase::Racing: {
+      if (Loading::IsMainMenu()) return;
+      Linker* linker = Linker::Instance();
+      CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
+      const RaceTLEModeController* mode = RaceMode();
+      if (car == nullptr || mode == nullptr) return;
+      phase_ = Phase::Racing;
+      if (mode->IsGameOver()) {
+        autopilot_.Release();
+        const RaceFinishPanel* panel = ResultPanel();
+        const FinishPanel* shared = panel != nullptr ? panel->_basePanel.Get() : nullptr;
+        if (shared != nullptr && shared->ButtonsUsable()) phase_ = Phase::Ended;
+      } else {
+        Race(*car, *mode);
+      }
+      return;
+    }
+    case Phase::Ended:
+      return;
+  }
+}
+
+int EventRun::Finish(bool interrupted) {
+  engine::Application::Scope scope(app_);
+  autopilot_.Release();
+  if (error_ && !interrupted) {
+    std::cerr << *error_ << std::endl;
+    return 1;
+  }
+  const RaceTLEModeController* mode = RaceMode();
+  const TleService* service = ServiceContext::TleService();
+  const bool over = mode != nullptr && mode->IsGameOver();
+  std::cout << (eventLine_.empty() ? "Event: no race" : eventLine_) << "\n";
+  std::cout << "Result: " << (over ? (mode->FinalPlace() == 0 ? "win" : "lose") : "none") << "\n";
+  std::cout << "Places: " << (over ? Places() : "none") << "\n";
+  if (over && service != nullptr) {
+    const int score = service->GetScore(mode->CurrentEventID);
+    std::cout << "Points: " << mode->EarnedPoints() << " (score " << startScore_ << " \u2192 " << score
+              << " of " << service->GetTargetScore(mode->CurrentEventID) << ")\n";
+    std::string paid;
+    if (const TleItem* item = service->GetTleItemInfo(mode->CurrentEventID))
+      for (const ScoreThreshold& threshold : item->ScoreThresholdForReward)
+        if (threshold.Score > startScore_ && threshold.Score <= score)
+          paid += (paid.empty() ? "" : ", ") + std::to_string(threshold.Score);
+    std::cout << "Thresholds paid: " << (paid.empty() ? "none" : paid) << "\n";
+  } else {
+    std::cout << "Points: 0\nThresholds paid: none\n";
+  }
+  std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
+  const char* ending = phase_ == Phase::Ended                          ? "result shown"
+                       : interrupted                                   ? "interrupted"
+                       : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
+                                                                       : "time up";
+  std::cout << "Ended: " << ending << std::endl;
+  return phase_ == Phase::Ended ? 0 : 1;
+}
+
+}  // namespace tarn::app

@@ -1,0 +1,67 @@
+#pragma once
+
+// The weekly event running today, as a player starts it: once the main menu is up,
+// PlayBtn, the modes screen's TLE_OpenButton, the first running event's card and the
+// pop-up's startButton; the autopilot races as in the career, and the run ends once
+// the result panel's buttons are usable. The summary tells the event, the result, the
+// places, the points and what the thresholds paid.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Autopilot.h"
+#include "ButtonPresser.h"
+
+namespace tarn::engine {
+class Application;
+}
+namespace tarn {
+class CarRoot;
+class RaceTLEModeController;
+}  // namespace tarn
+
+namespace tarn::app {
+
+class EventRun {
+ public:
+  static constexpr float FullThrottleKmh = 1000.0f;
+  static constexpr int RefusalFrames = 30;  // frames a step has to show it was refused
+
+  EventRun(engine::Application& app, std::uint32_t seed);
+  EventRun(const EventRun&) = delete;
+  EventRun& operator=(const EventRun&) = delete;
+
+  void AfterFrame();
+  bool ended() const { return phase_ == Phase::Ended || failed(); }
+  bool failed() const { return error_.has_value(); }
+  bool resultShown() const { return phase_ == Phase::Ended; }
+  // Prints the summary (or the refusal) and gives the exit status: 0 after a result.
+  int Finish(bool interrupted = false);
+
+ private:
+  enum class Phase { WaitingForMenu, Pressing, Loading, Racing, Ended };
+  void StartPressing();
+  void Press();
+  void Race(CarRoot& car, const RaceTLEModeController& mode);
+  std::vector<float> LaneCentres() const;
+
+  engine::Application& app_;
+  Autopilot autopilot_;
+  Phase phase_ = Phase::WaitingForMenu;
+  int menuFrames_ = 0;
+  int stepFrames_ = 0;  // frames spent waiting on the current step
+  std::unique_ptr<ButtonPresser> presser_;
+  bool openQueued_ = false, cardQueued_ = false;
+  int framesSinceStart_ = -1;
+  std::optional<std::string> error_;
+  std::string eventLine_;
+  int startMoney_ = 0;
+  int startScore_ = 0;
+  std::vector<float> lanes_;
+  const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
+};
+
+}  // namespace tarn::app
