@@ -10,6 +10,7 @@
 #include "game/core/services/TimeService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
+#include "game/modes/police/ChaseSceneObjects.h"
 #include "game/modes/career/CareerView.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/PlayerSceneObjects.h"
@@ -63,6 +64,7 @@ void InstallGame(engine::Application& app) {
   TrafficTemplateBuilder::RegisterTemplates();
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
+  ChaseSceneObjects::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

@@ -26,6 +26,7 @@
 #include "game/events/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
+#include "game/modes/police/ChaseSceneObjects.h"
 #include "game/scene/RaceScreensBuilder.h"
 #include "game/scene/drift/MoneyFly.h"
 #include "game/scene/hud/CarUiBuilder.h"
@@ -273,6 +274,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   auto* initializer = modes->AddComponent<SceneInitializer>();
   initializer->_modes.emplace_back(freeRoam);
   CareerSceneObjects::AddTo(scene, ui, *initializer);
+  ChaseSceneObjects::AddTo(scene, ui, *initializer);
 
   // Every car's soft shadow, drawn as one mesh in world space.
   GameObject* shadows = Child(scene, "BlobShadows");
