@@ -19,6 +19,7 @@
 
 #include "ButtonPresser.h"
 #include "CareerRun.h"
+#include "ChaseRun.h"
 #include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
@@ -231,6 +232,8 @@ int Play(const PlayOptions& o) {
     std::string what = "[Runner] mode " + o.mode;
     if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
     if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
+    if (o.mode == "chase" || o.mode == "patrol")
+      what += ", map " + o.map + (o.car.empty() ? std::string() : ", car " + o.car);
     tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", start " + start.ToIso8601() + ", data " +
                              data.string());
@@ -260,6 +263,8 @@ int Play(const PlayOptions& o) {
   if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
+  std::unique_ptr<tarn::app::ChaseRun> chase;
+  if (o.mode == "chase") chase = std::make_unique<tarn::app::ChaseRun>(*app, o.map, o.seed, o.car);
   std::unique_ptr<tarn::app::PressRun> presses;
   if (!o.press.empty())
     presses =
@@ -271,7 +276,10 @@ int Play(const PlayOptions& o) {
   tarn::app::SteadyPaceClock wallClock;
   tarn::app::Pacer pacer(pace, wallClock);
   // A crash plays on until its game-over panel has settled, past the time limit if need be.
-  const auto playing = [&] { return played < frames || (run && run->crashed() && !run->Settled()); };
+  // A chase plays on past the time limit while it leaves through the pause menu.
+  const auto playing = [&] {
+    return played < frames || (run && run->crashed() && !run->Settled()) || (chase && chase->Overtime());
+  };
   bool interrupted = false;
   for (; playing() && !app->quitRequested(); ++played) {
     if (g_interrupted.load()) {
@@ -296,6 +304,15 @@ int Play(const PlayOptions& o) {
         ++played;
         break;
       }
+    }
+    if (chase) {
+      Application::Scope scope(*app);
+      chase->AfterFrame();
+      if (chase->ended()) {
+        ++played;
+        break;
+      }
+      if (played + 1 >= frames) chase->TimeUp();
     }
     if (run) {
       Application::Scope scope(*app);
@@ -335,7 +352,13 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
-  const bool summarised = run != nullptr || career != nullptr;  // their summaries say how it ended
+  if (o.screen && chase && chase->resultShown()) PrintScreenNow(*app);
+  // their summaries say how it ended
+  const bool summarised = run != nullptr || career != nullptr || chase != nullptr;
+  if (chase) {
+    status = chase->Finish(interrupted);
+    chase.reset();
+  }
   if (career) {
     status = career->Finish(interrupted);
     career.reset();

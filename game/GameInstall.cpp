@@ -10,8 +10,8 @@
 #include "game/core/services/TimeService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
-#include "game/modes/police/ChaseSceneObjects.h"
 #include "game/modes/career/CareerView.h"
+#include "game/modes/police/ChaseSceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/player/energy/EnergyPopUp.h"
@@ -21,6 +21,7 @@
 #include "game/scene/drift/DriftSceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
+#include "game/traffic/police/PoliceInterceptorBuilder.h"
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
 #include "game/ui/PlayMusic.h"
@@ -65,6 +66,7 @@ void InstallGame(engine::Application& app) {
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
   ChaseSceneObjects::RegisterTemplates();
+  PoliceInterceptorBuilder::RegisterTemplate();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

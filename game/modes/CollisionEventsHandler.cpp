@@ -31,7 +31,9 @@ void CollisionEventsHandler::Remove(std::vector<Entry>& map, std::type_index typ
 void CollisionEventsHandler::Dispatch(const std::vector<Entry>& map, const engine::Collision& collision,
                                       const char* phase) {
   engine::Collider* collider = collision.collider();
-  if (_debug) engine::Debug::Log(std::string(phase) + " " + (collider != nullptr ? collider->name() : std::string("none")), collider);
+  if (_debug)
+    engine::Debug::Log(
+        std::string(phase) + " " + (collider != nullptr ? collider->name() : std::string("none")), collider);
   if (collider == nullptr) return;
   struct Call {
     std::shared_ptr<CollisionDelegate> action;

@@ -17,8 +17,8 @@ namespace tarn {
 // queued first, so a listener removed during a dispatch still gets that contact.
 class CollisionEventsHandler : public engine::Component {
  public:
-  using CollisionDelegate =
-      std::function<void(CollisionEventsHandler& handler, engine::Component& other, const engine::Collision& contact)>;
+  using CollisionDelegate = std::function<void(CollisionEventsHandler& handler, engine::Component& other,
+                                               const engine::Collision& contact)>;
   using ListenerId = std::uint64_t;
 
   bool _checkAttachedRigidbody = false;
@@ -47,8 +47,12 @@ class CollisionEventsHandler : public engine::Component {
     Remove(_onExit, typeid(T), id);
   }
 
-  void OnCollisionEnter(const engine::Collision& collision) override { Dispatch(_onEnter, collision, "OnCollisionEnter"); }
-  void OnCollisionExit(const engine::Collision& collision) override { Dispatch(_onExit, collision, "OnCollisionExit"); }
+  void OnCollisionEnter(const engine::Collision& collision) override {
+    Dispatch(_onEnter, collision, "OnCollisionEnter");
+  }
+  void OnCollisionExit(const engine::Collision& collision) override {
+    Dispatch(_onExit, collision, "OnCollisionExit");
+  }
   bool WantsFrameCallbacks() const override { return false; }
 
  private:

@@ -10,8 +10,8 @@
 namespace tarn {
 
 BestScore BestScore::Max(const BestScore& a, const BestScore& b) {
-  return {std::max(a.PoliceSpawnCount, b.PoliceSpawnCount), std::max(a.PoliceDestroyedCount, b.PoliceDestroyedCount),
-          std::max(a.Time, b.Time)};
+  return {std::max(a.PoliceSpawnCount, b.PoliceSpawnCount),
+          std::max(a.PoliceDestroyedCount, b.PoliceDestroyedCount), std::max(a.Time, b.Time)};
 }
 
 BestScore BestScore::Read(const engine::Json& object, const std::string& record) {
@@ -34,12 +34,13 @@ std::optional<BestScore> ChaseBestScores::Load(const std::string& mapName) {
     if (engine::PlayerPrefs::HasKey(oldKey)) {
       std::optional<BestScore> moved;
       if (const std::optional<engine::Json> old = PoliceRecordCheck::ReadStored(oldKey))
-        moved = Read(*old, oldKey);
+        moved = BestScore::Read(*old, oldKey);
       if (moved) {
         std::optional<BestScore> current;
-        if (const std::optional<engine::Json> now = PoliceRecordCheck::ReadStored(key)) current = Read(*now, key);
+        if (const std::optional<engine::Json> now = PoliceRecordCheck::ReadStored(key))
+          current = BestScore::Read(*now, key);
         // A newer record already under the right name is not overwritten by the old one.
-        const BestScore kept = current ? Max(*current, *moved) : *moved;
+        const BestScore kept = current ? BestScore::Max(*current, *moved) : *moved;
         engine::PlayerPrefs::SetString(key, kept.ToJson());
         ProgressCloudSyncService::MarkStringChanged(key);
       }
@@ -50,12 +51,13 @@ std::optional<BestScore> ChaseBestScores::Load(const std::string& mapName) {
   const std::optional<engine::Json> stored = PoliceRecordCheck::ReadStored(key);
   if (!stored) return std::nullopt;
   ProgressCloudSyncService::RegisterKey(key, PreferenceCloudSyncValueType::String);
-  return Read(*stored, key);
+  return BestScore::Read(*stored, key);
 }
 
-void ChaseBestScores::Save(const std::string& mapName, const BestScore& run, const std::optional<BestScore>& best) {
+void ChaseBestScores::Save(const std::string& mapName, const BestScore& run,
+                           const std::optional<BestScore>& best) {
   const std::string key = Key(mapName);
-  const BestScore kept = best ? Max(run, *best) : run;
+  const BestScore kept = best ? BestScore::Max(run, *best) : run;
   engine::PlayerPrefs::SetString(key, kept.ToJson());
   ProgressCloudSyncService::MarkStringChanged(key);
   engine::PlayerPrefs::Save();

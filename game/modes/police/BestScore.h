@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/json/JsonFwd.h"
 #include "engine/json/Fields.h"
+#include "engine/json/JsonFwd.h"
 
 namespace tarn {
 

@@ -24,7 +24,8 @@ void SetAlpha(engine::ui::Graphic& graphic, float alpha) {
 }  // namespace
 
 std::string CatchUI::FormatTime(float seconds) {
-  const double whole = std::isfinite(seconds) && seconds > 0.0f ? std::floor(static_cast<double>(seconds)) : 0.0;
+  const double whole =
+      std::isfinite(seconds) && seconds > 0.0f ? std::floor(static_cast<double>(seconds)) : 0.0;
   const auto total = static_cast<long long>(whole);
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, (total / 60) % 60, total % 60);
@@ -96,7 +97,8 @@ engine::Task<> CatchUI::ShowMessageRoutine(float time) {
     engine::TweenFade(*message, 1.0f, time).SetEase(engine::Ease::InCirc);
   }
   co_await engine::WaitForSeconds(time + 0.3f);
-  if (engine::ui::Image* background = _messageBackground.Get()) engine::TweenFade(*background, 0.0f, time * 0.5f);
+  if (engine::ui::Image* background = _messageBackground.Get())
+    engine::TweenFade(*background, 0.0f, time * 0.5f);
   if (engine::ui::RichText* message = _messageText.Get())
     engine::TweenFade(*message, 0.0f, time * 0.5f).SetEase(engine::Ease::InCirc);
   co_await engine::WaitForSeconds(0.5f);

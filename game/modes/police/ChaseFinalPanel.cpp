@@ -33,18 +33,20 @@ namespace tarn {
 
 namespace {
 
-constexpr float kStarFade = 0.5f;        // s per star
-constexpr float kStarFly = 0.7f;         // s
-constexpr float kStarFlyGap = 0.75f;     // s between flying stars
-constexpr float kBarStep = 0.1f;         // s
-constexpr float kFadeTime = 1.0f;        // s
+constexpr float kStarFade = 0.5f;     // s per star
+constexpr float kStarFly = 0.7f;      // s
+constexpr float kStarFlyGap = 0.75f;  // s between flying stars
+constexpr float kBarStep = 0.1f;      // s
+constexpr float kFadeTime = 1.0f;     // s
 
 bool PoliceCarOwned() {
   const CarsOpenController* cars = CarsOpenController::Instance();
   return cars != nullptr && cars->IsCarContains(ConstValue::_PoliceCarPremium);
 }
 
-float Share(int part, int whole) { return whole > 0 ? static_cast<float>(part) / static_cast<float>(whole) : 0.0f; }
+float Share(int part, int whole) {
+  return whole > 0 ? static_cast<float>(part) / static_cast<float>(whole) : 0.0f;
+}
 
 void SetText(const engine::Ref<engine::ui::RichText>& text, const std::string& value) {
   if (engine::ui::RichText* t = text.Get()) t->SetText(value);
@@ -56,9 +58,7 @@ int ChaseStars::Earned(int policeSpawned, int starImages) {
   return std::clamp(policeSpawned / PoliceForStar, 0, std::max(0, starImages));
 }
 
-int ChaseStars::Stored() {
-  return std::max(0, engine::PlayerPrefs::GetInt(ConstValue::_startsKey, 0));
-}
+int ChaseStars::Stored() { return std::max(0, engine::PlayerPrefs::GetInt(ConstValue::_startsKey, 0)); }
 
 int ChaseStars::Collected(int stored, int earned, int needed) {
   const std::int64_t sum = static_cast<std::int64_t>(std::max(0, stored)) + std::max(0, earned);
@@ -72,20 +72,22 @@ void ChaseStars::Store(int total) {
   ProgressCloudSyncService::MarkIntChanged(ConstValue::_startsKey);
 }
 
-void ChaseFinalPanel::Show(const BestScore& currentScore, const std::optional<BestScore>& bestScore, int money,
-                           bool isPlayerCatched) {
+void ChaseFinalPanel::Show(const BestScore& currentScore, const std::optional<BestScore>& bestScore,
+                           int money, bool isPlayerCatched) {
   if (_isActive) return;
   _isActive = true;
   _isPlayerCatched = isPlayerCatched;
   if (StellanAchievementsService* achievements = StellanAchievementsService::Instance())
     achievements->NotifyRaceFinished();
-  if (StellanStatsService* stats = StellanStatsService::Instance()) stats->NotifyRaceCompleted(!isPlayerCatched);
+  if (StellanStatsService* stats = StellanStatsService::Instance())
+    stats->NotifyRaceCompleted(!isPlayerCatched);
   totalStarsCount = AdditionalParamsService::NeedStarsToComplete();
   SetText(descriptionStarsText, "at " + std::to_string(totalStarsCount) + " stars");
   IsPoliceCarActive = PoliceCarOwned();
   if (engine::ui::Image* bar = progress.Get()) bar->SetFillAmount(0.0f);
-  SetText(descriptionText, isPlayerCatched ? engine::Localization::GetTranslation(bustedTextKey, "Busted!")
-                                           : engine::Localization::GetTranslation(resultText, "You got away"));
+  SetText(descriptionText, isPlayerCatched
+                               ? engine::Localization::GetTranslation(bustedTextKey, "Busted!")
+                               : engine::Localization::GetTranslation(resultText, "You got away"));
   if (engine::GameObject* main = policecmain.Get()) main->SetActive(true);
   if (engine::GameObject* stars = StarsContent.Get()) stars->SetActive(true);
   score = std::max(0, money);
@@ -99,7 +101,8 @@ void ChaseFinalPanel::Show(const BestScore& currentScore, const std::optional<Be
 }
 
 engine::Task<> ChaseFinalPanel::DisplayRoutine(BestScore current, std::optional<BestScore> best) {
-  if (engine::ui::Button* multiply = _multiplyRewardButton.Get()) multiply->gameObject()->SetActive(score > 0);
+  if (engine::ui::Button* multiply = _multiplyRewardButton.Get())
+    multiply->gameObject()->SetActive(score > 0);
   if (engine::ui::Image* backdrop = fade.Get()) engine::TweenFade(*backdrop, FadeAlpha, kFadeTime);
   co_await engine::WaitForSeconds(kFadeTime);
   if (engine::GameObject* values = panel.Get()) values->SetActive(true);
@@ -124,7 +127,8 @@ void ChaseFinalPanel::SetStarsText(int stars) {
 
 engine::Task<> ChaseFinalPanel::FadeStarsIn() {
   for (int i = 0; i < starsCount && i < static_cast<int>(Stars.size()); ++i) {
-    if (engine::ui::Image* star = Stars[static_cast<std::size_t>(i)].Get()) engine::TweenFade(*star, 1.0f, kStarFade);
+    if (engine::ui::Image* star = Stars[static_cast<std::size_t>(i)].Get())
+      engine::TweenFade(*star, 1.0f, kStarFade);
     co_await engine::WaitForSeconds(kStarFade);
   }
 }
@@ -204,8 +208,10 @@ void ChaseFinalPanel::DeactivateButtons() {
 }
 
 void ChaseFinalPanel::Start() {
-  const auto listen = [this](const engine::Ref<engine::ui::Button>& button, void (ChaseFinalPanel::*handler)()) {
-    if (engine::ui::Button* b = button.Get()) _listeners.push_back(b->onClick.AddListener([this, handler] { (this->*handler)(); }));
+  const auto listen = [this](const engine::Ref<engine::ui::Button>& button,
+                             void (ChaseFinalPanel::*handler)()) {
+    if (engine::ui::Button* b = button.Get())
+      _listeners.push_back(b->onClick.AddListener([this, handler] { (this->*handler)(); }));
   };
   listen(_mainMenuButton, &ChaseFinalPanel::MainMenu);
   listen(_continueButton, &ChaseFinalPanel::Continue);
@@ -214,7 +220,8 @@ void ChaseFinalPanel::Start() {
 
 void ChaseFinalPanel::OnDestroy() {
   std::size_t i = 0;
-  for (const engine::Ref<engine::ui::Button>& button : {_mainMenuButton, _continueButton, _multiplyRewardButton}) {
+  for (const engine::Ref<engine::ui::Button>& button :
+       {_mainMenuButton, _continueButton, _multiplyRewardButton}) {
     if (i < _listeners.size())
       if (engine::ui::Button* b = button.Get()) b->onClick.RemoveListener(_listeners[i]);
     ++i;
@@ -260,7 +267,8 @@ void ChaseFinalPanel::MultiplyReward() {
         if (p->panel.Get() != nullptr) {
           const std::int64_t shown = static_cast<std::int64_t>(p->score) * p->DoubleIndex;
           SetText(p->totalMoneyPolice, std::to_string(shown));
-          if (engine::ui::Button* multiply = p->_multiplyRewardButton.Get()) multiply->gameObject()->SetActive(false);
+          if (engine::ui::Button* multiply = p->_multiplyRewardButton.Get())
+            multiply->gameObject()->SetActive(false);
         }
       },
       [self] {

@@ -24,7 +24,8 @@ std::vector<std::shared_ptr<BotBehaviorPreset>> ReadPresets(PoliceRecordCheck& c
           entry, path + "." + field + "[" + std::to_string(i++) + "]")));
   }
   if (presets.empty()) {
-    engine::Debug::LogWarning("[PoliceChase] " + path + "." + field + " holds no preset; using one of defaults");
+    engine::Debug::LogWarning("[PoliceChase] " + path + "." + field +
+                              " holds no preset; using one of defaults");
     presets.push_back(std::make_shared<BotBehaviorPreset>());
   }
   return presets;
@@ -41,7 +42,8 @@ std::shared_ptr<ChaseModeConfig> ChaseModeConfig::Load(const std::string& path) 
     try {
       object = engine::JsonUtility::Parse(*text);
     } catch (const std::exception& e) {
-      engine::Debug::LogWarning("[PoliceChase] " + path + " does not parse: " + e.what() + "; using the defaults");
+      engine::Debug::LogWarning("[PoliceChase] " + path + " does not parse: " + e.what() +
+                                "; using the defaults");
     }
   } else {
     engine::Debug::LogWarning("[PoliceChase] no chase configuration at " + path + "; using the defaults");

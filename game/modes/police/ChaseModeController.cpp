@@ -18,7 +18,7 @@
 #include "game/scene/run/Tarn_PlayerHandler.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
-#include "game/traffic/ai/PoliceInterceptController.h"
+#include "game/traffic/police/PoliceInterceptController.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/drivetrain/Kestro_AeroDynamics.h"
 
@@ -45,12 +45,13 @@ void ChaseModeController::PrepareMode() {
 }
 
 void ChaseModeController::StartMode() {
-  _playerSpawned =
-      Tarn_GamePlayHandler::OnPlayerSpawned().Subscribe([this](Tarn_PlayerHandler* p) { OnPlayerSpawned(p); });
-  _playerExit = Tarn_GamePlayHandler::OnPlayerExitOnline().Subscribe([this](Tarn_PlayerHandler*, const RunScores&) {
-    _playerExit.Reset();
-    EndGame(false);
-  });
+  _playerSpawned = Tarn_GamePlayHandler::OnPlayerSpawned().Subscribe(
+      [this](Tarn_PlayerHandler* p) { OnPlayerSpawned(p); });
+  _playerExit =
+      Tarn_GamePlayHandler::OnPlayerExitOnline().Subscribe([this](Tarn_PlayerHandler*, const RunScores&) {
+        _playerExit.Reset();
+        EndGame(false);
+      });
   Linker* linker = Linker::Instance();
   if (linker != nullptr) {
     _gameplayHandler = linker->Tarn_GamePlayHandler;
@@ -66,7 +67,8 @@ void ChaseModeController::StartMode() {
     root->gameObject()->SetActive(true);
     if (const engine::Template* hud = engine::Resources::LoadTemplate(HudPath))
       _uiController = engine::Instantiate(*hud, root)->GetComponent<CatchUI>();
-    if (!_uiController) engine::Debug::LogError(std::string("[ChaseModeController] no chase HUD at '") + HudPath + "'", this);
+    if (!_uiController)
+      engine::Debug::LogError(std::string("[ChaseModeController] no chase HUD at '") + HudPath + "'", this);
   }
   // The car comes last: its spawn event finds the HUD made.
   if (Tarn_GamePlayHandler* gameplay = _gameplayHandler.Get()) {
@@ -117,7 +119,8 @@ void ChaseModeController::CheckDistance() {
     PoliceInterceptController* bot = ref.Get();
     if (bot == nullptr) continue;
     if (std::abs(bot->transform()->position().z - playerZ) > _maxDistance) {
-      if (_currentScore.PoliceDestroyedCount < PoliceRecordCheck::MaxCount) ++_currentScore.PoliceDestroyedCount;
+      if (_currentScore.PoliceDestroyedCount < PoliceRecordCheck::MaxCount)
+        ++_currentScore.PoliceDestroyedCount;
       _botsToRemove.push_back(bot);
     }
   }
@@ -176,7 +179,8 @@ void ChaseModeController::EndGame(bool isPlayerCatched) {
       money = player->GetTotalMoney();
       player->Deactivate();
     }
-  if (CatchUI* ui = _uiController.Get()) ui->DisplayResults(_currentScore, _bestScore, money, isPlayerCatched);
+  if (CatchUI* ui = _uiController.Get())
+    ui->DisplayResults(_currentScore, _bestScore, money, isPlayerCatched);
   ChaseBestScores::Save(MapName(), _currentScore, _bestScore);
 }
 

@@ -31,12 +31,12 @@ class Tarn_PlayerHandler;
 class ChaseModeController : public engine::Component, public IModeInitializer {
  public:
   static constexpr const char* HudPath = "Prefabs/Chase/ChaseModeUI";
-  static constexpr float DefaultCatchTime = 15.0f;     // s standing still in range
-  static constexpr float MaxDistance = 1000.0f;        // m along the road
+  static constexpr float DefaultCatchTime = 15.0f;  // s standing still in range
+  static constexpr float MaxDistance = 1000.0f;     // m along the road
   static constexpr float BustedProgress = 0.99f;
-  static constexpr float StillSpeed = 0.5f;            // m/s: below it the car counts as stopped
-  static constexpr float FlashTime = 2.0f;             // s
-  static constexpr float MessageTime = 2.0f;           // s
+  static constexpr float StillSpeed = 0.5f;   // m/s: below it the car counts as stopped
+  static constexpr float FlashTime = 2.0f;    // s
+  static constexpr float MessageTime = 2.0f;  // s
 
   engine::Ref<engine::Transform> _mainUIRoot;
   engine::Ref<PoliceCarSpawner> _spawner;

@@ -1,9 +1,11 @@
 #include "game/modes/police/ChaseSceneObjects.h"
 
 #include "engine/core/Object.h"
+#include "engine/ui/RectTransform.h"
 #include "game/modes/police/ChaseModeController.h"
 #include "game/modes/police/PoliceCarSpawner.h"
 #include "game/scene/run/SceneInitializer.h"
+#include "game/ui/UiBuilder.h"
 
 namespace tarn {
 
@@ -24,7 +26,12 @@ ChaseModeController* ChaseSceneObjects::AddTo(engine::GameObject* scene, engine:
   auto* controller = chase->AddComponent<ChaseModeController>();
   controller->_spawner = spawner;
   controller->_configPath = ConfigPath;
-  controller->_mainUIRoot = Child(ui, "ChaseUIRoot")->transform();
+  // A canvas of its own: the scene's main interface is hidden when the result shows.
+  engine::GameObject* canvas = engine::ui::CreateUIObject("ChaseCanvas", scene->transform());
+  UiBuilder::AddCanvas(canvas, HudSortingOrder);
+  engine::ui::RectTransform* root =
+      UiBuilder::Stretched(canvas->GetComponent<engine::ui::RectTransform>(), "ChaseUIRoot");
+  controller->_mainUIRoot = root->transform();
   initializer._modes.emplace_back(controller);
   return controller;
 }

@@ -45,7 +45,8 @@ void PoliceCarSpawner::Deactivate() {
 
 void PoliceCarSpawner::Deactivate(const std::vector<PoliceInterceptController*>& targets) {
   for (PoliceInterceptController* target : targets) {
-    std::erase_if(*_bots, [target](const engine::Ref<PoliceInterceptController>& bot) { return bot.Get() == target; });
+    std::erase_if(
+        *_bots, [target](const engine::Ref<PoliceInterceptController>& bot) { return bot.Get() == target; });
     if (target != nullptr) engine::Destroy(target->gameObject());
   }
 }
@@ -65,7 +66,8 @@ bool PoliceCarSpawner::WantsPolice() const {
   for (const engine::Ref<PoliceInterceptController>& bot : *_bots) {
     const PoliceInterceptController* police = bot.Get();
     if (police == nullptr) continue;
-    if (std::abs(police->transform()->position().z - playerZ) < CrowdDistance && ++near >= CrowdLimit) return false;
+    if (std::abs(police->transform()->position().z - playerZ) < CrowdDistance && ++near >= CrowdLimit)
+      return false;
   }
   return true;
 }
@@ -75,13 +77,15 @@ void PoliceCarSpawner::Spawn() {
   if (player == nullptr) return;
   std::erase_if(_lines, [](const engine::Ref<LinesData>& lane) { return !lane; });
   if (_lines.empty()) {
-    if (!_noLanesLogged) engine::Debug::LogWarning("[PoliceCarSpawner] the road has no lanes: no police spawn", this);
+    if (!_noLanesLogged)
+      engine::Debug::LogWarning("[PoliceCarSpawner] the road has no lanes: no police spawn", this);
     _noLanesLogged = true;
     return;
   }
   _startLine = engine::Random::Range(0, static_cast<int>(_lines.size()));
   const bool ahead = engine::Random::Range(0, 2) == 1;
-  const float distance = ahead ? engine::Random::Range(AheadMin, AheadMax) : -engine::Random::Range(BehindMin, BehindMax);
+  const float distance =
+      ahead ? engine::Random::Range(AheadMin, AheadMax) : -engine::Random::Range(BehindMin, BehindMax);
   const glm::vec3 position{_lines[static_cast<std::size_t>(_startLine)]->Origin().x, 0.0f,
                            player->position().z + distance};
   const engine::Template* prefab = engine::Resources::LoadTemplate(_policePrefab);
@@ -98,7 +102,8 @@ void PoliceCarSpawner::Spawn() {
   }
   const auto& presets = _isHardMode ? _hardPresets : _defaultPresets;
   if (!presets.empty())
-    police->BehaviorPreset = presets[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(presets.size())))];
+    police->BehaviorPreset =
+        presets[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(presets.size())))];
   police->SetTarget(player);
   _bots->emplace_back(police);
   for (const engine::Ref<PoliceInterceptController>& bot : *_bots)

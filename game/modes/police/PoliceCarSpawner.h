@@ -19,12 +19,12 @@ class LinesData;
 // list of live police for their formation.
 class PoliceCarSpawner : public engine::Component {
  public:
-  static constexpr float FirstSpawnDelay = 2.0f;  // s after activation
-  static constexpr float SpawnInterval = 20.0f;   // s
-  static constexpr float AheadMin = 100.0f, AheadMax = 140.0f;   // m in front of the player
-  static constexpr float BehindMin = 40.0f, BehindMax = 60.0f;   // m behind the player
-  static constexpr float CrowdDistance = 200.0f;                 // m: police near the player
-  static constexpr int CrowdLimit = 3;                           // outside hard mode
+  static constexpr float FirstSpawnDelay = 2.0f;                // s after activation
+  static constexpr float SpawnInterval = 20.0f;                 // s
+  static constexpr float AheadMin = 100.0f, AheadMax = 140.0f;  // m in front of the player
+  static constexpr float BehindMin = 40.0f, BehindMax = 60.0f;  // m behind the player
+  static constexpr float CrowdDistance = 200.0f;                // m: police near the player
+  static constexpr int CrowdLimit = 3;                          // outside hard mode
 
   engine::Event<> OnPoliceSpawned;
   float _spawnTime = SpawnInterval;

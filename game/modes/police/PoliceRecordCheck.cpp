@@ -31,9 +31,10 @@ std::string ShownFloat(float value) {
 PoliceRecordCheck::PoliceRecordCheck(const engine::Json& object, std::string record)
     : object_(object), record_(std::move(record)) {}
 
-void PoliceRecordCheck::Refuse(std::string_view field, std::string_view shown, std::string_view fallback) const {
-  engine::Debug::LogWarning("[PoliceChase] " + record_ + "." + std::string(field) + " = " + std::string(shown) +
-                            " is not valid; using " + std::string(fallback));
+void PoliceRecordCheck::Refuse(std::string_view field, std::string_view shown,
+                               std::string_view fallback) const {
+  engine::Debug::LogWarning("[PoliceChase] " + record_ + "." + std::string(field) + " = " +
+                            std::string(shown) + " is not valid; using " + std::string(fallback));
 }
 
 void PoliceRecordCheck::Int(const char* field, int& value, int fallback, int cap, bool positive) {
@@ -67,7 +68,8 @@ void PoliceRecordCheck::Float(const char* field, float& value, float fallback, f
     return;
   }
   const double number = it->get<double>();
-  if (!std::isfinite(number) || number < 0.0 || number > static_cast<double>(cap) || (positive && number == 0.0)) {
+  if (!std::isfinite(number) || number < 0.0 || number > static_cast<double>(cap) ||
+      (positive && number == 0.0)) {
     Refuse(field, Shown(*it), ShownFloat(fallback));
     value = fallback;
     return;

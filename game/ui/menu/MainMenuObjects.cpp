@@ -452,8 +452,8 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas) {
       unlock->_target = modeButton;
       unlock->_blocker = lock->gameObject();
       unlock->_icon = button->GetComponent<Image>();
-      RectTransform* stars =
-          Place(engine::ui::AddUIChild(RectOf(button), "StarsCount"), UiBuilder::Bottom, {0.0F, 40.0F}, {200.0F, 50.0F});
+      RectTransform* stars = Place(engine::ui::AddUIChild(RectOf(button), "StarsCount"), UiBuilder::Bottom,
+                                   {0.0F, 40.0F}, {200.0F, 50.0F});
       unlock->_starsCountText = AddLabel(stars, "Label", "0/25");
     }
   }

@@ -89,7 +89,8 @@ void UnlockModeButton::DesaturateToggle(bool value) {
 
 void UnlockModeButton::SetStarsResult() {
   if (engine::ui::RichText* text = _starsCountText.Get())
-    text->SetText(std::to_string(StoredStars()) + "/" + std::to_string(AdditionalParamsService::NeedStarsToComplete()));
+    text->SetText(std::to_string(StoredStars()) + "/" +
+                  std::to_string(AdditionalParamsService::NeedStarsToComplete()));
 }
 
 void UnlockModeButton::OnButtonClick() {
