@@ -12,6 +12,7 @@
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/career/CareerView.h"
 #include "game/modes/police/ChaseSceneObjects.h"
+#include "game/modes/police/PatrolSceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/player/energy/EnergyPopUp.h"
@@ -67,6 +68,7 @@ void InstallGame(engine::Application& app) {
   CareerSceneObjects::RegisterTemplates();
   ChaseSceneObjects::RegisterTemplates();
   PoliceInterceptorBuilder::RegisterTemplate();
+  PatrolSceneObjects::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

@@ -27,6 +27,7 @@
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/police/ChaseSceneObjects.h"
+#include "game/modes/police/PatrolSceneObjects.h"
 #include "game/scene/RaceScreensBuilder.h"
 #include "game/scene/drift/MoneyFly.h"
 #include "game/scene/hud/CarUiBuilder.h"
@@ -275,6 +276,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   initializer->_modes.emplace_back(freeRoam);
   CareerSceneObjects::AddTo(scene, ui, *initializer);
   ChaseSceneObjects::AddTo(scene, ui, *initializer);
+  PatrolSceneObjects::AddTo(scene, *initializer);
 
   // Every car's soft shadow, drawn as one mesh in world space.
   GameObject* shadows = Child(scene, "BlobShadows");
