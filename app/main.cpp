@@ -20,6 +20,7 @@
 #include "ButtonPresser.h"
 #include "CareerRun.h"
 #include "ChaseRun.h"
+#include "PatrolRun.h"
 #include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
@@ -265,6 +266,8 @@ int Play(const PlayOptions& o) {
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::ChaseRun> chase;
   if (o.mode == "chase") chase = std::make_unique<tarn::app::ChaseRun>(*app, o.map, o.seed, o.car);
+  std::unique_ptr<tarn::app::PatrolRun> patrol;
+  if (o.mode == "patrol") patrol = std::make_unique<tarn::app::PatrolRun>(*app, o.map, o.seed);
   std::unique_ptr<tarn::app::PressRun> presses;
   if (!o.press.empty())
     presses =
@@ -314,6 +317,14 @@ int Play(const PlayOptions& o) {
       }
       if (played + 1 >= frames) chase->TimeUp();
     }
+    if (patrol) {
+      Application::Scope scope(*app);
+      patrol->AfterFrame();
+      if (patrol->ended()) {
+        ++played;
+        break;
+      }
+    }
     if (run) {
       Application::Scope scope(*app);
       run->AfterFrame();
@@ -352,9 +363,13 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
-  if (o.screen && chase && chase->resultShown()) PrintScreenNow(*app);
+  if (o.screen && ((chase && chase->resultShown()) || (patrol && patrol->resultShown()))) PrintScreenNow(*app);
   // their summaries say how it ended
-  const bool summarised = run != nullptr || career != nullptr || chase != nullptr;
+  const bool summarised = run != nullptr || career != nullptr || chase != nullptr || patrol != nullptr;
+  if (patrol) {
+    status = patrol->Finish(interrupted);
+    patrol.reset();
+  }
   if (chase) {
     status = chase->Finish(interrupted);
     chase.reset();

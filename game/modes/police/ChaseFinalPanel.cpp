@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Debug.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/localization/Localization.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/tween/TransformTweens.h"
@@ -39,9 +40,22 @@ constexpr float kStarFlyGap = 0.75f;  // s between flying stars
 constexpr float kBarStep = 0.1f;      // s
 constexpr float kFadeTime = 1.0f;     // s
 
+// In a race scene no car registry lives: the stored list tells.
 bool PoliceCarOwned() {
-  const CarsOpenController* cars = CarsOpenController::Instance();
-  return cars != nullptr && cars->IsCarContains(ConstValue::_PoliceCarPremium);
+  if (const CarsOpenController* cars = CarsOpenController::Instance())
+    return cars->IsCarContains(ConstValue::_PoliceCarPremium);
+  const std::string key(ConstValue::_buyCarData);
+  if (!engine::PlayerPrefs::HasKey(key)) return false;
+  try {
+    const engine::Json stored = engine::JsonUtility::Parse(engine::PlayerPrefs::GetString(key));
+    const auto list = stored.find("list");
+    if (list == stored.end() || !list->is_array()) return false;
+    for (const engine::Json& car : *list)
+      if (car.is_string() && car.get<std::string>() == ConstValue::_PoliceCarPremium) return true;
+  } catch (const std::exception&) {
+    return false;  // an unreadable list owns nothing; its keeper logs it
+  }
+  return false;
 }
 
 float Share(int part, int whole) {
@@ -152,8 +166,9 @@ engine::Task<> ChaseFinalPanel::StarsRoutine(int policeSpawned) {
     SetText(afterSatrsText, std::to_string(totalStarsCount) + "/" + std::to_string(totalStarsCount));
     if (CarsOpenController* cars = CarsOpenController::Instance()) {
       cars->UnlockAllPoliceCars();
-    } else {
-      engine::Debug::LogError("[ChaseFinalPanel] no car registry: the police car is not unlocked", this);
+    } else if (CarsOpenController::AddCarToStoredList(ConstValue::_PoliceCarPremium)) {
+      // The menu's registry reads the stored list when it wakes.
+      FirebaseAnalytic::OpenContent("PoliceCar", CarContentAction::EventRevard);
     }
   }
   co_await FadeStarsIn();
