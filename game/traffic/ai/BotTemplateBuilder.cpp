@@ -17,6 +17,7 @@
 #include "game/modes/hunting/BotWings.h"
 #include "game/scene/road/FloatingOriginTracker.h"
 #include "game/traffic/ai/AICarBase.h"
+#include "game/traffic/ai/AICarController.h"
 #include "game/traffic/ai/BotPhotonRigidbodyView.h"
 #include "game/traffic/ai/TrafficBotController.h"
 #include "platform/multiplayer/NetworkView.h"
@@ -120,6 +121,22 @@ void AddWings(const BotCarParts& car, glm::vec3 bodySize) {
   wings->_settings.Time = 0.6f;
 }
 
+// A steering front axle and a driven rear one.
+std::vector<AxleInfo> Axles(const BotCarParts& car) {
+  AxleInfo front, rear;
+  front.leftWheel = car.wheels[0];
+  front.rightWheel = car.wheels[1];
+  front.leftWheelMesh = car.meshes[0];
+  front.rightWheelMesh = car.meshes[1];
+  front.steering = true;
+  rear.leftWheel = car.wheels[2];
+  rear.rightWheel = car.wheels[3];
+  rear.leftWheelMesh = car.meshes[2];
+  rear.rightWheelMesh = car.meshes[3];
+  rear.motor = true;
+  return {front, rear};
+}
+
 }  // namespace
 
 std::string BotTemplateBuilder::TemplatePath(BotType type) { return PathPrefix + ToString(type); }
@@ -150,18 +167,23 @@ GameObject* BotTemplateBuilder::BuildFallback() {
   for (engine::WheelCollider* wheel : car.wheels) wheel->sidewaysFriction.stiffness = 2.0f;
   bot->additionalBotSettings =
       engine::Resources::Load<AdditionalBotSettings>(AdditionalBotSettings::AssetPath);
-  AxleInfo front, rear;
-  front.leftWheel = car.wheels[0];
-  front.rightWheel = car.wheels[1];
-  front.leftWheelMesh = car.meshes[0];
-  front.rightWheelMesh = car.meshes[1];
-  front.steering = true;
-  rear.leftWheel = car.wheels[2];
-  rear.rightWheel = car.wheels[3];
-  rear.leftWheelMesh = car.meshes[2];
-  rear.rightWheelMesh = car.meshes[3];
-  rear.motor = true;
-  bot->axles = {front, rear};
+  bot->axles = Axles(car);
+  return car.root;
+}
+
+GameObject* BotTemplateBuilder::BuildPoliceRacer(const BotCarModel& model) {
+  BotCarParts car = BuildBody("Racer" + ToString(model.Type), model.bodySize, model.mass);
+  auto* racer = car.root->AddComponent<AICarController>();
+  racer->rb = car.body;
+  racer->trafficLayer = engine::LayerMask::GetMask({"TrafficCar", "Kestro_Vehicle"});
+  racer->centerOfMass = {0.0f, -0.3f, 0.0f};
+  car.body->SetAngularDrag(1.0f);
+  for (engine::WheelCollider* wheel : car.wheels) wheel->sidewaysFriction.stiffness = 2.0f;
+  racer->additionalBotSettings =
+      engine::Resources::Load<AdditionalBotSettings>(AdditionalBotSettings::AssetPath);
+  racer->_defaultConfig.mass = model.mass;
+  racer->_defaultConfig.stuckBehaviour = StuckBeahaviourType::MoveBackwards;
+  racer->axles = Axles(car);
   return car.root;
 }
 

@@ -4,7 +4,8 @@
 // "Career/Bots/<name>" (the hunting behaviour drives it), and one fallback car,
 // "Career/Bots/Fallback", that TrafficBotController drives with its wheels. Each is a
 // body with four wheel colliders and their meshes on the layer "BotCar", moved with
-// the world's re-centring and seen by a room through its network view.
+// the world's re-centring and seen by a room through its network view. The patrol's
+// racers are the same cars driven by AICarController.
 
 #include <glm/glm.hpp>
 #include <string>
@@ -44,6 +45,9 @@ class BotTemplateBuilder {
   static engine::GameObject* BuildAICar(const BotCarModel& model);
   // The fallback car (TrafficBotController).
   static engine::GameObject* BuildFallback();
+  // The patrol's racer car of the model, driven by AICarController; the patrol mode adds
+  // what its racers carry beyond the driver.
+  static engine::GameObject* BuildPoliceRacer(const BotCarModel& model);
   // Every bot character's car and the fallback car.
   static void RegisterTemplates();
 

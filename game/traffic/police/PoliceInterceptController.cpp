@@ -354,10 +354,10 @@ void PoliceInterceptController::FixedUpdate() {
       }
   }
   const float dt = engine::Time::fixedDeltaTime();
-  const bool blocked = IsBlocked();
   const glm::vec3 toTarget = hunted->position() - transform()->position();
+  // The casts last: a car on the move or near its target needs none.
   if (engine::Magnitude(toTarget) > StuckDistance && engine::Magnitude(body->velocity()) < StuckSpeed &&
-      blocked) {
+      IsBlocked()) {
     stuckTimer += dt;
     if (stuckTimer > TurnBackAfter) isTurningBack = true;
   } else {

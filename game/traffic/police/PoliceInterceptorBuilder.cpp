@@ -33,7 +33,6 @@ GameObject* Child(GameObject* parent, const std::string& name, int layer, glm::v
 }  // namespace
 
 PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
-  using B = PoliceInterceptorBuilder;
   const int layer = engine::LayerMask::NameToLayer(Layer);
   PoliceInterceptorParts car;
   car.root = GameObject::Create("PoliceInterceptor");
@@ -54,14 +53,16 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   GameObject* zone = Child(car.root, "CatchTrigger", layer, bodyCentre);
   car.catchTrigger = zone->AddComponent<engine::BoxCollider>();
   car.catchTrigger->SetIsTrigger(true);
-  car.catchTrigger->SetSize(BodySize + glm::vec3(2.0f * CatchMargin));
+  // Wider and longer than the body, not deeper: reaching into the road, it would meet
+  // the ground's triangles every step.
+  car.catchTrigger->SetSize(BodySize + glm::vec3(2.0f * CatchMargin, 0.0f, 2.0f * CatchMargin));
 
   auto* handler = car.root->AddComponent<WheelColliderHandler>();
   handler->wheelSettingsFront =
       driver_records::LoadChecked<WheelColliderSettingsSO>(WheelColliderSettingsSO::FrontAssetPath);
   handler->wheelSettingsRear =
       driver_records::LoadChecked<WheelColliderSettingsSO>(WheelColliderSettingsSO::RearAssetPath);
-  const float x = B::Track * 0.5f, z = B::WheelBase * 0.5f;
+  const float x = Track * 0.5f, z = WheelBase * 0.5f;
   const std::array<glm::vec3, 4> places{glm::vec3(-x, WheelHeight, z), glm::vec3(x, WheelHeight, z),
                                         glm::vec3(-x, WheelHeight, -z), glm::vec3(x, WheelHeight, -z)};
   const std::array<const char*, 4> names{"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
