@@ -16,12 +16,14 @@
 #include "game/core/boot/Loading.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
+#include "game/modes/HealthComponent.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/police/CatchUI.h"
 #include "game/modes/police/PoliceChaseEnemy.h"
 #include "game/modes/police/PoliceChaseModeController.h"
 #include "game/modes/police/PoliceChaseModeUI.h"
 #include "game/player/rewards/CurrencyService.h"
+#include "game/scene/road/LinesData.h"
 #include "game/scene/run/Linker.h"
 #include "game/traffic/ai/AICarController.h"
 #include "game/ui/menu/UnlockModeButton.h"
@@ -38,13 +40,18 @@ using engine::KeyCode;
 constexpr float kHeadingGain = 4.0f;     // steering per radian of heading error
 constexpr float kYawRateDamping = 0.8f;  // steering per rad/s of turning
 constexpr float kSteerDeadBand = 0.02f;
-constexpr float kLaneGain = 0.5f;           // sideways speed per metre off the racer's line, 1/s
-constexpr float kMaxSideways = 4.0f;        // m/s
-constexpr float kChaseGap = 25.0f;          // m behind the racer beyond which it closes at full speed
-constexpr float kRamCloseKmh = 12.0f;       // km/h faster than the racer when ramming
-constexpr float kStillSpeed = 1.0f;         // m/s: the racer counts as standing still
-constexpr float kCreepKmh = 8.0f;           // km/h closing in on a still racer
-constexpr float kSpeedBand = 2.0f;          // km/h
+constexpr float kLaneGain = 0.5f;      // sideways speed per metre off the racer's line, 1/s
+constexpr float kMaxSideways = 4.0f;   // m/s
+constexpr float kChaseGap = 25.0f;     // m behind the racer beyond which it closes at full speed
+constexpr float kRamCloseKmh = 12.0f;  // km/h faster than the racer when ramming
+constexpr float kStillSpeed = 1.0f;    // m/s: the racer counts as standing still
+constexpr float kCreepKmh = 8.0f;      // km/h closing in on a still racer
+constexpr float kSpeedBand = 2.0f;     // km/h
+constexpr float kFullThrottleKmh = 1000.0f;
+constexpr float kStandKmh = 0.5f;        // km/h under which the car counts as standing
+constexpr float kFollowGap = 10.0f;      // m behind a broken racer
+constexpr float kFollowCloseKmh = 5.0f;  // km/h of closing or falling back
+constexpr float kRamDistance = 40.0f;    // m behind the racer from which it drives at it, not its lane
 
 int Money() {
   const CurrencyService* currency = ServiceContext::CurrencyService();
@@ -53,7 +60,10 @@ int Money() {
 
 }  // namespace
 
-PatrolRun::PatrolRun(engine::Application& app, std::string map, std::uint32_t) : app_(app), map_(std::move(map)) {}
+PatrolRun::PatrolRun(engine::Application& app, std::string map, std::uint32_t seed)
+    : app_(app), map_(std::move(map)), autopilot_(seed) {
+  autopilot_.SetCruiseKmh(kFullThrottleKmh);
+}
 
 PoliceChaseModeController* PatrolRun::Controller() {
   constexpr int kSearchEvery = 15;  // frames: the scene holds many objects
@@ -65,7 +75,10 @@ PoliceChaseModeController* PatrolRun::Controller() {
 }
 
 void PatrolRun::Hold(KeyCode key, bool down) {
-  bool* state = key == KeyCode::W ? &throttle_ : key == KeyCode::S ? &brake_ : key == KeyCode::A ? &left_ : &right_;
+  bool* state = key == KeyCode::W   ? &throttle_
+                : key == KeyCode::S ? &brake_
+                : key == KeyCode::A ? &left_
+                                    : &right_;
   if (*state == down) return;
   *state = down;
   engine::VirtualInput input;
@@ -78,6 +91,8 @@ void PatrolRun::Hold(KeyCode key, bool down) {
 
 void PatrolRun::Release() {
   for (KeyCode key : {KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D}) Hold(key, false);
+  autopilot_.Release();
+  autopiloting_ = false;
 }
 
 void PatrolRun::Press() {
@@ -85,7 +100,8 @@ void PatrolRun::Press() {
   const bool patrolPressed = std::find(pressed.begin(), pressed.end(), "PatrolBtn") != pressed.end();
   if (patrolPressed && framesSinceCreate_ < 0) {
     // A locked button starts nothing: its counter says how far the stars are.
-    if (const UnlockModeButton* lock = engine::FindObjectOfType<UnlockModeButton>(); lock != nullptr && !lock->isEnadleMode) {
+    if (const UnlockModeButton* lock = engine::FindObjectOfType<UnlockModeButton>();
+        lock != nullptr && !lock->isEnadleMode) {
       const engine::ui::RichText* counter = lock->_starsCountText.Get();
       error_ = "tarn: patrol start refused: the police car is locked (" +
                (counter != nullptr ? counter->text() : std::string("0/25")) + " stars)";
@@ -136,10 +152,34 @@ void PatrolRun::Drive(CarRoot& car, PoliceChaseModeController& patrol) {
     const PoliceChaseModeUI* ui = patrol.UI();
     const ProgressBar* bar = ui != nullptr ? ui->CatchBar() : nullptr;
     const bool catching = bar != nullptr && bar->gameObject()->activeInHierarchy();
-    if (racerSpeed < kStillSpeed) {
+    const bool still = racerSpeed < kStillSpeed;
+    const HealthComponent* health = racer->Health();
+    const bool broken = health != nullptr && health->CurrentHealth() <= 0;
+    if (!still && !broken && (gap > kRamDistance || gap < -5.0f)) {
+      // Far off: through the traffic at full throttle, lane by lane, as a player would.
+      if (!autopiloting_) {
+        for (KeyCode key : {KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D}) Hold(key, false);
+        autopiloting_ = true;
+      }
+      if (lanes_.empty())
+        for (const LinesData* lane : engine::FindObjectsOfType<LinesData>())
+          lanes_.push_back(lane->Origin().x);
+      std::sort(lanes_.begin(), lanes_.end());
+      autopilot_.Drive(*controller, lanes_);
+      return;
+    }
+    if (autopiloting_) {
+      autopilot_.Release();
+      autopiloting_ = false;
+    }
+    if (still) {
       // Stopped: close in until the catch bar shows, then stand by it.
       brake = catching || gap < 3.0f;
-      wantedKmh = brake ? 0.0f : kCreepKmh + std::min(gap, 40.0f);
+      wantedKmh = brake ? 0.0f : kCreepKmh + std::min(gap, 40.0f) * 0.5f;
+    } else if (broken) {
+      // Its health bar is empty: it is stopping, so drop back and follow it down.
+      brake = gap < kFollowGap;
+      wantedKmh = brake ? 0.0f : racerSpeed * 3.6f;
     } else if (gap > kChaseGap) {
       wantedKmh = 1000.0f;
     } else {
@@ -155,7 +195,8 @@ void PatrolRun::Drive(CarRoot& car, PoliceChaseModeController& patrol) {
   const float demand = (std::atan2(sideways, along) - heading) * kHeadingGain - yawRate * kYawRateDamping;
   Hold(KeyCode::D, demand > kSteerDeadBand);
   Hold(KeyCode::A, demand < -kSteerDeadBand);
-  const bool slower = brake || speed > wantedKmh + 3.0f * kSpeedBand;
+  // The brake key reverses a car at a standstill: it is let go once the car stands.
+  const bool slower = (brake && speed > kStandKmh) || (!brake && speed > wantedKmh + 3.0f * kSpeedBand);
   Hold(KeyCode::S, slower);
   Hold(KeyCode::W, !slower && speed < wantedKmh - kSpeedBand);
 }
@@ -167,8 +208,8 @@ void PatrolRun::AfterFrame() {
       menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
       if (menuFrames_ >= 2) {
         // By object name, so every language of the menu plays alike.
-        presser_ = std::make_unique<ButtonPresser>(app_,
-                                                   std::vector<std::string>{"PlayBtn", "PatrolBtn", map_, "CreateBtn"});
+        presser_ = std::make_unique<ButtonPresser>(
+            app_, std::vector<std::string>{"PlayBtn", "PatrolBtn", map_, "CreateBtn"});
         if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
         phase_ = Phase::Pressing;
       }
@@ -222,7 +263,11 @@ int PatrolRun::Finish(bool interrupted) {
                                 ? engine::PlayerPrefs::GetString(PoliceChaseModeController::_modeTypeKey)
                                 : std::string();
   std::cout << "Saved: " << (saved.empty() ? "none" : saved) << "\n";
-  std::cout << "Ended: " << (resultShown_ ? "result shown" : interrupted ? "interrupted" : "time up") << std::endl;
+  std::cout << "Ended: "
+            << (resultShown_  ? "result shown"
+                : interrupted ? "interrupted"
+                              : "time up")
+            << std::endl;
   return resultShown_ ? 0 : 1;
 }
 

@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Autopilot.h"
 #include "ButtonPresser.h"
 #include "engine/input/KeyCode.h"
 
@@ -55,6 +57,9 @@ class PatrolRun {
   int framesSinceCreate_ = -1;
   std::unique_ptr<ButtonPresser> presser_;
   std::unique_ptr<ButtonPresser> siren_;
+  Autopilot autopilot_;
+  bool autopiloting_ = false;
+  std::vector<float> lanes_;
   std::optional<std::string> error_;
   bool resultShown_ = false;
   std::string line_;

@@ -20,11 +20,11 @@
 #include "ButtonPresser.h"
 #include "CareerRun.h"
 #include "ChaseRun.h"
-#include "PatrolRun.h"
 #include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
 #include "Pacer.h"
+#include "PatrolRun.h"
 #include "PlayOptions.h"
 #include "PressRun.h"
 #include "ProbeServer.h"
@@ -363,7 +363,8 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
-  if (o.screen && ((chase && chase->resultShown()) || (patrol && patrol->resultShown()))) PrintScreenNow(*app);
+  if (o.screen && ((chase && chase->resultShown()) || (patrol && patrol->resultShown())))
+    PrintScreenNow(*app);
   // their summaries say how it ended
   const bool summarised = run != nullptr || career != nullptr || chase != nullptr || patrol != nullptr;
   if (patrol) {

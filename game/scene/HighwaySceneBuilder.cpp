@@ -94,7 +94,7 @@ engine::MeshPtr Quad(const std::string& name, float width, float length) {
 // The asphalt: one box collider the whole length of the road, its top at y = 0, and
 // its surface drawn in 100 m sections, five to the 500 m after which it repeats.
 void BuildRoad(GameObject* scene) {
-  constexpr float start = HighwaySceneBuilder::RoadStart, end = HighwaySceneBuilder::RoadEnd;
+  constexpr float start = HighwaySceneBuilder::GroundStart, end = HighwaySceneBuilder::GroundEnd;
   GameObject* road = Child(scene, "Road", {0.0f, -0.5f, (start + end) * 0.5f});
   auto* ground = road->AddComponent<engine::BoxCollider>();
   ground->SetSize({HighwaySceneBuilder::RoadWidth, 1.0f, end - start});

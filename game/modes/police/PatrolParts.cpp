@@ -19,7 +19,8 @@ engine::Json ReadAsset(const std::string& path) {
     try {
       return engine::JsonUtility::Parse(*text);
     } catch (const std::exception& e) {
-      engine::Debug::LogWarning("[PoliceChase] " + path + " does not parse: " + e.what() + "; using the defaults");
+      engine::Debug::LogWarning("[PoliceChase] " + path + " does not parse: " + e.what() +
+                                "; using the defaults");
     }
   } else {
     engine::Debug::LogWarning("[PoliceChase] no record at " + path + "; using the defaults");
@@ -34,7 +35,8 @@ bool KnownBotType(int value) { return (value >= 0 && value <= 9) || value == 100
 std::string PoliceChaseModeSettings::GetRacerPrefabPath(BotType type) const {
   for (const auto& entry : _availableRacerPrefabs)
     if (entry.key == type) return entry.value;
-  engine::Debug::LogError("[PoliceChaseModeSettings]: Prefab path for boss " + ToString(type) + " is not specified!");
+  engine::Debug::LogError("[PoliceChaseModeSettings]: Prefab path for boss " + ToString(type) +
+                          " is not specified!");
   return _availableRacerPrefabs.empty() ? std::string() : _availableRacerPrefabs.front().value;
 }
 
@@ -47,7 +49,8 @@ std::shared_ptr<PoliceChaseModeSettings> PoliceChaseModeSettings::Load(const std
   if (const engine::Json* racers = check.Array("_availableRacerPrefabs")) {
     for (const engine::Json& entry : *racers) {
       const bool valid = entry.is_object() && entry.contains("key") && entry["key"].is_number_integer() &&
-                         KnownBotType(entry["key"].get<int>()) && entry.contains("value") && entry["value"].is_string();
+                         KnownBotType(entry["key"].get<int>()) && entry.contains("value") &&
+                         entry["value"].is_string();
       if (!valid) {
         check.Refuse("_availableRacerPrefabs", entry.dump(), "nothing");
         continue;
@@ -79,7 +82,8 @@ CycledAICarConfigGenerator::CycledAICarConfigGenerator(std::vector<PoliceChaseEn
 
 PoliceChaseEnemyConfig CycledAICarConfigGenerator::GenerateNewSettings() {
   const auto count = static_cast<int>(availableSettings.size());
-  const PoliceChaseEnemyConfig& config = availableSettings[static_cast<std::size_t>(currentSettingsIndex % count)];
+  const PoliceChaseEnemyConfig& config =
+      availableSettings[static_cast<std::size_t>(currentSettingsIndex % count)];
   // Kept within one turn of the list, so a long run never overflows it.
   currentSettingsIndex = (currentSettingsIndex % count) + 1;
   return config;

@@ -24,7 +24,9 @@ struct PoliceChaseModeSettings {
   TARN_FIELDS(_playerCarKey, _availableRacerPrefabs, _availablePolicePrefabs)
 
   const std::string& PlayerCarKey() const { return _playerCarKey; }
-  const std::vector<KeyValuePair<BotType, std::string>>& AvailableTargets() const { return _availableRacerPrefabs; }
+  const std::vector<KeyValuePair<BotType, std::string>>& AvailableTargets() const {
+    return _availableRacerPrefabs;
+  }
   const std::vector<std::string>& AvailablePolicePrefabs() const { return _availablePolicePrefabs; }
   // The first path of that kind; else logged, and the first path (empty without any).
   std::string GetRacerPrefabPath(BotType type) const;

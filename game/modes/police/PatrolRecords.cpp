@@ -29,7 +29,8 @@ void ReadRange(C& check, const char* field, R& range, const R& fallback, V cap) 
     inner.Float("Max", range.Max, fallback.Max, cap);
   }
   if (range.Min >= range.Max) {
-    check.Refuse(field, object->dump(), "(" + std::to_string(fallback.Min) + ", " + std::to_string(fallback.Max) + ")");
+    check.Refuse(field, object->dump(),
+                 "(" + std::to_string(fallback.Min) + ", " + std::to_string(fallback.Max) + ")");
     range = fallback;
   }
 }
@@ -57,7 +58,8 @@ std::vector<T> ReadList(C& check, const char* field, F read) {
   std::vector<T> list;
   if (const engine::Json* array = check.Array(field)) {
     std::size_t i = 0;
-    for (const engine::Json& entry : *array) list.push_back(read(entry, check.record() + "." + field + "[" + std::to_string(i++) + "]"));
+    for (const engine::Json& entry : *array)
+      list.push_back(read(entry, check.record() + "." + field + "[" + std::to_string(i++) + "]"));
   }
   return list;
 }
@@ -79,13 +81,15 @@ void PatrolSave::SetBestScore(BotType type, const PatrolScore& score) {
   bestScores.emplace_back(type, score);
 }
 
-PoliceChaseEnemySpawnConfig PatrolRecords::ReadSpawnConfig(const engine::Json& object, const std::string& record) {
+PoliceChaseEnemySpawnConfig PatrolRecords::ReadSpawnConfig(const engine::Json& object,
+                                                           const std::string& record) {
   PoliceChaseEnemySpawnConfig config;
   const PoliceChaseEnemySpawnConfig d;
   C check(object, record);
   check.Float("initialSpawnDelay", config.initialSpawnDelay, d.initialSpawnDelay, C::MaxSeconds);
   check.Float("spawnInterval", config.spawnInterval, d.spawnInterval, C::MaxSeconds);
-  check.Float("spawnDistanceFromPlayer", config.spawnDistanceFromPlayer, d.spawnDistanceFromPlayer, C::MaxDistance);
+  check.Float("spawnDistanceFromPlayer", config.spawnDistanceFromPlayer, d.spawnDistanceFromPlayer,
+              C::MaxDistance);
   config.availableConfigs = ReadList<PoliceChaseEnemyConfig>(check, "availableConfigs", ReadEnemyConfig);
   return config;
 }
@@ -96,13 +100,15 @@ PoliceChaseModeConfig PatrolRecords::ReadModeConfig(const engine::Json& object, 
   C check(object, record);
   check.Float("timeToCatch", config.timeToCatch, d.timeToCatch, C::MaxSeconds, true);
   check.Float("catchDistance", config.catchDistance, d.catchDistance, C::MaxDistance);
-  check.Float("maxCatchingVelocityMagnitude", config.maxCatchingVelocityMagnitude, d.maxCatchingVelocityMagnitude,
-              C::MaxSpeedKmh / 3.6f);
+  check.Float("maxCatchingVelocityMagnitude", config.maxCatchingVelocityMagnitude,
+              d.maxCatchingVelocityMagnitude, C::MaxSpeedKmh / 3.6f);
   check.Float("timeToEmptyProgress", config.timeToEmptyProgress, d.timeToEmptyProgress, C::MaxSeconds, true);
-  check.Enum("winConditionType", config.winConditionType, d.winConditionType, WinConditionType::OnRacerCatched);
+  check.Enum("winConditionType", config.winConditionType, d.winConditionType,
+             WinConditionType::OnRacerCatched);
   check.Enum("looseConditionType", config.looseConditionType, d.looseConditionType,
              LooseConditionType::LooseTimerByDistance);
-  check.Float("distanceToEnemyForLoose", config.distanceToEnemyForLoose, d.distanceToEnemyForLoose, C::MaxDistance);
+  check.Float("distanceToEnemyForLoose", config.distanceToEnemyForLoose, d.distanceToEnemyForLoose,
+              C::MaxDistance);
   check.Int("timeToLooseWhenEnemyFar", config.timeToLooseWhenEnemyFar, d.timeToLooseWhenEnemyFar,
             static_cast<int>(C::MaxSeconds), true);
   check.Bool("useHitDamage", config.useHitDamage, d.useHitDamage);
@@ -125,7 +131,8 @@ PoliceChasePoliceSpawnerConfig PatrolRecords::ReadPoliceConfig(const engine::Jso
   check.Float("catchTimeInSecondsForSpawn", config.catchTimeInSecondsForSpawn, d.catchTimeInSecondsForSpawn,
               C::MaxSeconds, true);
   check.Float("carLifetime", config.carLifetime, d.carLifetime, C::MaxSeconds, true);
-  check.Enum("spawnBehaviourType", config.spawnBehaviourType, d.spawnBehaviourType, PoliceSpawnBehaviourType::ByPickups);
+  check.Enum("spawnBehaviourType", config.spawnBehaviourType, d.spawnBehaviourType,
+             PoliceSpawnBehaviourType::ByPickups);
   check.Enum("deactivateCarsbehaviourType", config.deactivateCarsbehaviourType, d.deactivateCarsbehaviourType,
              PoliceDeactivateCarsBehaviourType::ByIndividualTime);
   return config;
@@ -135,10 +142,12 @@ PoliceChaseRemoteLight PatrolRecords::ReadRemoteLight(const engine::Json& object
   PoliceChaseRemoteLight light;
   const PoliceChaseRemoteLight d;
   C check(object, record);
-  check.Float("distanceToEnemyForLoose", light.distanceToEnemyForLoose, d.distanceToEnemyForLoose, C::MaxDistance);
+  check.Float("distanceToEnemyForLoose", light.distanceToEnemyForLoose, d.distanceToEnemyForLoose,
+              C::MaxDistance);
   check.Int("timeToLooseWhenEnemyFar", light.timeToLooseWhenEnemyFar, d.timeToLooseWhenEnemyFar,
             static_cast<int>(C::MaxSeconds), true);
-  light.availableConfigs = ReadList<PoliceChaseEnemyConfigLight>(check, "availableConfigs", ReadEnemyConfigLight);
+  light.availableConfigs =
+      ReadList<PoliceChaseEnemyConfigLight>(check, "availableConfigs", ReadEnemyConfigLight);
   return light;
 }
 

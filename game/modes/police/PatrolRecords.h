@@ -18,7 +18,12 @@ namespace tarn {
 
 enum class WinConditionType : int { None = 0, OnRacerCatched = 1 };
 enum class LooseConditionType : int { None = 0, MaxDistance = 1, LooseTimerByDistance = 2 };
-enum class PoliceSpawnBehaviourType : int { None = 0, ByCatchedRacers = 1, ByCatchingTime = 2, ByPickups = 3 };
+enum class PoliceSpawnBehaviourType : int {
+  None = 0,
+  ByCatchedRacers = 1,
+  ByCatchingTime = 2,
+  ByPickups = 3
+};
 enum class PoliceDeactivateCarsBehaviourType : int { None = 0, OnRacerCatched = 1, ByIndividualTime = 2 };
 
 struct PoliceChaseEnemyConfig {
@@ -44,10 +49,10 @@ struct PoliceChaseEnemySpawnConfig {
 };
 
 struct PoliceChaseModeConfig {
-  float timeToCatch = 5.0f;                    // s of catching that fill the progress
-  float catchDistance = 2.0f;                  // m between the two cars' origins
-  float maxCatchingVelocityMagnitude = 0.5f;   // m/s of the racer at most while the progress grows
-  float timeToEmptyProgress = 0.5f;            // s to drain a full progress
+  float timeToCatch = 5.0f;                   // s of catching that fill the progress
+  float catchDistance = 2.0f;                 // m between the two cars' origins
+  float maxCatchingVelocityMagnitude = 0.5f;  // m/s of the racer at most while the progress grows
+  float timeToEmptyProgress = 0.5f;           // s to drain a full progress
   WinConditionType winConditionType = WinConditionType::None;
   LooseConditionType looseConditionType = LooseConditionType::None;
   float distanceToEnemyForLoose = 1000.0f;  // m
@@ -63,14 +68,14 @@ struct PoliceChaseModeConfig {
 
 struct PoliceChasePoliceSpawnerConfig {
   int maxActiveCars = 3;
-  float distanceForCarReset = 300.0f;       // m along the road from the target
-  int catchedRacerForSpawn = 2;             // a car joins at every multiple of this many catches
+  float distanceForCarReset = 300.0f;        // m along the road from the target
+  int catchedRacerForSpawn = 2;              // a car joins at every multiple of this many catches
   float catchTimeInSecondsForSpawn = 60.0f;  // s on one racer per car
-  float carLifetime = 30.0f;                // s
+  float carLifetime = 30.0f;                 // s
   PoliceSpawnBehaviourType spawnBehaviourType = PoliceSpawnBehaviourType::None;
   PoliceDeactivateCarsBehaviourType deactivateCarsbehaviourType = PoliceDeactivateCarsBehaviourType::None;
-  TARN_FIELDS(maxActiveCars, distanceForCarReset, catchedRacerForSpawn, catchTimeInSecondsForSpawn, carLifetime,
-              spawnBehaviourType, deactivateCarsbehaviourType)
+  TARN_FIELDS(maxActiveCars, distanceForCarReset, catchedRacerForSpawn, catchTimeInSecondsForSpawn,
+              carLifetime, spawnBehaviourType, deactivateCarsbehaviourType)
 };
 
 struct PoliceChaseRemoteLight {
@@ -108,7 +113,8 @@ struct PatrolSave {
 class PatrolRecords {
  public:
   static PoliceChaseModeConfig ReadModeConfig(const engine::Json& object, const std::string& record);
-  static PoliceChasePoliceSpawnerConfig ReadPoliceConfig(const engine::Json& object, const std::string& record);
+  static PoliceChasePoliceSpawnerConfig ReadPoliceConfig(const engine::Json& object,
+                                                         const std::string& record);
   static PoliceChaseRemoteLight ReadRemoteLight(const engine::Json& object, const std::string& record);
   static PoliceChaseEnemySpawnConfig ReadSpawnConfig(const engine::Json& object, const std::string& record);
   static PatrolScore ReadScore(const engine::Json& object, const std::string& record);

@@ -17,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/modes/HealthComponent.h"
+#include "game/modes/career/AdditionalBotSettings.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/career/MarkerController.h"
 #include "game/modes/police/ChaseModeConfig.h"
@@ -30,7 +31,6 @@
 #include "game/scene/road/FloatingOriginTracker.h"
 #include "game/scene/run/SceneInitializer.h"
 #include "game/traffic/ai/AICarController.h"
-#include "game/modes/career/AdditionalBotSettings.h"
 #include "game/traffic/police/PoliceInterceptorBuilder.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/widgets/ProgressBar.h"
@@ -43,15 +43,17 @@ namespace {
 using engine::GameObject;
 using engine::ui::RectTransform;
 
-constexpr int kHudSortingOrder = 4;  // over the driving HUD, under the pause menu's taps
-constexpr glm::vec3 kRacerBody{1.8f, 0.9f, 4.3f};  // m
-constexpr float kRacerBodyLift = 0.4f;             // m
-constexpr float kWheelRadius = 0.34f;              // m
-constexpr float kWheelHeight = 0.5f;               // m above the origin
-constexpr float kSuspension = 0.3f;                // m
+constexpr int kHudSortingOrder = 4;                 // over the driving HUD, under the pause menu's taps
+constexpr glm::vec3 kRacerBody{1.8f, 0.9f, 4.3f};   // m
+constexpr float kRacerBodyLift = 0.4f;              // m
+constexpr float kWheelRadius = 0.34f;               // m
+constexpr float kWheelHeight = 0.5f;                // m above the origin
+constexpr float kSuspension = 0.3f;                 // m
 constexpr float kWheelBase = 2.7f, kTrack = 1.56f;  // m
-constexpr BotType kRacers[] = {BotType::Angelica, BotType::Lora, BotType::Mike,  BotType::Sam,   BotType::Sarah,
-                               BotType::Tom,      BotType::Mona, BotType::Lucas, BotType::Sonya, BotType::Tina};
+constexpr float kRacerBrakeTorque = 1200.0f;        // N·m per wheel
+constexpr BotType kRacers[] = {BotType::Angelica, BotType::Lora, BotType::Mike, BotType::Sam,
+                               BotType::Sarah,    BotType::Tom,  BotType::Mona, BotType::Lucas,
+                               BotType::Sonya,    BotType::Tina};
 
 GameObject* Child(GameObject* parent, const std::string& name, glm::vec3 at = glm::vec3(0.0f)) {
   GameObject* go = GameObject::Create(name);
@@ -94,21 +96,24 @@ GameObject* BuildGameplayUI() {
   GameObject* root = UiRoot("GameplayUI", {1920.0F, 1080.0F});
   auto* rect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
   auto* ui = root->AddComponent<GameplayUI>();
-  RectTransform* score = UiBuilder::Child(rect, "Score", UiBuilder::TopLeft, {200.0F, -60.0F}, {300.0F, 60.0F});
+  RectTransform* score =
+      UiBuilder::Child(rect, "Score", UiBuilder::TopLeft, {200.0F, -60.0F}, {300.0F, 60.0F});
   ui->score = score->transform();
   ui->scoreText = UiBuilder::AddLabel(score, "ScoreText", "0", "", {0.0F, 0.0F}, {300.0F, 60.0F});
   RectTransform* time = UiBuilder::Child(rect, "Time", UiBuilder::Top, {0.0F, -60.0F}, {300.0F, 60.0F});
   ui->time = time->transform();
   ui->timeText = UiBuilder::AddLabel(time, "TimeText", "00:00:00", "", {0.0F, 0.0F}, {300.0F, 60.0F});
-  RectTransform* police = UiBuilder::Child(rect, "Police", UiBuilder::TopRight, {-200.0F, -60.0F}, {300.0F, 60.0F});
+  RectTransform* police =
+      UiBuilder::Child(rect, "Police", UiBuilder::TopRight, {-200.0F, -60.0F}, {300.0F, 60.0F});
   ui->police = police->transform();
   ui->policeText = UiBuilder::AddLabel(police, "PoliceText", "0", "", {0.0F, 0.0F}, {300.0F, 60.0F});
-  ui->_policeIndicatorsRoot = UiBuilder::Child(rect, "PoliceIndicators", UiBuilder::TopRight, {-200.0F, -140.0F},
-                                               {300.0F, 200.0F});
+  ui->_policeIndicatorsRoot =
+      UiBuilder::Child(rect, "PoliceIndicators", UiBuilder::TopRight, {-200.0F, -140.0F}, {300.0F, 200.0F});
   ui->_policeIndicatorPrefab = engine::Resources::LoadTemplate("Prefabs/PoliceChase/UI/PoliceIndicator");
-  RectTransform* description = UiBuilder::Child(rect, "Description", UiBuilder::Center, {0.0F, 250.0F}, {1200.0F, 80.0F});
-  UiBuilder::AddLabel(description, "Label", "Ram the racer until it breaks down, then stop by it", "Patrol_Description",
-                      {0.0F, 0.0F}, {1200.0F, 80.0F});
+  RectTransform* description =
+      UiBuilder::Child(rect, "Description", UiBuilder::Center, {0.0F, 250.0F}, {1200.0F, 80.0F});
+  UiBuilder::AddLabel(description, "Label", "Ram the racer until it breaks down, then stop by it",
+                      "Patrol_Description", {0.0F, 0.0F}, {1200.0F, 80.0F});
   auto* group = description->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   group->SetAlpha(0.0F);
   ui->description = group;
@@ -119,7 +124,8 @@ GameObject* BuildGameoverUI() {
   GameObject* root = UiRoot("GameoverUI", {1920.0F, 1080.0F});
   auto* rect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
   auto* panel = root->AddComponent<GameoverPoliceChaseUI>();
-  UiBuilder::AddImage(rect, UiBuilder::Sprite("GameoverBackground", {1920.0F, 1080.0F}))->SetColor({0.0F, 0.0F, 0.0F, 0.8F});
+  UiBuilder::AddImage(rect, UiBuilder::Sprite("GameoverBackground", {1920.0F, 1080.0F}))
+      ->SetColor({0.0F, 0.0F, 0.0F, 0.8F});
   auto* group = root->AddComponent<engine::ui::CanvasGroup>();
   group->SetAlpha(0.0F);
   group->SetInteractable(false);
@@ -130,20 +136,25 @@ GameObject* BuildGameoverUI() {
   winGroup->SetAlpha(0.0F);
   panel->winCanvasGroup = winGroup;
   panel->timeTextValue = UiBuilder::AddLabel(win, "TimeTextValue", "", "", {0.0F, 150.0F}, {600.0F, 60.0F});
-  panel->scoreInGameTextValue = UiBuilder::AddLabel(win, "ScoreInGameTextValue", "", "", {0.0F, 70.0F}, {600.0F, 60.0F});
+  panel->scoreInGameTextValue =
+      UiBuilder::AddLabel(win, "ScoreInGameTextValue", "", "", {0.0F, 70.0F}, {600.0F, 60.0F});
   panel->bonusTextValue = UiBuilder::AddLabel(win, "BonusTextValue", "", "", {0.0F, -10.0F}, {600.0F, 60.0F});
   panel->scoreTextValue = UiBuilder::AddLabel(win, "ScoreTextValue", "", "", {0.0F, -90.0F}, {600.0F, 60.0F});
   win->gameObject()->SetActive(false);
-  RectTransform* loose = UiBuilder::Child(rect, "Loose", UiBuilder::Center, {0.0F, 100.0F}, {1000.0F, 500.0F});
+  RectTransform* loose =
+      UiBuilder::Child(rect, "Loose", UiBuilder::Center, {0.0F, 100.0F}, {1000.0F, 500.0F});
   auto* looseGroup = loose->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   looseGroup->SetAlpha(0.0F);
   panel->looseCanvasGroup = looseGroup;
   loose->gameObject()->SetActive(false);
   constexpr glm::vec2 kButton{300.0F, 110.0F};
   // Named as the fields that hold them, so a finger (or the runner) finds them by name.
-  panel->mainMenu = UiBuilder::AddButton(rect, "mainMenu", "Main menu", "MainMenu", UiBuilder::Bottom, {-350.0F, 120.0F}, kButton);
-  panel->doubleCointButton = UiBuilder::AddButton(rect, "doubleCointButton", "x2", "", UiBuilder::Bottom, {0.0F, 120.0F}, kButton);
-  panel->restart = UiBuilder::AddButton(rect, "restart", "Restart", "Restart", UiBuilder::Bottom, {350.0F, 120.0F}, kButton);
+  panel->mainMenu = UiBuilder::AddButton(rect, "mainMenu", "Main menu", "MainMenu", UiBuilder::Bottom,
+                                         {-350.0F, 120.0F}, kButton);
+  panel->doubleCointButton =
+      UiBuilder::AddButton(rect, "doubleCointButton", "x2", "", UiBuilder::Bottom, {0.0F, 120.0F}, kButton);
+  panel->restart = UiBuilder::AddButton(rect, "restart", "Restart", "Restart", UiBuilder::Bottom,
+                                        {350.0F, 120.0F}, kButton);
   root->SetActive(false);
   return root;
 }
@@ -154,7 +165,8 @@ GameObject* BuildDistanceIndicator() {
   auto* ui = root->AddComponent<PoliceChaseTargetIndicatorUI>();
   ui->_targetIconsData = MarkerData::Load();
   RectTransform* area = UiBuilder::Stretched(rect, "PointerArea");
-  RectTransform* bottom = UiBuilder::Child(rect, "BottomArea", UiBuilder::Bottom, {0.0F, 200.0F}, {1400.0F, 300.0F});
+  RectTransform* bottom =
+      UiBuilder::Child(rect, "BottomArea", UiBuilder::Bottom, {0.0F, 200.0F}, {1400.0F, 300.0F});
   RectTransform* pointer = UiBuilder::Child(area, "Pointer", UiBuilder::Center, {0.0F, 0.0F}, {90.0F, 90.0F});
   ui->_targetIcon = UiBuilder::AddImage(pointer, UiBuilder::Sprite("RacerIcon", {90.0F, 90.0F}));
   ui->_targetIcon->SetRaycastTarget(false);
@@ -166,7 +178,8 @@ GameObject* BuildDistanceIndicator() {
   indicator->_bottomArea = bottom;
   indicator->_pointer = pointer;
   indicator->_pointerArrow = arrow;
-  indicator->_distanceText = UiBuilder::AddLabel(pointer, "Distance", "", "", {0.0F, -60.0F}, {160.0F, 40.0F});
+  indicator->_distanceText =
+      UiBuilder::AddLabel(pointer, "Distance", "", "", {0.0F, -60.0F}, {160.0F, 40.0F});
   ui->_distanceIndicator = indicator;
   return root;
 }
@@ -204,14 +217,19 @@ GameObject* PatrolSceneObjects::BuildRacer(BotType type) {
   driver->rb = body;
   driver->trafficLayer = engine::LayerMask::GetMask({"TrafficCar", "Kestro_Vehicle"});
   driver->centerOfMass = {0.0f, -0.3f, 0.0f};
-  driver->additionalBotSettings = engine::Resources::Load<AdditionalBotSettings>(AdditionalBotSettings::AssetPath);
+  // A broken racer brakes as hard as it can; short of locking its wheels it stops in its lane.
+  driver->maxBrakeTorque = kRacerBrakeTorque;
+  body->SetAngularDrag(1.0f);
+  driver->additionalBotSettings =
+      engine::Resources::Load<AdditionalBotSettings>(AdditionalBotSettings::AssetPath);
   const float x = kTrack * 0.5f, z = kWheelBase * 0.5f;
   const std::array<glm::vec3, 4> places{glm::vec3(-x, kWheelHeight, z), glm::vec3(x, kWheelHeight, z),
                                         glm::vec3(-x, kWheelHeight, -z), glm::vec3(x, kWheelHeight, -z)};
   const std::array<const char*, 4> names{"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
   std::array<engine::WheelCollider*, 4> wheels{};
   std::array<engine::Transform*, 4> meshes{};
-  const engine::MeshPtr tyre = engine::CreateBoxMesh("RacerWheel", {0.22f, 2.0f * kWheelRadius, 2.0f * kWheelRadius});
+  const engine::MeshPtr tyre =
+      engine::CreateBoxMesh("RacerWheel", {0.22f, 2.0f * kWheelRadius, 2.0f * kWheelRadius});
   for (std::size_t i = 0; i < 4; ++i) {
     wheels[i] = Child(root, names[i], places[i])->AddComponent<engine::WheelCollider>();
     wheels[i]->radius = kWheelRadius;
@@ -241,7 +259,8 @@ GameObject* PatrolSceneObjects::BuildRacer(BotType type) {
   barRoot->transform()->SetLocalPosition({0.0f, 2.2f, 0.0f});
   barRoot->transform()->SetLocalScale(glm::vec3(0.01f));
   UiBuilder::AddCanvas(barRoot, 0)->SetRenderMode(engine::ui::RenderMode::WorldSpace);
-  ProgressBar* progress = Bar(barRoot->GetComponent<RectTransform>(), "Health", {0.0F, 0.0F}, {200.0F, 24.0F});
+  ProgressBar* progress =
+      Bar(barRoot->GetComponent<RectTransform>(), "Health", {0.0F, 0.0F}, {200.0F, 24.0F});
   auto* bar = barRoot->AddComponent<HealthBar>();
   bar->_health = health;
   bar->_progressBar = progress;
@@ -275,15 +294,21 @@ GameObject* PatrolSceneObjects::BuildAlly() {
 }
 
 void PatrolSceneObjects::RegisterTemplates() {
-  for (BotType type : kRacers) engine::Resources::RegisterTemplate(RacerPath(type), [type] { return BuildRacer(type); });
+  for (BotType type : kRacers)
+    engine::Resources::RegisterTemplate(RacerPath(type), [type] { return BuildRacer(type); });
   engine::Resources::RegisterTemplate(AllyPath, [] { return BuildAlly(); });
-  engine::Resources::RegisterTemplate("Prefabs/PoliceChase/UI/PoliceIndicator", [] { return BuildPoliceIndicator(); });
-  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_progressBarPath,
-                                      [] { return BuildBarTemplate("ProgressBar", {0.0F, 300.0F}); });
-  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_looseTimerPath,
-                                      [] { return BuildBarTemplate("LooseTimer", {0.0F, 380.0F}); });
-  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_gameOverPanelPath, [] { return BuildGameoverUI(); });
-  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_gameplayPanelPath, [] { return BuildGameplayUI(); });
+  engine::Resources::RegisterTemplate("Prefabs/PoliceChase/UI/PoliceIndicator",
+                                      [] { return BuildPoliceIndicator(); });
+  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_progressBarPath, [] {
+    return BuildBarTemplate("ProgressBar", {0.0F, 300.0F});
+  });
+  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_looseTimerPath, [] {
+    return BuildBarTemplate("LooseTimer", {0.0F, 380.0F});
+  });
+  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_gameOverPanelPath,
+                                      [] { return BuildGameoverUI(); });
+  engine::Resources::RegisterTemplate(PoliceSpawnUIController::_gameplayPanelPath,
+                                      [] { return BuildGameplayUI(); });
   engine::Resources::RegisterTemplate(PoliceSpawnUIController::_distanceIndicatorPath,
                                       [] { return BuildDistanceIndicator(); });
 }

@@ -18,7 +18,8 @@ AICarController* PoliceChaseEnemyController::CarController() const { return _car
 HealthComponent* PoliceChaseEnemyController::Health() const { return _health.Get(); }
 
 void PoliceChaseEnemyController::Initialize(const PoliceChaseEnemyConfig& config,
-                                            const std::vector<engine::Ref<engine::Transform>>& lanes, int startLine) {
+                                            const std::vector<engine::Ref<engine::Transform>>& lanes,
+                                            int startLine) {
   _currentConfig = config;
   if (HealthComponent* health = _health.Get()) health->Initialize(config.maxHealth, config.maxHealth);
   if (AICarController* car = _carController.Get()) {
@@ -44,11 +45,13 @@ void PoliceChaseEnemyController::OnDisable() { _healthChanged.Reset(); }
 
 void PoliceChaseEnemyDamageEffects::Awake() {
   if (_controllStartSize)
-    std::stable_sort(_startSizeValues.begin(), _startSizeValues.end(),
-                     [](const SizePerHealth& a, const SizePerHealth& b) { return a.healthPercent < b.healthPercent; });
+    std::stable_sort(
+        _startSizeValues.begin(), _startSizeValues.end(),
+        [](const SizePerHealth& a, const SizePerHealth& b) { return a.healthPercent < b.healthPercent; });
   if (_controllStartColor)
-    std::stable_sort(_startColorValues.begin(), _startColorValues.end(),
-                     [](const ColorPerHealth& a, const ColorPerHealth& b) { return a.healthPercent < b.healthPercent; });
+    std::stable_sort(
+        _startColorValues.begin(), _startColorValues.end(),
+        [](const ColorPerHealth& a, const ColorPerHealth& b) { return a.healthPercent < b.healthPercent; });
 }
 
 void PoliceChaseEnemyDamageEffects::OnEnable() {
@@ -100,7 +103,8 @@ PoliceChaseEnemyController* PoliceChaseEnemySpawner::Spawn(engine::Transform* pl
   const std::vector<engine::Ref<LinesData>> lines = Lines();
   if (player == nullptr) return nullptr;
   if (lines.empty()) {
-    if (!_noLanesLogged) engine::Debug::LogWarning("[PoliceChaseEnemySpawner] the road has no lanes: no racer spawns", this);
+    if (!_noLanesLogged)
+      engine::Debug::LogWarning("[PoliceChaseEnemySpawner] the road has no lanes: no racer spawns", this);
     _noLanesLogged = true;
     return nullptr;
   }
@@ -131,8 +135,8 @@ PoliceChaseEnemyController* PoliceChaseEnemySpawner::Spawn(engine::Transform* pl
   lanes.reserve(lines.size());
   for (const engine::Ref<LinesData>& each : lines)
     lanes.emplace_back(each.Get() != nullptr ? each->transform() : nullptr);
-  const PoliceChaseEnemyConfig config = _settingsGenerator ? _settingsGenerator->GenerateNewSettings()
-                                                           : PoliceChaseEnemyConfig{};
+  const PoliceChaseEnemyConfig config =
+      _settingsGenerator ? _settingsGenerator->GenerateNewSettings() : PoliceChaseEnemyConfig{};
   racer->Initialize(config, lanes, line);
   if (LineTrafficManager* traffic = _trafficManager.Get()) traffic->AddBot(racer->transform());
   return racer;

@@ -29,8 +29,8 @@ class PoliceChaseEnemyController : public engine::Component {
 
   AICarController* CarController() const;
   HealthComponent* Health() const;
-  void Initialize(const PoliceChaseEnemyConfig& config, const std::vector<engine::Ref<engine::Transform>>& lanes,
-                  int startLine);
+  void Initialize(const PoliceChaseEnemyConfig& config,
+                  const std::vector<engine::Ref<engine::Transform>>& lanes, int startLine);
   void SetHealthViewState(bool state);
 
   void OnEnable() override;
@@ -81,7 +81,8 @@ class PoliceChaseEnemySpawner : public engine::Component {
   BotType _targetBoss = BotType::Angelica;
 
   void InitializeDependencies(std::shared_ptr<PoliceChaseModeSettings> settings,
-                              std::shared_ptr<AICarConfigGenerator> settingsGenerator, LineTrafficManager* traffic);
+                              std::shared_ptr<AICarConfigGenerator> settingsGenerator,
+                              LineTrafficManager* traffic);
   void Activate(BotType targetBoss, const PoliceChaseEnemySpawnConfig& config);
   std::vector<engine::Ref<LinesData>> Lines() const;
   // None without lanes (logged) or without a racer template.

@@ -108,7 +108,8 @@ void PoliceChaseModeController::Awake() {
 
 void PoliceChaseModeController::PrepareMode() {
   _currentScore = {};
-  if (PoliceChaseModeConfigsProvider* provider = _configsProvider.Get()) provider->TryGetConfig(_currentConfig);
+  if (PoliceChaseModeConfigsProvider* provider = _configsProvider.Get())
+    provider->TryGetConfig(_currentConfig);
 }
 
 void PoliceChaseModeController::LoadSave() {
@@ -144,13 +145,15 @@ void PoliceChaseModeController::StartMode() {
     if (GameController* game = linker->GameController.Get()) game->Init();
   }
   if (Tarn_GamePlayHandler* gameplay = GameplayHandler()) {
-    _playerSpawned = Tarn_GamePlayHandler::OnPlayerSpawned().Subscribe([this](Tarn_PlayerHandler* p) { OnPlayerSpawned(p); });
+    _playerSpawned = Tarn_GamePlayHandler::OnPlayerSpawned().Subscribe(
+        [this](Tarn_PlayerHandler* p) { OnPlayerSpawned(p); });
     gameplay->Init(_settings->PlayerCarKey());
   } else {
     engine::Debug::LogError("[PoliceChase] no gameplay controller: no car is spawned", this);
   }
 
-  auto generator = std::make_shared<CycledAICarConfigGenerator>(_currentConfig.enemySpawnConfig.availableConfigs);
+  auto generator =
+      std::make_shared<CycledAICarConfigGenerator>(_currentConfig.enemySpawnConfig.availableConfigs);
   if (PoliceChaseEnemySpawner* spawner = _enemySpawner.Get()) {
     spawner->InitializeDependencies(_settings, generator, traffic);
     spawner->Activate(_currentBossType, _currentConfig.enemySpawnConfig);
@@ -197,7 +200,8 @@ void PoliceChaseModeController::AttachCollisionHandler(engine::GameObject* car) 
   handler->AddListenerToEnter<PoliceChaseEnemyController>(
       [self](CollisionEventsHandler&, engine::Component& other, const engine::Collision& contact) {
         if (PoliceChaseModeController* mode = self.Get())
-          mode->OnCollideWithEnemy(static_cast<PoliceChaseEnemyController&>(other), glm::length(contact.impulse));
+          mode->OnCollideWithEnemy(static_cast<PoliceChaseEnemyController&>(other),
+                                   glm::length(contact.impulse));
       });
 }
 

@@ -65,8 +65,8 @@ class PoliceChaseModeController : public engine::Component, public IModeInitiali
  public:
   static constexpr const char* _modeTypeKey = "ChasePolice";
 
-  engine::Event<> OnActivated, OnDeactivated, OnLoose, OnWin, OnEnemySpawned, OnEnemyCatched, OnEnemyInsideRange,
-      OnEnemyOutsideRange, OnPlaytimeChanged, OnCatchProgressChanged;
+  engine::Event<> OnActivated, OnDeactivated, OnLoose, OnWin, OnEnemySpawned, OnEnemyCatched,
+      OnEnemyInsideRange, OnEnemyOutsideRange, OnPlaytimeChanged, OnCatchProgressChanged;
 
   std::shared_ptr<PoliceChaseModeSettings> _settings;
   engine::Ref<PoliceChaseModeConfigsProvider> _configsProvider;

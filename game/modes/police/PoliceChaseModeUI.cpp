@@ -5,9 +5,9 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Debug.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -53,7 +53,8 @@ void UIDistanceIndicator::Awake() {
   SetEnabled(false);
 }
 
-void UIDistanceIndicator::Activate(engine::Transform* owner, engine::Transform* target, engine::Camera* camera) {
+void UIDistanceIndicator::Activate(engine::Transform* owner, engine::Transform* target,
+                                   engine::Camera* camera) {
   _owner = owner;
   _target = target;
   _camera = camera;
@@ -120,10 +121,12 @@ void UIDistanceIndicator::UpdateValues() {
   }
   pointer->transform()->SetLocalPosition({p.x, p.y, 0.0f});
   pointer->transform()->SetLocalScale(glm::vec3(_scaleRange.Lerp(t)));
-  if (engine::ui::RectTransform* arrow = _pointerArrow.Get()) arrow->transform()->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
+  if (engine::ui::RectTransform* arrow = _pointerArrow.Get())
+    arrow->transform()->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
 }
 
-void PoliceChaseTargetIndicatorUI::Activate(BotType bossType, engine::Transform* player, engine::Transform* target) {
+void PoliceChaseTargetIndicatorUI::Activate(BotType bossType, engine::Transform* player,
+                                            engine::Transform* target) {
   if (engine::ui::Image* icon = _targetIcon.Get(); icon != nullptr && _targetIconsData)
     icon->SetSprite(_targetIconsData->GetIcon(bossType));
   if (UIDistanceIndicator* indicator = _distanceIndicator.Get())
@@ -154,7 +157,8 @@ void GameplayUI::SetPoliceCounterState(bool state) {
   if (engine::Transform* block = police.Get()) block->gameObject()->SetActive(state);
 }
 
-void GameplayUI::UpdatePoliceIndicators(const std::vector<engine::Ref<PoliceChaseInterceptorController>>& cars) {
+void GameplayUI::UpdatePoliceIndicators(
+    const std::vector<engine::Ref<PoliceChaseInterceptorController>>& cars) {
   const float lifetime = _policeSpawnConfig.carLifetime > 0.0f ? _policeSpawnConfig.carLifetime : 1.0f;
   for (std::size_t i = 0; i < _policeCarsIndicators.size(); ++i) {
     ProgressBar* bar = _policeCarsIndicators[i].Get();
@@ -175,7 +179,8 @@ engine::Task<> GameplayUI::DescriptionRoutine() {
 }
 
 void GameoverPoliceChaseUI::OnEnable() {
-  const auto listen = [this](const engine::Ref<engine::ui::Button>& button, void (GameoverPoliceChaseUI::*handler)()) {
+  const auto listen = [this](const engine::Ref<engine::ui::Button>& button,
+                             void (GameoverPoliceChaseUI::*handler)()) {
     if (engine::ui::Button* b = button.Get())
       _listeners.push_back(b->onClick.AddListener([this, handler] { (this->*handler)(); }));
   };
@@ -269,7 +274,8 @@ void GameoverPoliceChaseUI::OnDoubleCoin() {
   yourMoney = static_cast<int>(std::min<std::int64_t>(doubled, std::numeric_limits<int>::max()));
   SaveReward(yourMoney - before);
   SetText(scoreTextValue, std::to_string(yourMoney));
-  if (engine::ui::Button* doubledButton = doubleCointButton.Get()) doubledButton->gameObject()->SetActive(false);
+  if (engine::ui::Button* doubledButton = doubleCointButton.Get())
+    doubledButton->gameObject()->SetActive(false);
 }
 
 void GameoverPoliceChaseUI::OnMainMenu() {
@@ -301,7 +307,9 @@ T* PoliceSpawnUIController::LoadPrefab(const char* path, engine::Transform* pare
   const engine::Template* prefab = engine::Resources::LoadTemplate(path);
   if (prefab == nullptr) return nullptr;
   T* component = engine::Instantiate(*prefab, parent)->GetComponent<T>();
-  if (component == nullptr) engine::Debug::LogError(std::string("Component ") + typeid(T).name() + " not found in prefab " + path, this);
+  if (component == nullptr)
+    engine::Debug::LogError(std::string("Component ") + typeid(T).name() + " not found in prefab " + path,
+                            this);
   return component;
 }
 
@@ -335,9 +343,11 @@ void PoliceChaseModeUI::Activate(PoliceChaseModeController* controller) {
   PoliceSpawnUIController* loader = _uiSpawnController.Get();
   if (loader == nullptr || root == nullptr) return;
   engine::Ref<PoliceChaseModeUI> self(this);
-  engine::StartCoroutine(*loader, loader->LoadUIAsync(root->transform(), [self](const PoliceChaseUIData& data) {
-    if (PoliceChaseModeUI* ui = self.Get(); ui != nullptr && ui->enabled()) ui->Initialize(data);
-  }));
+  engine::StartCoroutine(*loader,
+                         loader->LoadUIAsync(root->transform(), [self](const PoliceChaseUIData& data) {
+                           if (PoliceChaseModeUI* ui = self.Get(); ui != nullptr && ui->enabled())
+                             ui->Initialize(data);
+                         }));
 }
 
 void PoliceChaseModeUI::Initialize(const PoliceChaseUIData& data) {
@@ -369,7 +379,8 @@ void PoliceChaseModeUI::Initialize(const PoliceChaseUIData& data) {
   UpdateTimer();
   UpdateCatchBar();
   if (GameplayUI* gameplay = _data.gameplayUI.Get())
-    if (const PoliceChaseModeController* c = _controller.Get()) gameplay->UpdateScore(c->CurrentScore().catchedRacers);
+    if (const PoliceChaseModeController* c = _controller.Get())
+      gameplay->UpdateScore(c->CurrentScore().catchedRacers);
   UpdatePointer();
   UpdatePoliceCounter();
   HideLooseTimer();
@@ -405,7 +416,8 @@ void PoliceChaseModeUI::UpdatePointer() {
   }
   Linker* linker = Linker::Instance();
   CarRoot* player = linker != nullptr ? linker->localPlayer.Get() : nullptr;
-  pointer->Activate(c->CurrentBossType(), player != nullptr ? player->transform() : nullptr, enemy->transform());
+  pointer->Activate(c->CurrentBossType(), player != nullptr ? player->transform() : nullptr,
+                    enemy->transform());
 }
 
 void PoliceChaseModeUI::UpdatePoliceCounter() {

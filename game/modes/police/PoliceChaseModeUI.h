@@ -41,8 +41,8 @@ class UIDistanceIndicator : public engine::Component {
   engine::Ref<engine::ui::RectTransform> _root;
   engine::Ref<engine::ui::RichText> _distanceText;
   engine::Ref<engine::ui::RectTransform> _pointer, _pointerArea, _bottomArea, _pointerArrow;
-  FloatRange _distanceRange{10.0f, 100.0f};  // m mapped to 0..1
-  FloatRange _scaleRange{1.2f, 0.5f};        // near to far
+  FloatRange _distanceRange{10.0f, 100.0f};                           // m mapped to 0..1
+  FloatRange _scaleRange{1.2f, 0.5f};                                 // near to far
   VectorRange _offsetRange{{0.0f, 2.0f, 0.0f}, {0.0f, 20.0f, 0.0f}};  // m above the racer
 
   void Activate(engine::Transform* owner, engine::Transform* target, engine::Camera* camera);

@@ -55,7 +55,8 @@ void PoliceChasePickupsController::Activate() {
                 spawner->OnItemPickedUp.Subscribe([this](PickUpItem* item) { OnEventItemPickedUp(item); }));
             spawner->Activate(_policePickupsConfig, {});
           }
-  _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe([this](const glm::vec3& offset) { OnResetRoad(offset); });
+  _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe(
+      [this](const glm::vec3& offset) { OnResetRoad(offset); });
 }
 
 void PoliceChasePickupsController::OnEventItemPickedUp(PickUpItem* item) {
@@ -104,7 +105,8 @@ void PoliceChasePoliceSpawner::Init(const PoliceChaseModeSettings& settings) {
 }
 
 void PoliceChasePoliceSpawner::OnControllerActivated() {
-  if (PoliceChaseModeConfigsProvider* provider = _configsProvider.Get()) provider->TryGetConfig(_currentConfig);
+  if (PoliceChaseModeConfigsProvider* provider = _configsProvider.Get())
+    provider->TryGetConfig(_currentConfig);
   _isActive = _currentConfig.spawnBehaviourType != SpawnBehaviourType::None;
   if (_currentConfig.spawnBehaviourType == SpawnBehaviourType::ByPickups)
     if (PoliceChasePickupsController* pickups = _pickupsController.Get()) {
@@ -125,7 +127,8 @@ void PoliceChasePoliceSpawner::OnEnemySpawned() {
   PoliceChaseModeController* controller = _controller.Get();
   PoliceChaseEnemyController* enemy = controller != nullptr ? controller->CurrentEnemy() : nullptr;
   UpdateTarget(enemy != nullptr ? enemy->transform() : nullptr);
-  if (_currentConfig.spawnBehaviourType != SpawnBehaviourType::ByCatchedRacers || controller == nullptr) return;
+  if (_currentConfig.spawnBehaviourType != SpawnBehaviourType::ByCatchedRacers || controller == nullptr)
+    return;
   const int caught = controller->CurrentScore().catchedRacers;
   if (static_cast<int>(_activeCars.size()) < _currentConfig.maxActiveCars && caught != 0 &&
       _currentConfig.catchedRacerForSpawn != 0 && caught % _currentConfig.catchedRacerForSpawn == 0)
@@ -133,7 +136,8 @@ void PoliceChasePoliceSpawner::OnEnemySpawned() {
 }
 
 void PoliceChasePoliceSpawner::OnEnemyCatched() {
-  if (_currentConfig.deactivateCarsbehaviourType == DeactivateCarsBehaviourType::OnRacerCatched) DeactivateAllCars();
+  if (_currentConfig.deactivateCarsbehaviourType == DeactivateCarsBehaviourType::OnRacerCatched)
+    DeactivateAllCars();
   UpdateTarget(nullptr);
 }
 
@@ -144,7 +148,8 @@ void PoliceChasePoliceSpawner::OnEventItemPickedUp() {
   }
   PoliceChaseInterceptorController* oldest = nullptr;
   for (const auto& ref : _activeCars)
-    if (PoliceChaseInterceptorController* car = ref.Get(); car != nullptr && (oldest == nullptr || car->Lifetime > oldest->Lifetime))
+    if (PoliceChaseInterceptorController* car = ref.Get();
+        car != nullptr && (oldest == nullptr || car->Lifetime > oldest->Lifetime))
       oldest = car;
   if (oldest != nullptr) oldest->Lifetime = 0.0f;
 }
@@ -163,8 +168,8 @@ void PoliceChasePoliceSpawner::Update() {
   if (_currentConfig.spawnBehaviourType == SpawnBehaviourType::ByCatchingTime &&
       static_cast<int>(_activeCars.size()) < _currentConfig.maxActiveCars)
     if (const PoliceChaseModeController* controller = _controller.Get()) {
-      const auto n = static_cast<int>(std::floor(controller->CurrentEnemyCatchingTime() /
-                                                 _currentConfig.catchTimeInSecondsForSpawn));
+      const auto n = static_cast<int>(
+          std::floor(controller->CurrentEnemyCatchingTime() / _currentConfig.catchTimeInSecondsForSpawn));
       if (n != 0 && n < _currentConfig.maxActiveCars)
         for (int i = static_cast<int>(_activeCars.size()); i < n; ++i) SpawnCar();
     }
@@ -172,7 +177,8 @@ void PoliceChasePoliceSpawner::Update() {
     std::vector<PoliceChaseInterceptorController*> far;
     for (const auto& ref : _activeCars)
       if (PoliceChaseInterceptorController* car = ref.Get();
-          car != nullptr && std::abs(car->transform()->position().z - target->position().z) > _currentConfig.distanceForCarReset)
+          car != nullptr && std::abs(car->transform()->position().z - target->position().z) >
+                                _currentConfig.distanceForCarReset)
         far.push_back(car);
     for (PoliceChaseInterceptorController* car : far) RespawnCar(*car);
   }
@@ -180,8 +186,8 @@ void PoliceChasePoliceSpawner::Update() {
 
 void PoliceChasePoliceSpawner::SpawnCar() {
   if (!_carsPool || _availablePrefabs.empty()) return;
-  const engine::Template* prefab =
-      _availablePrefabs[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(_availablePrefabs.size())))];
+  const engine::Template* prefab = _availablePrefabs[static_cast<std::size_t>(
+      engine::Random::Range(0, static_cast<int>(_availablePrefabs.size())))];
   PoliceChaseInterceptorController* car = _carsPool->Get(prefab);
   if (car == nullptr) return;
   _activeCars.emplace_back(car);
@@ -190,7 +196,8 @@ void PoliceChasePoliceSpawner::SpawnCar() {
   RespawnCar(*car);
   for (const auto& ref : _activeCars)
     if (PoliceChaseInterceptorController* each = ref.Get())
-      if (PoliceInterceptController* driver = each->_carController.Get()) driver->AllPoliceBots = _allActiveInterceptors;
+      if (PoliceInterceptController* driver = each->_carController.Get())
+        driver->AllPoliceBots = _allActiveInterceptors;
   OnPoliceSpawned.Invoke();
 }
 
@@ -201,7 +208,8 @@ void PoliceChasePoliceSpawner::RespawnCar(PoliceChaseInterceptorController& car)
   if (driver == nullptr) return;
   driver->Initialize(position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   if (!_presets.empty())
-    driver->BehaviorPreset = _presets[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(_presets.size())))];
+    driver->BehaviorPreset =
+        _presets[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(_presets.size())))];
   driver->SetTarget(_target.Get());
 }
 
@@ -211,10 +219,12 @@ glm::vec3 PoliceChasePoliceSpawner::GetRandomSpawnPosition() const {
     if (const LineTrafficManager* traffic = linker->LineTrafficManager.Get()) lanes = traffic->Lines();
   float x = 0.0f;
   if (!lanes.empty())
-    if (const LinesData* lane = lanes[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(lanes.size())))].Get())
+    if (const LinesData* lane =
+            lanes[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(lanes.size())))].Get())
       x = lane->Origin().x;
   const bool ahead = engine::Random::Range(0, 2) == 1;
-  const float offset = ahead ? engine::Random::Range(kAheadMin, kAheadMax) : -engine::Random::Range(kBehindMin, kBehindMax);
+  const float offset =
+      ahead ? engine::Random::Range(kAheadMin, kAheadMax) : -engine::Random::Range(kBehindMin, kBehindMax);
   float z = 0.0f;
   if (const engine::Transform* target = _target.Get()) {
     z = target->position().z;

@@ -231,7 +231,8 @@ CarUiManager* CarUiBuilder::Build(engine::Transform* parent, MainUIController* m
   ui->canvasBtn = {engine::Ref<engine::GameObject>(ui->teleportBtn->gameObject())};
   ui->chatBtn = UiBuilder::AddButton(bar, "Chat", "", "", kTop, {-60.0f, -70.0f}, kButton)->gameObject();
   // The siren of the police car; it shows itself when a police car's lights appear.
-  engine::ui::Button* siren = UiBuilder::AddButton(bar, "PoliceSignalBtn", "", "", kTopRight, {-190.0f, -70.0f}, kButton);
+  engine::ui::Button* siren =
+      UiBuilder::AddButton(bar, "PoliceSignalBtn", "", "", kTopRight, {-190.0f, -70.0f}, kButton);
   auto* signal = siren->gameObject()->AddComponent<PoliceSignalButton>();
   signal->signal = ImageOf(siren);
   RectTransform* flash = UiBuilder::Stretched(siren->GetComponent<RectTransform>(), "SirenFlash");
