@@ -81,23 +81,28 @@ void ChaseModeController::StartMode() {
 void ChaseModeController::OnPlayerSpawned(Tarn_PlayerHandler* player) {
   _playerSpawned.Reset();
   if (player == nullptr) return;
-  _playerCar = player->transform();
   if (auto* car = player->GetComponentInParent<Kestro_CarController>())
     if (Kestro_AeroDynamics* aero = car->AeroDynamics()) aero->autoReset = false;
   if (auto* car = player->GetComponentInChildren<Kestro_CarController>())
     if (Kestro_AeroDynamics* aero = car->AeroDynamics()) aero->autoReset = false;
-  _playerRigidbody = player->GetComponentInParent<engine::Rigidbody>();
-  if (!_playerRigidbody) _playerRigidbody = player->GetComponentInChildren<engine::Rigidbody>();
-  if (CatchUI* ui = _uiController.Get()) ui->Init();
-  if (PoliceCarSpawner* spawner = _spawner.Get()) {
-    spawner->Activate(_playerCar.Get());
-    _policeSpawned = spawner->OnPoliceSpawned.Subscribe([this] { OnPoliceSpawned(); });
-  }
+  auto* body = player->GetComponentInParent<engine::Rigidbody>();
+  if (body == nullptr) body = player->GetComponentInChildren<engine::Rigidbody>();
+  ChasePlayer(player->transform(), body);
   if (Linker* linker = Linker::Instance())
     if (Tarn_UIGamePlayPanel* hud = linker->Tarn_UIGameplayPanel.Get()) {
       hud->SetStatsPanelState(false);
       hud->Activate(player);
     }
+}
+
+void ChaseModeController::ChasePlayer(engine::Transform* car, engine::Rigidbody* body) {
+  _playerCar = car;
+  _playerRigidbody = body;
+  if (CatchUI* ui = _uiController.Get()) ui->Init();
+  if (PoliceCarSpawner* spawner = _spawner.Get()) {
+    spawner->Activate(car);
+    _policeSpawned = spawner->OnPoliceSpawned.Subscribe([this] { OnPoliceSpawned(); });
+  }
 }
 
 void ChaseModeController::Update() {

@@ -51,6 +51,8 @@ class ChaseModeController : public engine::Component, public IModeInitializer {
   void StartMode() override;
   void StopMode() override;
 
+  // The run takes this car as the hunted one: the HUD starts, the police begin.
+  void ChasePlayer(engine::Transform* car, engine::Rigidbody* body);
   void EndGame(bool isPlayerCatched);
   void PlayerCatched() { EndGame(true); }
 

@@ -22,7 +22,7 @@ void PoliceCarSpawner::Initialize(const ChaseModeConfig& config) {
 void PoliceCarSpawner::Activate(engine::Transform* player) {
   _playerCar = player;
   _timeoffset = FirstSpawnDelay;
-  _lines.clear();
+  // The scene's lanes; a spawner set up without a lane traffic keeps the lanes it was given.
   if (Linker* linker = Linker::Instance())
     if (const LineTrafficManager* traffic = linker->LineTrafficManager.Get()) _lines = traffic->Lines();
   _isHardMode = true;

@@ -31,6 +31,7 @@ class PoliceCarSpawner : public engine::Component {
   bool _isHardMode = true;
   float _timeoffset = FirstSpawnDelay;
   int _startLine = 0;
+  std::vector<engine::Ref<LinesData>> _lines;  // the lanes police are put on
 
   void Initialize(const ChaseModeConfig& config);
   void Activate(engine::Transform* player);
@@ -53,7 +54,6 @@ class PoliceCarSpawner : public engine::Component {
   engine::Ref<engine::Transform> _playerCar;
   std::string _policePrefab;
   std::vector<std::shared_ptr<BotBehaviorPreset>> _defaultPresets, _hardPresets;
-  std::vector<engine::Ref<LinesData>> _lines;
   std::shared_ptr<PoliceBotList> _bots = std::make_shared<PoliceBotList>();
   bool _noLanesLogged = false;
 };

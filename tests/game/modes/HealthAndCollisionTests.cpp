@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/modes/CollisionEventsHandler.h"
 #include "engine/physics/Collider.h"
+#include "game/modes/CollisionEventsHandler.h"
 #include "game/modes/HealthComponent.h"
 #include "tarn_test/AppFixture.h"
 
@@ -24,8 +24,12 @@ TEST_F(HealthTest, HealthStaysBetweenZeroAndItsMaximumAndEveryChangeIsAnnounced)
   struct Case {
     int max, current, change, expectedMax, expected;
   };
-  const Case cases[] = {{0, 50, 0, 1, 1},         {100, -5, 0, 100, 0},        {1000, 120, -1000, 1000, 0},
-                        {1000, 900, 500, 1000, 1000}, {100, 40, 0, 100, 40},    {1000000, 1000000, 2147483647, 1000000, 1000000}};
+  const Case cases[] = {{0, 50, 0, 1, 1},
+                        {100, -5, 0, 100, 0},
+                        {1000, 120, -1000, 1000, 0},
+                        {1000, 900, 500, 1000, 1000},
+                        {100, 40, 0, 100, 40},
+                        {1000000, 1000000, 2147483647, 1000000, 1000000}};
   for (const Case& c : cases) {
     health->Initialize(c.max, c.current);
     health->ChangeHealth(c.change);
@@ -51,14 +55,15 @@ TEST_F(HealthTest, ContactsReachTheListenersOfTheKindsTheOtherSideCarries) {
   other->AddComponent<Marker>();
   std::vector<std::string> calls;
   CollisionEventsHandler::ListenerId second = 0;
-  handler->AddListenerToEnter<Marker>([&](CollisionEventsHandler& h, engine::Component&, const engine::Collision&) {
-    calls.push_back("first");
-    h.RemoveListenerFromEnter<Marker>(second);  // the second's call is queued already
-  });
-  second = handler->AddListenerToEnter<Marker>(
-      [&](CollisionEventsHandler&, engine::Component&, const engine::Collision&) { calls.push_back("second"); });
-  handler->AddListenerToEnter<HealthComponent>(
-      [&](CollisionEventsHandler&, engine::Component&, const engine::Collision&) { calls.push_back("health"); });
+  handler->AddListenerToEnter<Marker>(
+      [&](CollisionEventsHandler& h, engine::Component&, const engine::Collision&) {
+        calls.push_back("first");
+        h.RemoveListenerFromEnter<Marker>(second);  // the second's call is queued already
+      });
+  second = handler->AddListenerToEnter<Marker>([&](CollisionEventsHandler&, engine::Component&,
+                                                   const engine::Collision&) { calls.push_back("second"); });
+  handler->AddListenerToEnter<HealthComponent>([&](CollisionEventsHandler&, engine::Component&,
+                                                   const engine::Collision&) { calls.push_back("health"); });
   auto* collider = other->AddComponent<engine::BoxCollider>();
   engine::Collision contact;
   contact.SetOther(collider, nullptr);

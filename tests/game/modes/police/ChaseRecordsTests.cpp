@@ -30,12 +30,14 @@ TEST_F(ChaseRecordsTest, TheSavedBestIsEachFieldsLargerAndAMapWithoutOneHasNone)
 }
 
 TEST_F(ChaseRecordsTest, TheOldSunsetKeyMovesWhenTheNewOneIsAbsentElseMergesAndGoes) {
-  engine::PlayerPrefs::SetString("PoliceSunsset", R"({"PoliceSpawnCount":4,"PoliceDestroyedCount":3,"Time":50})");
+  engine::PlayerPrefs::SetString("PoliceSunsset",
+                                 R"({"PoliceSpawnCount":4,"PoliceDestroyedCount":3,"Time":50})");
   EXPECT_EQ(*ChaseBestScores::Load("Sunset"), (BestScore{4, 3, 50.0f}));
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("PoliceSunsset"));
 
   // A newer record under the right name is not overwritten by the old one.
-  engine::PlayerPrefs::SetString("PoliceSunsset", R"({"PoliceSpawnCount":9,"PoliceDestroyedCount":0,"Time":10})");
+  engine::PlayerPrefs::SetString("PoliceSunsset",
+                                 R"({"PoliceSpawnCount":9,"PoliceDestroyedCount":0,"Time":10})");
   EXPECT_EQ(*ChaseBestScores::Load("Sunset"), (BestScore{9, 3, 50.0f}));
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("PoliceSunsset"));
 }
@@ -59,13 +61,17 @@ TEST_F(ChaseRecordsTest, ADamagedRecordIsKeptAsideAndBadFieldsTakeTheirDefault) 
     const char* line;
   };
   const Case cases[] = {
-      {R"({"PoliceSpawnCount":-3,"PoliceDestroyedCount":2,"Time":5})", {0, 2, 5.0f},
+      {R"({"PoliceSpawnCount":-3,"PoliceDestroyedCount":2,"Time":5})",
+       {0, 2, 5.0f},
        "[PoliceChase] PoliceFree.PoliceSpawnCount = -3 is not valid; using 0"},
-      {R"({"PoliceSpawnCount":"many","PoliceDestroyedCount":2,"Time":5})", {0, 2, 5.0f},
+      {R"({"PoliceSpawnCount":"many","PoliceDestroyedCount":2,"Time":5})",
+       {0, 2, 5.0f},
        "[PoliceChase] PoliceFree.PoliceSpawnCount = \"many\" is not valid; using 0"},
-      {R"({"PoliceSpawnCount":1,"PoliceDestroyedCount":2,"Time":"NaN"})", {1, 2, 0.0f},
+      {R"({"PoliceSpawnCount":1,"PoliceDestroyedCount":2,"Time":"NaN"})",
+       {1, 2, 0.0f},
        "[PoliceChase] PoliceFree.Time = \"NaN\" is not valid; using 0"},
-      {R"({"PoliceSpawnCount":1e12,"PoliceDestroyedCount":2,"Time":5})", {0, 2, 5.0f},
+      {R"({"PoliceSpawnCount":1e12,"PoliceDestroyedCount":2,"Time":5})",
+       {0, 2, 5.0f},
        "[PoliceChase] PoliceFree.PoliceSpawnCount = 1000000000000.0 is not valid; using 0"},
   };
   for (const Case& c : cases) {
@@ -80,8 +86,8 @@ TEST_F(ChaseRecordsTest, EveryThreePoliceMakeAStarUpToTheStarImages) {
   struct Case {
     int police, images, stars;
   };
-  for (const Case& c : {Case{0, 8, 0}, Case{1, 8, 0}, Case{2, 8, 0}, Case{3, 8, 1}, Case{7, 8, 2}, Case{30, 8, 8},
-                        Case{-4, 8, 0}})
+  for (const Case& c : {Case{0, 8, 0}, Case{1, 8, 0}, Case{2, 8, 0}, Case{3, 8, 1}, Case{7, 8, 2},
+                        Case{30, 8, 8}, Case{-4, 8, 0}})
     EXPECT_EQ(ChaseStars::Earned(c.police, c.images), c.stars) << c.police;
 }
 

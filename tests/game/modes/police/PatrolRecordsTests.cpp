@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/json/JsonUtility.h"
 #include "engine/core/Object.h"
+#include "engine/json/JsonUtility.h"
 #include "game/modes/police/PatrolParts.h"
 #include "game/modes/police/PatrolRecords.h"
 #include "game/modes/police/PoliceChaseModeController.h"
@@ -51,7 +51,8 @@ TEST_F(PatrolRecordsTest, TheLightRecordReplacesTheLooseRuleAndTheRacersWhichBac
   ASSERT_EQ(config.enemySpawnConfig.availableConfigs.size(), 1u);
   EXPECT_EQ(config.enemySpawnConfig.availableConfigs[0].maxHealth, 800);
   EXPECT_EQ(config.enemySpawnConfig.availableConfigs[0].carConfig.maxSpeedKmh, 120.0f);
-  EXPECT_EQ(config.enemySpawnConfig.availableConfigs[0].carConfig.stuckBehaviour, StuckBeahaviourType::MoveBackwards);
+  EXPECT_EQ(config.enemySpawnConfig.availableConfigs[0].carConfig.stuckBehaviour,
+            StuckBeahaviourType::MoveBackwards);
 }
 
 TEST_F(PatrolRecordsTest, ARamDealsDamageByItsImpulseFromTheRangesLeastUp) {
@@ -74,8 +75,9 @@ TEST_F(PatrolRecordsTest, TheBestOfAKindIsFoundOrAllZeroAndSetInPlace) {
   ASSERT_EQ(save.bestScores.size(), 1u);
   EXPECT_EQ(save.GetBestScore(BotType::Mike).totalTime, 10.0f);
   save.startCount = 1;
-  EXPECT_EQ(PatrolRecords::ToJson(save),
-            R"({"startCount":1,"winCount":0,"bestScores":[{"key":2,"value":{"totalTime":10,"playerScore":200,"catchedRacers":1,"policeCount":0}}]})");
+  EXPECT_EQ(
+      PatrolRecords::ToJson(save),
+      R"({"startCount":1,"winCount":0,"bestScores":[{"key":2,"value":{"totalTime":10,"playerScore":200,"catchedRacers":1,"policeCount":0}}]})");
 }
 
 TEST_F(PatrolRecordsTest, OutsideRecordsKeepTheirGoodFieldsAndDefaultTheRest) {
@@ -92,9 +94,11 @@ TEST_F(PatrolRecordsTest, OutsideRecordsKeepTheirGoodFieldsAndDefaultTheRest) {
   EXPECT_EQ(config.hitVelocityForDamageRange, (FloatRange{5.0f, 10.0f}));
   EXPECT_TRUE(config.useHitDamage);
   EXPECT_TRUE(log().Contains("[PoliceChase] PoliceChaseModeConfig.timeToCatch = 0 is not valid; using 5"));
-  EXPECT_TRUE(log().Contains("[PoliceChase] PoliceChaseModeConfig.winConditionType = 7 is not valid; using 0"));
+  EXPECT_TRUE(
+      log().Contains("[PoliceChase] PoliceChaseModeConfig.winConditionType = 7 is not valid; using 0"));
 
-  const engine::Json police = engine::JsonUtility::Parse(R"({"maxActiveCars":11,"carLifetime":0,"spawnBehaviourType":2})");
+  const engine::Json police =
+      engine::JsonUtility::Parse(R"({"maxActiveCars":11,"carLifetime":0,"spawnBehaviourType":2})");
   const PoliceChasePoliceSpawnerConfig allies = PatrolRecords::ReadPoliceConfig(police, "PoliceConfig");
   EXPECT_EQ(allies.maxActiveCars, 3);
   EXPECT_EQ(allies.carLifetime, 30.0f);

@@ -19,8 +19,10 @@ TEST_F(UnlockModeButtonTest, TheHintFillsInTheStarsAndABrokenPhraseFallsBack) {
   EXPECT_EQ(PatrolUnlockHint::Format(PatrolUnlockHint::Fallback, 25, 7),
             "Earn 25 stars in Chase to unlock Patrol (7/25)");
   EXPECT_EQ(PatrolUnlockHint::Format("Noch {0}: {1}/{0}", 25, 3), "Noch 25: 3/25");
-  EXPECT_EQ(PatrolUnlockHint::Format("Broken {2} phrase", 25, 3), "Earn 25 stars in Chase to unlock Patrol (3/25)");
-  EXPECT_EQ(PatrolUnlockHint::Format("Open { brace", 25, 3), "Earn 25 stars in Chase to unlock Patrol (3/25)");
+  EXPECT_EQ(PatrolUnlockHint::Format("Broken {2} phrase", 25, 3),
+            "Earn 25 stars in Chase to unlock Patrol (3/25)");
+  EXPECT_EQ(PatrolUnlockHint::Format("Open { brace", 25, 3),
+            "Earn 25 stars in Chase to unlock Patrol (3/25)");
 }
 
 TEST_F(UnlockModeButtonTest, TheLockedButtonShowsTheStoredStarsAndStartsNothing) {
