@@ -27,7 +27,7 @@ class EventItemSpawner : public engine::Component {
   engine::Event<PickUpItem*> OnItemPickedUp;
 
   // pending: the weekly events, which deal the pick-ups over the spawn points
-  void Activate(const EventItemsGenerationConfig& config, std::function<void()> onComplete) {
+  void Activate(const EventItemsGenerationConfig& config, const std::function<void()>& onComplete) {
     _active = true;
     if (onComplete) onComplete();
   }

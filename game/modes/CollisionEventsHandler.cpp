@@ -10,14 +10,14 @@
 namespace tarn {
 
 CollisionEventsHandler::ListenerId CollisionEventsHandler::Add(std::vector<Entry>& map, std::type_index type,
-                                                               Finder find, CollisionDelegate action) {
+                                                               Finder find, const CollisionDelegate& action) {
   const ListenerId id = ++_nextId;
   auto it = std::find_if(map.begin(), map.end(), [&](const Entry& e) { return e.type == type; });
   if (it == map.end()) {
     map.push_back(Entry{type, find, {}});
     it = map.end() - 1;
   }
-  it->listeners.push_back({id, std::make_shared<CollisionDelegate>(std::move(action))});
+  it->listeners.push_back({id, std::make_shared<CollisionDelegate>(action)});
   return id;
 }
 

@@ -31,12 +31,12 @@ class CollisionEventsHandler : public engine::Component {
   void DisableDebug() { _debug = false; }
 
   template <class T>
-  ListenerId AddListenerToEnter(CollisionDelegate action) {
-    return Add(_onEnter, typeid(T), &FindOn<T>, std::move(action));
+  ListenerId AddListenerToEnter(const CollisionDelegate& action) {
+    return Add(_onEnter, typeid(T), &FindOn<T>, action);
   }
   template <class T>
-  ListenerId AddListenerToExit(CollisionDelegate action) {
-    return Add(_onExit, typeid(T), &FindOn<T>, std::move(action));
+  ListenerId AddListenerToExit(const CollisionDelegate& action) {
+    return Add(_onExit, typeid(T), &FindOn<T>, action);
   }
   template <class T>
   void RemoveListenerFromEnter(ListenerId id) {
@@ -72,7 +72,7 @@ class CollisionEventsHandler : public engine::Component {
     return object.GetComponent<T>();
   }
 
-  ListenerId Add(std::vector<Entry>& map, std::type_index type, Finder find, CollisionDelegate action);
+  ListenerId Add(std::vector<Entry>& map, std::type_index type, Finder find, const CollisionDelegate& action);
   static void Remove(std::vector<Entry>& map, std::type_index type, ListenerId id);
   void Dispatch(const std::vector<Entry>& map, const engine::Collision& collision, const char* phase);
 

@@ -176,8 +176,7 @@ PatrolSave PatrolRecords::ReadSave(const engine::Json& object, const std::string
       item.Int("key", key, -1, 999);
       const engine::Json* value = item.Object("value");
       if (!entry.is_object() || !KnownBotType(key) || value == nullptr) {
-        engine::Json shown = entry;
-        check.Refuse("bestScores[" + std::to_string(i - 1) + "]", shown.dump(), "nothing");
+        check.Refuse("bestScores[" + std::to_string(i - 1) + "]", entry.dump(), "nothing");
         continue;
       }
       save.bestScores.emplace_back(static_cast<BotType>(key), ReadScore(*value, name + ".value"));

@@ -16,7 +16,8 @@
 
 namespace tarn::engine {
 class Camera;
-}
+class Template;
+}  // namespace tarn::engine
 namespace tarn::engine::ui {
 class Button;
 class Canvas;

@@ -57,13 +57,16 @@ TEST_F(HealthTest, ContactsReachTheListenersOfTheKindsTheOtherSideCarries) {
   CollisionEventsHandler::ListenerId second = 0;
   handler->AddListenerToEnter<Marker>(
       [&](CollisionEventsHandler& h, engine::Component&, const engine::Collision&) {
-        calls.push_back("first");
+        calls.emplace_back("first");
         h.RemoveListenerFromEnter<Marker>(second);  // the second's call is queued already
       });
-  second = handler->AddListenerToEnter<Marker>([&](CollisionEventsHandler&, engine::Component&,
-                                                   const engine::Collision&) { calls.push_back("second"); });
-  handler->AddListenerToEnter<HealthComponent>([&](CollisionEventsHandler&, engine::Component&,
-                                                   const engine::Collision&) { calls.push_back("health"); });
+  second =
+      handler->AddListenerToEnter<Marker>([&](CollisionEventsHandler&, engine::Component&,
+                                              const engine::Collision&) { calls.emplace_back("second"); });
+  handler->AddListenerToEnter<HealthComponent>(
+      [&](CollisionEventsHandler&, engine::Component&, const engine::Collision&) {
+        calls.emplace_back("health");
+      });
   auto* collider = other->AddComponent<engine::BoxCollider>();
   engine::Collision contact;
   contact.SetOther(collider, nullptr);

@@ -25,6 +25,7 @@ PoliceChaseEnemyConfig Racer(int health) {
 TEST_F(PatrolRecordsTest, TheRacersOfARunTakeTheConfigurationsInTurn) {
   CycledAICarConfigGenerator cycled({Racer(100), Racer(200)});
   std::vector<int> health;
+  health.reserve(5);
   for (int i = 0; i < 5; ++i) health.push_back(cycled.GenerateNewSettings().maxHealth);
   EXPECT_EQ(health, (std::vector<int>{100, 200, 100, 200, 100}));
 

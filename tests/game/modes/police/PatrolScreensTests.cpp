@@ -20,9 +20,11 @@ class PatrolScreensTest : public test::AppFixture {
     engine::World& world = app().world();
     world.BeginConstruction();
     panel = engine::ui::CreateUIObject("GameoverUI")->AddComponent<GameoverPoliceChaseUI>();
-    total = engine::ui::CreateUIObject("ScoreTextValue", panel->transform())->AddComponent<engine::ui::TextLabel>();
+    total = engine::ui::CreateUIObject("ScoreTextValue", panel->transform())
+                ->AddComponent<engine::ui::TextLabel>();
     panel->scoreTextValue = total;
-    doubled = engine::ui::CreateUIObject("doubleCointButton", panel->transform())->AddComponent<engine::ui::Button>();
+    doubled = engine::ui::CreateUIObject("doubleCointButton", panel->transform())
+                  ->AddComponent<engine::ui::Button>();
     panel->doubleCointButton = doubled;
     world.EndConstruction();
   }

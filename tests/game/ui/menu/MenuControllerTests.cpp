@@ -30,7 +30,6 @@ namespace {
 
 using engine::PlayerPrefs;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 class MenuControllerTest : public test::MenuFixture {
  protected:
