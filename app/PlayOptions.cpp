@@ -153,14 +153,18 @@ std::optional<std::vector<std::string>> SplitPressNames(std::string_view value) 
 }
 
 std::optional<std::string> Check(PlayOptions& o) {
-  if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event")
-    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career or event");
+  if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event" && o.mode != "chase" &&
+      o.mode != "patrol")
+    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career, event, chase or patrol");
   if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
     return refused;
-  if (o.secondsText.empty() && o.framesText.empty() && o.mode == "career")
+  if (o.secondsText.empty() && o.framesText.empty() &&
+      (o.mode == "career" || o.mode == "chase" || o.mode == "patrol"))
     o.seconds = PlayOptions::CareerSeconds;
   if (o.secondsText.empty() && o.framesText.empty() && o.mode == "event")
     o.seconds = PlayOptions::EventSeconds;
+  // The patrol is played in the police car: there is no car to choose.
+  if (!o.car.empty() && o.mode == "patrol") return Refusal("--car", o.car, "is not for --mode patrol", "");
   if (auto refused = CheckNumber("--seconds", o.secondsText, 0.0, PlayOptions::MaxSeconds, o.seconds))
     return refused;
   const double maxFrames = std::floor(PlayOptions::MaxSeconds / o.dt);
@@ -213,7 +217,8 @@ std::optional<std::string> Check(PlayOptions& o) {
 void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--mode", o.mode,
                   "What to play: free (free roam on a highway), career (the career's next stage), event (the "
-                  "weekly event running today) or boot (start the game as a device does)")
+                  "weekly event running today), chase (flee the police), patrol (catch a racer in the police "
+                  "car) or boot (start the game as a device does)")
       ->capture_default_str();
   play.add_option(
           "--map", o.map,
@@ -228,9 +233,9 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--start-time", o.startTime,
                   "The game's calendar at start, YYYY-MM-DDTHH:MM:SSZ from 1970 to 9997 (default: the "
                   "machine's clock)");
-  auto* seconds =
-      play.add_option("--seconds", o.secondsText,
-                      "Stop after S simulated seconds, 0 to 31536000 (default 120, career and event 300)");
+  auto* seconds = play.add_option(
+      "--seconds", o.secondsText,
+      "Stop after S simulated seconds, 0 to 31536000 (default 120; career, event, chase and patrol 300)");
   auto* frames = play.add_option("--frames", o.framesText, "Stop after N frames, at least 1, a year at most");
   frames->excludes(seconds);
   play.add_option("--dt", o.dtText, "The length of one frame in seconds, 0.001 to 0.1 (default 1/60)");

@@ -19,11 +19,13 @@
 
 #include "ButtonPresser.h"
 #include "CareerRun.h"
+#include "ChaseRun.h"
 #include "CloudAccount.h"
 #include "EventRun.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
 #include "Pacer.h"
+#include "PatrolRun.h"
 #include "PlayOptions.h"
 #include "PressRun.h"
 #include "ProbeServer.h"
@@ -239,6 +241,8 @@ int Play(const PlayOptions& o) {
     std::string what = "[Runner] mode " + o.mode;
     if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
     if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
+    if (o.mode == "chase" || o.mode == "patrol")
+      what += ", map " + o.map + (o.car.empty() ? std::string() : ", car " + o.car);
     tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", start " + start.ToIso8601() + ", data " +
                              data.string());
@@ -272,6 +276,10 @@ int Play(const PlayOptions& o) {
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::EventRun> event;
   if (o.mode == "event") event = std::make_unique<tarn::app::EventRun>(*app, o.seed);
+  std::unique_ptr<tarn::app::ChaseRun> chase;
+  if (o.mode == "chase") chase = std::make_unique<tarn::app::ChaseRun>(*app, o.map, o.seed, o.car);
+  std::unique_ptr<tarn::app::PatrolRun> patrol;
+  if (o.mode == "patrol") patrol = std::make_unique<tarn::app::PatrolRun>(*app, o.map, o.seed);
   std::unique_ptr<tarn::app::PressRun> presses;
   if (!o.press.empty() && o.mode == "boot")
     presses =
@@ -283,8 +291,10 @@ int Play(const PlayOptions& o) {
   tarn::app::SteadyPaceClock wallClock;
   tarn::app::Pacer pacer(pace, wallClock);
   // A crash plays on until its game-over panel has settled, past the time limit if need be.
+  // A chase plays on past the time limit while it leaves through the pause menu.
   const auto playing = [&] {
-    return played < frames || (run && run->crashed() && !run->Settled()) || (run && run->KeepsPlaying());
+    return played < frames || (run && run->crashed() && !run->Settled()) || (run && run->KeepsPlaying()) ||
+           (chase && chase->Overtime());
   };
   bool interrupted = false;
   for (; playing() && !app->quitRequested(); ++played) {
@@ -315,6 +325,23 @@ int Play(const PlayOptions& o) {
       Application::Scope scope(*app);
       event->AfterFrame();
       if (event->ended()) {
+        ++played;
+        break;
+      }
+    }
+    if (chase) {
+      Application::Scope scope(*app);
+      chase->AfterFrame();
+      if (chase->ended()) {
+        ++played;
+        break;
+      }
+      if (played + 1 >= frames) chase->TimeUp();
+    }
+    if (patrol) {
+      Application::Scope scope(*app);
+      patrol->AfterFrame();
+      if (patrol->ended()) {
         ++played;
         break;
       }
@@ -357,10 +384,20 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen &&
-      ((run && run->crashed()) || (career && career->resultShown()) || (event && event->resultShown())))
+      ((run && run->crashed()) || (career && career->resultShown()) || (event && event->resultShown()) ||
+       (chase && chase->resultShown()) || (patrol && patrol->resultShown())))
     PrintScreenNow(*app);
   // their summaries say how it ended
-  const bool summarised = run != nullptr || career != nullptr || event != nullptr;
+  const bool summarised =
+      run != nullptr || career != nullptr || event != nullptr || chase != nullptr || patrol != nullptr;
+  if (patrol) {
+    status = patrol->Finish(interrupted);
+    patrol.reset();
+  }
+  if (chase) {
+    status = chase->Finish(interrupted);
+    chase.reset();
+  }
   if (career) {
     status = career->Finish(interrupted);
     career.reset();

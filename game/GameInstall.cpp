@@ -15,6 +15,8 @@
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/career/CareerView.h"
+#include "game/modes/police/ChaseSceneObjects.h"
+#include "game/modes/police/PatrolSceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/player/energy/EnergyPopUp.h"
@@ -24,6 +26,7 @@
 #include "game/scene/drift/DriftSceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
+#include "game/traffic/police/PoliceInterceptorBuilder.h"
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
 #include "game/ui/PlayMusic.h"
@@ -71,6 +74,9 @@ void InstallGame(engine::Application& app) {
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
   TleTemplates::RegisterTemplates();
+  ChaseSceneObjects::RegisterTemplates();
+  PoliceInterceptorBuilder::RegisterTemplate();
+  PatrolSceneObjects::RegisterTemplates();
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();

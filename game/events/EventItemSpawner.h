@@ -1,15 +1,46 @@
 #pragma once
 
+#include <functional>
+
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "game/quests/DailyQuestConfigSE.h"
 
 namespace tarn {
 
+// What a road piece's spawner deals out: the pick-up kinds and how many.
+// pending: the weekly events, which author the generation records
+struct EventItemsGenerationConfig {};
+
+// One pick-up on the road; its kind says what collecting it counts for.
+class PickUpItem : public engine::Component {
+ public:
+  BonusType bonusType = BonusType::None;
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
 // A road piece's spawner of event pick-ups and the record of one of its spawn points.
-// Declared for the road pieces and their spawn-point helper that point to them.
-// pending: the weekly events, which bring the pick-ups
+// Declared for the road pieces, their spawn-point helper and the patrol's pick-ups.
 class EventItemSpawner : public engine::Component {
  public:
+  // Raised when the player collects one of the piece's pick-ups.
+  engine::Event<PickUpItem*> OnItemPickedUp;
+
+  // pending: the weekly events, which deal the pick-ups over the spawn points
+  void Activate(const EventItemsGenerationConfig& config, const std::function<void()>& onComplete) {
+    _active = true;
+    if (onComplete) onComplete();
+  }
+  // pending: the weekly events, which take the pick-ups off the road
+  void Deactivate() { _active = false; }
+  // pending: the weekly events, which re-deal the pick-ups
+  void ResetItem() {}
+  bool IsActive() const { return _active; }
+
   bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  bool _active = false;
 };
 
 class EventItemSpawnPoint : public engine::Component {

@@ -28,6 +28,8 @@
 #include "game/events/modes/TleSceneObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
+#include "game/modes/police/ChaseSceneObjects.h"
+#include "game/modes/police/PatrolSceneObjects.h"
 #include "game/scene/RaceScreensBuilder.h"
 #include "game/scene/drift/MoneyFly.h"
 #include "game/scene/hud/CarUiBuilder.h"
@@ -98,7 +100,7 @@ engine::MeshPtr Quad(const std::string& name, float width, float length) {
 // The asphalt: one box collider the whole length of the road, its top at y = 0, and
 // its surface drawn in 100 m sections, five to the 500 m after which it repeats.
 void BuildRoad(GameObject* scene) {
-  constexpr float start = HighwaySceneBuilder::RoadStart, end = HighwaySceneBuilder::RoadEnd;
+  constexpr float start = HighwaySceneBuilder::GroundStart, end = HighwaySceneBuilder::GroundEnd;
   GameObject* road = Child(scene, "Road", {0.0f, -0.5f, (start + end) * 0.5f});
   auto* ground = road->AddComponent<engine::BoxCollider>();
   ground->SetSize({HighwaySceneBuilder::RoadWidth, 1.0f, end - start});
@@ -309,6 +311,8 @@ void HighwaySceneBuilder::Build(TraceName map) {
   initializer->_modes.emplace_back(freeRoam);
   CareerSceneObjects::AddTo(scene, ui, *initializer);
   TleSceneObjects::AddTo(scene, ui, *initializer);
+  ChaseSceneObjects::AddTo(scene, ui, *initializer);
+  PatrolSceneObjects::AddTo(scene, *initializer);
 
   // Every car's soft shadow, drawn as one mesh in world space.
   GameObject* shadows = Child(scene, "BlobShadows");

@@ -19,8 +19,11 @@ namespace tarn {
 class HighwaySceneBuilder {
  public:
   static constexpr std::array<float, 4> LaneCentres{-5.25f, -1.75f, 1.75f, 5.25f};  // m, world x
-  static constexpr float RoadStart = -200.0f;      // m, z of the road's near end
-  static constexpr float RoadEnd = 1000.0f;        // m, z of its far end
+  static constexpr float RoadStart = -200.0f;  // m, z of the road's near end
+  static constexpr float RoadEnd = 1000.0f;    // m, z of its far end
+  // m, z of the highway's ground: the police modes play out to 1000 m from the car.
+  static constexpr float GroundStart = -1100.0f;
+  static constexpr float GroundEnd = 1600.0f;
   static constexpr float RoadWidth = 30.0f;        // m; beyond |x| 15 the car is put back
   static constexpr int GamePlayHandlerViewId = 1;  // the run controller's scene view
 

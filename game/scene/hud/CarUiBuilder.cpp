@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/modes/PoliceSignalButton.h"
 #include "game/scene/hud/CarUiManager.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/world/BackSideCamera.h"
@@ -229,6 +230,14 @@ CarUiManager* CarUiBuilder::Build(engine::Transform* parent, MainUIController* m
   ui->teleportBtn = Bound(bar, "Teleport", "", kTopRight, {-70.0f, -70.0f}, ui, &CarUiManager::Teleport);
   ui->canvasBtn = {engine::Ref<engine::GameObject>(ui->teleportBtn->gameObject())};
   ui->chatBtn = UiBuilder::AddButton(bar, "Chat", "", "", kTop, {-60.0f, -70.0f}, kButton)->gameObject();
+  // The siren of the police car; it shows itself when a police car's lights appear.
+  engine::ui::Button* siren =
+      UiBuilder::AddButton(bar, "PoliceSignalBtn", "", "", kTopRight, {-190.0f, -70.0f}, kButton);
+  auto* signal = siren->gameObject()->AddComponent<PoliceSignalButton>();
+  signal->signal = ImageOf(siren);
+  RectTransform* flash = UiBuilder::Stretched(siren->GetComponent<RectTransform>(), "SirenFlash");
+  signal->fade = UiBuilder::AddImage(flash, UiBuilder::Sprite("SirenFlash", kButton));
+  signal->fade->SetRaycastTarget(false);
   ui->playerListBtn =
       UiBuilder::AddButton(bar, "Players", "", "", kTop, {60.0f, -70.0f}, kButton)->gameObject();
   ui->playerList = ui->playerListBtn;

@@ -56,9 +56,7 @@ void HealthBar::UpdateProgress() {
   const HealthComponent* health = _health.Get();
   ProgressBar* bar = _progressBar.Get();
   if (health == nullptr || bar == nullptr) return;
-  // The health keeps its maximum at least 1 once initialised; a zero here is unset.
-  const int max = health->MaxHealth > 0 ? health->MaxHealth : 1;
-  bar->UpdateValue(static_cast<float>(health->CurrentHealth) / static_cast<float>(max));
+  bar->UpdateValue(health->PercentageValue());
 }
 
 }  // namespace tarn

@@ -41,6 +41,7 @@
 #include "game/ui/menu/ModeButtonCustomBehaviour.h"
 #include "game/ui/menu/ModeSelectionPanel.h"
 #include "game/ui/menu/ModeSelectionPanelController.h"
+#include "game/ui/menu/UnlockModeButton.h"
 
 namespace tarn {
 
@@ -447,7 +448,21 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransf
       career->_target = modeButton;
       career->_blocker = blocker->gameObject();
     }
+    if (entry.mode == ModeType::Patrol) {
+      RectTransform* lock = Stretch(engine::ui::AddUIChild(RectOf(button), "PatrolLocked"));
+      AddImage(lock, kShade);
+      auto* unlock = button->gameObject()->AddComponent<UnlockModeButton>();
+      unlock->_target = modeButton;
+      unlock->_blocker = lock->gameObject();
+      unlock->_icon = button->GetComponent<Image>();
+      RectTransform* stars = Place(engine::ui::AddUIChild(RectOf(button), "StarsCount"), UiBuilder::Bottom,
+                                   {0.0F, 40.0F}, {200.0F, 50.0F});
+      unlock->_starsCountText = AddLabel(stars, "Label", "0/25");
+    }
   }
+  RectTransform* hint = Place(engine::ui::AddUIChild(screen, "PatrolUnlockHint"), UiBuilder::Center,
+                              {0.0F, -220.0F}, {1200.0F, 60.0F});
+  AddLabel(hint, "Label", "")->gameObject()->AddComponent<PatrolUnlockHint>();
   Button* back = AddButton(screen, "BackBtn", UiBuilder::TopLeft, {120.0F, -70.0F}, {200.0F, 100.0F});
   AddLabel(RectOf(back), "Label", "Back", "Back");
   panel->_closeButton = back;
@@ -455,7 +470,8 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransf
 
   GameObject* holder = GameObject::Create("ModeSelection");
   auto* provider = holder->AddComponent<RemoteMultiplayer>();
-  provider->_availableModes = {ModeType::Career, ModeType::Offline, ModeType::Online};
+  provider->_availableModes = {ModeType::Career, ModeType::Offline, ModeType::Online, ModeType::Chase,
+                               ModeType::Patrol};
   auto* controller = holder->AddComponent<ModeSelectionPanelController>();
   controller->_availableModesProvider = provider;
   controller->_currentPanel = panel;

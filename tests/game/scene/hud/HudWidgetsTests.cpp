@@ -54,18 +54,16 @@ TEST_F(HudWidgetsTest, TheHealthBarShowsTheShareOfHealthLeftOnEveryChange) {
   auto* slider = engine::GameObject::Create("Bar")->AddComponent<engine::ui::Slider>();
   auto* bar = slider->gameObject()->AddComponent<ProgressBar>();
   bar->_slider = slider;
-  health->CurrentHealth = 75;
+  health->Initialize(100, 75);
   auto* view = go->AddComponent<HealthBar>();
   view->_health = health;
   view->_progressBar = bar;
   world.EndConstruction();
   EXPECT_FLOAT_EQ(slider->value(), 0.75F) << "drawn when enabled";
-  health->CurrentHealth = 20;
-  health->OnChanged.Invoke(75, 20);
+  health->ChangeHealth(-55);
   EXPECT_FLOAT_EQ(slider->value(), 0.2F);
   view->SetEnabled(false);
-  health->CurrentHealth = 90;
-  health->OnChanged.Invoke(20, 90);
+  health->ChangeHealth(70);
   EXPECT_FLOAT_EQ(slider->value(), 0.2F) << "not listening while disabled";
 }
 

@@ -61,8 +61,12 @@ TEST_F(MainMenuBootTest, AFreshInstallMeetsTheHubWithItsOwnedCarMoneyAndNickname
   ASSERT_NE(career, std::string::npos) << modes;
   EXPECT_LT(online, offline);
   EXPECT_LT(offline, career);
-  EXPECT_THAT(modes, Not(HasSubstr("Chase")));
-  EXPECT_THAT(modes, Not(HasSubstr("Patrol")));
+  // Chase and Patrol follow, drawn last and so listed first.
+  const auto chase = modes.find("[Button] Chase");
+  const auto patrol = modes.find("[Button] Patrol");
+  ASSERT_NE(patrol, std::string::npos) << modes;
+  EXPECT_LT(patrol, chase);
+  EXPECT_LT(chase, online);
   EXPECT_THAT(modes, Not(HasSubstr("[Button] Play"))) << "the main panel is away";
 }
 

@@ -30,7 +30,6 @@ namespace {
 
 using engine::PlayerPrefs;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 class MenuControllerTest : public test::MenuFixture {
  protected:
@@ -276,8 +275,12 @@ TEST_F(MenuControllerTest, PlayOpensTheOfferedModesInTheirOrderAndBackReturns) {
   ASSERT_NE(online, std::string::npos) << screen;
   EXPECT_LT(online, offline) << "drawn later, listed first";
   EXPECT_LT(offline, career);
-  EXPECT_THAT(screen, Not(HasSubstr("Chase")));
-  EXPECT_THAT(screen, Not(HasSubstr("Patrol")));
+  // Chase and Patrol follow, drawn last and so listed first.
+  const auto chase = screen.find("[Button] Chase");
+  const auto patrol = screen.find("[Button] Patrol");
+  ASSERT_NE(patrol, std::string::npos) << screen;
+  EXPECT_LT(patrol, chase);
+  EXPECT_LT(chase, online);
 
   Press("Back");
   EXPECT_FALSE(MenuController::SelectModeActive());
