@@ -9,7 +9,7 @@
 namespace tarn {
 
 // What a road piece's spawner deals out: the pick-up kinds and how many.
-// pending: the event room, which author the generation records
+// pending: the event room, which authors the generation records
 struct EventItemsGenerationConfig {};
 
 // One pick-up on the road; its kind says what collecting it counts for.
@@ -26,14 +26,14 @@ class EventItemSpawner : public engine::Component {
   // Raised when the player collects one of the piece's pick-ups.
   engine::Event<PickUpItem*> OnItemPickedUp;
 
-  // pending: the event room, which deal the pick-ups over the spawn points
+  // pending: the event room, which deals the pick-ups over the spawn points
   void Activate(const EventItemsGenerationConfig& config, const std::function<void()>& onComplete) {
     _active = true;
     if (onComplete) onComplete();
   }
-  // pending: the event room, which take the pick-ups off the road
+  // pending: the event room, which takes the pick-ups off the road
   void Deactivate() { _active = false; }
-  // pending: the event room, which re-deal the pick-ups
+  // pending: the event room, which re-deals the pick-ups
   void ResetItem() {}
   bool IsActive() const { return _active; }
 
