@@ -168,10 +168,15 @@ void FreeRoamRun::Status(CarRoot& car) {
   char line[96];
   std::snprintf(line, sizeof line, "[Runner] z=%.2f ChunkId=%d speed=%.1f", z, chunk,
                 static_cast<double>(speed));
+  if (statusSuffix) {
+    engine::Debug::Log(line + statusSuffix());
+    return;
+  }
   engine::Debug::Log(line);
 }
 
 void FreeRoamRun::AfterFrame() {
+  if (phase_ == Phase::Held) return;
   if (phase_ == Phase::WaitingForMenu) {
     // One whole frame in the menu first, as a player's first tap would come.
     menuFrames_ = MenuShowsItsCar() ? menuFrames_ + 1 : 0;
@@ -193,6 +198,7 @@ void FreeRoamRun::AfterFrame() {
     drove_ = true;
     drivenKey_ = car->key();
     nextStatus_ = app_.time().realtimeSinceStartup;
+    drivingSince_ = nextStatus_;
   }
   topSpeed_ = std::max(topSpeed_, std::abs(controller->speed));
   if (crashed_) {
@@ -234,12 +240,16 @@ int FreeRoamRun::Finish(End end) {
   }
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
-  std::cout << "Free roam: " << ToString(map_);
   if (!drove_) {
-    std::cout << "\nEnded: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
+    if (!summaryHeader) std::cout << "Free roam: " << ToString(map_) << "\n";
+    std::cout << "Ended: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
-  std::cout << ", " << drivenKey_ << "\n";
+  if (summaryHeader) {
+    std::cout << summaryHeader(drivenKey_);
+  } else {
+    std::cout << "Free roam: " << ToString(map_) << ", " << drivenKey_ << "\n";
+  }
   Tarn_PlayerHandler* handler = car != nullptr ? car->PlayerHandler() : nullptr;
   std::array<int, 4> money{};
   if (crashScores_) {
@@ -254,12 +264,13 @@ int FreeRoamRun::Finish(End end) {
             << DamageLine(car, handler) << "\n"
             << "Money: " << total << " (distance " << money[0] << ", near misses " << money[1]
             << ", overspeed " << money[2] << ", opposite " << money[3] << ")\n";
-  const char* how = end == End::Crashed       ? "crashed"
-                    : end == End::GameQuit    ? "the game quit"
-                    : end == End::Interrupted ? "interrupted"
-                                              : "time up";
+  const char* how = end == End::Crashed          ? "crashed"
+                    : end == End::GameQuit       ? "the game quit"
+                    : end == End::Interrupted    ? "interrupted"
+                    : end == End::ConnectionLost ? "connection lost"
+                                                 : "time up";
   std::cout << "Ended: " << how << std::endl;
-  return 0;
+  return end == End::ConnectionLost ? 1 : 0;
 }
 
 }  // namespace tarn::app

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ namespace tarn::app {
 
 class FreeRoamRun {
  public:
-  enum class End { TimeUp, Crashed, GameQuit, Interrupted };
+  enum class End { TimeUp, Crashed, GameQuit, Interrupted, ConnectionLost };
 
   // `carKey` empty: the selected car. The run reaches the road by pressing the menu's
   // Play, Offline, the map's card and Create (by object name), as a player does.
@@ -42,6 +43,19 @@ class FreeRoamRun {
 
   // The car is driven by the reckless driver instead of the autopilot.
   void DriveRecklessly() { reckless_.emplace(); }
+
+  // Another run takes the menu to the map's scene: this one does nothing until SkipMenu,
+  // then only waits for the car.
+  void HoldMenu() { phase_ = Phase::Held; }
+  void SkipMenu() { phase_ = Phase::Loading; }
+  // Appended to every per-second line (" replicas=2 traffic=14").
+  std::function<std::string()> statusSuffix;
+  // Printed instead of the "Free roam: MAP, CAR" line, given the car's key; each line
+  // ends with a newline.
+  std::function<std::string(const std::string&)> summaryHeader;
+  // The car is on the road; since when (simulated seconds since start-up).
+  bool driving() const { return phase_ == Phase::Driving; }
+  double drivingSince() const { return drivingSince_; }
 
   // After every frame, with the application current.
   void AfterFrame();
@@ -59,7 +73,7 @@ class FreeRoamRun {
   int Finish(End end);
 
  private:
-  enum class Phase { WaitingForMenu, PressingMenu, Loading, Driving };
+  enum class Phase { Held, WaitingForMenu, PressingMenu, Loading, Driving };
   enum class PressStep { ToMap, Map, Create };
   void StartPressing();
   void Press();
@@ -82,6 +96,7 @@ class FreeRoamRun {
   std::string drivenKey_;
   float topSpeed_ = 0.0f;  // km/h
   double nextStatus_ = 0.0;
+  double drivingSince_ = 0.0;
   std::vector<float> lanes_;
   const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<std::array<int, 4>> crashScores_;

@@ -22,6 +22,7 @@
 #include "CloudAccount.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
+#include "OnlineRun.h"
 #include "Pacer.h"
 #include "PlayOptions.h"
 #include "PressRun.h"
@@ -38,6 +39,8 @@
 #include "game/core/data/RuntimeOptions.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/player/cars/CarData.h"
+#include "platform/multiplayer/EnetTransport.h"
+#include "platform/multiplayer/Network.h"
 
 namespace {
 
@@ -51,12 +54,17 @@ constexpr const char* kHelpLine = "tarn: 'tarn play --help' lists the options an
 // How long a frame waits for the runner's own probe endpoints to have answered.
 constexpr std::chrono::milliseconds kProbeWait{2000};
 
-// The maps free roam can be played on: the straight highways.
-constexpr std::array<std::pair<const char*, tarn::TraceName>, 4> kFreeRoamMaps{{
+// The maps of the catalogue, which free roam and online rooms are played on.
+constexpr std::array<std::pair<const char*, tarn::TraceName>, 9> kFreeRoamMaps{{
     {"Free", tarn::TraceName::Free},
     {"Night", tarn::TraceName::Night},
     {"Sunset", tarn::TraceName::Sunset},
+    {"Snow", tarn::TraceName::Snow},
+    {"LongCircle", tarn::TraceName::LongCircle},
+    {"ShortCircle", tarn::TraceName::ShortCircle},
+    {"AutumnDrift", tarn::TraceName::AutumnDrift},
     {"Miami", tarn::TraceName::Miami},
+    {"NightTokyo", tarn::TraceName::NightTokyo},
 }};
 
 // Set by SIGINT and SIGTERM; the frame loop ends the run at the next frame.
@@ -209,8 +217,10 @@ int Play(const PlayOptions& o) {
   }
 
   const std::int64_t frames = o.FrameCount();
-  const tarn::app::Pace pace =
-      tarn::app::DefaultPace(tarn::app::ParsePace(o.pace), o.remoteConfig, o.analyticsUrl);
+  // A room server keeps the wall clock: an online run is paced in real time unless told.
+  const std::optional<tarn::app::Pace> chosenPace =
+      o.pace.empty() && o.mode == "online" ? std::optional(tarn::app::Pace::Real) : tarn::app::ParsePace(o.pace);
+  const tarn::app::Pace pace = tarn::app::DefaultPace(chosenPace, o.remoteConfig, o.analyticsUrl);
   {
     Application::Scope scope(*app);
     tarn::engine::Clock::SetStartUtc(start);
@@ -230,6 +240,11 @@ int Play(const PlayOptions& o) {
     }
     std::string what = "[Runner] mode " + o.mode;
     if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
+    if (o.mode == "online") {
+      // The game's room client talks to the tarn-server over ENet; the password stays unsaid.
+      tarn::platform::mp::UseEnetServer(tarn::platform::mp::Network::client(), o.server);
+      what += ", server " + o.server + ", map " + o.map + (o.room.empty() ? "" : ", room " + o.room);
+    }
     if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
     tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", start " + start.ToIso8601() + ", data " +
@@ -258,6 +273,9 @@ int Play(const PlayOptions& o) {
   std::unique_ptr<tarn::app::FreeRoamRun> run;
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
   if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
+  std::unique_ptr<tarn::app::OnlineRun> online;
+  if (o.mode == "online") online = std::make_unique<tarn::app::OnlineRun>(*app, map->second, o);
+  tarn::app::FreeRoamRun* drive = run ? run.get() : online ? &online->drive() : nullptr;
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::PressRun> presses;
@@ -271,7 +289,7 @@ int Play(const PlayOptions& o) {
   tarn::app::SteadyPaceClock wallClock;
   tarn::app::Pacer pacer(pace, wallClock);
   // A crash plays on until its game-over panel has settled, past the time limit if need be.
-  const auto playing = [&] { return played < frames || (run && run->crashed() && !run->Settled()); };
+  const auto playing = [&] { return played < frames || (drive && drive->crashed() && !drive->Settled()); };
   bool interrupted = false;
   for (; playing() && !app->quitRequested(); ++played) {
     if (g_interrupted.load()) {
@@ -297,10 +315,18 @@ int Play(const PlayOptions& o) {
         break;
       }
     }
-    if (run) {
+    if (online) {
       Application::Scope scope(*app);
-      run->AfterFrame();
-      if (run->failed() || run->Settled()) {
+      online->AfterFrame();
+      if (online->failed() || online->connectionLost()) {
+        ++played;
+        break;
+      }
+    }
+    if (drive) {
+      Application::Scope scope(*app);
+      drive->AfterFrame();
+      if (drive->failed() || drive->Settled()) {
         ++played;
         break;
       }
@@ -334,11 +360,19 @@ int Play(const PlayOptions& o) {
   }
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
-  if (o.screen && ((run && run->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
-  const bool summarised = run != nullptr || career != nullptr;  // their summaries say how it ended
+  if (o.screen && ((drive && drive->crashed()) || (career && career->resultShown()))) PrintScreenNow(*app);
+  const bool summarised = drive != nullptr || career != nullptr;  // their summaries say how it ended
   if (career) {
     status = career->Finish(interrupted);
     career.reset();
+  }
+  if (online) {
+    using End = tarn::app::FreeRoamRun::End;
+    status = online->Finish(online->drive().crashed() ? End::Crashed
+                            : interrupted             ? End::Interrupted
+                            : quit                    ? End::GameQuit
+                                                      : End::TimeUp);
+    online.reset();
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;
