@@ -231,7 +231,8 @@ std::optional<std::string> CheckOnline(PlayOptions& o) {
   if (auto refused = CheckWhole("--players", o.playersText, 1.0, 10.0, o.players)) return refused;
   if (o.nickGiven) {
     const int units = Utf16Units(o.nick);
-    if (!engine::utf8::IsValid(o.nick) || units < PlayOptions::MinNickUnits || units > PlayOptions::MaxNickUnits)
+    if (!engine::utf8::IsValid(o.nick) || units < PlayOptions::MinNickUnits ||
+        units > PlayOptions::MaxNickUnits)
       return Refusal("--nick", o.nick, "is not a nickname", "3 to 20 characters");
   }
   o.chat.clear();
@@ -242,7 +243,8 @@ std::optional<std::string> CheckOnline(PlayOptions& o) {
     const std::string text = colon == std::string::npos ? std::string() : value.substr(colon + 1);
     if (!after || !(*after >= 0.0 && *after <= PlayOptions::MaxChatDelay) || text.empty() ||
         !engine::utf8::IsValid(text) || engine::utf8::Count(text) > ChatSystem::InputLimit)
-      return Refusal("--chat", value, "is not a line", "S:TEXT, S seconds after the road, 1 to 100 characters");
+      return Refusal("--chat", value, "is not a line",
+                     "S:TEXT, S seconds after the road, 1 to 100 characters");
     o.chat.push_back({*after, text});
   }
   return std::nullopt;
@@ -255,7 +257,10 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "What to play: free (free roam on a highway), career (the career's next stage) or boot "
                   "(start the game as a device does)")
       ->capture_default_str();
-  play.add_option("--map", o.map, "The free-roam map: Free, Night, Sunset or Miami")->capture_default_str();
+  play.add_option("--map", o.map,
+                  "The map of free roam or of a created room: Free, Night, Sunset, Snow, LongCircle, "
+                  "ShortCircle, AutumnDrift, Miami or NightTokyo")
+      ->capture_default_str();
   play.add_option("--car", o.car,
                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
   play.add_option("--autopilot", o.autopilot,

@@ -256,7 +256,7 @@ TEST_F(BootTest, OptionsItCannotTakeExitTwoWithOneLineAndTouchNothing) {
       {{"play", "--frames", "2.5"}, "tarn: --frames: '2.5' is not a whole number"},
       {{"play", "--seed", "x"}, "tarn: --seed: 'x' is not a number"},
       {{"play", "--frames", "3", "--seconds", "2"}, "tarn: --seconds excludes --frames"},
-      {{"play", "--mode", "nope"}, "tarn: --mode: 'nope' is not a mode (boot, free or career)"},
+      {{"play", "--mode", "nope"}, "tarn: --mode: 'nope' is not a mode (boot, free, career or online)"},
       {{"play", "--start-time", "9999-12-31T23:59:59Z"},
        "tarn: --start-time: '9999-12-31T23:59:59Z' is out of range"},
       {{"play", "--start-time", "2025-02-30T00:00:00Z"},

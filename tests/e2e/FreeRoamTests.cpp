@@ -189,7 +189,10 @@ TEST(FreeRoamTest, AnUnknownMapCarOrDateIsAUsageError) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--map", "Snow"}, "tarn: --map: 'Snow' is not a map (Free, Night, Sunset, Miami)"},
+      {{"--map", "Snoww"},
+       "tarn: --map: 'Snoww' is not a map (Free, Night, Sunset, Snow, LongCircle, ShortCircle, AutumnDrift, "
+       "Miami, "
+       "NightTokyo)"},
       {{"--car", "Nope"}, "tarn: --car: 'Nope' is not a car (Rio, Kitten"},
       {{"--start-time", "2025-13-01T00:00:00Z"}, "--start-time"},
       {{"--autopilot", "reckless", "--mode", "boot"},
