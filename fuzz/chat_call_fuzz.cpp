@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t after = game->chat->messageList.size();
   if (after > static_cast<std::size_t>(game->chat->maxMessage)) std::abort();
   if (info.senderActor != local && after != before) std::abort();  // a stranger shows nothing
-  for (const tarn::Message& message : game->chat->messageList) {
+  for (const tarn::ChatSystem::Message& message : game->chat->messageList) {
     if (!tarn::engine::utf8::IsValid(message.text) || HasControl(message.text)) std::abort();
     if (message.text.rfind(tarn::ChatSystem::OwnName, 0) != 0) std::abort();  // only the local player writes
     if (tarn::engine::utf8::Count(message.text) > 3 + tarn::ChatSystem::MaxLineCodePoints) std::abort();

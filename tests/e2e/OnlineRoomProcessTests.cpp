@@ -33,14 +33,15 @@ class OnlineRoomProcessTest : public ::testing::Test {
   }
 
   // An online run; its log goes to standard error.
-  std::unique_ptr<ChildProcess> Play(const std::string& nick, std::vector<std::string> extra) {
+  std::unique_ptr<ChildProcess> Play(const std::string& nick, std::vector<std::string> extra,
+                                     const std::string& room = "R") {
     std::vector<std::string> args = {"play",
                                      "--mode",
                                      "online",
                                      "--server",
                                      address_,
                                      "--room",
-                                     "R",
+                                     room,
                                      "--map",
                                      "Night",
                                      "--nick",
@@ -111,13 +112,13 @@ TEST_F(OnlineRoomProcessTest, ThreeMeetAFourthIsRefusedAndTheRoomOutlivesItsKill
 }
 
 TEST_F(OnlineRoomProcessTest, APasswordIsCheckedAndNeverShownAndNoServerIsSaidSo) {
-  auto owner = Play("Lia", {"--password", "right", "--seconds", "60", "--room", "L"});
+  auto owner = Play("Lia", {"--password", "right", "--seconds", "60"}, "L");
   ASSERT_TRUE(Logged(*owner, R"(replicas=0)", kBoot)) << Dump(*owner);
-  auto guess = Play("Wes", {"--password", "wrong", "--seconds", "30", "--room", "L"});
+  auto guess = Play("Wes", {"--password", "wrong", "--seconds", "30"}, "L");
   EXPECT_EQ(guess->Wait(kBoot), 1) << Dump(*guess);
   EXPECT_NE(guess->Errors().find("tarn: cannot join room 'L': wrong password"), std::string::npos)
       << Dump(*guess);
-  auto none = Play("Nop", {"--seconds", "30", "--room", "L"});
+  auto none = Play("Nop", {"--seconds", "30"}, "L");
   EXPECT_EQ(none->Wait(kBoot), 1) << Dump(*none);
   EXPECT_NE(none->Errors().find("tarn: room 'L' needs a password (--password)"), std::string::npos);
   owner->Signal(SIGTERM);

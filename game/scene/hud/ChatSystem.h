@@ -26,12 +26,6 @@ class TextGraphic;
 
 namespace tarn {
 
-// One received line as the chat shows it.
-struct Message {
-  std::string text;
-  engine::Ref<engine::ui::TextGraphic> chatText;
-};
-
 // The in-room chat of a gameplay scene. A line goes to every player of the room
 // (the sender included) through the chat's own scene view; the name on a line and
 // whether it is the player's own come from the sender the room server stamped, never
@@ -47,6 +41,13 @@ class ChatSystem : public engine::Component {
   static constexpr int SenderBurstLines = 3;         // lines a sender may send within SenderBurstSeconds
   static constexpr double SenderBurstSeconds = 5.0;  // s
   static constexpr const char* OwnName = "You";
+
+  // One received line as the chat shows it. Nested: the room client's wire has a
+  // Message of its own.
+  struct Message {
+    std::string text;
+    engine::Ref<engine::ui::TextGraphic> chatText;
+  };
 
   engine::Ref<engine::GameObject> notification;
   const engine::Template* chatText = nullptr;    // another player's line

@@ -66,7 +66,7 @@ TEST_F(RoomItemTest, ARowShowsTheRoomItsCountAndItsMapsLabelAndALockMovesTheName
   const glm::vec2 lockedAt = locked->roomName->GetComponent<engine::ui::RectTransform>()->anchoredPosition();
   EXPECT_FLOAT_EQ(lockedAt.x - openAt.x, RoomItem::LockedNameShift);
 
-  for (mp::Value map : {mp::Value("Night"), mp::Value(std::int32_t{77})}) {
+  for (const mp::Value& map : {mp::Value("Night"), mp::Value(std::int32_t{77})}) {
     RoomItem* odd = Row("Odd", 1, 4, "", map);
     EXPECT_EQ(odd->mapName->text(), "") << "no map record: an empty label";
     EXPECT_EQ(odd->traceSettings, nullptr);

@@ -30,9 +30,9 @@ TEST_F(SmallPartsTest, WeightedChoiceFollowsTheWeightsAndRefusesMismatchedLists)
   constexpr int kDraws = 8000;
   for (int i = 0; i < kDraws; ++i)
     ++counts[WeightedRandomPicker<char>::GetRandomElement(elements, weights) - 'a'];
-  EXPECT_NEAR(counts[0], kDraws / 4, kDraws / 40);
+  EXPECT_NEAR(counts[0], kDraws / 4.0, kDraws / 40.0);
   EXPECT_EQ(counts[1], 0);
-  EXPECT_NEAR(counts[2], kDraws * 3 / 4, kDraws / 40);
+  EXPECT_NEAR(counts[2], kDraws * 3 / 4.0, kDraws / 40.0);
 
   const std::array<int, 3> negative{-5, 0, 2};
   for (int i = 0; i < 50; ++i)
