@@ -1,17 +1,22 @@
 // Size and cost of what a room sends: one car's state record through the view
-// stream, and one second of a 10-player room's traffic at the game's rates
-// (every car's record 20 times a second to the 9 others, the master's traffic
-// state event every 0.2 s and its traffic cars' view states ten times a second).
-// Sizes are reported as counters; see bench/README.md.
+// stream, and one second of a 10-player room's traffic at the online rate
+// (every car's record 10 times a second to the 9 others, packed as its declared
+// layout, the master's traffic state event every 0.2 s and its traffic cars' view
+// states ten times a second). Sizes are reported as counters and printed against
+// the goals; see bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "game/network/CarStateRecord.h"
 #include "game/network/RoomProtocol.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/ViewStream.h"
 
 namespace {
@@ -20,7 +25,7 @@ using namespace tarn::platform::mp;
 namespace RoomProtocol = tarn::RoomProtocol;
 
 constexpr int kPlayers = 10;
-constexpr int kRecordsPerSecond = 20;
+constexpr int kRecordsPerSecond = 10;  // the online rate (PhotonLobbyManager::OnlineRate)
 constexpr double kTrafficPeriod = 0.2;
 constexpr int kTrafficViewStatesPerSecond = 10;  // each active traffic car's view
 constexpr std::int32_t kFirstTrafficViewId = 100;
@@ -119,20 +124,30 @@ ByteArray TrafficViewRecord() {
   return s.TakeBytes();
 }
 
+// A car's record as the client sends it: its payloads alone, as the car's view
+// declares the record's layout.
+ByteArray Packed(const ByteArray& record) {
+  return PackRecord(record, tarn::CarStateRecord::Layout()).value_or(ByteArray{});
+}
+const std::uint8_t kCarLayout = RecordLayoutCode(tarn::CarStateRecord::Layout());
+
 // The frames as the client sends them and as the server relays them (stamped
-// with the sender and the server time).
-ByteArray ViewFrameUp(const ByteArray& record, std::int32_t viewId = 7001) {
+// with the sender and the server time). Layout 0: tagged values.
+ByteArray ViewFrameUp(const ByteArray& record, std::int32_t viewId = 7001, std::uint8_t layout = 0) {
   Message m(Op::ViewData);
   m.Set(Param::ViewId, Value(viewId)).Set(Param::Data, Value(record));
+  if (layout != 0) m.Set(Param::Layout, Value(layout));
   return EncodeMessage(m);
 }
 
-ByteArray ViewFrameDown(const ByteArray& record, std::int32_t viewId = 7001, std::int32_t sender = 7) {
+ByteArray ViewFrameDown(const ByteArray& record, std::int32_t viewId = 7001, std::int32_t sender = 7,
+                        std::uint8_t layout = 0) {
   Message m(Op::ViewData);
   m.Set(Param::ViewId, Value(viewId))
       .Set(Param::Data, Value(record))
       .Set(Param::Sender, Value(sender))
       .Set(Param::ServerTime, Value(1234.56));
+  if (layout != 0) m.Set(Param::Layout, Value(layout));
   return EncodeMessage(m);
 }
 
@@ -203,11 +218,15 @@ void BM_RoomTrafficSecond(benchmark::State& state) {
       for (int i = 0; i < kRecordsPerSecond; ++i) {
         writer.ResetForWriting();
         WriteCarRecord(writer, static_cast<float>(i));
-        const ByteArray down = ViewFrameDown(ByteArray(writer.bytes().begin(), writer.bytes().end()));
+        const std::optional<ByteArray> packed = PackRecord(writer.bytes(), tarn::CarStateRecord::Layout());
+        if (!packed) state.SkipWithError("the record is not the car's layout");
+        const ByteArray down = ViewFrameDown(packed.value_or(ByteArray{}), 7001, 7, kCarLayout);
         for (int r = 0; r < others; ++r) {
           const auto message = DecodeMessage(down);
           const ByteArray* data = message ? message->Bytes(Param::Data) : nullptr;
-          if (data == nullptr || !reader.ResetForReading(*data)) state.SkipWithError("frame refused");
+          const std::optional<ByteArray> tagged =
+              data != nullptr ? UnpackRecord(*data, tarn::CarStateRecord::Layout()) : std::nullopt;
+          if (!tagged || !reader.ResetForReading(*tagged)) state.SkipWithError("frame refused");
           ReadCarRecord(reader, car);
         }
       }
@@ -248,8 +267,11 @@ void BM_RoomTrafficSecond(benchmark::State& state) {
   const ByteArray record = CarRecord();
   const ByteArray viewRecord = TrafficViewRecord();
   const double viewStates = static_cast<double>(trafficCars) * kTrafficViewStatesPerSecond;
-  const double carUp = static_cast<double>(ViewFrameUp(record).size()) * kRecordsPerSecond;
-  const double carDown = static_cast<double>(ViewFrameDown(record).size()) * kRecordsPerSecond * others;
+  const ByteArray packedRecord = Packed(record);
+  const double carUpFrame = static_cast<double>(ViewFrameUp(packedRecord, 7001, kCarLayout).size());
+  const double carDownFrame = static_cast<double>(ViewFrameDown(packedRecord, 7001, 7, kCarLayout).size());
+  const double carUp = carUpFrame * kRecordsPerSecond;
+  const double carDown = carDownFrame * kRecordsPerSecond * others;
   const double eventUp = trafficCars > 0 ? static_cast<double>(EventFrameUp(traffic).size()) * events : 0.0;
   const double eventDown =
       trafficCars > 0 ? static_cast<double>(EventFrameDown(traffic).size()) * events * others : 0.0;
@@ -257,11 +279,14 @@ void BM_RoomTrafficSecond(benchmark::State& state) {
   const double viewDown =
       static_cast<double>(ViewFrameDown(viewRecord, kFirstTrafficViewId, 1).size()) * viewStates * others;
   const double payload =
-      static_cast<double>(record.size()) * kRecordsPerSecond * kPlayers * others +
+      static_cast<double>(packedRecord.size()) * kRecordsPerSecond * kPlayers * others +
       (trafficCars > 0 ? static_cast<double>(Encode(traffic).size()) * events * others : 0.0) +
       static_cast<double>(viewRecord.size()) * viewStates * others;
   state.counters["record_bytes"] = static_cast<double>(record.size());
-  state.counters["view_frame_down_bytes"] = static_cast<double>(ViewFrameDown(record).size());
+  state.counters["packed_record_bytes"] = static_cast<double>(packedRecord.size());
+  state.counters["view_frame_up_bytes"] = carUpFrame;
+  state.counters["view_frame_down_bytes"] = carDownFrame;
+  state.counters["car_fanout_Bps"] = carDown * kPlayers;
   state.counters["event52_frame_down_bytes"] =
       trafficCars > 0 ? static_cast<double>(EventFrameDown(traffic).size()) : 0.0;
   state.counters["traffic_view_frame_down_bytes"] =
@@ -270,6 +295,15 @@ void BM_RoomTrafficSecond(benchmark::State& state) {
   state.counters["down_Bps"] = carDown * kPlayers + eventDown + viewDown;  // the server to all clients
   state.counters["per_client_down_Bps"] = (carDown * kPlayers + eventDown + viewDown) / kPlayers;
   state.counters["values_only_down_Bps"] = payload;  // without framing
+  if (trafficCars == 0) {
+    const double fanout = carDown * kPlayers;
+    std::printf(
+        "car state at %d records/s: record %zu B tagged, %zu B packed; sent update %.0f B (goal <= 88: %s); "
+        "relayed copy %.0f B (goal <= 88: %s); room fan-out %.0f B/s (goal <= 80,000: %s)\n",
+        kRecordsPerSecond, record.size(), packedRecord.size(), carUpFrame,
+        carUpFrame <= 88 ? "met" : "NOT met", carDownFrame, carDownFrame <= 88 ? "met" : "NOT met", fanout,
+        fanout <= 80000 ? "met" : "NOT met");
+  }
 }
 BENCHMARK(BM_RoomTrafficSecond)->Arg(0)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
 

@@ -2,13 +2,15 @@
 // of the costliest shapes the decoder accepts (and one it refuses), 64 KiB and
 // 500 kB; the server's work per relayed message with 100 clients in 10 rooms each
 // sending its car's record 20 times a second, in process and over ENet on
-// loopback (the figure an operator sees); and what an honest game client spends
+// loopback (the figure an operator sees); one room of ten at the online rate with
+// Night's traffic over ENet; and what an honest game client spends
 // while a hostile member of its room floods it. See bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,12 +18,15 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "game/network/CarStateRecord.h"
+#include "game/network/RoomProtocol.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/LoopbackTransport.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/Protocol.h"
 #include "platform/multiplayer/RoomServer.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/ViewStream.h"
 
 namespace {
@@ -179,6 +184,7 @@ void BM_ServerRelay(benchmark::State& state) {
   };
   for (std::size_t i = 0; i < seats.size(); ++i) {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
     seats[i].end->Send(EncodeMessage(hello), Delivery::Reliable);
     Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
@@ -266,6 +272,7 @@ void BM_ServerRelayEnet(benchmark::State& state) {
   pump(10.0, [&] { return connected == ends.size(); });
   for (std::size_t i = 0; i < ends.size(); ++i) {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
     ends[i]->Send(EncodeMessage(hello), Delivery::Reliable);
     Message enter(i % perRoom == 0 ? Op::CreateRoom : Op::JoinRoom);
@@ -317,6 +324,154 @@ void BM_ServerRelayEnet(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerRelayEnet)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One room of ten game clients over ENet on loopback at the online rate: every
+// car's state record ten times a second, packed as the game sends it (its declared
+// layout), and the master's traffic on Night: event 52 every 0.2 s with the map's
+// ten active traffic cars and each car's traffic view state ten times a second.
+// One iteration is 0.1 s of play in real time; only the server's Service is timed.
+// Goal: at most 1 % of a core.
+constexpr int kOnlinePlayers = 10;
+constexpr int kOnlineRate = 10;    // records a second per car, the game's online rate
+constexpr int kNightTraffic = 10;  // active traffic cars (LineTrafficManager::maxCountCar)
+constexpr int kFirstTrafficView = 100;
+
+ByteArray OnlineCarFrame(int viewId, float t) {
+  tarn::CarStateRecord r;
+  r.chunk = 3;
+  r.position = {1.5f, 0.42f, 640.0f + 30.0f * t};
+  r.rotation = glm::quat(0.9914f, 0.0f, 0.1305f, 0.0f);
+  r.velocity = {1.2f, -0.05f, 30.0f};
+  r.throttle = 0.8f;
+  r.steer = -0.12f;
+  r.engineRPM = 5230.0f;
+  r.gear = 4;
+  r.flags = 12;
+  ViewStream s;
+  r.Write(s);
+  const std::optional<ByteArray> packed = PackRecord(s.bytes(), tarn::CarStateRecord::Layout());
+  Message m(Op::ViewData);
+  m.Set(Param::ViewId, Value(static_cast<std::int32_t>(viewId)))
+      .Set(Param::Data, Value(packed.value_or(ByteArray{})))
+      .Set(Param::Layout, Value(RecordLayoutCode(tarn::CarStateRecord::Layout())));
+  return EncodeMessage(m);
+}
+
+ByteArray TrafficViewFrame(int car, float t) {
+  ViewStream s;
+  s.SendNext(std::int32_t{3});
+  s.SendNext(glm::vec3(2.0f + static_cast<float>(car), 0.3f, 410.0f - 18.0f * t));
+  s.SendNext(glm::quat(0.0131f, 0.0f, 0.9999f, 0.0f));
+  s.SendNext(glm::vec3(0.0f, 0.0f, -18.0f));
+  Message m(Op::ViewData);
+  m.Set(Param::ViewId, Value(static_cast<std::int32_t>(kFirstTrafficView + car)))
+      .Set(Param::Data, Value(s.TakeBytes()));
+  return EncodeMessage(m);
+}
+
+ByteArray TrafficEventFrame() {
+  std::vector<tarn::RoomProtocol::TrafficCarState> cars;
+  for (int i = 0; i < kNightTraffic; ++i) {
+    const float f = static_cast<float>(i);
+    cars.push_back({i, 3, {2.0f + f, 0.3f, 410.0f + 25 * f}, 181.5f, {0.0f, 0.0f, -18.0f}});
+  }
+  Message m(Op::RaiseEvent);
+  m.Set(Param::Code, Value(std::uint8_t{52}))
+      .Set(Param::Content, Value(tarn::RoomProtocol::WriteTrafficState(cars)))
+      .Set(Param::Receivers, Value(std::uint8_t{0}));
+  return EncodeMessage(m);
+}
+
+void BM_OnlineRoomEnet(benchmark::State& state) {
+  EnetOptions options;
+  EnetServerTransport transport(options);
+  std::string error;
+  if (!transport.Listen("127.0.0.1", 0, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  RoomServer server(transport);
+  server.SetLogSink([](std::string_view) {});
+  const auto started = std::chrono::steady_clock::now();
+  auto clock = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  std::vector<std::unique_ptr<EnetClientTransport>> ends;
+  std::vector<std::size_t> received(kOnlinePlayers, 0);
+  std::size_t connected = 0;
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    ends.push_back(std::make_unique<EnetClientTransport>("127.0.0.1", transport.Port(), options));
+    ClientTransport::Handlers handlers;
+    handlers.connected = [&connected] { ++connected; };
+    handlers.received = [&received, i](std::span<const std::uint8_t>) { ++received[i]; };
+    ends.back()->Connect(std::move(handlers));
+  }
+  auto pump = [&](double seconds, const std::function<bool()>& done) {
+    const double until = clock() + seconds;
+    while (clock() < until && !done()) {
+      for (auto& end : ends) end->Service();
+      server.Service(clock());
+    }
+  };
+  pump(10.0, [&] { return connected == ends.size(); });
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
+    ends[i]->Send(EncodeMessage(hello), Delivery::Reliable);
+    Message enter(i == 0 ? Op::CreateRoom : Op::JoinRoom);
+    enter.Set(Param::RoomName, Value("Night"));
+    ends[i]->Send(EncodeMessage(enter), Delivery::Reliable);
+    if (i == 0) pump(5.0, [&] { return server.RoomCount() == 1; });
+  }
+  pump(5.0, [&] { return server.RoomActors("eu", "Night").size() == ends.size(); });
+  if (server.RoomActors("eu", "Night").size() != ends.size()) state.SkipWithError("the room did not fill");
+  const ByteArray event52 = TrafficEventFrame();
+  std::chrono::nanoseconds serving{0};
+  std::size_t tick = 0;
+  std::size_t up = 0;
+  auto nextTick = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const float t = static_cast<float>(tick) / kOnlineRate;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      const ByteArray frame = OnlineCarFrame(static_cast<int>(i + 1) * 1000 + 1, t);
+      up += frame.size();
+      ends[i]->Send(frame, Delivery::Unreliable);
+    }
+    for (int car = 0; car < kNightTraffic; ++car) {
+      const ByteArray frame = TrafficViewFrame(car, t);
+      up += frame.size();
+      ends[0]->Send(frame, Delivery::Unreliable);
+    }
+    if (tick % 2 == 0) {
+      ends[0]->Send(event52, Delivery::Reliable);
+      up += event52.size();
+    }
+    for (auto& end : ends) end->Flush();
+    ++tick;
+    nextTick += std::chrono::milliseconds(1000 / kOnlineRate);
+    while (std::chrono::steady_clock::now() < nextTick) {
+      transport.Wait(1);
+      const auto start = std::chrono::steady_clock::now();
+      server.Service(clock());
+      serving += std::chrono::steady_clock::now() - start;
+      for (auto& end : ends) end->Service();
+    }
+    state.ResumeTiming();
+  }
+  const double seconds = static_cast<double>(state.iterations()) / kOnlineRate;
+  const double percent = static_cast<double>(serving.count()) / 1e9 / std::max(seconds, 1e-9) * 100.0;
+  state.counters["core_percent"] = percent;
+  state.counters["up_Bps"] = static_cast<double>(up) / std::max(seconds, 1e-9);
+  std::size_t total = 0;
+  for (std::size_t r : received) total += r;
+  state.counters["received_per_client_s"] =
+      static_cast<double>(total) / ends.size() / std::max(seconds, 1e-9);
+  std::printf("online room over ENet: server %.3f %% of a core (goal <= 1 %%: %s)\n", percent,
+              percent <= 1.0 ? "met" : "NOT met");
+}
+BENCHMARK(BM_OnlineRoomEnet)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // An honest game client in a room with a hostile member who sends a property set of
 // 1,000 keys and a burst of events as fast as it can; the server's rates hold the
 // flood back. One iteration is 1/60 s of play; the client's Service is timed.
@@ -344,6 +499,7 @@ void BM_HonestClientUnderFlood(benchmark::State& state) {
   };
   for (int i = 0; i < 10; ++i) step();
   Message hello(Op::Hello);
+  hello.Set(Param::Encoding, Value(kViewFrameEncoding));
   hello.Set(Param::Version, Value(version)).Set(Param::Region, Value("eu"));
   hostile->Send(EncodeMessage(hello), Delivery::Reliable);
   Message create(Op::CreateRoom);

@@ -19,6 +19,7 @@
 #include "platform/multiplayer/LoopbackTransport.h"
 #include "platform/multiplayer/Protocol.h"
 #include "platform/multiplayer/RoomServer.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 using namespace tarn::platform::mp;
 
@@ -237,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: {  // hello, again and again, to a known region, the best one or none known
         const char* regions[] = {"eu", "us", "", "zz"};
         Message hello(Op::Hello);
+        hello.Set(Param::Encoding, Value(kViewFrameEncoding));
         hello.Set(Param::Version, Value("1")).Set(Param::Region, Value(regions[s.Byte() % 4]));
         if (s.Byte() % 2) hello.Set(Param::NickName, Value(Text(s, 80)));
         if (m.end) m.end->Send(EncodeMessage(hello), Delivery::Reliable);

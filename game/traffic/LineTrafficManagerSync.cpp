@@ -182,7 +182,8 @@ void LineTrafficManager::SyncOffTrafficCar(int index) {
 void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
   const RoomProtocol::TrafficStateRead read = RoomProtocol::ReadTrafficState(data.content);
   if (!read.ok()) {
-    if (_peerDropLog.Allow("event 52 payload " + std::to_string(data.sender),
+    // One window per operation and sender, the records skipped below included.
+    if (_peerDropLog.Allow("event 52 " + std::to_string(data.sender),
                            engine::Time::realtimeSinceStartupAsDouble())) {
       engine::Debug::LogError(read.error, this);
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/internal/ClientShared.h"
 
 namespace tarn::platform::mp {
@@ -90,7 +91,8 @@ void Client::OnTransportConnected() {
   hello.Set(Param::Version, Value(settings_.appVersion + "_" + gameVersion_))
       .Set(Param::NickName, Value(nickName_))
       .Set(Param::Region, Value(requestedRegion_))
-      .Set(Param::ClientTime, Value(Now()));
+      .Set(Param::ClientTime, Value(Now()))
+      .Set(Param::Encoding, Value(kViewFrameEncoding));
   SendMessage(hello, Delivery::Reliable);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/internal/ClientShared.h"
 
 namespace tarn::platform::mp {
@@ -61,6 +62,15 @@ void Client::Dispatch(const Message& m) {
       const auto serverTime = m.Double(Param::ServerTime);
       const auto sentAt = m.Double(Param::ClientTime);
       if (!region || !serverTime || !sentAt) return Warn("dropped a malformed Welcome");
+      if (m.Int(Param::Encoding) != kViewFrameEncoding) {
+        // Every view frame of the room would be misread: better no room at all.
+        if (transport_) transport_->Disconnect();
+        OnTransportDisconnected("the server packs view frames otherwise (encoding " +
+                                    std::to_string(m.Int(Param::Encoding).value_or(0)) + ", ours " +
+                                    std::to_string(kViewFrameEncoding) + ")",
+                                DisconnectCause::InvalidVersion);
+        return;
+      }
       region_ = *region;
       regionList_.clear();
       if (const ObjectArray* regions = m.Array(Param::Regions)) {

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/internal/ClientShared.h"
 
 namespace tarn::platform::mp {
@@ -124,9 +125,14 @@ void Client::SerializeViews() {
       continue;
     const bool reliable = view->synchronization == ViewSynchronization::ReliableDeltaCompressed;
     Message data(Op::ViewData);
-    data.Set(Param::ViewId, Value(static_cast<std::int32_t>(id)))
-        .Set(Param::Data, Value(bytes))
-        .Set(Param::Reliable, Value(reliable));
+    data.Set(Param::ViewId, Value(static_cast<std::int32_t>(id)));
+    if (std::optional<ByteArray> packed =
+            view->layoutCode_ != 0 ? PackRecord(bytes, view->layout_) : std::nullopt) {
+      data.Set(Param::Data, Value(std::move(*packed))).Set(Param::Layout, Value(view->layoutCode_));
+    } else {
+      data.Set(Param::Data, Value(bytes));
+    }
+    if (reliable) data.Set(Param::Reliable, Value(true));
     view->lastSent_ = std::move(bytes);
     SendMessage(data, reliable ? Delivery::Reliable : Delivery::Unreliable);
   }
@@ -142,7 +148,21 @@ void Client::HandleView(const Message& m) {
   // Unreliable data may overtake a master switch; only the controller we know counts.
   if (view->ControllerActorNr() != *sender) return;
   const MessageInfo info{*sender, m.Double(Param::ServerTime).value_or(0.0), *viewId};
-  std::optional<ViewStream> stream = ViewStream::ForReading(*data, info);
+  std::optional<ViewStream> stream;
+  if (const Value* layout = m.Get(Param::Layout)) {
+    // A packed record is read only as the layout this view declared.
+    const std::uint8_t* code = layout->As<std::uint8_t>();
+    std::optional<ByteArray> tagged =
+        code != nullptr && *code == view->layoutCode_ ? UnpackRecord(*data, view->layout_) : std::nullopt;
+    if (!tagged) {
+      return WarnFromPeer("record of another layout", "dropped a record of view " + std::to_string(*viewId) +
+                                                          " from actor " + std::to_string(*sender) +
+                                                          " that is not the view's layout");
+    }
+    stream = ViewStream::ForReading(*tagged, info);
+  } else {
+    stream = ViewStream::ForReading(*data, info);
+  }
   if (!stream) {
     return WarnFromPeer("malformed stream", "dropped a malformed stream of view " + std::to_string(*viewId) +
                                                 " from actor " + std::to_string(*sender));

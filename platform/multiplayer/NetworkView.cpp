@@ -14,6 +14,15 @@ void NetworkView::Bind(Client& client, int viewId, int ownerActor, bool isMine) 
   AttachObserved();
 }
 
+void NetworkView::AddObservedComponent(engine::Ref<engine::Component> component) {
+  if (!component) return;
+  for (const engine::Ref<engine::Component>& observed : ObservedComponents) {
+    if (observed.Get() == component.Get()) return;
+  }
+  ObservedComponents.push_back(component);
+  AttachObserved();
+}
+
 void NetworkView::AttachObserved() {
   View* v = view();
   if (v == nullptr || observedId_ >= 0 || ObservedComponents.empty()) return;

@@ -33,6 +33,9 @@ class NetworkView : public engine::Component {
   std::vector<engine::Ref<engine::Component>> ObservedComponents;
 
   void Bind(Client& client, int viewId, int ownerActor, bool isMine);
+  // Adds an observed component unless it is there already; a bound view starts
+  // serialising it at once.
+  void AddObservedComponent(engine::Ref<engine::Component> component);
 
   int ViewID() const { return viewId_; }
   bool IsMine() const;

@@ -4,6 +4,7 @@
 
 #include "engine/text/EnumNames.h"
 #include "platform/multiplayer/Codec.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp {
 
@@ -118,6 +119,7 @@ const char* ToString(Op op) {
 }
 
 ByteArray EncodeMessage(const Message& message) {
+  if (message.op == Op::ViewData) return EncodeViewFrame(message);
   Writer writer;
   writer.PutU8(static_cast<std::uint8_t>(message.op));
   writer.Write(Value(message.params));
@@ -133,6 +135,7 @@ std::optional<Message> DecodeMessage(std::span<const std::uint8_t> frame, std::s
   std::uint8_t op = 0;
   if (!reader.TakeU8(op)) return fail("empty frame");
   if (!KnownOp(op)) return fail("unknown operation " + std::to_string(op));
+  if (op == static_cast<std::uint8_t>(Op::ViewData)) return DecodeViewFrame(frame, error);
   DecodeResult result = reader.Next();
   if (!result) return fail(result.error.Describe());
   if (!reader.AtEnd()) return fail("trailing bytes at byte " + std::to_string(reader.offset()));

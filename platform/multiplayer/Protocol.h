@@ -19,7 +19,7 @@ namespace tarn::platform::mp {
 
 enum class Op : std::uint8_t {
   // client -> server
-  Hello = 1,  // Version, NickName, Region (empty: best), ClientTime
+  Hello = 1,  // Version, NickName, Region (empty: best), ClientTime, Encoding
   JoinLobby = 2,
   LeaveLobby = 3,
   CreateRoom = 4,  // RoomName, MaxPlayers, IsOpen, IsVisible, Properties, LobbyKeys, Password
@@ -33,12 +33,14 @@ enum class Op : std::uint8_t {
   Rpc = 12,                 // ViewId, Method, Args, RpcTarget (server adds Sender, ServerTime)
   Instantiate = 13,         // Path, Position, Rotation, Group, ViewIds (server adds Sender)
   Destroy = 14,             // ViewId
-  ViewData = 15,            // ViewId, Data (server adds Sender, ServerTime)
-  TimeSync = 16,            // ClientTime (reply adds ServerTime)
-  SetNickName = 17,         // NickName; members see it as a PlayerPropertiesChanged with NickName
+  // ViewId, Data, Reliable, Layout (server adds Sender, ServerTime): a packed frame
+  // of its own, not a table (ViewFrame.h)
+  ViewData = 15,
+  TimeSync = 16,     // ClientTime (reply adds ServerTime)
+  SetNickName = 17,  // NickName; members see it as a PlayerPropertiesChanged with NickName
 
   // server -> client
-  Welcome = 64,  // Region, Regions, Pings, ServerTime, ClientTime
+  Welcome = 64,  // Region, Regions, Pings, ServerTime, ClientTime, Encoding
   LobbyJoined = 65,
   LobbyLeft = 66,
   // Rooms: array of tables (RoomName, PlayerCount, MaxPlayers, IsOpen, IsVisible, Removed,
@@ -106,6 +108,8 @@ enum class Param : std::uint8_t {
   Message = 42,
   Player = 43,
   Reliable = 44,  // how the sender sent it; the relay keeps it
+  Layout = 45,    // a view record's layout code (ViewFrame.h); absent for tagged values
+  Encoding = 46,  // hello and welcome: how view frames are packed (kViewFrameEncoding)
 };
 
 // The room property that holds the scene the master loaded (the client's
@@ -141,7 +145,8 @@ const char* ToString(Op op);
 
 ByteArray EncodeMessage(const Message& message);
 // Refuses (empty, with `error` filled) anything but an operation byte the protocol
-// knows followed by exactly one property table.
+// knows followed by exactly one property table, or a whole view frame (ViewFrame.h).
+// A ViewData message that has no frame throws std::invalid_argument when encoded.
 std::optional<Message> DecodeMessage(std::span<const std::uint8_t> frame, std::string* error = nullptr);
 
 // A table's key as the protocol reads it.

@@ -9,6 +9,7 @@
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/PeerText.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp {
 
@@ -595,6 +596,14 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
   const std::string* nick = m.String(Param::NickName);
   const std::string* region = m.String(Param::Region);
   if (!version) return Refuse(peer, "hello without a version");
+  if (const auto encoding = m.Int(Param::Encoding); encoding != kViewFrameEncoding) {
+    // Its view frames and ours would misread each other all the time it stays.
+    Refuse(peer,
+           "view frames packed otherwise (encoding " + std::to_string(encoding.value_or(0)) + ", ours " +
+               std::to_string(kViewFrameEncoding) + ")",
+           Op::Hello);
+    return DropPeer(peer.id);  // `peer` is gone after this
+  }
   std::string chosen = region ? *region : std::string();
   if (chosen.empty()) {
     int best = 1 << 30;
@@ -630,6 +639,7 @@ void RoomServer::HandleHello(Peer& peer, const Message& m) {
   welcome.Set(Param::Pings, Value(std::move(pings)));
   welcome.Set(Param::ServerTime, Value(now_));
   welcome.Set(Param::ClientTime, Value(m.Double(Param::ClientTime).value_or(0.0)));
+  welcome.Set(Param::Encoding, Value(kViewFrameEncoding));
   Send(peer.id, welcome);
 }
 
@@ -1119,6 +1129,7 @@ void RoomServer::HandleViewData(Peer& peer, Room& room, const Message& m) {
   out.Set(Param::Data, Value(*data));
   out.Set(Param::Sender, Value(static_cast<std::int32_t>(peer.actor)));
   out.Set(Param::ServerTime, Value(now_));
+  if (const Value* layout = m.Get(Param::Layout)) out.Set(Param::Layout, *layout);
   const bool reliable = m.Bool(Param::Reliable).value_or(false);
   SendToRoom(room, out, reliable ? Delivery::Reliable : Delivery::Unreliable, peer.id);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 #include "platform/multiplayer/internal/ClientShared.h"
 
 namespace tarn::platform::mp {
@@ -34,6 +35,14 @@ int View::AddObserved(Serializer serializer) {
 
 void View::RemoveObserved(int id) {
   std::erase_if(observed_, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool View::SetRecordLayout(std::span<const Tag> layout) {
+  const std::uint8_t code = ::tarn::platform::mp::RecordLayoutCode(layout);
+  if (code == 0) return false;
+  layout_.assign(layout.begin(), layout.end());
+  layoutCode_ = code;
+  return true;
 }
 
 void View::RegisterRpc(const std::string& method, RpcHandler handler) { rpcs_[method] = std::move(handler); }

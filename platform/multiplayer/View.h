@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,15 @@ class View {
   void RemoveObserved(int id);
   std::size_t ObservedCount() const { return observed_.size(); }
 
+  // The types of this view's records when every record holds the same fixed-size
+  // values in the same order: its records then travel as their payloads alone
+  // (ViewFrame.h). Every client declares the same layout for the same view; a record
+  // that does not match it is sent tagged. False (nothing changes) for a layout
+  // that cannot be packed.
+  bool SetRecordLayout(std::span<const Tag> layout);
+  const std::vector<Tag>& RecordLayout() const { return layout_; }
+  std::uint8_t RecordLayoutCode() const { return layoutCode_; }
+
   // Remote calls by name through this view; a handler registered again replaces the old one.
   void RegisterRpc(const std::string& method, RpcHandler handler);
   void UnregisterRpc(const std::string& method);
@@ -63,6 +73,8 @@ class View {
   std::vector<std::pair<int, Serializer>> observed_;
   std::map<std::string, RpcHandler, std::less<>> rpcs_;
   ByteArray lastSent_;
+  std::vector<Tag> layout_;
+  std::uint8_t layoutCode_ = 0;
 };
 
 // What the instantiate hook gets: the template path and the ids of the views the

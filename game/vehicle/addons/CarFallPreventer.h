@@ -2,11 +2,16 @@
 
 // Puts a car that fell (or flew) out of the world back on the road: sideways to the
 // road's centre, 2 m up, 15 m further along it, upright and rolling on at 12 m/s.
+// Another player's car is left alone: its owner puts it back, and the replica follows.
 
 #include "engine/core/Object.h"
 
 namespace tarn::engine {
 class Rigidbody;
+}
+
+namespace tarn::platform::mp {
+class NetworkView;
 }
 
 namespace tarn {
@@ -22,6 +27,9 @@ class CarFallPreventer : public engine::Component {
   static constexpr float ResetSpeed = 12.0F;    // m/s along world z
 
   void Update() override;
+
+ private:
+  engine::Ref<platform::mp::NetworkView> _view;  // fetched again while empty
 };
 
 }  // namespace tarn

@@ -22,6 +22,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/network/PhotonPlayerSync.h"
 #include "game/player/ScriptableID.h"
 #include "game/scene/drift/DriftManager.h"
 #include "game/scene/hud/Tarn_UIDynamicScoreDisplayer.h"
@@ -387,6 +388,11 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     root->AddComponent<DriftCollision>();
     root->AddComponent<CarFallPreventer>()->_rigidbody = car.body;
     CarBlobShadow::AddTo(root, shape.bodySize);
+    // Its state stream: written where the car is driven, followed everywhere else.
+    auto* sync = root->AddComponent<PhotonPlayerSync>();
+    sync->carController = car.controller;
+    sync->carRoot = car.carRoot;
+    sync->m_Body = car.body;
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

@@ -37,6 +37,7 @@
 #include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ class Raw {
   }
   void Hello() {
     mp::Message hello(mp::Op::Hello);
+    hello.Set(mp::Param::Encoding, mp::Value(mp::kViewFrameEncoding));
     hello.Set(mp::Param::Version, mp::Value(g_version))
         .Set(mp::Param::NickName, mp::Value("hostile"))
         .Set(mp::Param::Region, mp::Value("eu"));

@@ -16,6 +16,7 @@
 
 #include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp::test {
 
@@ -38,6 +39,7 @@ class EnetRawPeer {
   void Wait(int ms) { transport_.Wait(ms); }
   void Hello(const std::string& region = "eu", const std::string& version = "1") {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value(version)).Set(Param::Region, Value(region));
     Send(hello);
   }

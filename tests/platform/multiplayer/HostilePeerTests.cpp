@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "RoomHarness.h"
 #include "platform/multiplayer/Codec.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp::test {
 namespace {
@@ -120,6 +122,7 @@ TEST(HostilePeers, ASecondHelloLeavesTheRoomFirstAndTheRoomGoesOnWithAMaster) {
     const std::size_t culprit = c.culpritIsMaster ? 0 : 1;
     const std::size_t other = 1 - culprit;
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value("1")).Set(Param::Region, Value(c.region));
     h.hub.InjectToServer(h.hub.Peers().at(culprit), EncodeMessage(hello));
     h.Step(3);
@@ -651,10 +654,28 @@ TEST(HostilePeers, PeerTextInTheLogIsQuotedEscapedAndCutAndItsRepeatsAreCounted)
   EXPECT_EQ(host.Codes().size(), 0u);
 }
 
+TEST(HostilePeers, AHelloOfAnotherViewFramePackingIsRefusedAndItsPeerDropped) {
+  Hostile s;
+  for (const std::optional<std::int32_t> encoding :
+       {std::optional<std::int32_t>{}, std::optional{kViewFrameEncoding + 1}}) {
+    RawPeer& peer = s.Raw();
+    Message hello(Op::Hello);
+    hello.Set(Param::Version, Value("1")).Set(Param::Region, Value("eu"));
+    if (encoding) hello.Set(Param::Encoding, Value(*encoding));
+    peer.Send(hello);
+    s.Step(3);
+    EXPECT_EQ(peer.Count(Op::Welcome), 0u);
+    EXPECT_EQ(peer.Count(Op::Refused), 1u);
+    EXPECT_TRUE(peer.disconnected);
+  }
+  EXPECT_GE(s.Logged("view frames packed otherwise"), 1u);
+}
+
 TEST(HostilePeers, NicknamesOverTheCapAreRefusedAndTheClientCutsItsOwnAtACharacter) {
   Hostile s;
   RawPeer& peer = s.Raw();
   Message hello(Op::Hello);
+  hello.Set(Param::Encoding, Value(kViewFrameEncoding));
   hello.Set(Param::Version, Value("1")).Set(Param::NickName, Value(std::string(65, 'n')));
   peer.Send(hello);
   s.Step(3);

@@ -13,6 +13,7 @@
 #include "platform/multiplayer/Client.h"
 #include "platform/multiplayer/LoopbackTransport.h"
 #include "platform/multiplayer/Protocol.h"
+#include "platform/multiplayer/ViewFrame.h"
 
 namespace tarn::platform::mp::test {
 
@@ -50,6 +51,7 @@ class RawPeer {
 
   void Hello(const std::string& region = "eu") {
     Message hello(Op::Hello);
+    hello.Set(Param::Encoding, Value(kViewFrameEncoding));
     hello.Set(Param::Version, Value(version))
         .Set(Param::NickName, Value("raw"))
         .Set(Param::Region, Value(region));

@@ -12,6 +12,7 @@
 #include "game/vehicle/addons/CarMovementBlocker.h"
 #include "game/vehicle/addons/RigidbodyDragLimitOverVelocity.h"
 #include "game/vehicle/input/Kestro_Inputs.h"
+#include "platform/multiplayer/NetworkView.h"
 
 namespace tarn {
 namespace {
@@ -71,6 +72,14 @@ TEST_F(BodyGuardsTest, ACarOutsideTheHeightBandIsPutBackOnTheRoadRollingOn) {
   loose->AddComponent<CarFallPreventer>();
   Step();
   EXPECT_EQ(loose->transform()->position(), glm::vec3(0.0f, 2.0f, 16.0f));
+
+  // Another player's car (a view this device does not own) moves only by its stream.
+  GameObject* replica = GameObject::Create("Replica");
+  replica->AddComponent<platform::mp::NetworkView>();
+  replica->transform()->SetPosition({4.0f, -30.0f, 1.0f});
+  replica->AddComponent<CarFallPreventer>();
+  Step();
+  EXPECT_EQ(replica->transform()->position(), glm::vec3(4.0f, -30.0f, 1.0f));
 }
 
 TEST_F(BodyGuardsTest, DampingFollowsTheSpeedWithinItsRanges) {

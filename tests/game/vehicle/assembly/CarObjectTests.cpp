@@ -21,6 +21,7 @@
 #include "game/base/GameplaySettings.h"
 #include "game/core/boot/Loading.h"
 #include "game/network/NetworkSetup.h"
+#include "game/network/PhotonPlayerSync.h"
 #include "game/player/cars/CarData.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
@@ -322,6 +323,39 @@ TEST(CarObjectRoomTest, AnotherPlayersCarChangesNeitherTheCameraNorTheLocalPlaye
   });
   room.Do(0, [] {
     EXPECT_NE(Linker::Instance()->localPlayer.Get(), nullptr) << "the owner's own car is its local player";
+    return 0;
+  });
+}
+
+TEST(CarObjectRoomTest, AnotherPlayersCarFollowsItsOwnersStreamWithItsInputs) {
+  test::GamesInRoom room = TwoPlayersOnTheRoad();
+  ASSERT_TRUE(room.Join(0, "road"));
+  ASSERT_TRUE(room.Join(1, "road"));
+  room.Do(0, [] {
+    TestCar car = CarTemplateBuilder::Parts(
+        mp::Network::Instantiate("Cars/Rio/[Rio]", {0, 0.6f, 0}, glm::quat(1, 0, 0, 0)));
+    auto inputs = std::make_shared<Kestro_Inputs>();
+    inputs->throttleInput = 1.0f;
+    car.input->OverrideInputs(inputs);
+    return 0;
+  });
+  ASSERT_TRUE(room.StepUntil(
+      [&] { return room.Do(1, [] { return engine::FindObjectOfType<CarRoot>() != nullptr; }); }));
+  for (int i = 0; i < 300; ++i) room.Step();  // five seconds of driving away
+
+  const glm::vec3 owner =
+      room.Do(0, [] { return engine::FindObjectOfType<CarRoot>()->transform()->position(); });
+  room.Do(1, [&] {
+    CarRoot* replica = engine::FindObjectOfType<CarRoot>();
+    auto* sync = replica->GetComponent<PhotonPlayerSync>();
+    EXPECT_NE(sync, nullptr) << "every gameplay car carries its stream";
+    EXPECT_FALSE(sync->isMine);
+    EXPECT_GT(owner.z, 20.0f) << "the owner drove off";
+    EXPECT_LT(engine::Distance(replica->transform()->position(), owner), PhotonPlayerSync::SnapDistance);
+    EXPECT_FLOAT_EQ(sync->gasInput, 1.0f) << "the owner's throttle";
+    EXPECT_GT(sync->engineRPM, 1000.0f);
+    EXPECT_TRUE(replica->CarController()->Inputs()->overrideInternalInputs);
+    EXPECT_FLOAT_EQ(replica->CarController()->Inputs()->inputs->throttleInput, 1.0f);
     return 0;
   });
 }
