@@ -94,9 +94,13 @@ void OnlineRun::AfterFrame() {
     case Phase::PressingMenu:
       presser_->AfterFrame();
       if (presser_->done() || presser_->failed()) {
-        // Choosing a mode needs a connection: the menu says so with its panel.
+        // Choosing a mode needs a connection: the menu says so with its panel. The same
+        // panel after the client tried the server says the server did not take it.
         if (ConnectionPanelShown()) {
-          Fail("tarn: online refused: no internet connection");
+          const bool tried = mp::Network::NetworkClientState() != mp::ClientState::PeerCreated ||
+                             mp::Network::client().LastDisconnectCause() != mp::DisconnectCause::None;
+          Fail(tried ? "tarn: cannot reach the room server at " + options_.server
+                     : "tarn: online refused: no internet connection");
           return;
         }
         if (presser_->failed()) {
@@ -244,7 +248,8 @@ void OnlineRun::Pressing() {
       return;
     case Step::Row:
       // The prompt is up: the password typed, then Join.
-      if (lobby != nullptr && lobby->passwordEnterField) lobby->passwordEnterField->SetText(options_.password);
+      if (lobby != nullptr && lobby->passwordEnterField)
+        lobby->passwordEnterField->SetText(options_.password);
       presser_->PressNext("JoinBtn");
       step_ = Step::Password;
       return;
@@ -395,8 +400,8 @@ std::string OnlineRun::SummaryHeader(const std::string& carKey) {
   const std::vector<std::string> lines = chat != nullptr ? chat->Lines() : std::vector<std::string>{};
   return "Online: room " + ShownPeerText(roomName_) + " on " + ToString(map_) + ", " + carKey + ", as " +
          ShownNickName(mp::Network::NickName()) + "\n" + "Players: " + players + "\n" +
-         "Replicas: " + std::to_string(Replicas()) + "\n" + "Chat: " + (lines.empty() ? "(none)" : Joined(lines, " | ")) +
-         "\n";
+         "Replicas: " + std::to_string(Replicas()) + "\n" +
+         "Chat: " + (lines.empty() ? "(none)" : Joined(lines, " | ")) + "\n";
 }
 
 int OnlineRun::Finish(FreeRoamRun::End end) {

@@ -30,6 +30,7 @@
 #include "game/scene/hud/ChatSystem.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/OnlineRoomInfoPanel.h"
+#include "game/scene/road/Tarn_FixFloatingOrigin.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "platform/multiplayer/Network.h"
@@ -47,6 +48,14 @@ constexpr double kMinutes = 10.0;
 constexpr double kDropAt = 5.0 * 60.0;  // s: the master's connection goes
 
 std::string Nick(std::size_t i) { return "N_" + std::to_string(i + 1); }
+
+// A position of the current game on the road's own axis: each game shifts its world
+// by whole chunks of its own as its car drives on.
+glm::vec3 RoadPosition(glm::vec3 local) {
+  if (const Tarn_FixFloatingOrigin* origin = Tarn_FixFloatingOrigin::Instance())
+    local.z += static_cast<float>(origin->ChunkId) * origin->ZLimit();
+  return local;
+}
 
 // A name of the players list without its marks.
 std::string Bare(std::string row) {
@@ -190,9 +199,7 @@ TEST_F(OnlineRoomLoopbackTest, TenGamesAgreeOnTheRoomThroughLossAndTheMastersDro
         if (!car || car->IsMine()) continue;
         ++replicas;
         const int viewId = car->ViewID();
-        const glm::vec3 here = car->transform()->position();
-        const std::size_t owner = static_cast<std::size_t>(car->OwnerActorNr() - 1);
-        (void)owner;
+        const glm::vec3 here = RoadPosition(car->transform()->position());
         bool found = false;
         for (std::size_t j = 0; j < games.apps.size() && !found; ++j) {
           if (j == i || dropped.count(j) != 0) continue;
@@ -201,7 +208,7 @@ TEST_F(OnlineRoomLoopbackTest, TenGamesAgreeOnTheRoomThroughLossAndTheMastersDro
             if (view == nullptr || !view->IsMine()) return std::nullopt;
             Linker* other = Linker::Instance();
             for (const auto& own : other->Tarn_GamePlayHandler->Players())
-              if (own && own->ViewID() == viewId) return own->transform()->position();
+              if (own && own->ViewID() == viewId) return RoadPosition(own->transform()->position());
             return std::nullopt;
           });
           if (!there) continue;
