@@ -10,7 +10,6 @@
 #include "engine/core/Task.h"
 #include "engine/input/KeyCode.h"
 #include "platform/multiplayer/PeerText.h"
-#include "platform/multiplayer/RoomTypes.h"
 #include "platform/multiplayer/Value.h"
 #include "platform/multiplayer/ViewStream.h"
 

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "platform/multiplayer/RoomTypes.h"
 
 namespace tarn::engine {
 struct Template;
+}
+namespace tarn::platform::mp {
+struct Player;
 }
 namespace tarn::engine::ui {
 class CanvasGroup;
