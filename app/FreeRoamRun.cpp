@@ -169,6 +169,10 @@ void FreeRoamRun::Status(CarRoot& car) {
   char line[96];
   std::snprintf(line, sizeof line, "[Runner] z=%.2f ChunkId=%d speed=%.1f", z, chunk,
                 static_cast<double>(speed));
+  if (statusSuffix) {
+    engine::Debug::Log(line + statusSuffix());
+    return;
+  }
   engine::Debug::Log(line);
 }
 
@@ -206,6 +210,7 @@ void FreeRoamRun::PressAfterDrive() {
 }
 
 void FreeRoamRun::AfterFrame() {
+  if (phase_ == Phase::Held) return;
   if (pressingAfterDrive_) {
     if (!failed() && !pressesEnded_) PressAfterDrive();
     return;
@@ -284,19 +289,25 @@ int FreeRoamRun::Finish(End end) {
   }
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
-  std::cout << "Free roam: " << ToString(map_);
   if (!drove_) {
-    std::cout << "\nEnded: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
+    if (!summaryHeader) std::cout << "Free roam: " << ToString(map_) << "\n";
+    std::cout << "Ended: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
-  std::cout << ", " << drivenKey_ << "\n" << (pressingAfterDrive_ ? driveSummary_ : DriveSummary(car));
-  const char* how = end == End::Crashed       ? "crashed"
-                    : end == End::GameQuit    ? "the game quit"
-                    : end == End::Interrupted ? "interrupted"
-                    : end == End::Exited      ? "exited"
-                                              : "time up";
+  if (summaryHeader) {
+    std::cout << summaryHeader(drivenKey_);
+  } else {
+    std::cout << "Free roam: " << ToString(map_) << ", " << drivenKey_ << "\n";
+  }
+  std::cout << (pressingAfterDrive_ ? driveSummary_ : DriveSummary(car));
+  const char* how = end == End::Crashed          ? "crashed"
+                    : end == End::GameQuit       ? "the game quit"
+                    : end == End::Interrupted    ? "interrupted"
+                    : end == End::Exited         ? "exited"
+                    : end == End::ConnectionLost ? "connection lost"
+                                                 : "time up";
   std::cout << "Ended: " << how << std::endl;
-  return 0;
+  return end == End::ConnectionLost ? 1 : 0;
 }
 
 std::string FreeRoamRun::DriveSummary(CarRoot* car) const {

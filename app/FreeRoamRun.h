@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ namespace tarn::app {
 
 class FreeRoamRun {
  public:
-  enum class End { TimeUp, Crashed, GameQuit, Interrupted, Exited };
+  enum class End { TimeUp, Crashed, GameQuit, Interrupted, Exited, ConnectionLost };
 
   // `carKey` empty: the selected car. The run reaches the road by pressing the menu's
   // Play, Offline, the map's card and Create (by object name), as a player does.
@@ -55,6 +56,19 @@ class FreeRoamRun {
   // The presses after the drive ended the run (the pause menu's way out, not a crash).
   bool Exited() const { return pressesEnded_ && !crashed_; }
 
+  // Another run takes the menu to the map's scene: this one does nothing until SkipMenu,
+  // then only waits for the car.
+  void HoldMenu() { phase_ = Phase::Held; }
+  void SkipMenu() { phase_ = Phase::Loading; }
+  // Appended to every per-second line (" replicas=2 traffic=14").
+  std::function<std::string()> statusSuffix;
+  // Printed instead of the "Free roam: MAP, CAR" line, given the car's key; each line
+  // ends with a newline.
+  std::function<std::string(const std::string&)> summaryHeader;
+  // The car is on the road; since when (simulated seconds since start-up).
+  bool driving() const { return phase_ == Phase::Driving; }
+  double drivingSince() const { return drivingSince_; }
+
   // After every frame, with the application current.
   void AfterFrame();
   bool crashed() const { return crashed_; }
@@ -71,7 +85,7 @@ class FreeRoamRun {
   int Finish(End end);
 
  private:
-  enum class Phase { WaitingForMenu, PressingMenu, Loading, Driving };
+  enum class Phase { Held, WaitingForMenu, PressingMenu, Loading, Driving };
   enum class PressStep { ToMap, Map, Create };
   void StartPressing();
   void StartPressesAfterDrive(CarRoot* car);
@@ -99,6 +113,7 @@ class FreeRoamRun {
   std::string drivenKey_;
   float topSpeed_ = 0.0f;  // km/h
   double nextStatus_ = 0.0;
+  double drivingSince_ = 0.0;
   std::vector<float> lanes_;
   const CarRoot* lanesCar_ = nullptr;  // only compared, never followed
   std::optional<std::array<int, 4>> crashScores_;

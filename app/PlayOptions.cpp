@@ -10,9 +10,13 @@
 #include "CloudAccount.h"
 #include "HttpUrl.h"
 #include "Pacer.h"
+#include "engine/text/Utf8.h"
+#include "game/base/ShownPeerText.h"
+#include "game/scene/hud/ChatSystem.h"
 #include "platform/ads/SimulatedAttribution.h"
 #include "platform/ads/SimulatedMediation.h"
 #include "platform/gameservices/FolderGamesClient.h"
+#include "platform/multiplayer/EnetTransport.h"
 
 namespace tarn::app {
 
@@ -152,10 +156,14 @@ std::optional<std::vector<std::string>> SplitPressNames(std::string_view value) 
   return names;
 }
 
+namespace {
+std::optional<std::string> CheckOnline(PlayOptions& o);
+}  // namespace
+
 std::optional<std::string> Check(PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event" && o.mode != "chase" &&
-      o.mode != "patrol")
-    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career, event, chase or patrol");
+      o.mode != "patrol" && o.mode != "online")
+    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career, event, chase, patrol or online");
   if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
     return refused;
   if (o.secondsText.empty() && o.framesText.empty() &&
@@ -211,18 +219,62 @@ std::optional<std::string> Check(PlayOptions& o) {
     return Refusal("--autopilot", o.autopilot, "is not a driver", "player or reckless");
   if (!o.autopilot.empty() && o.mode != "free")
     return Refusal("--autopilot", o.autopilot, "is for --mode free only", "");
+  return CheckOnline(o);
+}
+
+namespace {
+
+std::optional<std::string> CheckOnline(PlayOptions& o) {
+  const bool online = o.mode == "online";
+  // A password is never echoed, not even in a refusal.
+  if (!online) {
+    if (!o.server.empty()) return Refusal("--server", o.server, "is for --mode online only", "");
+    if (!o.room.empty()) return Refusal("--room", o.room, "is for --mode online only", "");
+    if (o.passwordGiven) return "--password: is for --mode online only";
+    if (!o.playersText.empty()) return Refusal("--players", o.playersText, "is for --mode online only", "");
+    if (o.nickGiven) return Refusal("--nick", o.nick, "is for --mode online only", "");
+    if (!o.chatText.empty()) return Refusal("--chat", o.chatText.front(), "is for --mode online only", "");
+    return std::nullopt;
+  }
+  if (o.server.empty()) return std::string("--server: --mode online needs the room server as HOST:PORT");
+  platform::mp::ServerSettings settings;
+  settings.port = 0;
+  if (!platform::mp::ParseServerAddress(o.server, settings) || settings.host.empty() || settings.port == 0)
+    return Refusal("--server", o.server, "is not a server", "HOST:PORT");
+  if (auto refused = CheckWhole("--players", o.playersText, 1.0, 10.0, o.players)) return refused;
+  if (o.nickGiven) {
+    const int units = Utf16Units(o.nick);
+    if (!engine::utf8::IsValid(o.nick) || units < PlayOptions::MinNickUnits ||
+        units > PlayOptions::MaxNickUnits)
+      return Refusal("--nick", o.nick, "is not a nickname", "3 to 20 characters");
+  }
+  o.chat.clear();
+  for (const std::string& value : o.chatText) {
+    const std::size_t colon = value.find(':');
+    const std::optional<double> after =
+        colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+    const std::string text = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+    if (!after || !(*after >= 0.0 && *after <= PlayOptions::MaxChatDelay) || text.empty() ||
+        !engine::utf8::IsValid(text) || engine::utf8::Count(text) > ChatSystem::InputLimit)
+      return Refusal("--chat", value, "is not a line",
+                     "S:TEXT, S seconds after the road, 1 to 100 characters");
+    o.chat.push_back({*after, text});
+  }
   return std::nullopt;
 }
+
+}  // namespace
 
 void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--mode", o.mode,
                   "What to play: free (free roam on a highway), career (the career's next stage), event (the "
                   "weekly event running today), chase (flee the police), patrol (catch a racer in the police "
-                  "car) or boot (start the game as a device does)")
+                  "car), online (a room on a room server) or boot (start the game as a device does)")
       ->capture_default_str();
-  play.add_option(
-          "--map", o.map,
-          "The map: Free, Night, Sunset, Snow, LongCircle, ShortCircle, AutumnDrift, Miami or NightTokyo")
+  play.add_option("--map", o.map,
+                  "The map of free roam, a created room, the chase or the patrol: Free, Night, Sunset, Snow, "
+                  "LongCircle, "
+                  "ShortCircle, AutumnDrift, Miami or NightTokyo")
       ->capture_default_str();
   play.add_option("--car", o.car,
                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
@@ -284,6 +336,21 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
       "--cloud", o.cloud,
       "The folder standing for the cloud, shared by the data folders of one account (default: the "
       "folder cloud beside the data folder)");
+  play.add_option("--server", o.server, "With --mode online: the tarn-server to play on, as HOST:PORT");
+  play.add_option("--room", o.room,
+                  "With --mode online: the room to join, or to create when it is not listed (default: the "
+                  "first listed room with places and no password, else a new one)");
+  play.add_option("--password", o.password,
+                  "With --mode online: the password a locked room is joined with, or a new room is given")
+      ->each([&o](const std::string&) { o.passwordGiven = true; });
+  play.add_option("--players", o.playersText,
+                  "With --mode online: the most players of a room the run creates, 1 to 10 (default: the "
+                  "map's most)");
+  play.add_option("--nick", o.nick, "With --mode online: the nickname for this run, 3 to 20 characters")
+      ->each([&o](const std::string&) { o.nickGiven = true; });
+  play.add_option("--chat", o.chatText,
+                  "With --mode online: S:TEXT sends TEXT to the room's chat S seconds after the car reached "
+                  "the road (repeatable)");
   play.add_option(
       "--cloud-hold", o.cloudHold,
       "Stop the process (SIGSTOP) at the run's first saved-game commit that writes, before-commit "

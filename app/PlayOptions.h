@@ -55,6 +55,25 @@ struct PlayOptions {
   std::string cloud;      // the folder standing for the cloud; empty: beside the data folder
   std::string cloudHold;  // before-commit or after-commit; empty: no hold
 
+  // --mode online
+  static constexpr int MinNickUnits = 3;   // UTF-16 units
+  static constexpr int MaxNickUnits = 20;
+  static constexpr double MaxChatDelay = MaxSeconds;
+  struct ChatLine {
+    double afterSeconds = 0.0;  // s after the car reached the road
+    std::string text;
+  };
+  std::string server;         // HOST:PORT of the tarn-server
+  std::string room;           // empty: the first open room, else a new one
+  std::string password;       // never printed
+  bool passwordGiven = false;
+  int players = 0;            // 0: the map's most players
+  std::string playersText;
+  std::string nick;           // empty: the saved nickname
+  bool nickGiven = false;
+  std::vector<std::string> chatText;
+  std::vector<ChatLine> chat;
+
   // As the command line wrote them, checked by Check.
   std::string secondsText, framesText, dtText, seedText;
   std::vector<std::string> pressText;

@@ -24,6 +24,7 @@
 #include "EventRun.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
+#include "OnlineRun.h"
 #include "Pacer.h"
 #include "PatrolRun.h"
 #include "PlayOptions.h"
@@ -42,6 +43,8 @@
 #include "game/core/data/RuntimeOptions.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/player/cars/CarData.h"
+#include "platform/multiplayer/EnetTransport.h"
+#include "platform/multiplayer/Network.h"
 
 namespace {
 
@@ -55,8 +58,7 @@ constexpr const char* kHelpLine = "tarn: 'tarn play --help' lists the options an
 // How long a frame waits for the runner's own probe endpoints to have answered.
 constexpr std::chrono::milliseconds kProbeWait{2000};
 
-// The maps free roam can be played on: the straight highways.
-// Every map of the catalogue, in its order.
+// The maps of the catalogue, which free roam and online rooms are played on.
 constexpr std::array<std::pair<const char*, tarn::TraceName>, 9> kFreeRoamMaps{{
     {"Free", tarn::TraceName::Free},
     {"Night", tarn::TraceName::Night},
@@ -219,8 +221,11 @@ int Play(const PlayOptions& o) {
   }
 
   const std::int64_t frames = o.FrameCount();
-  const tarn::app::Pace pace =
-      tarn::app::DefaultPace(tarn::app::ParsePace(o.pace), o.remoteConfig, o.analyticsUrl);
+  // A room server keeps the wall clock: an online run is paced in real time unless told.
+  const std::optional<tarn::app::Pace> chosenPace = o.pace.empty() && o.mode == "online"
+                                                        ? std::optional(tarn::app::Pace::Real)
+                                                        : tarn::app::ParsePace(o.pace);
+  const tarn::app::Pace pace = tarn::app::DefaultPace(chosenPace, o.remoteConfig, o.analyticsUrl);
   {
     Application::Scope scope(*app);
     tarn::engine::Clock::SetStartUtc(start);
@@ -240,6 +245,11 @@ int Play(const PlayOptions& o) {
     }
     std::string what = "[Runner] mode " + o.mode;
     if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
+    if (o.mode == "online") {
+      // The game's room client talks to the tarn-server over ENet; the password stays unsaid.
+      tarn::platform::mp::UseEnetServer(tarn::platform::mp::Network::client(), o.server);
+      what += ", server " + o.server + ", map " + o.map + (o.room.empty() ? "" : ", room " + o.room);
+    }
     if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
     if (o.mode == "chase" || o.mode == "patrol")
       what += ", map " + o.map + (o.car.empty() ? std::string() : ", car " + o.car);
@@ -272,6 +282,9 @@ int Play(const PlayOptions& o) {
   if (o.mode == "free") run = std::make_unique<tarn::app::FreeRoamRun>(*app, map->second, o.car, o.seed);
   if (run != nullptr && o.autopilot == "reckless") run->DriveRecklessly();
   if (run != nullptr && !o.press.empty()) run->PressAfterDrive(o.press, o.seconds);
+  std::unique_ptr<tarn::app::OnlineRun> online;
+  if (o.mode == "online") online = std::make_unique<tarn::app::OnlineRun>(*app, map->second, o);
+  tarn::app::FreeRoamRun* drive = run ? run.get() : online ? &online->drive() : nullptr;
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::EventRun> event;
@@ -293,8 +306,8 @@ int Play(const PlayOptions& o) {
   // A crash plays on until its game-over panel has settled, past the time limit if need be.
   // A chase plays on past the time limit while it leaves through the pause menu.
   const auto playing = [&] {
-    return played < frames || (run && run->crashed() && !run->Settled()) || (run && run->KeepsPlaying()) ||
-           (chase && chase->Overtime());
+    return played < frames || (drive && drive->crashed() && !drive->Settled()) ||
+           (run && run->KeepsPlaying()) || (chase && chase->Overtime());
   };
   bool interrupted = false;
   for (; playing() && !app->quitRequested(); ++played) {
@@ -346,10 +359,18 @@ int Play(const PlayOptions& o) {
         break;
       }
     }
-    if (run) {
+    if (online) {
       Application::Scope scope(*app);
-      run->AfterFrame();
-      if (run->failed() || run->Ended()) {
+      online->AfterFrame();
+      if (online->failed() || online->connectionLost()) {
+        ++played;
+        break;
+      }
+    }
+    if (drive) {
+      Application::Scope scope(*app);
+      drive->AfterFrame();
+      if (drive->failed() || drive->Ended()) {
         ++played;
         break;
       }
@@ -384,12 +405,12 @@ int Play(const PlayOptions& o) {
   // The result panel (the game-over panel of a crash, a career race's result) as the
   // run leaves it.
   if (o.screen &&
-      ((run && run->crashed()) || (career && career->resultShown()) || (event && event->resultShown()) ||
+      ((drive && drive->crashed()) || (career && career->resultShown()) || (event && event->resultShown()) ||
        (chase && chase->resultShown()) || (patrol && patrol->resultShown())))
     PrintScreenNow(*app);
   // their summaries say how it ended
   const bool summarised =
-      run != nullptr || career != nullptr || event != nullptr || chase != nullptr || patrol != nullptr;
+      drive != nullptr || career != nullptr || event != nullptr || chase != nullptr || patrol != nullptr;
   if (patrol) {
     status = patrol->Finish(interrupted);
     patrol.reset();
@@ -405,6 +426,14 @@ int Play(const PlayOptions& o) {
   if (event) {
     status = event->Finish(interrupted);
     event.reset();
+  }
+  if (online) {
+    using End = tarn::app::FreeRoamRun::End;
+    status = online->Finish(online->drive().crashed() ? End::Crashed
+                            : interrupted             ? End::Interrupted
+                            : quit                    ? End::GameQuit
+                                                      : End::TimeUp);
+    online.reset();
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;

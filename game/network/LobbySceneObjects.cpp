@@ -170,8 +170,11 @@ GameObject* BuildRoomItem() {
   GameObject* root = engine::ui::CreateUIObject("RoomItem");
   RectTransform* rect = root->GetComponent<RectTransform>();
   rect->SetSizeDelta({1000.0F, 90.0F});
-  AddImage(rect, kCard, false);
   auto* row = root->AddComponent<RoomItem>();
+  auto* click = root->AddComponent<Button>();
+  click->SetTargetGraphic(AddImage(rect, kCard));
+  root->AddComponent<Tarn_UIButtonSound>();
+  click->onClick.AddPersistentListener(row, "OnClick", [row] { row->OnClick(); });
   row->roomName =
       AddLabel(Place(Child(rect, "RoomName"), {0.0F, 0.5F}, {220.0F, 0.0F}, {400.0F, 80.0F}), "Label", "");
   row->playerCount = AddLabel(
@@ -182,6 +185,8 @@ GameObject* BuildRoomItem() {
   AddImage(lock, kMark, false);
   lock->gameObject()->SetActive(false);
   row->lockIcon = lock->gameObject();
+  // Room names and map labels come from other players: never read as markup.
+  for (RichText* label : root->GetComponentsInChildren<RichText>(true)) label->SetRichText(false);
   return root;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Object.h"
 #include "platform/multiplayer/Client.h"
 
@@ -12,10 +14,14 @@ namespace tarn {
 class PhotonLobbyManager;
 struct TraceSettings;
 
-// One row of the lobby's room list: it keeps its room and the manager that built it.
-// pending: the room list's screen, which brings what a row shows and its click
+// One row of the lobby's room list: the room's name, count and map, a lock for a room
+// with a password. Its first click joins the room or opens the password prompt; the
+// rows are rebuilt at every room-list update.
 class RoomItem : public engine::Component {
  public:
+  static constexpr float LockedNameShift = 70.0F;       // units the name moves right beside the lock
+  static constexpr const char* ObjectPrefix = "Room:";  // the row's object is "Room:<room name>"
+
   engine::Ref<engine::ui::TextGraphic> roomName;
   engine::Ref<engine::ui::TextGraphic> playerCount;
   engine::Ref<engine::ui::TextGraphic> mapName;
@@ -26,8 +32,10 @@ class RoomItem : public engine::Component {
   engine::Ref<PhotonLobbyManager> photonLobby;
 
   const platform::mp::RoomInfo& info() const { return _info; }
+  bool HasPassword() const;
 
   void SetUp(const platform::mp::RoomInfo& room, PhotonLobbyManager* lobby);
+  void OnClick();
   bool WantsFrameCallbacks() const override { return false; }
 };
 

@@ -35,8 +35,7 @@
 #include "game/scene/hud/CarUiBuilder.h"
 #include "game/scene/hud/CarUiManager.h"
 #include "game/scene/hud/MainUIController.h"
-#include "game/scene/hud/OnlineRoomInfoPanel.h"
-#include "game/scene/hud/PlayersPanel.h"
+#include "game/scene/hud/RoomPanelsBuilder.h"
 #include "game/scene/hud/Tarn_UIGameOverPanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
 #include "game/scene/road/CircleRoad.h"
@@ -287,11 +286,11 @@ void HighwaySceneBuilder::Build(TraceName map) {
   const RaceScreens screens = RaceScreensBuilder::Build(scene->transform());
   MainUIController* mainUi = screens.mainUI;
   GameObject* ui = mainUi->gameObject();
-  mainUi->onlineRoomInfoPanel = Child(ui, "OnlineRoomInfoPanel")->AddComponent<OnlineRoomInfoPanel>();
-  mainUi->_onlineRaceLeaderboard = Child(ui, "PlayersPanel")->AddComponent<PlayersPanel>();
+  RoomPanelsBuilder::AddRoomLists(*mainUi);
   handler->_allUI = {screens.hudGroup, screens.mainUIGroup};
   SettingsSceneObjects::AddHidden(Child(scene, "SettingsScreen")->transform());
   CarUiManager* carUi = CarUiBuilder::Build(ui->transform(), mainUi);
+  RoomPanelsBuilder::AddChat(*scene, *mainUi, carUi);
   // The teleport button sits in the top menu, where the R key reaches it while the menu is closed.
   if (engine::ui::RectTransform* topMenu = mainUi->TopMenuRect(); topMenu != nullptr && carUi != nullptr) {
     if (engine::ui::Button* teleport = carUi->teleportBtn.Get()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,4 +80,94 @@ TEST(PlayOptionsTest, TheCareerPlaysFiveMinutesUnlessTold) {
 }
 
 }  // namespace
+
+TEST(PlayOptionsTest, TheOnlineOptionsAreCheckedAndHeldToTheirMode) {
+  struct Case {
+    const char* mode;
+    std::function<void(PlayOptions&)> set;
+    const char* refusal;  // "" when taken
+  };
+  const Case cases[] = {
+      {"online", [](PlayOptions&) {}, "--server: --mode online needs the room server as HOST:PORT"},
+      {"online", [](PlayOptions& o) { o.server = "127.0.0.1:5055"; }, ""},
+      {"online", [](PlayOptions& o) { o.server = "127.0.0.1"; },
+       "--server: '127.0.0.1' is not a server (HOST:PORT)"},
+      {"online", [](PlayOptions& o) { o.server = "host:99999"; },
+       "--server: 'host:99999' is not a server (HOST:PORT)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.nick = "Al";
+         o.nickGiven = true;
+       },
+       "--nick: 'Al' is not a nickname (3 to 20 characters)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.nick = "ABCDEFGHIJKLMNOPQRSTU";
+         o.nickGiven = true;
+       },
+       "--nick: 'ABCDEFGHIJKLMNOPQRSTU' is not a nickname (3 to 20 characters)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.nick = "Åsa";
+         o.nickGiven = true;
+       },
+       ""},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.chatText = {"40:hello", "0.5:a:b"};
+       },
+       ""},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.chatText = {"hello"};
+       },
+       "--chat: 'hello' is not a line (S:TEXT, S seconds after the road, 1 to 100 characters)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.chatText = {"-1:x"};
+       },
+       "--chat: '-1:x' is not a line (S:TEXT, S seconds after the road, 1 to 100 characters)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.chatText = {"3:"};
+       },
+       "--chat: '3:' is not a line (S:TEXT, S seconds after the road, 1 to 100 characters)"},
+      {"online",
+       [](PlayOptions& o) {
+         o.server = "h:1";
+         o.playersText = "11";
+       },
+       "--players: '11' is out of range (1 to 10)"},
+      {"free", [](PlayOptions& o) { o.server = "h:1"; }, "--server: 'h:1' is for --mode online only"},
+      {"free",
+       [](PlayOptions& o) {
+         o.password = "secret";
+         o.passwordGiven = true;
+       },
+       "--password: is for --mode online only"},
+      {"career", [](PlayOptions& o) { o.chatText = {"1:x"}; }, "--chat: '1:x' is for --mode online only"},
+  };
+  for (const Case& c : cases) {
+    PlayOptions o;
+    o.mode = c.mode;
+    c.set(o);
+    EXPECT_EQ(Check(o).value_or(""), c.refusal);
+  }
+  PlayOptions o;
+  o.mode = "online";
+  o.server = "h:1";
+  o.chatText = {"0.5:a:b"};
+  ASSERT_FALSE(Check(o));
+  ASSERT_EQ(o.chat.size(), 1u);
+  EXPECT_DOUBLE_EQ(o.chat[0].afterSeconds, 0.5);
+  EXPECT_EQ(o.chat[0].text, "a:b") << "the first colon ends the seconds";
+}
+
 }  // namespace tarn::app

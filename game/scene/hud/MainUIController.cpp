@@ -281,11 +281,11 @@ void MainUIController::HideMainUI() {
 }
 
 void MainUIController::OnOpenPlayersListButtonPressed() {
-  if (tarn::OnlineRoomInfoPanel* panel = onlineRoomInfoPanel.Get()) SetShown(panel->gameObject(), true);
+  if (tarn::OnlineRoomInfoPanel* panel = onlineRoomInfoPanel.Get()) panel->Show();
 }
 
 void MainUIController::OnClosePlayersListButtonPressed() {
-  if (tarn::OnlineRoomInfoPanel* panel = onlineRoomInfoPanel.Get()) SetShown(panel->gameObject(), false);
+  if (tarn::OnlineRoomInfoPanel* panel = onlineRoomInfoPanel.Get()) panel->Hide();
 }
 
 void MainUIController::OnChangeCameraButtonPressed() {

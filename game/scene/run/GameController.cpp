@@ -57,12 +57,6 @@ void SetShown(const engine::Ref<T>& component, bool shown) {
   if (T* c = component.Get()) c->gameObject()->SetActive(shown);
 }
 
-bool RoomIsCompetitive(const mp::Room& room) {
-  const mp::Value* flag = room.CustomProperties().Find(RoomProtocol::IsCompetitiveKey);
-  const bool* value = flag != nullptr ? flag->As<bool>() : nullptr;
-  return value != nullptr && *value;
-}
-
 bool RoomHasPassword(const mp::Room& room) {
   const mp::Value* password = room.CustomProperties().Find(RoomProtocol::PasswordKey);
   const std::string* text = password != nullptr ? password->As<std::string>() : nullptr;
@@ -332,31 +326,31 @@ OnlineRoomInfoPanel* GameController::RoomInfoPanel() const {
 void GameController::InitRoomInfoPanel() {
   OnlineRoomInfoPanel* panel = RoomInfoPanel();
   if (panel == nullptr) return;
+  // In any room the panel gets the whole list: a joiner too sees itself and those
+  // already there.
   const mp::Room* room = mp::Network::CurrentRoom();
-  tarn::Linker* linker = Linker();
-  if (linker != nullptr && linker->Tarn_GamePlayHandler) {
-    if (room == nullptr) return;
-    if (RoomIsCompetitive(*room)) {
-      panel->Init(room->Name(), mp::Network::PlayerList());
-      return;
-    }
-  }
-  if (mp::Network::IsMasterClient())
-    panel->AddPlayer(mp::Network::LocalPlayer(), room != nullptr ? room->Name() : std::string());
+  if (room != nullptr) panel->Initialize(room->Name(), mp::Network::PlayerList());
 }
 
 void GameController::OnJoinedRoom() {
   OnlineRoomInfoPanel* panel = RoomInfoPanel();
   const mp::Room* room = mp::Network::CurrentRoom();
-  if (panel != nullptr && room != nullptr) panel->Init(room->Name(), mp::Network::PlayerList());
+  if (panel != nullptr && room != nullptr) panel->Initialize(room->Name(), mp::Network::PlayerList());
 }
 
+namespace {
+std::string CurrentRoomName() {
+  const mp::Room* room = mp::Network::CurrentRoom();
+  return room != nullptr ? room->Name() : std::string();
+}
+}  // namespace
+
 void GameController::OnPlayerEnteredRoom(const platform::mp::Player& newPlayer) {
-  if (OnlineRoomInfoPanel* panel = RoomInfoPanel()) panel->AddPlayer(newPlayer);
+  if (OnlineRoomInfoPanel* panel = RoomInfoPanel()) panel->AddPlayer(CurrentRoomName(), newPlayer);
 }
 
 void GameController::OnPlayerLeftRoom(const platform::mp::Player& otherPlayer) {
-  if (OnlineRoomInfoPanel* panel = RoomInfoPanel()) panel->RemovePlayer(otherPlayer);
+  if (OnlineRoomInfoPanel* panel = RoomInfoPanel()) panel->RemovePlayer(CurrentRoomName(), otherPlayer);
   const auto found = std::find_if(playerInfo.begin(), playerInfo.end(), [&](const PlayerInfo& info) {
     return info.player.has_value() && info.player->actorNumber == otherPlayer.actorNumber;
   });

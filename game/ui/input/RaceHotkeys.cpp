@@ -11,7 +11,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/scene/hud/CarUiManager.h"
+#include "game/scene/hud/ChatSystem.h"
 #include "game/scene/hud/MainUIController.h"
+#include "game/scene/hud/OnlineRoomInfoPanel.h"
+#include "game/scene/run/Linker.h"
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
 
@@ -75,7 +78,44 @@ void RaceHotkeys::Update() {
   CarUiManager* hud = Hud();
   if (hud == nullptr) return;
   if (Down(engine::KeyCode::M, MirrorGamepad)) Press(hud->backSidecameraBtn.Get());
+  if (Down(engine::KeyCode::P, PlayersGamepad)) TogglePlayersList();
+  if (engine::Input::GetKeyDown(engine::KeyCode::T)) {
+    OpenChatForTyping();
+  } else if (engine::Input::GetKeyDown(JoystickButton(ChatGamepad))) {
+    Press(hud->chatBtn.Get());
+  }
   if (Down(engine::KeyCode::R, TeleportGamepad)) Teleport();
+}
+
+void RaceHotkeys::TogglePlayersList() {
+  CarUiManager* hud = Hud();
+  engine::ui::Button* button = hud != nullptr ? TryGetButton(hud->playerListBtn.Get()) : nullptr;
+  if (button == nullptr) return;
+  MainUIController* mainUI = hud->mainUIController.Get();
+  const OnlineRoomInfoPanel* panel = mainUI != nullptr ? mainUI->OnlineRoomInfoPanel() : nullptr;
+  if (panel != nullptr && panel->IsShown()) {
+    mainUI->OnClosePlayersListButtonPressed();
+  } else {
+    button->onClick.Invoke();
+  }
+}
+
+void RaceHotkeys::OpenChatForTyping() {
+  CarUiManager* hud = Hud();
+  if (hud == nullptr) return;
+  Linker* linker = Linker::Instance();
+  ChatSystem* chat = linker != nullptr ? linker->ChatSystem.Get() : nullptr;
+  if (chat == nullptr) {
+    Press(hud->chatBtn.Get());
+    return;
+  }
+  if (!chat->IsChatOpen()) {
+    engine::ui::Button* button = TryGetButton(hud->chatBtn.Get());
+    if (button == nullptr) return;
+    button->onClick.Invoke();
+  }
+  // Once T is up, so the key that opened the chat is not typed into it.
+  chat->FocusInputFromKeyboard(engine::KeyCode::T);
 }
 
 engine::ui::Button* RaceHotkeys::TryGetButton(engine::GameObject* target) {

@@ -14,7 +14,9 @@ namespace tarn {
 class CarUiManager;
 
 // Turns keyboard keys and gamepad buttons into presses of the driving HUD's buttons:
-// M (or joystick button 3) the rear-view camera, R (or joystick button 8) the teleport.
+// M (or joystick button 3) the rear-view camera, P (or joystick button 11) the players
+// list, T the chat for typing (joystick button 5 its button), R (or joystick button 8)
+// the teleport.
 // Lives on a kept object from the first scene on; it looks for the HUD at most every
 // FindInterval and forgets it on every scene change. Nothing works on a touch device
 // or while car input is blocked.
@@ -57,6 +59,10 @@ class RaceHotkeys : public engine::Component {
   CarUiManager* Hud() const;
   static void Press(engine::GameObject* target);
   void Teleport();
+  // P: closes the players list when it is shown, else presses its button.
+  void TogglePlayersList();
+  // T: opens the chat (by its button) and focuses its field once T is up.
+  void OpenChatForTyping();
 
   engine::Ref<engine::Component> _ui;
   float _nextFindTime = 0.0F;

@@ -30,6 +30,7 @@
 #include "game/network/PhotonLobbyManager.h"
 #include "game/network/Tarn_UIButtonSound.h"
 #include "game/remote/RemoteMultiplayer.h"
+#include "game/scene/hud/CareerPopUp.h"
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/CarIconLibrary.h"
@@ -512,6 +513,8 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   hub->lobbyManager = lobby;
   hub->_garageController = garage;
   hub->createRoomHandler = out.rooms;
+  CareerPopUp::RegisterTemplate();
+  hub->careerPopUp = hubObject->AddComponent<CareerPopUp>();
 
   GameObject* root = engine::ui::CreateUIObject(std::string(CanvasName));
   auto* canvas = root->AddComponent<engine::ui::Canvas>();

@@ -23,10 +23,13 @@ class GamesInRoom {
 
   // One game per nickname; `setUp(i)` runs with game i current, after its client can
   // reach the hub.
-  GamesInRoom(const std::vector<std::string>& nickNames, const std::function<void(std::size_t)>& setUp)
+  // `options(i)`, when given, makes game i's application (a data folder, a seed).
+  GamesInRoom(const std::vector<std::string>& nickNames, const std::function<void(std::size_t)>& setUp,
+              const std::function<engine::ApplicationOptions(std::size_t)>& options = {})
       : server(hub.server()) {
     for (std::size_t i = 0; i < nickNames.size(); ++i) {
-      auto app = std::make_unique<engine::Application>();
+      auto app = options ? std::make_unique<engine::Application>(options(i))
+                         : std::make_unique<engine::Application>();
       engine::Application::Scope scope(*app);
       platform::mp::Client& client = platform::mp::Network::client();
       client.SetTransportFactory([this](const platform::mp::ServerSettings&) { return hub.CreateClient(); });

@@ -23,6 +23,8 @@
 #include "game/scene/drift/MoneyFly.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/OnlineRoomInfoPanel.h"
+#include "game/scene/hud/PlayerListItem.h"
+#include "game/scene/hud/RoomPanelsBuilder.h"
 #include "game/scene/run/GameController.h"
 #include "game/scene/world/DroneController.h"
 #include "game/scene/world/Tarn_CarCamera.h"
@@ -86,6 +88,9 @@ class GameControllerTest : public test::DrivingSceneTest {
     canvas = VehicleCanvasBuilder::Build();
     mainUI = engine::GameObject::Create("MainUI")->AddComponent<MainUIController>();
     panel = engine::GameObject::Create("RoomPanel")->AddComponent<OnlineRoomInfoPanel>();
+    RoomPanelsBuilder::RegisterTemplates();
+    panel->_playerListRoot = panel->transform();
+    panel->_playerListItemTemplate = engine::Resources::LoadTemplate(RoomPanelsBuilder::PlayerRowPath);
     mainUI->onlineRoomInfoPanel = panel;
     engine::GameObject* droneObject = engine::GameObject::Create("Drone");
     engine::GameObject* droneView = engine::GameObject::Create("DroneCamera");
@@ -306,28 +311,33 @@ TEST_F(GameControllerTest, APatrolFinishNamesThePoliceCarAndOtherModesTheSelecte
 
 // ---- the in-room player panel ----
 
-TEST_F(GameControllerTest, InAnOfflineRoomTheMasterAddsItselfAndTheRoomsChangesReachThePanel) {
+// The actor numbers of the panel's rows, in order.
+std::vector<int> RowActors(const OnlineRoomInfoPanel& panel) {
+  std::vector<int> actors;
+  for (const auto& row : panel._playerViews)
+    if (const PlayerListItem* item = row.Get(); item != nullptr && item->_targetPlayer)
+      actors.push_back(item->_targetPlayer->actorNumber);
+  return actors;
+}
+
+TEST_F(GameControllerTest, InARoomThePanelListsTheWholeRoomAndFollowsItsChanges) {
   mp::Network::SetOfflineMode(true);
   mp::Network::JoinRandomRoom();
   Tick();
   ASSERT_TRUE(mp::Network::InRoom());
-  const std::string room = mp::Network::CurrentRoom()->Name();
-  EXPECT_EQ(panel->inits, 1) << "joining initialised it";
+  const int self = mp::Network::LocalPlayer().actorNumber;
+  EXPECT_EQ(RowActors(*panel), std::vector<int>{self}) << "joining initialised it";
 
-  panel->players.clear();
   game->Init();
-  ASSERT_EQ(panel->players.size(), 1u);
-  EXPECT_EQ(panel->players[0].actorNumber, mp::Network::LocalPlayer().actorNumber);
-  EXPECT_EQ(panel->roomName, room);
+  EXPECT_EQ(RowActors(*panel), std::vector<int>{self}) << "Init lists the room anew, without doubles";
 
   mp::Player guest;
   guest.actorNumber = 7;
   guest.nickName = "Guest";
   game->OnPlayerEnteredRoom(guest);
   game->AddPlayer(car.carRoot, &guest);
-  EXPECT_EQ(panel->players.size(), 2u);
+  EXPECT_EQ(RowActors(*panel), (std::vector<int>{self, 7}));
   game->OnPlayerLeftRoom(guest);
-  EXPECT_EQ(panel->players.size(), 1u);
   for (const auto& info : game->Players())
     EXPECT_FALSE(info.player.has_value() && info.player->actorNumber == 7) << "its car record went with it";
 }
@@ -340,16 +350,13 @@ TEST_F(GameControllerTest, InACompetitiveRoomThePanelGetsTheWholeRoom) {
   props.Set(mp::Value(std::string(RoomProtocol::IsCompetitiveKey)), mp::Value(true));
   mp::Network::CurrentRoom()->SetCustomProperties(props);
   Tick();
-  const int before = panel->inits;
   game->Init();
-  EXPECT_EQ(panel->inits, before + 1);
-  EXPECT_EQ(panel->players.size(), mp::Network::PlayerList().size());
+  EXPECT_EQ(RowActors(*panel).size(), mp::Network::PlayerList().size());
 }
 
 TEST_F(GameControllerTest, OutsideARoomTheRunControllersSceneLeavesThePanelAlone) {
   game->Init();
-  EXPECT_EQ(panel->inits, 0);
-  EXPECT_TRUE(panel->players.empty());
+  EXPECT_TRUE(panel->_playerViews.empty());
 }
 
 TEST_F(GameControllerTest, AMainUIWithoutThePanelIsReportedAndSkipped) {

@@ -9,9 +9,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/scene/hud/CarUiManager.h"
+#include "game/scene/hud/ChatSystem.h"
 #include "game/scene/hud/MainUIController.h"
+#include "game/scene/hud/OnlineRoomInfoPanel.h"
+#include "game/scene/hud/RoomPanelsBuilder.h"
 #include "game/scene/run/Linker.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/input/GameplayInputGate.h"
@@ -148,8 +153,19 @@ struct HudScene {
         UiBuilder::AddButton(rootRect, "TopSlider", "v", "", {0.5F, 1}, {0, -40}, {120, 80});
     slider = sliderButton->gameObject();
     hud->topSliderBtn = slider->GetComponent<engine::ui::RectTransform>();
+    // The room's buttons and panels, as every gameplay scene has them.
+    hud->chatBtn =
+        UiBuilder::AddButton(rootRect, "Chat", "Chat", "", {0.5F, 1}, {-300, -40}, {100, 80})->gameObject();
+    hud->playerListBtn =
+        UiBuilder::AddButton(rootRect, "Players", "Players", "", {0.5F, 1}, {300, -40}, {100, 80})
+            ->gameObject();
+    RoomPanelsBuilder::AddRoomLists(*mainUI);
+    chat = RoomPanelsBuilder::AddChat(*root, *mainUI, hud);
+    players = mainUI->onlineRoomInfoPanel.Get();
     world.EndConstruction();
   }
+  ChatSystem* chat = nullptr;
+  OnlineRoomInfoPanel* players = nullptr;
 };
 
 class RaceHotkeysHudTest : public test::AppFixture {
@@ -235,6 +251,37 @@ TEST_F(RaceHotkeysHudTest, NothingIsPressedWhileCarInputIsBlocked) {
   GameplayInputGate::Unblock();
   Key(engine::KeyCode::M);
   EXPECT_EQ(scene.mirrorPresses, 1);
+}
+
+TEST_F(RaceHotkeysHudTest, PTogglesThePlayersListAndTOpensTheChatThenFocusesItsFieldOnceReleased) {
+  AdditionalParamsService::SetItsOnline(true);  // the room's buttons are shown online only
+  Boot(engine::DeviceProfileData::Desktop());
+  ASSERT_FALSE(scene.players->IsShown());
+  Key(engine::KeyCode::P);
+  EXPECT_TRUE(scene.players->IsShown()) << "P pressed the players button";
+  input.Tap(engine::KeyCode::JoystickButton11);
+  Frames(2, kQuarter);
+  EXPECT_FALSE(scene.players->IsShown()) << "the shown list closes";
+
+  engine::ui::InputFieldBase* field = scene.chat->ChatInputField();
+  input.Press(engine::KeyCode::T);
+  Frames(2, kQuarter);
+  EXPECT_TRUE(scene.chat->IsChatOpen()) << "T opened the chat by its button";
+  EXPECT_FALSE(field->isFocused()) << "not while T is held: it would be typed";
+  input.Release(engine::KeyCode::T);
+  Frames(3, kQuarter);
+  EXPECT_TRUE(field->isFocused());
+  field->DeactivateInputField();
+  Frames(1, kQuarter);
+  Key(engine::KeyCode::T);
+  Frames(2, kQuarter);
+  EXPECT_TRUE(scene.chat->IsChatOpen()) << "T on an open chat only focuses it";
+  EXPECT_TRUE(field->isFocused());
+  field->DeactivateInputField();
+  Frames(1, kQuarter);
+  input.Tap(engine::KeyCode::JoystickButton5);
+  Frames(2, kQuarter);
+  EXPECT_FALSE(scene.chat->IsChatOpen()) << "joystick button 5 presses the chat button";
 }
 
 }  // namespace
