@@ -124,7 +124,6 @@ class FreeRoamRun {
   std::optional<std::string> error_;
   std::vector<std::string> afterDriveNames_;
   double afterDriveSeconds_ = 0.0;
-  double drivingSince_ = 0.0;
   bool pressingAfterDrive_ = false;
   bool pressesEnded_ = false;
   std::optional<double> lastPressDoneAt_;
