@@ -29,6 +29,12 @@ class TleService : public IService {
   // The event that awards each event car; empty.
   // pending: the weekly events
   std::map<ScriptableIDPtr, TLEType> CarRewardInfo;
+  // The event that grants each reward part, by the part's game item id; empty.
+  // pending: the weekly events' reward tracks
+  struct RewardsTLEController {
+    std::map<std::string, TLEType, std::less<>> partToTLETypeData;
+  };
+  RewardsTLEController rewardsTLEController;
 
   DebugLogger Logger = IService::Create<TleService>();
 };

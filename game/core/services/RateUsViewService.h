@@ -19,6 +19,9 @@ class RateUsViewService : public IService {
 
   // A postponed prompt is pending: never, until the prompt arrives.
   static bool MustShowenAfter() { return false; }
+  // The prompt is on screen: never, until the prompt arrives.
+  // pending: the rate-us prompt
+  static bool IsShowen() { return false; }
   // Asks for the prompt, which decides itself whether to show; nothing shows yet.
   void ShowRateUs() {}
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "game/tuning/CarTuningComponent.h"
@@ -14,6 +15,7 @@ class Renderer;
 namespace tarn {
 
 class AnotherPartTuning;
+class PropertyDefinition;
 
 // A full-body livery: the material styles that replace a car's body and window
 // materials. Applying a style does nothing, so a car keeps its template materials.
@@ -24,6 +26,9 @@ class Skin : public engine::Object {
 
   // Puts the style of `type` on the renderer's material slot; nothing yet.
   void Apply(SkinType type, engine::Renderer* renderer, int materialIndex) {}
+  bool HasPropertyOverride(const PropertyDefinition* definition, const std::vector<SkinType>& types) const {
+    return false;
+  }
 };
 
 using SkinPtr = std::shared_ptr<Skin>;
