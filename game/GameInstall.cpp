@@ -22,6 +22,7 @@
 #include "game/traffic/ai/BotTemplateBuilder.h"
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
+#include "game/tuning/ui/GarageTutorial.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/widgets/SafeAreaService.h"
@@ -38,6 +39,7 @@ void InstallGame(engine::Application& app) {
   engine::Application::Scope scope(app);
   TimeService::InstallHooks(app);
   InstallInputHooks(app);
+  app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &TuningUI::Tutorial::GarageTutorial::Bootstrap);
   InstallSafeAreaHooks(app);
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);
