@@ -154,12 +154,12 @@ TEST_F(CarTuningStorageTest, ACategoryWithoutDataIsLoggedWhenItsBoughtPartsLoad)
   StartTuning([](CarTuningsHelper& helper) {
     auto rio = std::make_shared<TuningData>(*helper.carsTuningSettings.front().TuningData());
     TuningDataCategoryInfo paint(TuningCategory::BodyPaint, nullptr);
-    paint.TuningType = TuningType::skin;
+    paint.TuningType = TuningType::exhaust;
     rio->_availableCategories.push_back(paint);
     helper.carsTuningSettings.emplace_back(helper.carsTuningSettings.front().CarID(), rio);
   });
   EXPECT_EQ(log().Errors(),
-            (std::vector<std::string>{HelperLine("Missing tuning category data for type skin in car Rio!")}));
+            (std::vector<std::string>{HelperLine("Missing tuning category data for type exhaust in car Rio!")}));
 }
 
 // ---- wheel migration ----

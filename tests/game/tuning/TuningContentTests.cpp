@@ -181,19 +181,10 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     int mounted = 0;
     for (const TuningDataCategoryInfo& info : tuning->AvailableCategories()) {
       categories.insert(info.Category);
-      if (kPropertyCategories.contains(info.Category)) {
-        // Paint and stance edit the bag's values: no element list, and lookups by
-        // kind must keep finding the rims listed before them.
-        EXPECT_EQ(info.Data(), nullptr);
-        EXPECT_EQ(info.TuningType, TuningType::wheel);
-        const TuningDataCategoryInfo* byKind = nullptr;
-        ASSERT_TRUE(tuning->TryGetTuningCategory(TuningType::wheel, byKind));
-        EXPECT_EQ(byKind->Category, TuningCategory::Rims);
-        continue;
-      }
       ASSERT_NE(info.Data(), nullptr);
       const std::vector<BaseTuningInfo*> elements = info.Data()->GetAvailableElements();
-      EXPECT_GE(elements.size(), 3U);
+      // A skin category offers the default and the stripes; parts offer more.
+      EXPECT_GE(elements.size(), info.TuningType == TuningType::skin ? 2U : 3U);
       std::set<int> ids;
       for (const BaseTuningInfo* element : elements) {
         ids.insert(element->ItemID());
@@ -218,7 +209,12 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     }
     EXPECT_TRUE(categories.contains(TuningCategory::Rims));
     EXPECT_TRUE(categories.contains(TuningCategory::Neon));
-    for (TuningCategory category : kPropertyCategories) EXPECT_TRUE(categories.contains(category));
+    // Paint and stance edit the bag's values: their groups offer them, the catalogue
+    // lists none (a listed one would take the rims' kind into the purchase analytics).
+    for (TuningCategory category : kPropertyCategories) EXPECT_FALSE(categories.contains(category));
+    const std::vector<TuningCategory>& disabled = tuning->DisabledCategories();
+    EXPECT_EQ(categories.contains(TuningCategory::Skin),
+              std::find(disabled.begin(), disabled.end(), TuningCategory::Skin) == disabled.end());
     EXPECT_GE(mounted - 1, 2);  // the neon kit is mounted too
 
     // Diameter steps whose tyres have the true size of the car's wheels.
