@@ -231,7 +231,8 @@ TEST_F(CarTuningStorageTest, ANonFiniteStoredValueReadsAsAbsentAndAStanceBeyondI
   // Once written back nothing migrates again, and the NaN stays ignored, never marked.
   RestartTuning();
   EXPECT_TRUE(Changed().empty());
-  EXPECT_EQ(log().Count("Wheel tuning migrated"), 0U);
+  for (const test::LogLine& line : log().lines())
+    EXPECT_EQ(line.text.find("Wheel tuning migrated"), std::string::npos) << line.text;
   EXPECT_EQ(log().Count(HelperLine("Ignored non-finite tuning value RiocamberFront")), 1U);
 }
 
