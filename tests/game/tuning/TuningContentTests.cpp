@@ -92,7 +92,12 @@ TEST_F(TuningContentTest, TheDefaultBagListsTheFrozenIdsInOrder) {
                                              "metallicDiskSecond",
                                              "smoothDiskSecond",
                                              "toner",
-                                             "neonColor_0"};
+                                             "neonColor_0",
+                                             "skinColor_1",
+                                             "skinColor_2",
+                                             "skinMetallic",
+                                             "skinSmoothness",
+                                             "skinStripes"};
   const std::shared_ptr<PropertyBag> bag = CarTuningsHelper::DefaultCarPropertyBag();
   ASSERT_NE(bag, nullptr);
   std::vector<std::string> ids;
@@ -104,9 +109,12 @@ TEST_F(TuningContentTest, TheDefaultBagListsTheFrozenIdsInOrder) {
   EXPECT_EQ(ids, expected);
   for (std::size_t i = 0; i < types.size(); ++i) {
     SCOPED_TRACE(ids[i]);
-    const PropertyValueType kind = i < 27                            ? PropertyValueType::Int
-                                   : (i >= 37 && i <= 40) || i == 48 ? PropertyValueType::Color
-                                                                     : PropertyValueType::Float;
+    // The skin's values come after the first 49, so custom type 68's indexes stay.
+    const PropertyValueType kind = i < 27 ? PropertyValueType::Int
+                                   : (i >= 37 && i <= 40) || i == 48 || i == 49 || i == 50
+                                       ? PropertyValueType::Color
+                                   : i == 53 ? PropertyValueType::Boolean
+                                             : PropertyValueType::Float;
     EXPECT_EQ(types[i], kind);
   }
   // The selection ids are the key table's; the codec indexes against this very bag.
