@@ -19,6 +19,7 @@
 #include "game/tuning/CarTuningsHelper.h"
 #include "game/tuning/ui/BaseTuningPartCategoryView.h"
 #include "game/tuning/ui/PaintCategoryViews.h"
+#include "game/tuning/ui/SkinCategoryView.h"
 #include "game/tuning/ui/SliderPanel.h"
 #include "game/tuning/ui/StanceCategoryView.h"
 #include "game/tuning/ui/SwitchButtonsPanel.h"
@@ -265,6 +266,30 @@ TEST_F(TuningScreenTest, ADiameterStepIsTruncatedAndALockedNeonKitIsSoldWhatever
   EXPECT_EQ(Price(), kits->_availableElements[1].Price());
   View<NeonCategoryView>()->_colorPicker->ColorChanged().Invoke({1.0F, 0.0F, 1.0F, 1.0F});
   EXPECT_EQ(Price(), kits->_availableElements[1].Price() + 1000);
+}
+
+TEST_F(TuningScreenTest, SkinColoursAndAMetallicArePricedAndItsSwitchIsSavedAtOnceForFree) {
+  Category(TuningCategoryGroup::Styling, TuningCategory::Skin);
+  auto* skin = View<SkinCategoryView>();
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->_currentColorType, ColorType::None) << "the default skin offers no colours";
+  Press("StripRight");  // the stripes, 6000
+  EXPECT_EQ(Price(), 6000);
+  ASSERT_EQ(skin->_currentColorType, ColorType::BodyColor_1);
+  skin->_colorPicker->ColorChanged().Invoke({0.9F, 0.1F, 0.1F, 1.0F});
+  skin->_colorSwitcher->SetActvie(ColorType::BodyColor_2);
+  skin->_colorPicker->ColorChanged().Invoke({0.1F, 0.1F, 0.9F, 1.0F});
+  skin->_colorSwitcher->SetActvie(ColorType::BodyColor_1);
+  Press("MetallicSlider_Plus");
+  EXPECT_EQ(Price(), 6000 + 3000);
+
+  // The stripes start on; switching them off is stored at once and costs nothing.
+  ASSERT_NE(skin->_featureToggles.front()->_toggle.Get(), nullptr);
+  skin->_featureToggles.front()->_toggle->SetIsOn(false);
+  EXPECT_EQ(Price(), 9000);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("RioskinStripes", -1), 0);
+  EXPECT_TRUE(engine::PlayerPrefs::HasKey("RioskinStripes"));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("RioskinColor_1"));
 }
 
 }  // namespace
