@@ -213,6 +213,11 @@ TEST_F(TuningScreenTest, PaintPricesAColourAndItsSlidersAndLeavingRestoresThem) 
   EXPECT_EQ(PlayerData::Money(), 0);
   ASSERT_EQ(Analytics("Tuning_purchase").size(), 1U);
   EXPECT_THAT(Analytics("Tuning_purchase").front(), HasSubstr("\"Category\":\"Paint_Body\""));
+
+  // A window kind has no purchase category: it says so.
+  log().Clear();
+  EXPECT_EQ(TuningManager::AnalyticTuning(TuningType::frontWindow), std::nullopt);
+  EXPECT_EQ(log().Errors(), (std::vector<std::string>{" Tuning type frontWindow"}));
 }
 
 TEST_F(TuningScreenTest, StanceSlidersPriceBothAxlesWithinTheStepTolerance) {
