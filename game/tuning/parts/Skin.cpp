@@ -240,7 +240,7 @@ void CarSkinTuning::Load() {
   UpdateSkin(skin);
 }
 
-void CarSkinTuning::UpdateSkin(SkinPtr skin) {
+void CarSkinTuning::UpdateSkin(const SkinPtr& skin) {
   _currentSkin.reset();
   const Skin* source = skin ? skin.get() : CarTuningsHelper::CarsDefaultSkin();
   if (source == nullptr) return;

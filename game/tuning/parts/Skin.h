@@ -116,7 +116,7 @@ class CarSkinTuning : public CarTuningComponent {
 
  private:
   void Load();
-  void UpdateSkin(SkinPtr skin);
+  void UpdateSkin(const SkinPtr& skin);
 
   bool _isActive = false;
   std::unique_ptr<Skin> _currentSkin;
