@@ -13,6 +13,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Selectable.h"
+#include "game/tuning/garage/GarageMenuController.h"
+#include "game/tuning/ui/GarageTutorial.h"
+#include "game/vehicle/CarRoot.h"
 
 namespace tarn::app {
 
@@ -37,6 +40,12 @@ bool Names(const engine::ui::ScreenElement& element, const std::string& name) {
   // An option line carries its drop-down's object: only its text names it.
   const engine::GameObject* go = element.object.Get();
   return element.option < 0 && go != nullptr && go->name() == name;
+}
+
+std::string ShownCarKey() {
+  const auto* garage = engine::FindObjectOfType<GarageMenuController>();
+  const CarRoot* car = garage != nullptr ? garage->CurrentCar() : nullptr;
+  return car != nullptr ? car->key() : std::string();
 }
 
 std::string NotPressable(const std::string& why) { return "not pressable (" + why + ")"; }
@@ -190,6 +199,18 @@ void ButtonPresser::CheckAnswered(double now) {
   }
 }
 
+bool ButtonPresser::FollowTutorial(const std::string& next) {
+  engine::GameObject* highlighted = TuningUI::Tutorial::GarageTutorialView::Highlighted();
+  if (highlighted == nullptr) return false;
+  if (Find(next).control == highlighted) return false;
+  const std::string target = highlighted->name();
+  if (!Tap(target)) return false;
+  engine::Debug::Log("[Runner] pressed " + target + " (garage tutorial)");
+  tutorialPressed_ = true;
+  waitingSince_.reset();
+  return true;
+}
+
 void ButtonPresser::AfterFrame() {
   if (failed()) return;
   const double now = app_.time().unscaledTime;
@@ -203,9 +224,16 @@ void ButtonPresser::AfterFrame() {
     return;
   }
   CheckAnswered(now);
+  if (returnToCar_ && !carBefore_) carBefore_ = ShownCarKey();
   if (failed() || awaiting_ || done()) return;
   if (lastPressAt_ && now - *lastPressAt_ + 1e-9 < MinInterval) return;
   if (!waitingSince_) waitingSince_ = now;
+  if (FollowTutorial(names_[next_])) return;
+  if (returnToCar_ && tutorialPressed_ && carBefore_ && !carBefore_->empty() &&
+      TuningUI::Tutorial::GarageTutorialView::Highlighted() == nullptr &&
+      engine::FindObjectOfType<TuningUI::Tutorial::GarageTutorialView>() == nullptr &&
+      names_[next_] != "BeforeCarBtn" && ShownCarKey() != *carBefore_)
+    PressFirst("BeforeCarBtn");
   const std::string name = names_[next_];
   if (!Tap(name)) {
     if (now - *waitingSince_ >= waitSeconds_) GiveUp();

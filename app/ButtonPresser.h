@@ -70,6 +70,10 @@ class ButtonPresser {
   // answered, then taps the next name when it can.
   void AfterFrame();
 
+  // After the garage tutorial's presses, press BeforeCarBtn until the car shown when
+  // the presses began shows again (free roam and the career drive the car shown).
+  void ReturnToCarAfterTutorial() { returnToCar_ = true; }
+
   // Every name pressed and answered.
   bool done() const { return next_ >= names_.size() && !awaiting_; }
   bool failed() const { return error_.has_value(); }
@@ -97,6 +101,9 @@ class ButtonPresser {
   void WatchClick(engine::GameObject* control);
   void StopWatchingClick();
   bool Tap(const std::string& name);
+  // The garage tutorial takes every tap but its highlighted control's: a player taps
+  // that one first. True when a press was made or is being waited for.
+  bool FollowTutorial(const std::string& next);
   void CheckAnswered(double now);
 
   engine::Application& app_;
@@ -116,6 +123,9 @@ class ButtonPresser {
   std::string lastProblem_ = "not on screen";
   std::optional<std::string> error_;
   std::vector<std::string> pressed_;
+  bool returnToCar_ = false;
+  bool tutorialPressed_ = false;
+  std::optional<std::string> carBefore_;
 };
 
 }  // namespace tarn::app

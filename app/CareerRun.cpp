@@ -83,6 +83,7 @@ void CareerRun::StartPressing() {
   presser_ =
       std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", kCareerButton, "startRace"});
   if (ConnectionWarningShown()) presser_->PressFirst(ConnectionPanelClose);
+  presser_->ReturnToCarAfterTutorial();
   phase_ = Phase::Pressing;
 }
 

@@ -29,6 +29,7 @@
 #include "game/traffic/police/PoliceInterceptorBuilder.h"
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
+#include "game/tuning/ui/GarageTutorial.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/widgets/SafeAreaService.h"
@@ -45,6 +46,7 @@ void InstallGame(engine::Application& app) {
   engine::Application::Scope scope(app);
   TimeService::InstallHooks(app);
   InstallInputHooks(app);
+  app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &TuningUI::Tutorial::GarageTutorial::Bootstrap);
   InstallSafeAreaHooks(app);
   NextFrameCall::InstallHooks(app);
   InstallAnalyticsHooks(app);

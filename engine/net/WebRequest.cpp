@@ -30,6 +30,7 @@ struct WebRequestCore {
   std::vector<std::pair<std::string, std::string>> requestHeaders;
   int timeout = 0;
   std::uint64_t maxBytes = 0;
+  int redirectLimit = 32;
 
   bool sent = false;
   bool tooLarge = false;
@@ -205,6 +206,10 @@ void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
   if (core_) core_->maxBytes = bytes;
 }
 std::uint64_t WebRequest::maxResponseBytes() const { return core_ ? core_->maxBytes : 0; }
+void WebRequest::SetRedirectLimit(int redirects) {
+  if (core_) core_->redirectLimit = std::max(0, redirects);
+}
+int WebRequest::redirectLimit() const { return core_ ? core_->redirectLimit : 32; }
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
   if (!core_) return;
@@ -236,6 +241,7 @@ WebRequestAsyncOperation WebRequest::SendWebRequest() {
   transfer->method = core_->method;
   transfer->body = core_->body;
   transfer->maxBytes = core_->maxBytes;
+  transfer->maxRedirects = core_->redirectLimit;
   for (const auto& [n, v] : core_->requestHeaders) {
     std::string line = n;
     line.append(": ").append(v);

@@ -94,6 +94,10 @@ class WebRequest {
   // with DataProcessingError and responseTooLarge(); 0 (the default) sets no limit.
   void SetMaxResponseBytes(std::uint64_t bytes);
   std::uint64_t maxResponseBytes() const;
+  // At most this many redirects are followed (32 unless set); past it the request
+  // fails as a connection error.
+  void SetRedirectLimit(int redirects);
+  int redirectLimit() const;
   std::optional<std::string> GetRequestHeader(std::string_view name) const;
 
   // Starts the transfer (once; a second call throws std::logic_error). Needs a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "game/base/IService.h"
 
 namespace tarn {
@@ -21,6 +23,9 @@ class StellanAchievementsService : public IService {
   virtual void OnApplicationResumed();
   // The player finished a race first.
   virtual void NotifyRaceFinished() {}
+  // The player bought tuning for a car.
+  // pending: the achievements of tuned cars
+  virtual void NotifyCarTuned(std::string_view carId) {}
   // Re-reads the achievement progress after cloud progress was applied.
   void ReloadFromPrefs();
 

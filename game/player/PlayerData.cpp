@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
+#include "game/tuning/ui/GarageTutorial.h"
 
 namespace tarn {
 
@@ -54,14 +55,16 @@ void PlayerData::AddMoney(int amount) {
 void PlayerData::RemoveMoney(int amount) {
   CurrencyService* service = Service();
   if (service == nullptr) return;
-  service->TryToSubstractCurrency(moneyType, amount);
+  const bool spent = service->TryToSubstractCurrency(moneyType, amount);
   MirrorMoney();
+  if (spent && amount > 0) TuningUI::Tutorial::GarageTutorial::OnMoneySpent();
 }
 
 bool PlayerData::TrySpendMoney(int amount) {
   CurrencyService* service = Service();
   if (service == nullptr || !service->TryToSubstractCurrency(moneyType, amount)) return false;
   MirrorMoney();
+  if (amount > 0) TuningUI::Tutorial::GarageTutorial::OnMoneySpent();
   return true;
 }
 

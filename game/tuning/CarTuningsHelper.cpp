@@ -106,6 +106,26 @@ void CarTuningsHelper::Awake() {
   for (const CarTuningSettings& entry : carsTuningSettings) {
     if (!entry.CarID() || !entry.TuningData()) continue;
     _carsTuningData.insert_or_assign(entry.CarID()->ID(), entry.TuningData());
+    RepairStockWheelScales(entry.CarID()->ID(), *entry.TuningData());
+  }
+}
+
+void CarTuningsHelper::RepairStockWheelScales(std::string_view carID, TuningData& data) {
+  // A stock scale of 0 or below, not finite or absurdly large (1e30 stops the car)
+  // would size the wheels to nothing or to a wall: it reads as the authored default.
+  constexpr float kMaxStockWheelScale = 10.0F;
+  for (const PropertyInstance& instance : data.DefaultProperties()) {
+    Property* property = instance.GetProperty();
+    if (instance.Definition() == nullptr || property == nullptr ||
+        property->ValueType() != PropertyValueType::Float)
+      continue;
+    const std::string& id = instance.Definition()->ID();
+    if (id != "wheelScaleFront" && id != "wheelScaleRear") continue;
+    const float scale = property->GetValue<float>();
+    if (std::isfinite(scale) && scale > 0.0F && scale <= kMaxStockWheelScale) continue;
+    Logger().Error(engine::FormatString("Invalid stock wheel scale {0} of car {1} for {2}: using {3}", scale,
+                                        carID, id, CarStanceTuning::DefaultWheelScale));
+    property->SetValueWithoutNotify(CarStanceTuning::DefaultWheelScale);
   }
 }
 

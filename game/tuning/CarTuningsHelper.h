@@ -161,8 +161,11 @@ class CarTuningsHelper : public engine::Component {
   static void LogUnsupportedSave(std::string_view propertyID, std::string_view typeName);
 
   const TuningData* FindTuningData(std::string_view carID) const;
+  static void RepairStockWheelScales(std::string_view carID, TuningData& data);
   void LoadCar(CarTuningData& record);
   void LoadProperty(const PropertyDefinition* definition, CarTuningData& record);
+  // The stance limits of a camber, offset or width id; null for any other.
+  static const FloatRange* StanceRange(std::string_view propertyID);
   float MigrateWheelValue(std::string_view carID, std::string_view propertyID, const std::string& fullKey,
                           float value) const;
   void LoadBoughtParts(TuningType type, CarTuningData& record);

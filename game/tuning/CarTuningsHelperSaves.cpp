@@ -75,6 +75,11 @@ void CarTuningsHelper::LoadProperty(const PropertyDefinition* definition, CarTun
   const std::string fullKey = GetKey(carID, definition->ID());
   if (!engine::PlayerPrefs::HasKey(fullKey)) return;
   const PropertyValueType type = definition->TargetValueType();
+  // A stored NaN or infinity reads as absent: never registered, migrated or marked.
+  if (type == PropertyValueType::Float && !std::isfinite(engine::PlayerPrefs::GetFloat(fullKey))) {
+    Logger().Warning("Ignored non-finite tuning value " + fullKey, this);
+    return;
+  }
   ProgressCloudSyncService::RegisterKey(fullKey, CloudTypeOf(type),
                                         ProgressCloudSyncService::CarChunk(carID));
   switch (type) {
@@ -97,6 +102,14 @@ void CarTuningsHelper::LoadProperty(const PropertyDefinition* definition, CarTun
   Logger().Error("Trying to load car property " + definition->ID() + " with unsupported type!", this);
 }
 
+const FloatRange* CarTuningsHelper::StanceRange(std::string_view propertyID) {
+  const tarn::StanceLimits& limits = StanceLimits();
+  if (propertyID == "camberFront" || propertyID == "camberRear") return &limits.camber;
+  if (propertyID == "wheelExitFront" || propertyID == "wheelExitRear") return &limits.offset;
+  if (propertyID == "widthFront" || propertyID == "widthRear") return &limits.width;
+  return nullptr;
+}
+
 float CarTuningsHelper::MigrateWheelValue(std::string_view carID, std::string_view propertyID,
                                           const std::string& fullKey, float value) const {
   float migrated = value;
@@ -105,6 +118,9 @@ float CarTuningsHelper::MigrateWheelValue(std::string_view carID, std::string_vi
   } else if (propertyID == "wheelScaleFront" || propertyID == "wheelScaleRear") {
     // The stance's own limits, so a stored value loads as the car shows it.
     migrated = CarStanceTuning::ClampWheelScale(FindTuningData(carID), propertyID, value);
+  } else if (const FloatRange* range = StanceRange(propertyID)) {
+    // Other players' copies clamp these into the limits; the owner's car shows the same.
+    migrated = std::clamp(value, range->Min, range->Max);
   }
   if (std::fabs(migrated - value) < kMigrationTolerance) return value;
   engine::PlayerPrefs::SetFloat(fullKey, migrated);

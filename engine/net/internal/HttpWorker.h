@@ -30,6 +30,7 @@ struct Transfer {
   std::vector<std::string> headerLines;
   long backstopMs = 0;         // 0: none
   std::uint64_t maxBytes = 0;  // 0: none
+  long maxRedirects = 32;
 
   std::atomic<bool> abort{false};
   bool tooLarge = false;  // worker thread until published

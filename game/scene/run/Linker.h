@@ -5,7 +5,9 @@
 namespace tarn {
 
 class MenuController;
+namespace TuningUI {
 class TuningManager;
+}
 class ChatSystem;
 class SceneInitializer;
 class LineTrafficManager;
@@ -33,7 +35,7 @@ class DriftGameOverPanel;
 class Linker : public engine::Component {
  public:
   engine::Ref<tarn::MenuController> MenuController;
-  engine::Ref<tarn::TuningManager> TuningManager;
+  engine::Ref<TuningUI::TuningManager> TuningManager;
   engine::Ref<tarn::ChatSystem> ChatSystem;
   engine::Ref<tarn::SceneInitializer> SceneInitializer;
   engine::Ref<tarn::LineTrafficManager> LineTrafficManager;

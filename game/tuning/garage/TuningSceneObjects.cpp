@@ -7,6 +7,7 @@
 #include "engine/json/JsonUtility.h"
 #include "game/core/data/DontDestroyElement.h"
 #include "game/tuning/CarTuningsHelper.h"
+#include "game/tuning/parts/Skin.h"
 #include "game/tuning/properties/GameItemByTuningType.h"
 #include "game/tuning/properties/PropertiesLibrary.h"
 #include "game/vehicle/assembly/CarPropertiesByTuningType.h"
@@ -72,7 +73,9 @@ void TuningSceneObjects::ApplySceneValues(CarTuningsHelper& helper, std::string_
     if (!helper._stanceLimits) LogMissing(path, "stance limits record", limits);
   }
   // Skins carry no styles yet, so the default one is made here rather than authored.
-  helper._carsDefaultSkin = std::make_shared<Skin>("CarsDefaultSkin");
+  // An unskinned car shows the default skin: the overrides that paint every car.
+  helper._carsDefaultSkin = Skin::Load("Tuning/Skins/Default");
+  if (!helper._carsDefaultSkin) helper._carsDefaultSkin = std::make_shared<Skin>("CarsDefaultSkin");
   if (const auto it = record.find("carsTuningSettings"); it != record.end())
     engine::JsonFieldTraits<std::vector<CarTuningSettings>>::Read(*it, helper.carsTuningSettings);
 }

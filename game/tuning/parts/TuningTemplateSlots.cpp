@@ -15,6 +15,7 @@
 #include "game/tuning/garage/TuningCategoryData.h"
 #include "game/tuning/parts/AnotherPartTuning.h"
 #include "game/tuning/parts/CarCameraOffsetByPart.h"
+#include "game/tuning/parts/Skin.h"
 #include "game/tuning/parts/TuningPart.h"
 #include "game/tuning/parts/TuningPartSlot.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
@@ -111,6 +112,7 @@ void TuningTemplateSlots::AddTo(GameObject* root, CarTuning& tuning, bool gamepl
     GameObject* at = CarTemplateBuilder::AddChild(node, std::string("Slot_") + ToString(category.TuningType));
     at->AddComponent<TuningPartSlot>()->_type = category.TuningType;
   }
+  root->AddComponent<CarSkinTuning>();
   if (gameplay) root->AddComponent<CarTuningSyncer>()->_tuning = &tuning;
 }
 

@@ -32,6 +32,7 @@
 #include "game/remote/RemoteMultiplayer.h"
 #include "game/scene/hud/CareerPopUp.h"
 #include "game/tuning/garage/GarageMenuController.h"
+#include "game/tuning/ui/TuningUIObjects.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/CarIconLibrary.h"
 #include "game/ui/menu/CarStripItem.h"
@@ -308,8 +309,7 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
 
   Button* tuning = AddButton(panel, "TuningBtn", UiBuilder::Bottom, {-300.0F, kBottomRowY}, kButtonSize);
   AddLabel(RectOf(tuning), "Label", "Tuning", "Tuning");
-  // Opening the tuning screens would only hide the menu.
-  // pending: the garage tuning menus, which make this button work
+  // The tuning canvas makes it interactable and binds it.
   tuning->SetInteractable(false);
   hub->tuningBtn = tuning->gameObject();
   refs->TuningBtn = tuning->gameObject();
@@ -531,6 +531,8 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   hub->playBtn->transform()->SetAsLastSibling();
   AddArrows(mainPanel, hub, refs);
   AddCarButtons(mainPanel, hub, refs);
+  auto* tuningButton = refs->TuningBtn ? refs->TuningBtn->GetComponent<Button>() : nullptr;
+  TuningUI::TuningUIObjects::Build(out.canvas, *hub, tuningButton, initializer);
 
   AddNicknamePanel(out.canvas, hub);
   RectTransform* modesRow = nullptr;

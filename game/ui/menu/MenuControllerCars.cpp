@@ -35,8 +35,8 @@
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/scene/hud/CareerPopUp.h"
 #include "game/scene/run/Linker.h"
-#include "game/tuning/TuningManager.h"
 #include "game/tuning/garage/GarageMenuController.h"
+#include "game/tuning/ui/TuningManager.h"
 #include "game/ui/menu/DollyCamera.h"
 #include "game/ui/menu/MenuController.h"
 #include "game/ui/menu/MenuControllerShared.h"
@@ -90,7 +90,7 @@ void MenuController::UpdateCurrentCarUI() {
   const CarInfo* info = garage != nullptr ? garage->CurrentCarInfo() : nullptr;
   if (car == nullptr || info == nullptr) return;
   if (tarn::Linker* linker = Linker())
-    if (TuningManager* tuning = linker->TuningManager.Get()) tuning->currentCar = car;
+    if (TuningUI::TuningManager* tuning = linker->TuningManager.Get()) tuning->currentCar = car;
 
   HideCarButtons();
   _tleType = TLEType::None;

@@ -8,6 +8,7 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "game/tuning/CarTuningsHelper.h"
+#include "game/tuning/parts/CarStanceTuning.h"
 #include "game/tuning/properties/TuningKeys.h"
 #include "support/TuningFixture.h"
 
@@ -154,12 +155,13 @@ TEST_F(CarTuningStorageTest, ACategoryWithoutDataIsLoggedWhenItsBoughtPartsLoad)
   StartTuning([](CarTuningsHelper& helper) {
     auto rio = std::make_shared<TuningData>(*helper.carsTuningSettings.front().TuningData());
     TuningDataCategoryInfo paint(TuningCategory::BodyPaint, nullptr);
-    paint.TuningType = TuningType::skin;
+    paint.TuningType = TuningType::exhaust;
     rio->_availableCategories.push_back(paint);
     helper.carsTuningSettings.emplace_back(helper.carsTuningSettings.front().CarID(), rio);
   });
-  EXPECT_EQ(log().Errors(),
-            (std::vector<std::string>{HelperLine("Missing tuning category data for type skin in car Rio!")}));
+  EXPECT_EQ(
+      log().Errors(),
+      (std::vector<std::string>{HelperLine("Missing tuning category data for type exhaust in car Rio!")}));
 }
 
 // ---- wheel migration ----
@@ -200,6 +202,54 @@ TEST_F(CarTuningStorageTest, ASuspensionBeyondItsLimitIsClampedWrittenBackAndLog
   EXPECT_EQ(migrations(), 0U);
   EXPECT_TRUE(CarTuningsHelper::TryGetCarProperty("Rio", "suspensionFront", value));
   EXPECT_EQ(value, 0.2F);
+}
+
+TEST_F(CarTuningStorageTest, ANonFiniteStoredValueReadsAsAbsentAndAStanceBeyondItsLimitsIsClamped) {
+  PlayerPrefs::SetFloat("RiocamberFront", std::nanf(""));
+  PlayerPrefs::SetFloat("RiocamberRear", 1e9F);
+  PlayerPrefs::SetFloat("RiowheelExitFront", -0.5F);
+  PlayerPrefs::SetFloat("RiowidthRear", 0.2F);
+  StartTuning();
+
+  float value = 0.0F;
+  EXPECT_FALSE(CarTuningsHelper::TryGetCarProperty("Rio", "camberFront", value));
+  EXPECT_EQ(log().Count(HelperLine("Ignored non-finite tuning value RiocamberFront")), 1U);
+  EXPECT_FALSE(Registered().contains("RiocamberFront"));
+  EXPECT_FALSE(Changed().contains("RiocamberFront"));
+  struct Case {
+    const char* id;
+    float clamped;
+  };
+  for (const Case& c : {Case{"camberRear", 10.0F}, Case{"wheelExitFront", -0.1F}, Case{"widthRear", 0.8F}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(CarTuningsHelper::TryGetCarProperty("Rio", c.id, value));
+    EXPECT_FLOAT_EQ(value, c.clamped);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Rio" + std::string(c.id)), c.clamped);
+    EXPECT_TRUE(Changed().contains("Rio" + std::string(c.id)));
+  }
+
+  // Once written back nothing migrates again, and the NaN stays ignored, never marked.
+  RestartTuning();
+  EXPECT_TRUE(Changed().empty());
+  for (const test::LogLine& line : log().lines())
+    EXPECT_EQ(line.text.find("Wheel tuning migrated"), std::string::npos) << line.text;
+  EXPECT_EQ(log().Count(HelperLine("Ignored non-finite tuning value RiocamberFront")), 1U);
+}
+
+TEST_F(CarTuningStorageTest, AnUnusableStockWheelScaleReadsAsOneWithOneErrorLine) {
+  StartTuning([](CarTuningsHelper& helper) {
+    auto rio = std::make_shared<TuningData>(*helper.carsTuningSettings.front().TuningData());
+    for (PropertyInstance& instance : rio->_defaultProperties)
+      if (instance.Definition() != nullptr && instance.Definition()->ID() == "wheelScaleFront")
+        instance = PropertyInstance(instance.Definition(),
+                                    std::make_shared<FloatProperty>("wheelScaleFront", 1e30F));
+    helper.carsTuningSettings.emplace_back(helper.carsTuningSettings.front().CarID(), rio);
+  });
+  std::shared_ptr<TuningData> rio;
+  ASSERT_TRUE(CarTuningsHelper::TryGetCarTuningData("Rio", rio));
+  EXPECT_FLOAT_EQ(CarStanceTuning::GetStockWheelScale(rio.get(), "wheelScaleFront"), 1.0F);
+  EXPECT_EQ(log().Errors().size(), 1U);
+  EXPECT_NE(log().Errors().front().find("car Rio for wheelScaleFront"), std::string::npos);
 }
 
 TEST_F(CarTuningStorageTest, TheWheelScaleBoundsFollowTheCarsStockScale) {

@@ -90,7 +90,7 @@ TEST_F(TuningCatalogueTest, CarLookupsNeedTheHolderAndALaterEntryForACarWins) {
   ASSERT_TRUE(CarTuningsHelper::TryGetCarTuningData("Rio", rio));
   EXPECT_EQ(rio, replacement);
   ASSERT_TRUE(CarTuningsHelper::TryGetCarTuningData("Kitten", result));
-  EXPECT_EQ(result.AvailableCategories().size(), 8U);
+  EXPECT_EQ(result.AvailableCategories().size(), 5U);
   EXPECT_FALSE(CarTuningsHelper::TryGetCarTuningData("Ghost", rio));
   EXPECT_EQ(rio, nullptr);
   EXPECT_TRUE(CarTuningsHelper::TryGetGameItemType("EventSpoiler01", type));

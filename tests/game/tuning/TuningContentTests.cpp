@@ -92,7 +92,12 @@ TEST_F(TuningContentTest, TheDefaultBagListsTheFrozenIdsInOrder) {
                                              "metallicDiskSecond",
                                              "smoothDiskSecond",
                                              "toner",
-                                             "neonColor_0"};
+                                             "neonColor_0",
+                                             "skinColor_1",
+                                             "skinColor_2",
+                                             "skinMetallic",
+                                             "skinSmoothness",
+                                             "skinStripes"};
   const std::shared_ptr<PropertyBag> bag = CarTuningsHelper::DefaultCarPropertyBag();
   ASSERT_NE(bag, nullptr);
   std::vector<std::string> ids;
@@ -104,9 +109,12 @@ TEST_F(TuningContentTest, TheDefaultBagListsTheFrozenIdsInOrder) {
   EXPECT_EQ(ids, expected);
   for (std::size_t i = 0; i < types.size(); ++i) {
     SCOPED_TRACE(ids[i]);
-    const PropertyValueType kind = i < 27                            ? PropertyValueType::Int
-                                   : (i >= 37 && i <= 40) || i == 48 ? PropertyValueType::Color
-                                                                     : PropertyValueType::Float;
+    // The skin's values come after the first 49, so custom type 68's indexes stay.
+    const PropertyValueType kind = i < 27 ? PropertyValueType::Int
+                                   : (i >= 37 && i <= 40) || i == 48 || i == 49 || i == 50
+                                       ? PropertyValueType::Color
+                                   : i == 53 ? PropertyValueType::Boolean
+                                             : PropertyValueType::Float;
     EXPECT_EQ(types[i], kind);
   }
   // The selection ids are the key table's; the codec indexes against this very bag.
@@ -181,19 +189,10 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     int mounted = 0;
     for (const TuningDataCategoryInfo& info : tuning->AvailableCategories()) {
       categories.insert(info.Category);
-      if (kPropertyCategories.contains(info.Category)) {
-        // Paint and stance edit the bag's values: no element list, and lookups by
-        // kind must keep finding the rims listed before them.
-        EXPECT_EQ(info.Data(), nullptr);
-        EXPECT_EQ(info.TuningType, TuningType::wheel);
-        const TuningDataCategoryInfo* byKind = nullptr;
-        ASSERT_TRUE(tuning->TryGetTuningCategory(TuningType::wheel, byKind));
-        EXPECT_EQ(byKind->Category, TuningCategory::Rims);
-        continue;
-      }
       ASSERT_NE(info.Data(), nullptr);
       const std::vector<BaseTuningInfo*> elements = info.Data()->GetAvailableElements();
-      EXPECT_GE(elements.size(), 3U);
+      // A skin category offers the default and the stripes; parts offer more.
+      EXPECT_GE(elements.size(), info.TuningType == TuningType::skin ? 2U : 3U);
       std::set<int> ids;
       for (const BaseTuningInfo* element : elements) {
         ids.insert(element->ItemID());
@@ -218,7 +217,12 @@ TEST_F(TuningContentTest, EveryCatalogueCarHasAFullTuningCatalogue) {
     }
     EXPECT_TRUE(categories.contains(TuningCategory::Rims));
     EXPECT_TRUE(categories.contains(TuningCategory::Neon));
-    for (TuningCategory category : kPropertyCategories) EXPECT_TRUE(categories.contains(category));
+    // Paint and stance edit the bag's values: their groups offer them, the catalogue
+    // lists none (a listed one would take the rims' kind into the purchase analytics).
+    for (TuningCategory category : kPropertyCategories) EXPECT_FALSE(categories.contains(category));
+    const std::vector<TuningCategory>& disabled = tuning->DisabledCategories();
+    EXPECT_EQ(categories.contains(TuningCategory::Skin),
+              std::find(disabled.begin(), disabled.end(), TuningCategory::Skin) == disabled.end());
     EXPECT_GE(mounted - 1, 2);  // the neon kit is mounted too
 
     // Diameter steps whose tyres have the true size of the car's wheels.

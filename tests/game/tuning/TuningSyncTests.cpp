@@ -249,13 +249,13 @@ TEST(TuningSyncTest, ACopyReadsNoMoreValuesThanACarHasProperties) {
   TuningRoom& room = p.room;
   const std::size_t properties =
       room.Do(1, [] { return CarTuningsHelper::DefaultCarPropertyBag()->AvailableDefinitions().size(); });
-  ASSERT_EQ(properties, 49u);
+  ASSERT_EQ(properties, 54u);
   std::vector<PropertyValueData> records(properties, PropertyValueData("camberFront", 1.0f));
   records.emplace_back("camberFront", 2.0f);  // the one too many
   room.logs[1]->Clear();
   HandOver(room, 1, room.Actor(0), records);
   EXPECT_EQ(room.ValueOf<float>(1, room.TuningOf(1, false), "camberFront"), 1.0f);
-  EXPECT_TRUE(room.Logged(1, "carries 50 values, more than the 49 properties a car has"));
+  EXPECT_TRUE(room.Logged(1, "carries 55 values, more than the 54 properties a car has"));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(TuningTemplatesTest, EveryPartTheCataloguesMountHasATemplateWithAPartRoot
   // bumpers of each car's own.
   EXPECT_EQ(templates, 12 * 5);
   EXPECT_EQ(engine::Resources::LoadTemplate("Tuning/Parts/[Spoiler_3]"), nullptr);
-  EXPECT_TRUE(log().Errors().empty());
+  EXPECT_TRUE(log().Errors().empty()) << testing::PrintToString(log().Errors());
 }
 
 // Each car object has a slot per mounted category, listed by its tuning with its

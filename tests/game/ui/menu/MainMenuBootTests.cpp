@@ -37,7 +37,7 @@ TEST_F(MainMenuBootTest, AFreshInstallMeetsTheHubWithItsOwnedCarMoneyAndNickname
   // The connection-failed panel of a boot without network is over the hub.
   const std::string screen = engine::ui::ScreenView::Render();
   for (const char* line : {"[Button] Play (interactable) (covered) <PlayBtn>",
-                           "[Button] Tuning (not interactable) (covered) <TuningBtn>",
+                           "[Button] Tuning (interactable) (covered) <TuningBtn>",
                            "[Button] Settings (interactable) (covered) <SettingsBtn>",
                            "[Button] Sprout ● (interactable) (covered) <Car_Rio>", "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));

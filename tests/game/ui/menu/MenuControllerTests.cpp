@@ -63,7 +63,7 @@ TEST_F(MenuControllerTest, AFreshMenuShowsTheOwnedCarWithItsButtonsMoneyAndNickn
   EXPECT_EQ(ShownCar(), "Rio");
   const std::string screen = Screen();
   for (const char* line :
-       {"[Button] Play (interactable) <PlayBtn>", "[Button] Tuning (not interactable) <TuningBtn>",
+       {"[Button] Play (interactable) <PlayBtn>", "[Button] Tuning (interactable) <TuningBtn>",
         "[Button] Settings (interactable) <SettingsBtn>", "[Button] Sprout ● (interactable) <Car_Rio>",
         "[Label] 5,000"})
     EXPECT_THAT(screen, HasSubstr(std::string(line) + "\n"));
