@@ -117,9 +117,10 @@ class LineTrafficManager : public engine::Component, public platform::mp::Callba
   bool TrySpawnTraffic(TrafficOnPlayer& entry, bool initial);
   void OffCar(Tarn_TrafficCar* car);
 
-  // Room synchronisation.
-  void SyncTrafficCar(int index, float carSpeed);
-  void SyncOffTrafficCar(int index);
+  // Room synchronisation. `sender` is the actor the server stamped on the event: what
+  // is dropped is logged once per event and sender per window.
+  void SyncTrafficCar(int index, float carSpeed, int sender);
+  void SyncOffTrafficCar(int index, int sender);
   void ClearMasterSyncFlag();
   // A boxed number as float: NaN when it is no number.
   static float ConvertToFloat(const platform::mp::Value& value);

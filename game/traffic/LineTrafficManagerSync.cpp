@@ -68,9 +68,10 @@ engine::Task<> EndMasterSyncHold(engine::Ref<LineTrafficManager> manager, float 
   if (LineTrafficManager* m = manager.Get()) m->ClearMasterSyncFlag();
 }
 
-std::string IndexOutsidePool(int code, int index, std::size_t poolSize) {
-  return std::string(kLog) + "Event " + std::to_string(code) + " dropped: car " + std::to_string(index) +
-         " is not in the traffic pool of " + std::to_string(poolSize) + " cars";
+std::string IndexOutsidePool(int code, int index, std::size_t poolSize, int sender) {
+  return std::string(kLog) + "Event " + std::to_string(code) + " from actor " + std::to_string(sender) +
+         " dropped: car " + std::to_string(index) + " is not in the traffic pool of " +
+         std::to_string(poolSize) + " cars";
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
                            " dropped: its content is not a car index and a speed");
         return;
       }
-      SyncTrafficCar(*index, ConvertToFloat((*content)[1]));
+      SyncTrafficCar(*index, ConvertToFloat((*content)[1]), data.sender);
       return;
     }
     case TrafficEventCode::DisableTraffic: {
@@ -134,7 +135,7 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
                            " dropped: its content is not a car index");
         return;
       }
-      SyncOffTrafficCar(*index);
+      SyncOffTrafficCar(*index, data.sender);
       return;
     }
     case TrafficEventCode::UpdateTrafficTransform:
@@ -143,17 +144,17 @@ void LineTrafficManager::OnEvent(const mp::EventData& data) {
   }
 }
 
-void LineTrafficManager::SyncTrafficCar(int index, float carSpeed) {
+void LineTrafficManager::SyncTrafficCar(int index, float carSpeed, int sender) {
   if (mp::Network::IsMasterClient()) return;
   Tarn_TrafficCar* car = CarAt(*this, index);
   if (car == nullptr) {
-    engine::Debug::LogWarning(IndexOutsidePool(50, index, PoolSize(*this)), this);
+    DropFromMaster(sender, "event 50", IndexOutsidePool(50, index, PoolSize(*this), sender));
     return;
   }
   if (!std::isfinite(carSpeed)) {
-    engine::Debug::LogWarning(std::string(kLog) + "Event 50 for car " + std::to_string(index) +
-                                  " dropped: its speed is not a number",
-                              this);
+    DropFromMaster(sender, "event 50",
+                   std::string(kLog) + "Event 50 from actor " + std::to_string(sender) + " for car " +
+                       std::to_string(index) + " dropped: its speed is not a number");
     return;
   }
   // A speed the master drew is never refused; one no car could drive is brought
@@ -168,11 +169,11 @@ void LineTrafficManager::SyncTrafficCar(int index, float carSpeed) {
   car->gameObject()->SetActive(true);
 }
 
-void LineTrafficManager::SyncOffTrafficCar(int index) {
+void LineTrafficManager::SyncOffTrafficCar(int index, int sender) {
   if (mp::Network::IsMasterClient()) return;
   Tarn_TrafficCar* car = CarAt(*this, index);
   if (car == nullptr) {
-    engine::Debug::LogWarning(IndexOutsidePool(51, index, PoolSize(*this)), this);
+    DropFromMaster(sender, "event 51", IndexOutsidePool(51, index, PoolSize(*this), sender));
     return;
   }
   car->gameObject()->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -99,7 +100,11 @@ bool BotPhotonRigidbodyView::IsMine() const {
 }
 
 void BotPhotonRigidbodyView::DropState(const mp::MessageInfo& info, const std::string& why) {
-  observed_state::LogDroppedState("BotPhotonRigidbodyView", _loggedDroppedState, info, why, this);
+  observed_state::LogDroppedFromPeer(_dropLog, "bot view state", info.senderActor,
+                                     "[BotPhotonRigidbodyView] A state of view " +
+                                         std::to_string(info.viewId) + " from actor " +
+                                         std::to_string(info.senderActor) + " dropped: " + why,
+                                     this);
 }
 
 }  // namespace tarn

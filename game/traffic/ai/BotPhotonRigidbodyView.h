@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "platform/multiplayer/NetworkView.h"
+#include "platform/multiplayer/PeerText.h"
 
 namespace tarn {
 
@@ -42,11 +43,12 @@ class BotPhotonRigidbodyView : public engine::Component, public platform::mp::IO
 
  private:
   bool IsMine() const;
-  // Once per view, as the traffic view does.
+  // Once per sender per window of this view, as the traffic view does: a copy takes five
+  // states a second.
   void DropState(const platform::mp::MessageInfo& info, const std::string& why);
 
   engine::Ref<platform::mp::NetworkView> _view;
-  bool _loggedDroppedState = false;
+  platform::mp::PeerLogLimiter _dropLog;
   // The zeroed network pose is no state: a copy follows nothing until one arrives.
   bool _hasReceivedState = false;
 };

@@ -15,7 +15,6 @@
 #include "engine/core/Time.h"
 #include "platform/multiplayer/PeerText.h"
 #include "platform/multiplayer/Value.h"
-#include "platform/multiplayer/ViewStream.h"
 
 namespace tarn::observed_state {
 
@@ -39,17 +38,6 @@ inline std::optional<int> ChunkOf(const platform::mp::Value& value) {
   if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
     return std::nullopt;
   return static_cast<int>(*whole);
-}
-
-// Said once per view: a peer that sends one bad state sends ten a second.
-inline void LogDroppedState(const char* view, bool& logged, const platform::mp::MessageInfo& info,
-                            const std::string& why, const engine::Object* context) {
-  if (logged) return;
-  logged = true;
-  engine::Debug::LogWarning(std::string("[") + view + "] A state of view " + std::to_string(info.viewId) +
-                                " from actor " + std::to_string(info.senderActor) + " dropped: " + why +
-                                " (further ones are dropped silently)",
-                            context);
 }
 
 // What a master may send of a traffic car: nothing of the game's own moves one

@@ -1,10 +1,12 @@
 // The traffic's room side between games on the loopback room server: the master's
 // announcements and stream applied by the others, the snap and the blend, the late
-// joiner, the hand-over to a new master, and what a payload or a sender that is not
-// the master cannot change.
+// joiner, the hand-over to a new master, what a payload or a sender that is not the
+// master cannot change, and a hostile master's flood said once per event and sender
+// every ten seconds.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,6 +19,7 @@
 #include "game/traffic/TrafficOnPlayer.h"
 #include "platform/multiplayer/Network.h"
 #include "support/TrafficRoom.h"
+#include "tarn_test/AppFixture.h"
 
 namespace tarn {
 namespace {
@@ -464,6 +467,83 @@ TEST(TrafficSyncTest, TrafficEventsFromANonMasterChangeNothingAndTheMasterIgnore
     return 0;
   });
   ExpectNear(room.PositionOf(0, 1), {-2.0f, 0.5f, 40.0f});
+}
+
+// ---- a hostile master's flood, handed to a client in no room (so never the master)
+
+class TrafficFloodTest : public test::AppFixture {
+ protected:
+  static constexpr float kFloodStep = 1.0f / 32.0f;  // s: sums exactly, so each window opens on a known event
+  static constexpr int kFlood = 1000;                // events, one a frame: 31.25 s
+
+  void SetUp() override {
+    test::BuildTrafficScene({6, false, false});
+    for (int i = 0; i < 6; ++i) Car(i)->gameObject()->SetActive(false);
+    Frames(1, kFloodStep);
+  }
+  void From(int sender, std::uint8_t code, const mp::Value& content) {
+    Manager()->OnEvent(mp::EventData{code, sender, content, 0.0});
+  }
+  std::size_t Lines(const std::string& text) {
+    const std::vector<std::string> warnings = log().Warnings();
+    return static_cast<std::size_t>(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+};
+
+TEST_F(TrafficFloodTest, AFloodOfBadActivationsOrParkingsIsSaidOncePerEventAndSenderEveryTenSeconds) {
+  auto on = [](mp::Value index, mp::Value speed) {
+    return mp::Value(mp::ObjectArray{std::move(index), std::move(speed)});
+  };
+  const mp::Value two(std::int32_t{2});
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    mp::Value content;
+    const char* why;  // the line after "Event NN from actor A "
+  };
+  const Case cases[] = {
+      {"an activation of no car of the pool", kOn, on(mp::Value(std::int32_t{6}), mp::Value(9.0f)),
+       "dropped: car 6 is not in the traffic pool of 6 cars"},
+      {"an activation at a NaN speed", kOn, on(two, mp::Value(kNaN)),
+       "for car 2 dropped: its speed is not a number"},
+      {"an activation at an infinite speed", kOn, on(two, mp::Value(kInf)),
+       "for car 2 dropped: its speed is not a number"},
+      {"an activation that is no index and speed", kOn, mp::Value("fast"),
+       "dropped: its content is not a car index and a speed"},
+      {"a parking of no car of the pool", kOff, mp::Value(std::int32_t{-1}),
+       "dropped: car -1 is not in the traffic pool of 6 cars"},
+      {"a parking that is no index", kOff, mp::Value("2"), "dropped: its content is not a car index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Manager()->_peerDropLog.Clear();
+    log().Clear();
+    for (int i = 0; i < kFlood; ++i) {
+      From(2, c.code, c.content);
+      if (i == 100) From(3, c.code, c.content);  // another sender, 3 s in
+      Frames(1, kFloodStep);
+    }
+    const std::string event = "Event " + std::to_string(c.code) + " from actor ";
+    EXPECT_EQ(Lines(event + "2 " + c.why), 4u) << "at 0, 10, 20 and 30 s";
+    EXPECT_EQ(Lines(event + "3 " + c.why), 1u) << "its own window";
+    EXPECT_EQ(log().Warnings().size(), 5u);
+    EXPECT_EQ(Lines("(319 more like it were not logged)"), 3u) << "each window says what it held back";
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(Car(i)->gameObject()->activeSelf()) << i;
+  }
+
+  // The window is the event's and the sender's: a malformed activation after one of no
+  // car is held back, a parking has its own.
+  Manager()->_peerDropLog.Clear();
+  log().Clear();
+  From(2, kOn, on(mp::Value(std::int32_t{6}), mp::Value(9.0f)));
+  From(2, kOn, on(two, mp::Value(kNaN)));
+  From(2, kOn, mp::Value("fast"));
+  From(2, kOff, mp::Value(std::int32_t{6}));
+  EXPECT_EQ(Lines("Event 50 from actor 2 "), 1u);
+  EXPECT_EQ(Lines("Event 51 from actor 2 "), 1u);
+  EXPECT_EQ(log().Warnings().size(), 2u);
 }
 
 // The chunk arithmetic behind both placements, at the ends of the int range.

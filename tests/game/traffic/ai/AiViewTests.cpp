@@ -44,10 +44,10 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-// Hands `values` to a view as its stream's next record from actor 1.
+// Hands `values` to a view as its stream's next record from `sender` (as the server stamps it).
 template <class View>
-void Feed(View& view, std::vector<mp::Value> values, double sentServerTime = 0.0) {
-  const mp::MessageInfo info{1, sentServerTime, 100};
+void Feed(View& view, std::vector<mp::Value> values, double sentServerTime = 0.0, std::int32_t sender = 1) {
+  const mp::MessageInfo info{sender, sentServerTime, 100};
   mp::ViewStream stream = mp::ViewStream::ForReading(std::move(values), info);
   view.OnPhotonSerializeView(stream, info);
 }
@@ -397,6 +397,59 @@ TEST_F(BotViewTest, ACopyFollowsOnlyAStateItHasReceivedAndDropsOneThatIsNoPlace)
     ExpectNear(view->m_Body->velocity(), glm::vec3(0.0f));
   }
   EXPECT_EQ(log().Warnings().size(), 1u);
+}
+
+TEST_F(BotViewTest, AFloodOfBadStatesIsSaidOncePerViewAndSenderEveryTenSeconds) {
+  constexpr float kFloodStep = 1.0f / 32.0f;  // s: sums exactly, so each window opens on a known state
+  constexpr int kFlood = 1000;                // states, one a frame: 31.25 s
+  RegisterBotTemplate();
+  const glm::vec3 at{0.0f, 0.5f, 100.0f};
+  struct Case {
+    const char* name;
+    std::vector<mp::Value> state;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a NaN position",
+       {mp::Value(glm::vec3(0.0f, kNaN, 140.0f)), mp::Value(kIdentity), mp::Value(glm::vec3(0.0f))},
+       "a value is no finite number or the rotation has no length"},
+      {"a rotation of no length",
+       {mp::Value(at), mp::Value(glm::quat(0.0f, 0.0f, 0.0f, 0.0f)), mp::Value(glm::vec3(0.0f))},
+       "a value is no finite number or the rotation has no length"},
+      {"an infinite velocity",
+       {mp::Value(at), mp::Value(kIdentity), mp::Value(glm::vec3(0.0f, 0.0f, -kInf))},
+       "a value is no finite number or the rotation has no length"},
+      {"no velocity", {mp::Value(at), mp::Value(kIdentity)}, "it is not a bot car's pose"},
+      {"text for the position",
+       {mp::Value("here"), mp::Value(kIdentity), mp::Value(glm::vec3(0.0f))},
+       "it is not a bot car's pose"},
+  };
+  const auto lines = [&](const std::string& text) {
+    const std::vector<std::string> warnings = log().Warnings();
+    return static_cast<std::size_t>(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().Clear();
+    BotPhotonRigidbodyView* view = Spawn(at);  // a view of its own: a window of its own
+    Frames(1, kFloodStep);
+    for (int i = 0; i < kFlood; ++i) {
+      Feed(*view, c.state, mp::Network::Time(), 2);
+      if (i == 100) Feed(*view, c.state, mp::Network::Time(), 3);  // another sender, 3 s in
+      Frames(1, kFloodStep);
+    }
+    const std::string from = "[BotPhotonRigidbodyView] A state of view 100 from actor ";
+    EXPECT_EQ(lines(from + "2 dropped: " + c.why), 4u) << "at 0, 10, 20 and 30 s";
+    EXPECT_EQ(lines(from + "3 dropped: " + c.why), 1u) << "its own window";
+    EXPECT_EQ(log().Warnings().size(), 5u);
+    EXPECT_EQ(lines("(319 more like it were not logged)"), 3u) << "each window says what it held back";
+    ExpectNear(view->transform()->position(), at);
+    ExpectNear(view->m_Body->velocity(), glm::vec3(0.0f));
+    engine::Destroy(view->gameObject());
+    Frames(1, kFloodStep);
+  }
 }
 
 TEST(AiViewRoomTest, ABotCarsCopyFollowsItsOwnersCarAheadByTheLag) {
