@@ -153,6 +153,11 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
 };
 
 TEST_F(OnlineRoomLoopbackTest, TenGamesAgreeOnTheRoomThroughLossAndTheMastersDrop) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A hundred game-minutes take the better part of an hour under the sanitizers; the
+  // debug build plays them, and the room's parts have tests of their own here.
+  GTEST_SKIP() << "too long under the sanitizers";
+#endif
   // A hundred milliseconds each way at sixty services a second, a fifth of the
   // unreliable frames lost.
   games.hub.SetToServer({6, 0.2, 0.0});
