@@ -6,6 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/localization/Localization.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/modes/police/CatchUI.h"
 #include "game/modes/police/ChaseModeConfig.h"
@@ -98,6 +99,10 @@ void ChaseModeController::OnPlayerSpawned(Tarn_PlayerHandler* player) {
 void ChaseModeController::ChasePlayer(engine::Transform* car, engine::Rigidbody* body) {
   _playerCar = car;
   _playerRigidbody = body;
+  // The interceptors' catch triggers know the hunted car by its colliders' tag.
+  if (body != nullptr)
+    for (engine::Collider* collider : body->gameObject()->GetComponentsInChildren<engine::Collider>(true))
+      collider->gameObject()->SetTag(PoliceInterceptController::PlayerTag);
   if (CatchUI* ui = _uiController.Get()) ui->Init();
   if (PoliceCarSpawner* spawner = _spawner.Get()) {
     spawner->Activate(car);

@@ -19,6 +19,7 @@
 #include "game/modes/HealthComponent.h"
 #include "game/modes/career/AdditionalBotSettings.h"
 #include "game/modes/career/CareerBotSettingsData.h"
+#include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/MarkerController.h"
 #include "game/modes/police/ChaseModeConfig.h"
 #include "game/modes/police/PatrolParts.h"
@@ -135,6 +136,13 @@ GameObject* BuildGameoverUI() {
   auto* winGroup = win->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   winGroup->SetAlpha(0.0F);
   panel->winCanvasGroup = winGroup;
+  panel->finalPanelSettingsData = FinalPanelSettingsData::Load();
+  RectTransform* opponent =
+      UiBuilder::Child(win, "WinOpponent", UiBuilder::Right, {-105.0F, 0.0F}, {190.0F, 95.0F});
+  panel->winOpponent = UiBuilder::AddImage(opponent, UiBuilder::Sprite("WinOpponent", {190.0F, 95.0F}));
+  panel->winOpponent->SetRaycastTarget(false);
+  panel->winPanelPlace =
+      UiBuilder::Child(win, "WinPanelPlace", UiBuilder::Top, {0.0F, -35.0F}, {1000.0F, 70.0F})->transform();
   panel->timeTextValue = UiBuilder::AddLabel(win, "TimeTextValue", "", "", {0.0F, 150.0F}, {600.0F, 60.0F});
   panel->scoreInGameTextValue =
       UiBuilder::AddLabel(win, "ScoreInGameTextValue", "", "", {0.0F, 70.0F}, {600.0F, 60.0F});
@@ -146,6 +154,7 @@ GameObject* BuildGameoverUI() {
   auto* looseGroup = loose->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   looseGroup->SetAlpha(0.0F);
   panel->looseCanvasGroup = looseGroup;
+  panel->loosePanelPlace = UiBuilder::Stretched(loose, "LoosePanelPlace")->transform();
   loose->gameObject()->SetActive(false);
   constexpr glm::vec2 kButton{300.0F, 110.0F};
   // Named as the fields that hold them, so a finger (or the runner) finds them by name.

@@ -216,7 +216,7 @@ void GameoverPoliceChaseUI::SaveReward(int amount) {
   PlayerData::AddMoney(amount);
 }
 
-void GameoverPoliceChaseUI::InitWinPanel(BotType, const PatrolScore& score) {
+void GameoverPoliceChaseUI::InitWinPanel(BotType bossType, const PatrolScore& score) {
   if (isActive) return;
   isActive = true;
   isWin = true;
@@ -227,6 +227,15 @@ void GameoverPoliceChaseUI::InitWinPanel(BotType, const PatrolScore& score) {
   yourMoney = static_cast<int>(std::min<std::int64_t>(money, std::numeric_limits<int>::max()));
   SaveReward(yourMoney);
   Open();
+  currentData = PanelSettings(bossType);
+  if (engine::ui::Image* opponent = winOpponent.Get()) opponent->SetSprite(currentData.CarImage);
+  // The reward is paid already: without the racer's win view the panel shows no more.
+  const engine::Template* view =
+      currentData.WinPath.empty() ? nullptr : engine::Resources::LoadTemplate(currentData.WinPath);
+  if (view == nullptr) return;
+  engine::GameObject* made = engine::Instantiate(*view, winPanelPlace.Get());
+  // A caught racer is named as a won stage is, not shown as a finished level.
+  if (auto* win = made != nullptr ? made->GetComponent<FinalPanelWinView>() : nullptr) win->Init(false);
   if (engine::ui::CanvasGroup* win = winCanvasGroup.Get()) {
     win->gameObject()->SetActive(true);
     engine::TweenFade(*win, 1.0f, 1.0f);
@@ -237,17 +246,29 @@ void GameoverPoliceChaseUI::InitWinPanel(BotType, const PatrolScore& score) {
   SetText(scoreTextValue, std::to_string(yourMoney));
 }
 
-void GameoverPoliceChaseUI::InitLoosePanel(BotType, const PatrolScore&) {
+void GameoverPoliceChaseUI::InitLoosePanel(BotType bossType, const PatrolScore&) {
   if (isActive) return;
   isActive = true;
   isWin = false;
   if (StellanStatsService* stats = StellanStatsService::Instance()) stats->NotifyRaceCompleted(false);
   if (engine::ui::Button* doubled = doubleCointButton.Get()) doubled->gameObject()->SetActive(false);
   Open();
+  currentData = PanelSettings(bossType);
+  const engine::Template* view =
+      currentData.LoosePath.empty() ? nullptr : engine::Resources::LoadTemplate(currentData.LoosePath);
+  if (view == nullptr) return;
+  engine::GameObject* made = engine::Instantiate(*view, loosePanelPlace.Get());
+  // The career's stage markers mean nothing in a patrol.
+  if (auto* lose = made != nullptr ? made->GetComponent<FinalPanelLoseView>() : nullptr) lose->Hide();
   if (engine::ui::CanvasGroup* loose = looseCanvasGroup.Get()) {
     loose->gameObject()->SetActive(true);
     engine::TweenFade(*loose, 1.0f, 1.0f);
   }
+}
+
+FinalPanelSettings GameoverPoliceChaseUI::PanelSettings(BotType bossType) const {
+  return finalPanelSettingsData ? finalPanelSettingsData->GetFinalPanelSettings(bossType)
+                                : FinalPanelSettings{};
 }
 
 bool GameoverPoliceChaseUI::ButtonsLive() const {

@@ -12,6 +12,7 @@
 #include "engine/core/Task.h"
 #include "engine/ui/PersistentEvent.h"
 #include "game/base/Ranges.h"
+#include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/police/PatrolRecords.h"
 
 namespace tarn::engine {
@@ -99,13 +100,19 @@ class GameoverPoliceChaseUI : public engine::Component {
 
   engine::Event<> HideAllPanels;
   engine::Ref<engine::ui::CanvasGroup> canvasGroup;
+  // Per racer kind: the win and lose views and the racer's car picture.
+  std::shared_ptr<FinalPanelSettingsData> finalPanelSettingsData;
   engine::Ref<engine::ui::CanvasGroup> winCanvasGroup;
   engine::Ref<engine::ui::RichText> timeTextValue, scoreInGameTextValue, bonusTextValue, scoreTextValue;
+  engine::Ref<engine::ui::Image> winOpponent;  // the caught racer's car
+  engine::Ref<engine::Transform> winPanelPlace;
   engine::Ref<engine::ui::CanvasGroup> looseCanvasGroup;
+  engine::Ref<engine::Transform> loosePanelPlace;
   engine::Ref<engine::ui::Button> mainMenu, doubleCointButton, restart;
   bool isActive = false;
   bool isWin = false;
   int yourMoney = 0;
+  FinalPanelSettings currentData;  // the run's racer kind's entry
 
   void InitWinPanel(BotType bossType, const PatrolScore& score);
   void InitLoosePanel(BotType bossType, const PatrolScore& score);
@@ -123,6 +130,7 @@ class GameoverPoliceChaseUI : public engine::Component {
  private:
   void SaveReward(int amount);
   void Open();
+  FinalPanelSettings PanelSettings(BotType bossType) const;
   std::vector<engine::ui::PersistentEvent<>::ListenerId> _listeners;
 };
 
