@@ -213,6 +213,9 @@ struct PhysicsWorld::Impl {
   // ---- filtering ----
   bool CollidersAllowed(const ColliderRecord& a, const ColliderRecord& b) const {
     if ((layerIgnore[static_cast<std::size_t>(a.layer & 31)] >> (b.layer & 31)) & 1u) return false;
+    if (((static_cast<unsigned>(a.collider->excludeLayers()) >> (b.layer & 31)) & 1u) != 0 ||
+        ((static_cast<unsigned>(b.collider->excludeLayers()) >> (a.layer & 31)) & 1u) != 0)
+      return false;
     if (!ignoredPairs.empty()) {
       const auto key = std::minmax(a.serial, b.serial);
       if (ignoredPairs.count({static_cast<std::int64_t>(key.first), static_cast<std::int64_t>(key.second)}) >
