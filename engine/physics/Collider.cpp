@@ -410,6 +410,13 @@ void Collider::SetIsTrigger(bool trigger) {
   if (record_ != nullptr) world_->ColliderChanged(*this);
 }
 
+void Collider::SetExcludeLayers(int mask) {
+  if (excludeLayers_ == mask) return;
+  excludeLayers_ = mask;
+  // Rebuilt like a new shape, so pairs the old mask kept out are found while they overlap.
+  if (record_ != nullptr) world_->ColliderChanged(*this);
+}
+
 void Collider::SetSharedMaterial(PhysicMaterialPtr material) {
   // The material is read whenever a contact point is made; nothing to rebuild.
   material_ = std::move(material);

@@ -31,6 +31,11 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger);
 
+  // Layers this collider never pairs with, on top of the world's layer matrix (a
+  // trigger that reports only some things need not meet the rest every step).
+  int excludeLayers() const { return excludeLayers_; }
+  void SetExcludeLayers(int mask);
+
   // The shared material (compared by identity); null means the default surface.
   const PhysicMaterialPtr& sharedMaterial() const { return material_; }
   void SetSharedMaterial(PhysicMaterialPtr material);
@@ -73,6 +78,7 @@ class Collider : public Component {
   void OnDestroy() override;
 
   bool isTrigger_ = false;
+  int excludeLayers_ = 0;
   PhysicMaterialPtr material_;
   detail::ColliderRecord* record_ = nullptr;
   PhysicsWorld* world_ = nullptr;

@@ -133,8 +133,9 @@ class PhysicsWorld {
   void Remove(Rigidbody& b);
   void Add(ConfigurableJoint& j);
   void Remove(ConfigurableJoint& j);
-  void ColliderChanged(Collider& c);         // geometry or trigger flag: rebuilt before the next use
-  void FlushChanges();                       // rebuilds what changed now
+  void ColliderChanged(
+      Collider& c);     // geometry, trigger flag or excluded layers: rebuilt before the next use
+  void FlushChanges();  // rebuilds what changed now
   void BodyChanged(Rigidbody& b, int what);  // what: Rigidbody::Change bits
   void JointChanged(ConfigurableJoint& j);
   // Rigidbody::SetPosition/SetRotation: moves body and transform at once.

@@ -95,6 +95,16 @@ bool PhysicsWorld::Impl::Overlaps(const btCollisionShape& shape, const btTransfo
     return detail::ConvexOverlap(static_cast<const btConvexShape&>(shape), pose,
                                  static_cast<const btConvexShape&>(*r.shape), w);
   }
+  // The answer depends on the two shapes and their poses alone, so a repeat is read back.
+  LastConcaveOverlap& last = lastConcaveOverlap;
+  const bool box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
+  btVector3 halfExtents(0, 0, 0);
+  if (box) {
+    halfExtents = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin();
+    if (last.targetBuild == r.shapeBuild && last.halfExtents == halfExtents &&
+        last.margin == shape.getMargin() && last.pose == pose && last.targetPose == w)
+      return last.overlap;
+  }
   btCollisionObject probe;
   probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
   probe.setWorldTransform(pose);
@@ -103,6 +113,7 @@ bool PhysicsWorld::Impl::Overlaps(const btCollisionShape& shape, const btTransfo
   target.setWorldTransform(w);
   PenetrationCallback cb;
   world.contactPairTest(&probe, &target, cb);
+  if (box) last = {r.shapeBuild, w, pose, halfExtents, shape.getMargin(), cb.overlap};
   return cb.overlap;
 }
 

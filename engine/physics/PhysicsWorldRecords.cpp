@@ -72,6 +72,12 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& r, BodyRecord* body) {
                              [](const ColliderRecord* p, std::uint64_t s) { return p->serial < s; });
   list.insert(it, &r);
   if (r.trigger) {
+    // Its place in the body frame now: the body's solid shapes may have been laid out
+    // already, and a rebuild is the only other time a trigger is placed.
+    const Transform* bt = body->rb->transform();
+    const Transform* ct = r.collider->transform();
+    const glm::quat inv = glm::inverse(bt->rotation());
+    r.inBody = ToBt(inv * (ct->position() - bt->position()), inv * ct->rotation()) * r.offset;
     MakeOwnObject(r);
   } else {
     RebuildCompound(*body);

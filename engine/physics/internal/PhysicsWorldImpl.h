@@ -213,6 +213,9 @@ struct PhysicsWorld::Impl {
   // ---- filtering ----
   bool CollidersAllowed(const ColliderRecord& a, const ColliderRecord& b) const {
     if ((layerIgnore[static_cast<std::size_t>(a.layer & 31)] >> (b.layer & 31)) & 1u) return false;
+    if (((static_cast<unsigned>(a.collider->excludeLayers()) >> (b.layer & 31)) & 1u) != 0 ||
+        ((static_cast<unsigned>(b.collider->excludeLayers()) >> (a.layer & 31)) & 1u) != 0)
+      return false;
     if (!ignoredPairs.empty()) {
       const auto key = std::minmax(a.serial, b.serial);
       if (ignoredPairs.count({static_cast<std::int64_t>(key.first), static_cast<std::int64_t>(key.second)}) >
@@ -280,6 +283,17 @@ struct PhysicsWorld::Impl {
   void RayCandidates(const glm::vec3& from, const glm::vec3& to, std::vector<ColliderRecord*>& out);
   std::vector<const btCollisionObject*> scratchObjects;
   std::vector<ColliderRecord*> scratchRecords;
+  // The last box tested against a mesh or terrain and the answer: a script's casts often
+  // start several sweeps from one pose, and against a big mesh that test is the cost.
+  struct LastConcaveOverlap {
+    std::uint64_t targetBuild = 0;  // the target's shape build: never 0
+    btTransform targetPose;
+    btTransform pose;
+    btVector3 halfExtents{0, 0, 0};
+    btScalar margin = 0;
+    bool overlap = false;
+  };
+  LastConcaveOverlap lastConcaveOverlap;
   int Sweep(const btConvexShape& shape, const btTransform& start, const glm::vec3& dir, float maxDistance,
             const QueryFilter& f, std::vector<RaycastHit>* all, RaycastHit* nearest);
   bool Overlaps(const btCollisionShape& shape, const btTransform& pose, const ColliderRecord& r);

@@ -40,13 +40,13 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   car.body = car.root->AddComponent<engine::Rigidbody>();
   car.body->SetMass(Mass);
   const glm::vec3 bodyCentre{0.0f, BodyLift + BodySize.y * 0.5f, 0.0f};
-  // Wider and longer than the body and a little above it, but clear of the road: a trigger
-  // near the ground meets the road's triangles every step. It goes on the root before the
-  // body's box: a trigger joins its body's frame when the body's solid shapes are laid
-  // out, and one added after them would ride at the body's origin.
+  // Wider and longer than the body and a little above it, clear of the road. It reports
+  // only the player's car, so it pairs with nothing but that car's layer: in a crowd of
+  // police cars it would otherwise meet every neighbour's body and trigger each step.
   const float catchHeight = BodyLift + BodySize.y + CatchMargin - CatchFloor;
   car.catchTrigger = car.root->AddComponent<engine::BoxCollider>();
   car.catchTrigger->SetIsTrigger(true);
+  car.catchTrigger->SetExcludeLayers(~engine::LayerMask::GetMask({CatchLayer}));
   car.catchTrigger->SetCenter({0.0f, CatchFloor + catchHeight * 0.5f, 0.0f});
   car.catchTrigger->SetSize({BodySize.x + 2.0f * CatchMargin, catchHeight, BodySize.z + 2.0f * CatchMargin});
 

@@ -2,8 +2,9 @@
 
 // The interceptor car: a body on the layer "BotCar" with four wheel colliders and their
 // meshes behind a WheelColliderHandler, the PoliceInterceptController with the shared
-// driving assets and the default preset, a catch trigger a little larger than the car,
-// and the world's re-centring. The modes add what their police cars carry beyond it.
+// driving assets and the default preset, a catch trigger a little larger than the car
+// that meets only the player's car's layer, and the world's re-centring. The modes add what their police cars
+// carry beyond it.
 
 #include <glm/glm.hpp>
 
@@ -30,6 +31,8 @@ class PoliceInterceptorBuilder {
  public:
   static constexpr const char* TemplatePath = "Police/Interceptor";
   static constexpr const char* Layer = "BotCar";
+  // The layer of the player's car, the one thing the catch trigger reports.
+  static constexpr const char* CatchLayer = "Kestro_Vehicle";
   static constexpr float Mass = 1500.0f;                  // kg
   static constexpr glm::vec3 BodySize{1.9f, 1.0f, 4.6f};  // m: width, height, length
   static constexpr float BodyLift = 0.35f;                // m of the body's underside above the origin

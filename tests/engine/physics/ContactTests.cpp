@@ -430,6 +430,63 @@ TEST_F(ContactTest, ATriggerCarriedByABodyMeetsStaticColliders) {
   EXPECT_EQ(zone->attachedRigidbody(), car);
 }
 
+// A trigger added after its body's solid shapes still takes its place from its own
+// object and centre, not the body's origin.
+TEST_F(ContactTest, ATriggerAddedAfterTheBodysShapesSitsWhereItsObjectAndCentrePutIt) {
+  struct Case {
+    const char* name;
+    glm::vec3 local;
+    glm::vec3 centre;
+  };
+  for (const Case& c : {Case{"child offset", {3, 0, 0}, {0, 0, 0}}, Case{"centre", {0, 0, 0}, {3, 0, 0}},
+                        Case{"both", {1.5f, 0, 0}, {1.5f, 0, 0}}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* post = GameObject::Create("post");
+    post->transform()->SetPosition({3, 0, 0});
+    post->AddComponent<BoxCollider>();
+    GameObject* car = GameObject::Create("car");
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    car->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    GameObject* sensor = GameObject::Create("sensor");
+    sensor->transform()->SetParent(car->transform(), false);
+    sensor->transform()->SetLocalPosition(c.local);
+    auto* zone = sensor->AddComponent<BoxCollider>();
+    zone->SetCenter(c.centre);
+    zone->SetIsTrigger(true);
+    auto* carLog = car->AddComponent<Recorder>();
+    Steps(2);
+    EXPECT_EQ(carLog->Count("trigger enter"), 1);
+    DestroyImmediate(car);
+    DestroyImmediate(post);
+    Steps(1);
+  }
+}
+
+// Layers a collider excludes never pair with it, for triggers and contacts alike, and
+// lifting the exclusion lets them meet again.
+TEST_F(ContactTest, ACollidersExcludedLayersNeverPairWithIt) {
+  const int water = LayerMask::NameToLayer("Water");
+  GameObject* post = GameObject::Create("post");
+  post->SetLayer(water);
+  post->AddComponent<BoxCollider>();
+  Rigidbody* car = Ball({0, 0, 0});
+  car->SetUseGravity(false);
+  auto* zone = car->gameObject()->AddComponent<BoxCollider>();
+  zone->SetSize({3, 3, 3});
+  zone->SetIsTrigger(true);
+  zone->SetExcludeLayers(LayerMask::GetMask({"Water"}));
+  car->GetComponent<SphereCollider>()->SetExcludeLayers(LayerMask::GetMask({"Water"}));
+  auto* carLog = car->gameObject()->AddComponent<Recorder>();
+  Steps(3);
+  EXPECT_TRUE(carLog->entries.empty()) << "the post's layer is excluded";
+  EXPECT_NEAR(car->transform()->position().x, 0.0f, 1e-4f) << "not pushed out of the post";
+  zone->SetExcludeLayers(LayerMask::GetMask({"UI"}));
+  Steps(2);
+  EXPECT_EQ(carLog->Count("trigger enter"), 1);
+  EXPECT_EQ(carLog->Count("enter"), 0) << "the ball still excludes it";
+}
+
 TEST_F(ContactTest, MessagesReachTheBodysObjectWhenTheColliderIsOnAChild) {
   Ground();
   GameObject* car = GameObject::Create("car");

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn::engine {
@@ -235,6 +236,30 @@ TEST_F(QueryTest, CastsIgnoreCollidersTheyStartIn) {
   EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, -20}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, buffer,
                                      glm::quat(1, 0, 0, 0), 40.0f),
             2);
+}
+
+// A box tested against a mesh again from the same pose reads the last answer back; a
+// mesh moved or rebuilt is tested afresh.
+TEST_F(QueryTest, ABoxMeetingAMeshIsTestedAfreshWhenTheMeshMovesOrChanges) {
+  const MeshPtr slab = CreateBoxMesh("slab", {10, 1, 10});
+  GameObject* go = GameObject::Create("slab");
+  auto* mesh = go->AddComponent<MeshCollider>();
+  mesh->SetSharedMesh(slab);
+  Tick(kDt);
+  const glm::vec3 at{0, 0.5f, 0}, half{0.2f, 0.2f, 0.2f};  // across the slab's top face
+  EXPECT_TRUE(Physics::CheckBox(at, half));
+  EXPECT_TRUE(Physics::CheckBox(at, half)) << "the same answer read back";
+  EXPECT_FALSE(Physics::BoxCast(at, half, {0, 0, 1}, glm::quat(1, 0, 0, 0), 5.0f)) << "starts in it";
+
+  mesh->SetSharedMesh(CreateBoxMesh("low", {1, 0.2f, 1}));  // top face at 0.1
+  EXPECT_FALSE(Physics::CheckBox(at, half)) << "rebuilt in place";
+  mesh->SetSharedMesh(slab);
+  EXPECT_TRUE(Physics::CheckBox(at, half));
+
+  go->transform()->SetPosition({0, 3, 0});
+  Tick(kDt);
+  EXPECT_FALSE(Physics::CheckBox(at, half)) << "moved away";
+  EXPECT_TRUE(Physics::BoxCast(at, half, {0, 1, 0}, glm::quat(1, 0, 0, 0), 5.0f)) << "now ahead of the cast";
 }
 
 TEST_F(QueryTest, OverlapsFindWhatTheShapeTouches) {
