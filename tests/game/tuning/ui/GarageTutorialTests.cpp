@@ -1,17 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/device/Device.h"
+#include "engine/input/DeviceProfile.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScreenView.h"
+#include "game/base/GameSections.h"
+#include "game/core/services/ServiceLocator.h"
+#include "game/core/services/ServiceResources.h"
 #include "game/player/PlayerData.h"
+#include "game/remote/RemoteConfigService.h"
+#include "game/remote/RemoteItem.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
+#include "game/remote/analytics/FirebaseGate.h"
 #include "game/scene/run/SceneInitializer.h"
 #include "game/tuning/ui/GarageTutorial.h"
+#include "platform/testing/FakeAnalyticsClient.h"
+#include "platform/testing/FakeRemoteConfigClient.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/MenuBoot.h"
 
@@ -47,6 +59,92 @@ TEST_F(GarageTutorialStateTest, AnInstallThatHadOpenedBeforeNeverShowsIt) {
   EXPECT_EQ(GarageTutorial::Current(), State::None);
   EXPECT_FALSE(engine::PlayerPrefs::HasKey(GarageTutorial::StateKey));
 }
+
+// Where a start's remote values came from and the section's flag.
+struct RemoteFlagCase {
+  const char* name;
+  bool online;
+  const char* server;  // the section's text a fetch brings; null: none
+  const char* cached;  // the section's text kept from an earlier launch; null: none
+  bool defaultOff;     // the built-in section switched off (it ships on)
+  RemoteValuesSource source;
+  State state;
+  bool viewStays;  // an active flag waits for the garage's arrow
+};
+
+void PrintTo(const RemoteFlagCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kOff = R"({"isActive":false})";
+constexpr const char* kOn = R"({"isActive":true})";
+
+// The view alone over a remote configuration service fed by a fake client.
+class GarageTutorialRemoteFlagTest : public test::AppFixture,
+                                     public ::testing::WithParamInterface<RemoteFlagCase> {
+ protected:
+  std::shared_ptr<platform::FakeRemoteConfigClient> client =
+      std::make_shared<platform::FakeRemoteConfigClient>();
+  std::shared_ptr<platform::FakeAnalyticsClient> analytics =
+      std::make_shared<platform::FakeAnalyticsClient>();
+  RemoteConfigService remote;
+
+  void SetUp() override {
+    engine::DeviceProfile::Set(engine::DeviceProfileData::Phone());
+    platform::RemoteConfigClient::SetDefaultInstance(client);
+    platform::FakeAnalyticsClient::Install(analytics);
+    auto* resources = engine::GameObject::Create("ServiceResources")->AddComponent<ServiceResources>();
+    resources->ConfigData = RemoteConfigData::Load();
+    FirebaseGate::StartCheck();
+    FirebaseAnalytic::Start();
+    FirebaseGate::StartWatchdog();
+    ServiceLocator::Register<RemoteConfigService>(&remote);
+  }
+  void TearDown() override {
+    remote.Dispose();
+    ServiceLocator::Clear();
+    AppFixture::TearDown();
+  }
+};
+
+TEST_P(GarageTutorialRemoteFlagTest, OnlyTheServerSwitchesItOffForGood) {
+  const RemoteFlagCase& c = GetParam();
+  engine::Network::SetInternetReachability(c.online
+                                               ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                               : engine::NetworkReachability::NotReachable);
+  if (c.server != nullptr) client->SetServerValues({{"GarageTutorial", c.server}});
+  if (c.cached != nullptr) engine::PlayerPrefs::SetString("GarageTutorial", c.cached);
+  GarageTutorial::SetCurrent(State::Ready);
+  remote.Prepare();
+  remote.Initialize();
+  for (int i = 0; i < 600 && !RemoteConfigService::IsDone(); ++i) Tick();
+  ASSERT_TRUE(RemoteConfigService::IsDone());
+  if (c.defaultOff) {
+    GarageTutorialConfig* section = nullptr;
+    ASSERT_TRUE(remote.TryGetConfig(section));
+    section->isActive = false;
+  }
+  engine::GameObject::Create("GarageTutorialView")->AddComponent<GarageTutorialView>();
+  Seconds(1.0F);
+
+  EXPECT_EQ(RemoteConfigService::StartupSource(), c.source);
+  EXPECT_EQ(GarageTutorial::Current(), c.state);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(GarageTutorial::StateKey), static_cast<int>(c.state));
+  EXPECT_EQ(engine::FindObjectOfType<GarageTutorialView>() != nullptr, c.viewStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GarageTutorialRemoteFlagTest,
+                         ::testing::Values(RemoteFlagCase{"OffFromServer", true, kOff, nullptr, false,
+                                                          RemoteValuesSource::Server, State::Done, false},
+                                           RemoteFlagCase{"OffFromDefaults", false, nullptr, nullptr, true,
+                                                          RemoteValuesSource::Defaults, State::Ready, false},
+                                           RemoteFlagCase{"OffFromCache", false, nullptr, kOff, false,
+                                                          RemoteValuesSource::Cache, State::Ready, false},
+                                           RemoteFlagCase{"OnFromServer", true, kOn, nullptr, false,
+                                                          RemoteValuesSource::Server, State::Ready, true},
+                                           RemoteFlagCase{"OnFromDefaults", false, nullptr, nullptr, false,
+                                                          RemoteValuesSource::Defaults, State::Ready, true}),
+                         [](const ::testing::TestParamInfo<RemoteFlagCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class GarageTutorialViewTest : public test::MenuBootFixture {
  protected:
