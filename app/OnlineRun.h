@@ -29,10 +29,10 @@ namespace tarn::app {
 
 class OnlineRun : public platform::mp::CallbackTarget {
  public:
-  static constexpr double ReachSeconds = 15.0;    // simulated: the lobby must answer within it
-  static constexpr double ListedSeconds = 30.0;   // a refused creation's room must be listed within it
+  static constexpr double ReachSeconds = 15.0;      // simulated: the lobby must answer within it
+  static constexpr double ListedSeconds = 30.0;     // a refused creation's room must be listed within it
   static constexpr double ListSettleSeconds = 1.0;  // the lobby's first list has come in by then
-  static constexpr double FocusSeconds = 2.0;     // the chat field must take the typing within it
+  static constexpr double FocusSeconds = 2.0;       // the chat field must take the typing within it
 
   OnlineRun(engine::Application& app, TraceName map, const PlayOptions& options);
   OnlineRun(const OnlineRun&) = delete;

@@ -56,20 +56,20 @@ struct PlayOptions {
   std::string cloudHold;  // before-commit or after-commit; empty: no hold
 
   // --mode online
-  static constexpr int MinNickUnits = 3;   // UTF-16 units
+  static constexpr int MinNickUnits = 3;  // UTF-16 units
   static constexpr int MaxNickUnits = 20;
   static constexpr double MaxChatDelay = MaxSeconds;
   struct ChatLine {
     double afterSeconds = 0.0;  // s after the car reached the road
     std::string text;
   };
-  std::string server;         // HOST:PORT of the tarn-server
-  std::string room;           // empty: the first open room, else a new one
-  std::string password;       // never printed
+  std::string server;    // HOST:PORT of the tarn-server
+  std::string room;      // empty: the first open room, else a new one
+  std::string password;  // never printed
   bool passwordGiven = false;
-  int players = 0;            // 0: the map's most players
+  int players = 0;  // 0: the map's most players
   std::string playersText;
-  std::string nick;           // empty: the saved nickname
+  std::string nick;  // empty: the saved nickname
   bool nickGiven = false;
   std::vector<std::string> chatText;
   std::vector<ChatLine> chat;

@@ -105,8 +105,9 @@ void ScriptedAttributionClient::Answer(const AttributionData& data, int index, b
 void ScriptedReviewClient::RequestReviewFlow(InfoCallback completed) {
   ++requests;
   if (completed)
-    completed(requestError,
-              requestError == ReviewErrorCode::NoError ? std::make_shared<ReviewInfo>(ReviewInfo{requests}) : nullptr);
+    completed(requestError, requestError == ReviewErrorCode::NoError
+                                ? std::make_shared<ReviewInfo>(ReviewInfo{requests})
+                                : nullptr);
 }
 
 void ScriptedReviewClient::LaunchReviewFlow(std::shared_ptr<ReviewInfo> /*info*/, LaunchCallback completed) {

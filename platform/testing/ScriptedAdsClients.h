@@ -27,11 +27,11 @@ class ScriptedMediationManager : public IMediationManager {
   void SetReady(AdKind kind, bool isReady) { ready[kind] = isReady; }
   // A rewarded ad loaded (raises the loaded event; it is then ready).
   void LoadRewarded();
-  void CompleteRewarded();       // completed, then closed
-  void CloseRewardedEarly();     // closed before its reward
+  void CompleteRewarded();    // completed, then closed
+  void CloseRewardedEarly();  // closed before its reward
   void FailRewardedToLoad(int code, const std::string& message);
   void FailRewardedToShow(const std::string& message);
-  void ShowInterstitial();       // shown, then closed
+  void ShowInterstitial();  // shown, then closed
   void FailInterstitialToShow(const std::string& message);
   void FailInterstitialToLoad(int code, const std::string& message);
   void Impression(AdKind kind, double revenue);
@@ -50,7 +50,8 @@ class ScriptedMediationManager : public IMediationManager {
 class ScriptedMediationClient : public IMediationClient {
  public:
   void SetInvokeEventsOnMainThread(bool onMainThread) override { mainThread = onMainThread; }
-  std::shared_ptr<IMediationManager> CreateManager(const std::string& managerId, StartListener started) override;
+  std::shared_ptr<IMediationManager> CreateManager(const std::string& managerId,
+                                                   StartListener started) override;
   // Reports the start to the listener.
   void Start(std::optional<std::string> error = std::nullopt);
 
@@ -72,7 +73,9 @@ class ScriptedAttributionClient : public IAttributionClient {
   void GetAttributionInfo(AttributionCallback callback) override { requests.push_back(std::move(callback)); }
   void EventAdImpression(const std::string& json) override { impressions.push_back(json); }
   void SendEvent(const std::string& name) override { events.push_back(name); }
-  void SendEvent(const std::string& name, const std::string& value) override { events.push_back(name + "=" + value); }
+  void SendEvent(const std::string& name, const std::string& value) override {
+    events.push_back(name + "=" + value);
+  }
   std::string GetAnalyticsInstallationId() override { return "installation"; }
   std::string GetCustomerUserId() override { return customerUserId; }
   void SetCustomerUserId(const std::string& id) override { customerUserId = id; }

@@ -64,7 +64,8 @@ TEST_F(SimulatedAttributionTest, EachAnswerComesTwoSecondsAfterTheRequestFromAWo
 
 TEST_F(SimulatedAttributionTest, TheAdvertisingIdIsAVersionFourUuidKeptInTheDataFolder) {
   const std::string id = AdvertisingIdClient::DeviceAdvertisingId();
-  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(
+      std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << id;
   std::ifstream file(dataPath() / "advertising_id");
   std::string stored;
