@@ -150,6 +150,15 @@ void OnlineRun::AfterFrame() {
         presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"BackBtn"});
         step_ = Step::None;
         phase_ = Phase::Pressing;
+        return;
+      }
+      // A room list that arrives between a tap's press and release rebuilds the rows, so the
+      // tap lands on a row that is gone and nothing is sent; the changed list still read as
+      // an answer to the press. Still idle in the lobby: the request never left.
+      if (joiningSince_ >= 0.0 && mp::Network::NetworkClientState() == mp::ClientState::JoinedLobby &&
+          Now() - joiningSince_ > JoinStartSeconds) {
+        engine::Debug::Log("[Runner] the press sent no request; choosing again");
+        phase_ = Phase::Lobby;
       }
       return;
     case Phase::InRoom:
@@ -215,6 +224,9 @@ void OnlineRun::Choose() {
 }
 
 void OnlineRun::PressRow(const std::string& objectName, bool locked) {
+  // A refusal still on its way answers a request before this one.
+  joinFailure_.reset();
+  createFailure_.reset();
   presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{objectName});
   step_ = locked ? Step::Row : Step::Password;
   phase_ = Phase::Pressing;
@@ -255,6 +267,7 @@ void OnlineRun::Pressing() {
       return;
     case Step::Password:
       presser_.reset();
+      joiningSince_ = Now();
       phase_ = Phase::Joining;
       return;
     case Step::CreatePanel: {
@@ -285,6 +298,7 @@ void OnlineRun::Pressing() {
     }
     case Step::Create:
       presser_.reset();
+      joiningSince_ = -1.0;  // Create stays in place: its tap is not lost to a new list
       phase_ = Phase::Joining;
       return;
   }

@@ -33,6 +33,8 @@ class OnlineRun : public platform::mp::CallbackTarget {
   static constexpr double ListedSeconds = 30.0;     // a refused creation's room must be listed within it
   static constexpr double ListSettleSeconds = 1.0;  // the lobby's first list has come in by then
   static constexpr double FocusSeconds = 2.0;       // the chat field must take the typing within it
+  // A press that left the client idle in the lobby this long sent no request: choose again.
+  static constexpr double JoinStartSeconds = 1.0;
 
   OnlineRun(engine::Application& app, TraceName map, const PlayOptions& options);
   OnlineRun(const OnlineRun&) = delete;
@@ -83,7 +85,8 @@ class OnlineRun : public platform::mp::CallbackTarget {
   std::optional<std::string> error_;
   double onlinePressedAt_ = -1.0;
   double lobbySince_ = -1.0;
-  double refusedAt_ = -1.0;  // when the server said the room exists
+  double refusedAt_ = -1.0;     // when the server said the room exists
+  double joiningSince_ = -1.0;  // when the last row press finished; -1 after Create
   std::optional<short> joinFailure_;
   std::optional<short> createFailure_;
   std::string joinedRoom_;

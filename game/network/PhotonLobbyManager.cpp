@@ -194,7 +194,8 @@ void PhotonLobbyManager::OnLobbyChange() {
 }
 
 void PhotonLobbyManager::OnRoomListUpdate(const std::vector<mp::RoomInfo>& rooms) {
-  ClearRoomListView();
+  // The rows stay and are refilled: a list that came between a tap's press and release
+  // would otherwise leave the tap on a row that is gone.
   UpdateCachedRoomList(rooms);
   UpdateRoomListView();
 }
@@ -224,20 +225,33 @@ void PhotonLobbyManager::UpdateCachedRoomList(const std::vector<mp::RoomInfo>& r
 }
 
 void PhotonLobbyManager::UpdateRoomListView() {
+  std::map<std::string, engine::Ref<RoomItem>> shown = std::move(roomListEntries);
+  roomListEntries.clear();
+  int index = 0;
   for (const mp::RoomInfo& room : cachedRoomList) {
     if (!HoldsTrue(room.customProperties, RoomProtocol::IsLoadedKey)) continue;
-    if (roomListItemTemplate == nullptr) continue;
-    engine::GameObject* go = engine::Instantiate(*roomListItemTemplate, roomListContent.Get());
-    RoomItem* row = go != nullptr ? go->GetComponent<RoomItem>() : nullptr;
-    if (row == nullptr) {
-      engine::Debug::LogError("[PhotonLobbyManager] The room row template holds no RoomItem", this);
-      if (go != nullptr) engine::Destroy(go);
-      continue;
+    RoomItem* row = nullptr;
+    if (const auto kept = shown.find(room.name); kept != shown.end()) {
+      row = kept->second.Get();
+      shown.erase(kept);
     }
-    go->transform()->SetLocalScale(glm::vec3(1.0F));
+    if (row == nullptr) {
+      if (roomListItemTemplate == nullptr) continue;
+      engine::GameObject* go = engine::Instantiate(*roomListItemTemplate, roomListContent.Get());
+      row = go != nullptr ? go->GetComponent<RoomItem>() : nullptr;
+      if (row == nullptr) {
+        engine::Debug::LogError("[PhotonLobbyManager] The room row template holds no RoomItem", this);
+        if (go != nullptr) engine::Destroy(go);
+        continue;
+      }
+      go->transform()->SetLocalScale(glm::vec3(1.0F));
+    }
     row->SetUp(room, this);
+    row->transform()->SetSiblingIndex(index++);
     roomListEntries[room.name] = row;
   }
+  for (auto& [name, row] : shown)
+    if (RoomItem* gone = row.Get()) engine::Destroy(gone->gameObject());
   SetActive(noRoomText, cachedRoomList.empty());
 }
 

@@ -24,7 +24,9 @@ bool RoomItem::HasPassword() const {
 }
 
 void RoomItem::SetUp(const mp::RoomInfo& room, PhotonLobbyManager* lobby) {
+  const bool wasLocked = HasPassword();
   _info = room;
+  InDelay = false;  // each list refills the row as if it were new
   const std::string shownName = ShownPeerText(room.name);
   gameObject()->SetName(ObjectPrefix + shownName);
   if (engine::ui::TextGraphic* name = roomName.Get()) {
@@ -50,11 +52,13 @@ void RoomItem::SetUp(const mp::RoomInfo& room, PhotonLobbyManager* lobby) {
                        ? engine::Localization::GetTranslation(traceSettings->LocalizationTraceKey)
                        : std::string());
 
-  if (HasPassword()) {
-    if (engine::GameObject* lock = lockIcon.Get()) lock->SetActive(true);
+  const bool locked = HasPassword();
+  if (locked != wasLocked) {
+    if (engine::GameObject* lock = lockIcon.Get()) lock->SetActive(locked);
     if (engine::ui::TextGraphic* name = roomName.Get())
       if (auto* rect = name->GetComponent<engine::ui::RectTransform>())
-        rect->SetAnchoredPosition(rect->anchoredPosition() + glm::vec2(LockedNameShift, 0.0F));
+        rect->SetAnchoredPosition(rect->anchoredPosition() +
+                                  glm::vec2(locked ? LockedNameShift : -LockedNameShift, 0.0F));
   }
 }
 

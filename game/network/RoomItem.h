@@ -15,8 +15,8 @@ class PhotonLobbyManager;
 struct TraceSettings;
 
 // One row of the lobby's room list: the room's name, count and map, a lock for a room
-// with a password. Its first click joins the room or opens the password prompt; the
-// rows are rebuilt at every room-list update.
+// with a password. Its first click joins the room or opens the password prompt; a
+// room-list update refills the row in place and makes it clickable again.
 class RoomItem : public engine::Component {
  public:
   static constexpr float LockedNameShift = 70.0F;       // units the name moves right beside the lock

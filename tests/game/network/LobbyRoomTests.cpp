@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "game/core/boot/Loading.h"
 #include "game/core/boot/ScriptInitialize.h"
@@ -16,6 +17,7 @@
 #include "game/network/LobbySceneObjects.h"
 #include "game/network/NetworkSetup.h"
 #include "game/network/PhotonLobbyManager.h"
+#include "game/network/RoomItem.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/GamesInRoom.h"
@@ -105,6 +107,52 @@ TEST_F(LobbyRoomTest, ARoomIsDescribedByItsMapAndHoldsOneToTenPlayers) {
     EXPECT_FALSE(*props.Find("isLoaded")->As<bool>());
     EXPECT_FALSE(*props.Find("IsCompetitive")->As<bool>());
     EXPECT_TRUE(options.isOpen && options.isVisible);
+  });
+}
+
+// Rooms fill while a player picks one: each list refills the same rows, so a tap that
+// spans an update still lands on its row.
+TEST_F(LobbyRoomTest, ListUpdatesRefillTheRowsInPlace) {
+  Do(0, [] {
+    const auto room = [](const std::string& name, int players, const std::string& password) {
+      mp::RoomInfo info;
+      info.name = name;
+      info.playerCount = players;
+      info.maxPlayers = 10;
+      info.customProperties.Set(mp::Value(std::string("isLoaded")), mp::Value(true));
+      info.customProperties.Set(mp::Value(std::string("password")), mp::Value(password));
+      return info;
+    };
+    const auto nameX = [](RoomItem* row) {
+      return row->roomName->GetComponent<engine::ui::RectTransform>()->anchoredPosition().x;
+    };
+    PhotonLobbyManager* lobby = Lobby();
+    lobby->OnRoomListUpdate({room("A", 1, ""), room("L", 1, "x")});
+    RoomItem* open = lobby->roomListEntries.at("A").Get();
+    RoomItem* locked = lobby->roomListEntries.at("L").Get();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(locked, nullptr);
+    const float lockedX = nameX(locked);
+    EXPECT_FLOAT_EQ(lockedX - nameX(open), RoomItem::LockedNameShift);
+    open->InDelay = true;  // clicked once
+
+    lobby->OnRoomListUpdate({room("A", 5, ""), room("L", 2, "x")});
+    ASSERT_EQ(lobby->roomListEntries.at("A").Get(), open);
+    ASSERT_EQ(lobby->roomListEntries.at("L").Get(), locked);
+    EXPECT_EQ(open->info().playerCount, 5);
+    EXPECT_EQ(open->playerCount->text(), "5 / 10");
+    EXPECT_FALSE(open->InDelay) << "a refilled row takes a click again";
+    EXPECT_FLOAT_EQ(nameX(locked), lockedX) << "the name moves beside the lock once";
+    EXPECT_TRUE(locked->lockIcon->activeSelf());
+
+    // The full room goes last; a removed room's row goes.
+    mp::RoomInfo gone = room("L", 2, "x");
+    gone.removedFromList = true;
+    lobby->OnRoomListUpdate({room("A", 10, ""), gone, room("B", 1, "")});
+    EXPECT_EQ(lobby->roomListEntries.count("L"), 0U);
+    ASSERT_EQ(lobby->roomListEntries.at("A").Get(), open);
+    EXPECT_EQ(lobby->roomListEntries.at("B").Get()->transform()->GetSiblingIndex(), 0);
+    EXPECT_EQ(open->transform()->GetSiblingIndex(), 1);
   });
 }
 
