@@ -138,7 +138,9 @@ void Kestro_PhotonSync::Read(mp::ViewStream& stream, const mp::MessageInfo& info
                          : record->position;
   correctPlayerRot = record->rotation;
   if (engine::Rigidbody* body = m_Body.Get()) body->SetVelocity(record->velocity);
-  correctPlayerPos += record->velocity * std::min(lag, kMaxExtrapolation);
+  _recordVelocity = record->velocity;
+  _extrapolated = std::min(lag, kMaxExtrapolation);
+  correctPlayerPos += record->velocity * _extrapolated;
   gasInput = record->throttle;
   brakeInput = record->brake;
   steerInput = record->steer;
@@ -169,6 +171,12 @@ void Kestro_PhotonSync::FixedUpdate() {
   if (isMine) return;
 
   const float step = engine::Time::fixedDeltaTime();
+  // The target moves on with the record's age between arrivals, as PhotonPlayerSync's.
+  if (_extrapolated < kMaxExtrapolation) {
+    const float ahead = std::min(step, kMaxExtrapolation - _extrapolated);
+    correctPlayerPos += _recordVelocity * ahead;
+    _extrapolated += ahead;
+  }
   engine::Transform* t = transform();
   if (engine::Distance(t->position(), correctPlayerPos) < SnapDistance) {
     t->SetPositionAndRotation(

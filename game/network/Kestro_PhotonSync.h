@@ -78,6 +78,10 @@ class Kestro_PhotonSync : public engine::Component, public platform::mp::IObserv
   bool _overridesReplica = false;  // the override switches are set as a replica's
   engine::Ref<platform::mp::NetworkView> _view;
   platform::mp::PeerLogLimiter _dropLog;
+  // Replica: the last record's velocity and how far in time its target has been
+  // carried forward by it, as PhotonPlayerSync.
+  glm::vec3 _recordVelocity{0.0f};
+  float _extrapolated = 0.0f;  // s
 };
 
 }  // namespace tarn

@@ -119,8 +119,11 @@ void PhotonPlayerSync::Read(mp::ViewStream& stream, const mp::MessageInfo& info)
                          : record->position;
   correctPlayerRot = record->rotation;
   if (engine::Rigidbody* body = m_Body.Get()) body->SetVelocity(record->velocity);
+  _recordVelocity = record->velocity;
+  _extrapolated = 0.0f;
   if (record->chunk == previousChunk) {
-    correctPlayerPos += record->velocity * std::min(lag, kMaxExtrapolation);
+    _extrapolated = std::min(lag, kMaxExtrapolation);
+    correctPlayerPos += record->velocity * _extrapolated;
   } else {
     justTeleported = true;
     teleportTimer = 0.0f;
@@ -176,6 +179,13 @@ void PhotonPlayerSync::FixedUpdate() {
     return;
   }
 
+  // Past the snap phase the record ages until the next arrives (some are lost): a
+  // target left where it arrived falls behind the owner's car by speed times age.
+  if (_extrapolated < kMaxExtrapolation) {
+    const float ahead = std::min(step, kMaxExtrapolation - _extrapolated);
+    correctPlayerPos += _recordVelocity * ahead;
+    _extrapolated += ahead;
+  }
   const glm::vec3 position = body != nullptr ? body->position() : transform()->position();
   const glm::quat rotation = body != nullptr ? body->rotation() : transform()->rotation();
   glm::vec3 nextPosition = correctPlayerPos;

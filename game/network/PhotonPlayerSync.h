@@ -75,6 +75,11 @@ class PhotonPlayerSync : public engine::Component, public platform::mp::IObserve
   int LocalChunk() const;
 
   bool _overridesReplica = false;  // the override switches are set as a replica's
+  // Replica: the last record's velocity and how far in time its target has been
+  // carried forward by it; the target keeps moving with the record's age until the
+  // next one arrives or the age reaches the cap.
+  glm::vec3 _recordVelocity{0.0f};
+  float _extrapolated = 0.0f;  // s
   engine::Subscription _resetRoad;
   engine::Ref<platform::mp::NetworkView> _view;
   platform::mp::PeerLogLimiter _dropLog;

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OnlineRun.h"
@@ -46,6 +48,7 @@ constexpr float kDt = 1.0F / 60.0F;
 constexpr int kGames = 10;
 constexpr double kMinutes = 10.0;
 constexpr double kDropAt = 5.0 * 60.0;  // s: the master's connection goes
+constexpr float kNear = 15.0F;          // m: the farthest a replica may be from its owner's car
 
 std::string Nick(std::size_t i) { return "N_" + std::to_string(i + 1); }
 
@@ -66,9 +69,10 @@ std::string Bare(std::string row) {
   return row;
 }
 
-class OnlineRoomLoopbackTest : public ::testing::Test {
+template <int Games>
+class RoomOf : public ::testing::Test {
  protected:
-  OnlineRoomLoopbackTest()
+  RoomOf()
       : games(
             Nicks(), [this](std::size_t i) { SetUpGame(i); },
             [this](std::size_t i) {
@@ -81,8 +85,8 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
 
   static std::vector<std::string> Nicks() {
     std::vector<std::string> nicks;
-    nicks.reserve(kGames);
-    for (int i = 0; i < kGames; ++i) nicks.push_back(Nick(static_cast<std::size_t>(i)));
+    nicks.reserve(Games);
+    for (int i = 0; i < Games; ++i) nicks.push_back(Nick(static_cast<std::size_t>(i)));
     return nicks;
   }
 
@@ -92,10 +96,10 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
     RuntimeOptions::Current().probeUrls = probes.Urls();
     InstallGame(engine::Application::Require());
     engine::Application::Require().Start(0);
-    // A room of ten on Night.
+    // A room of all the games on Night.
     if (TracesManagerService* traces = ServiceContext::TracesManagerService())
       if (auto catalogue = traces->TraceData())
-        if (TraceSettings* night = catalogue->Find(TraceName::Night)) night->MaxPlayers = kGames;
+        if (TraceSettings* night = catalogue->Find(TraceName::Night)) night->MaxPlayers = Games;
     app::PlayOptions o;
     o.mode = "online";
     o.server = "loopback:1";
@@ -103,7 +107,7 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
     o.map = "Night";
     o.nick = Nick(i);
     o.nickGiven = true;
-    o.players = kGames;
+    o.players = Games;
     o.seed = static_cast<std::uint32_t>(i + 1);
     if (i < 3) o.chat = {{40.0 + 5.0 * static_cast<double>(i), "line " + std::to_string(i + 1)}};
     if (i == 0) o.chat.push_back({70.0, "again"});
@@ -138,6 +142,18 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
     return games.apps.size();
   }
 
+  // Where game j holds its own car of view `viewId`, on the road's axis; empty when
+  // the car is not game j's.
+  std::optional<glm::vec3> OwnCar(std::size_t j, int viewId) {
+    return games.Do(j, [&]() -> std::optional<glm::vec3> {
+      mp::View* view = mp::Network::FindView(viewId);
+      if (view == nullptr || !view->IsMine()) return std::nullopt;
+      for (const auto& own : Linker::Instance()->Tarn_GamePlayHandler->Players())
+        if (own && own->ViewID() == viewId) return RoadPosition(own->transform()->position());
+      return std::nullopt;
+    });
+  }
+
   test::TempDir data;
   app::ProbeServer probes;
   std::vector<std::unique_ptr<app::OnlineRun>> runs;  // go before their games
@@ -147,14 +163,48 @@ class OnlineRoomLoopbackTest : public ::testing::Test {
   double now = 0.0;
 
  public:
-  ~OnlineRoomLoopbackTest() override {
+  ~RoomOf() override {
     for (std::size_t i = 0; i < runs.size(); ++i) games.Do(i, [&] { runs[i].reset(); });
   }
 };
 
-// Off until the replicas keep within 15 m of their owners again: two of them ended
-// 15.9 and 16.4 m away once the modes' scenes came in.
-TEST_F(OnlineRoomLoopbackTest, DISABLED_TenGamesAgreeOnTheRoomThroughLossAndTheMastersDrop) {
+using OnlineRoomLoopbackTest = RoomOf<kGames>;
+using ShortRoomLoopbackTest = RoomOf<3>;
+
+// Three games for two minutes over the same late and lossy hub: every second, every
+// replica is near where its owner has the car.
+TEST_F(ShortRoomLoopbackTest, ReplicasKeepNearTheirOwnersCarsThroughLatencyAndLoss) {
+  games.hub.SetToServer({6, 0.2, 0.0});
+  games.hub.SetToClients({6, 0.2, 0.0});
+  games.hub.SetTimeout(5.0);
+  const int frames = static_cast<int>(2.0 * 60.0 / kDt);
+  float farthest = 0.0F;
+  for (int f = 1; f <= frames; ++f) {
+    Step();
+    if (HasFatalFailure()) return;
+    if (f % 60 != 0 || now < 40.0) continue;  // once a second, after the start
+    for (std::size_t i = 0; i < games.apps.size(); ++i) {
+      std::vector<std::pair<int, glm::vec3>> replicas;
+      games.Do(i, [&] {
+        for (const auto& car : Linker::Instance()->Tarn_GamePlayHandler->Players())
+          if (car && !car->IsMine())
+            replicas.emplace_back(car->ViewID(), RoadPosition(car->transform()->position()));
+      });
+      for (const auto& [viewId, here] : replicas)
+        for (std::size_t j = 0; j < games.apps.size(); ++j) {
+          if (j == i) continue;
+          const std::optional<glm::vec3> there = OwnCar(j, viewId);
+          if (!there) continue;
+          const float distance = glm::distance(here, *there);
+          farthest = std::max(farthest, distance);
+          EXPECT_LT(distance, kNear) << Nick(i) << " sees car view " << viewId << " at " << now << " s";
+        }
+    }
+  }
+  RecordProperty("farthest", std::to_string(farthest));
+}
+
+TEST_F(OnlineRoomLoopbackTest, TenGamesAgreeOnTheRoomThroughLossAndTheMastersDrop) {
 #if defined(__SANITIZE_ADDRESS__)
   // A hundred game-minutes take the better part of an hour under the sanitizers; the
   // debug build plays them, and the room's parts have tests of their own here.
@@ -210,17 +260,10 @@ TEST_F(OnlineRoomLoopbackTest, DISABLED_TenGamesAgreeOnTheRoomThroughLossAndTheM
         bool found = false;
         for (std::size_t j = 0; j < games.apps.size() && !found; ++j) {
           if (j == i || dropped.count(j) != 0) continue;
-          const std::optional<glm::vec3> there = games.Do(j, [&]() -> std::optional<glm::vec3> {
-            mp::View* view = mp::Network::FindView(viewId);
-            if (view == nullptr || !view->IsMine()) return std::nullopt;
-            Linker* other = Linker::Instance();
-            for (const auto& own : other->Tarn_GamePlayHandler->Players())
-              if (own && own->ViewID() == viewId) return RoadPosition(own->transform()->position());
-            return std::nullopt;
-          });
+          const std::optional<glm::vec3> there = OwnCar(j, viewId);
           if (!there) continue;
           found = true;
-          EXPECT_LT(glm::distance(here, *there), 15.0F) << "car view " << viewId;
+          EXPECT_LT(glm::distance(here, *there), kNear) << "car view " << viewId;
         }
         EXPECT_TRUE(found) << "car view " << viewId << " has an owner";
       }

@@ -268,6 +268,22 @@ TEST_F(ReplicaTest, PlayerSyncSnapsForMoreThanTheBufferAfterAChunkChangeAndFeeds
   EXPECT_FLOAT_EQ(car.input->inputs->throttleInput, 1.0f);
 }
 
+// Between records the target moves on by the last one's velocity as the record ages,
+// for at most a second of it.
+TEST_F(ReplicaTest, TheTargetMovesOnWithTheRecordsAgeUntilTheCap) {
+  auto* player = Add<PhotonPlayerSync>();
+  CarStateRecord moving = At({0, 1, 0});
+  moving.velocity = {0, 0, 10};
+  Receive(*player, moving);
+  Steps(10);  // 0.2 s
+  EXPECT_NEAR(player->correctPlayerPos.z, 2.0f, 0.05f);
+  Steps(90);  // 2 s in all
+  EXPECT_NEAR(player->correctPlayerPos.z, 10.0f, 0.05f) << "carried forward by a second at most";
+  Receive(*player, moving);
+  Steps(5);
+  EXPECT_NEAR(player->correctPlayerPos.z, 1.0f, 0.05f) << "a new record starts from its own age";
+}
+
 TEST_F(ReplicaTest, ADroppedRecordKeepsTheTargetsAndIsSaidOncePerSender) {
   auto* sync = Add<PhotonPlayerSync>();
   Receive(*sync, At({0, 1, 5}));
