@@ -190,6 +190,7 @@ TEST_F(ServerRunTest, AFiftyMegabyteConfigurationAnswerIsCutOffAndCostsNoMemory)
   EXPECT_NE(log.find(warning), std::string::npos) << log;
   EXPECT_EQ(log.find("secret"), std::string::npos);
 #if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_GT(peakKib, 0L) << "the child's peak was read";
   EXPECT_LT(peakKib, 40L * 1024) << "KiB resident at most";
 #endif
 }

@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -48,6 +50,18 @@ ChildEnvironment::~ChildEnvironment() {
   std::filesystem::remove_all(home_, ec);
 }
 
+namespace {
+
+// VmHWM of a running process, in KiB; 0 once it has gone.
+long HighWaterKib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
                const std::filesystem::path& output, long* peakKib) {
   std::vector<std::string> store = {binary};
@@ -70,9 +84,17 @@ int RunProcess(const std::string& binary, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  if (peakKib != nullptr) *peakKib = usage.ru_maxrss;
+  if (peakKib == nullptr) {
+    ::waitpid(pid, &status, 0);
+  } else {
+    // The child's own high-water mark, read while it runs: its rusage would also count the
+    // address space it was spawned in (the test's) before it replaced it.
+    *peakKib = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      *peakKib = std::max(*peakKib, HighWaterKib(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }

@@ -29,8 +29,8 @@ class ChildEnvironment {
 
 // Runs `binary` with `args` to its end, in a ChildEnvironment of its own. Standard output and standard error
 // go to `output` (both), or nowhere when it is empty. The exit code; 128 + the signal when it was killed; -1
-// when it could not start. `peakKib`, when given, gets that child's own peak resident memory (not the
-// largest of every child the test process has run, which is what RUSAGE_CHILDREN reports).
+// when it could not start. `peakKib`, when given, gets that child's own peak resident memory, read from
+// /proc while it runs (the rusage of a spawned child also counts the test's own memory).
 int RunProcess(const std::string& binary, const std::vector<std::string>& args,
                const std::filesystem::path& output = {}, long* peakKib = nullptr);
 
