@@ -77,9 +77,11 @@ class OnlineRoomProcessTest : public ::testing::Test {
 TEST_F(OnlineRoomProcessTest, ThreeMeetAFourthIsRefusedAndTheRoomOutlivesItsKilledMaster) {
   std::vector<std::unique_ptr<ChildProcess>> runs;
   const std::vector<std::string> nicks = {"Ann", "Bob", "Cid"};
-  runs.push_back(Play("Ann", {"--players", "3", "--seconds", "45", "--seed", "1", "--chat", "2:hello"}));
-  runs.push_back(Play("Bob", {"--players", "3", "--seconds", "45", "--seed", "2"}));
-  runs.push_back(Play("Cid", {"--players", "3", "--seconds", "45", "--seed", "3"}));
+  // Long enough for the refusal, the kill and the hand-over to come before the runs end, on a
+  // loaded machine and under the sanitizers too.
+  runs.push_back(Play("Ann", {"--players", "3", "--seconds", "75", "--seed", "1", "--chat", "2:hello"}));
+  runs.push_back(Play("Bob", {"--players", "3", "--seconds", "75", "--seed", "2"}));
+  runs.push_back(Play("Cid", {"--players", "3", "--seconds", "75", "--seed", "3"}));
   for (auto& run : runs) ASSERT_TRUE(Logged(*run, R"(replicas=2 traffic=)", kBoot)) << Dump(*run);
   EXPECT_TRUE(Logged(*runs[0], R"(\[Runner\] chat sent: hello)", 20s)) << Dump(*runs[0]);
 
