@@ -87,6 +87,36 @@ struct ReplicaFeed {
 };
 void Feed(Kestro_CarController& car, const ReplicaFeed& feed);
 
+// s: a record is carried forward by its velocity for at most this long, whatever the
+// clocks say of its age.
+inline constexpr float kMaxExtrapolation = 1.0f;
+
+// Moves a replica's target on with the last record's velocity by one step, until the
+// record has been carried kMaxExtrapolation in all (`carried` counts it).
+inline void CarryForward(glm::vec3& target, float& carried, const glm::vec3& velocity, float step) {
+  if (carried >= kMaxExtrapolation) return;
+  const float ahead = step < kMaxExtrapolation - carried ? step : kMaxExtrapolation - carried;
+  target += velocity * ahead;
+  carried += ahead;
+}
+
+// A record's inputs and drivetrain state into a stream component's fields of the same names.
+template <class Sync>
+void TakeInputs(Sync& sync, const CarStateRecord& record) {
+  sync.gasInput = record.throttle;
+  sync.brakeInput = record.brake;
+  sync.steerInput = record.steer;
+  sync.handbrakeInput = record.handbrake;
+  sync.boostInput = record.nos;
+  sync.clutchInput = record.clutch;
+  sync.engineRPM = record.engineRPM;
+  sync.gear = record.gear;
+  sync.direction = record.direction;
+  sync.differentialOutputLeft = record.differentialLeft;
+  sync.differentialOutputRight = record.differentialRight;
+  sync.carParams = record.flags;
+}
+
 // One line per sender per window for the records of one view that are dropped.
 void LogDropped(platform::mp::PeerLogLimiter& limiter, const char* component,
                 const platform::mp::MessageInfo& info, const std::string& why, const engine::Object* context);

@@ -27,7 +27,6 @@ namespace mp = platform::mp;
 
 namespace {
 constexpr const char* kName = "Kestro_PhotonSync";
-constexpr float kMaxExtrapolation = 1.0f;  // s, as PhotonPlayerSync
 }  // namespace
 
 void Kestro_PhotonSync::Awake() {
@@ -139,20 +138,9 @@ void Kestro_PhotonSync::Read(mp::ViewStream& stream, const mp::MessageInfo& info
   correctPlayerRot = record->rotation;
   if (engine::Rigidbody* body = m_Body.Get()) body->SetVelocity(record->velocity);
   _recordVelocity = record->velocity;
-  _extrapolated = std::min(lag, kMaxExtrapolation);
+  _extrapolated = std::min(lag, car_state::kMaxExtrapolation);
   correctPlayerPos += record->velocity * _extrapolated;
-  gasInput = record->throttle;
-  brakeInput = record->brake;
-  steerInput = record->steer;
-  handbrakeInput = record->handbrake;
-  boostInput = record->nos;
-  clutchInput = record->clutch;
-  engineRPM = record->engineRPM;
-  gear = record->gear;
-  direction = record->direction;
-  differentialOutputLeft = record->differentialLeft;
-  differentialOutputRight = record->differentialRight;
-  carParams = record->flags;
+  car_state::TakeInputs(*this, *record);
 }
 
 void Kestro_PhotonSync::FixedUpdate() {
@@ -172,11 +160,7 @@ void Kestro_PhotonSync::FixedUpdate() {
 
   const float step = engine::Time::fixedDeltaTime();
   // The target moves on with the record's age between arrivals, as PhotonPlayerSync's.
-  if (_extrapolated < kMaxExtrapolation) {
-    const float ahead = std::min(step, kMaxExtrapolation - _extrapolated);
-    correctPlayerPos += _recordVelocity * ahead;
-    _extrapolated += ahead;
-  }
+  car_state::CarryForward(correctPlayerPos, _extrapolated, _recordVelocity, step);
   engine::Transform* t = transform();
   if (engine::Distance(t->position(), correctPlayerPos) < SnapDistance) {
     t->SetPositionAndRotation(

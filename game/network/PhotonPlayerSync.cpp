@@ -26,9 +26,6 @@ namespace mp = platform::mp;
 
 namespace {
 constexpr const char* kName = "PhotonPlayerSync";
-// s: a record is carried forward by its velocity for at most this long, whatever
-// the clocks say of its age.
-constexpr float kMaxExtrapolation = 1.0f;
 }  // namespace
 
 void PhotonPlayerSync::Awake() {
@@ -122,24 +119,13 @@ void PhotonPlayerSync::Read(mp::ViewStream& stream, const mp::MessageInfo& info)
   _recordVelocity = record->velocity;
   _extrapolated = 0.0f;
   if (record->chunk == previousChunk) {
-    _extrapolated = std::min(lag, kMaxExtrapolation);
+    _extrapolated = std::min(lag, car_state::kMaxExtrapolation);
     correctPlayerPos += record->velocity * _extrapolated;
   } else {
     justTeleported = true;
     teleportTimer = 0.0f;
   }
-  gasInput = record->throttle;
-  brakeInput = record->brake;
-  steerInput = record->steer;
-  handbrakeInput = record->handbrake;
-  boostInput = record->nos;
-  clutchInput = record->clutch;
-  engineRPM = record->engineRPM;
-  gear = record->gear;
-  direction = record->direction;
-  differentialOutputLeft = record->differentialLeft;
-  differentialOutputRight = record->differentialRight;
-  carParams = record->flags;
+  car_state::TakeInputs(*this, *record);
 }
 
 void PhotonPlayerSync::FixedUpdate() {
@@ -181,11 +167,7 @@ void PhotonPlayerSync::FixedUpdate() {
 
   // Past the snap phase the record ages until the next arrives (some are lost): a
   // target left where it arrived falls behind the owner's car by speed times age.
-  if (_extrapolated < kMaxExtrapolation) {
-    const float ahead = std::min(step, kMaxExtrapolation - _extrapolated);
-    correctPlayerPos += _recordVelocity * ahead;
-    _extrapolated += ahead;
-  }
+  car_state::CarryForward(correctPlayerPos, _extrapolated, _recordVelocity, step);
   const glm::vec3 position = body != nullptr ? body->position() : transform()->position();
   const glm::quat rotation = body != nullptr ? body->rotation() : transform()->rotation();
   glm::vec3 nextPosition = correctPlayerPos;
