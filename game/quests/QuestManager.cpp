@@ -262,8 +262,8 @@ void QuestManager::ReplaceQuest(int questID) {
 }
 
 void QuestManager::RemoveQuest(const std::shared_ptr<DailyQuest>& dailyQuest) {
-  const std::shared_ptr<DailyQuest> keep = dailyQuest;
-  std::erase(_quests, keep);
+  const auto it = std::find(_quests.begin(), _quests.end(), dailyQuest);
+  if (it != _quests.end()) _quests.erase(it);
 }
 
 void QuestManager::SaveQuestState() {
