@@ -103,6 +103,25 @@ TEST_F(DailyQuestModelTest, EachCompletedQuestGrantsItsOwnRewardOnce) {
   EXPECT_EQ(data->QuestsSave.Save().size(), 3U);
 }
 
+TEST_F(DailyQuestModelTest, AChristmasGrantAdvancesTheChristmasMainQuestInsideTheBonusThatEarnedIt) {
+  QuestRewards::RewardCatalog rewards;
+  QuestRewards::RewardSE christmas;
+  christmas.ID = 3;
+  christmas.RewardType = "ChristmasRewardExecutor";
+  rewards.Configs.push_back(christmas);
+  QuestRewards::RewardsManager::SetRewardConfigCatalog(std::move(rewards));
+  DailyQuestModel& m =
+      Make({Entry(1, BonusType::ChristmasTree, QuestType::ChristmasTree, "20.10.2025", "01.11.2025", 1, 3),
+            Entry(2, BonusType::ChristmasMain, QuestType::ChristmasMain, "20.10.2025", "01.11.2025", 3, 0)});
+  Publish(BonusType::ChristmasTree);
+  EXPECT_TRUE(m.QuestManager().GetQuest(1)->GoalReached());
+  EXPECT_EQ(m.QuestManager().GetQuest(2)->Progress().CurrentScore(), 1);
+  EXPECT_EQ(data->RewardsUsedParams.GetCount(3), 1);
+  Publish(BonusType::ChristmasTree);  // the completed quest counts no more
+  EXPECT_EQ(data->RewardsUsedParams.GetCount(3), 1);
+  EXPECT_EQ(m.QuestManager().GetQuest(2)->Progress().CurrentScore(), 1);
+}
+
 TEST_F(DailyQuestModelTest, APeriodsEndRebuildsTheListWhileRunningQuestsKeepTheirScore) {
   DailyQuestModel& m =
       Make({Entry(1, BonusType::Pumpkin, QuestType::Halloween, "20.10.2025", "26.10.2025", 10, 1),
