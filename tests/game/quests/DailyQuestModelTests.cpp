@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/device/Clock.h"
@@ -157,6 +158,27 @@ TEST_F(DailyQuestModelTest, ARestoredRecordRemakesTheQuestsAndGrantsNothing) {
   EXPECT_TRUE(data->QuestsSave.Save()[0].GoalReached);
   Publish(BonusType::Pumpkin);
   EXPECT_EQ(claimed, 0);
+}
+
+TEST_F(DailyQuestModelTest, TheRewardForTodayIsTheLeastGranted) {
+  QuestRewards::RewardCatalog rewards;
+  for (const int id : {4, 5, 6}) {
+    QuestRewards::RewardSE reward;
+    reward.ID = id;
+    rewards.Configs.push_back(reward);
+  }
+  QuestRewards::RewardsManager::SetRewardConfigCatalog(std::move(rewards));
+  RewardManager manager(data->RewardData, data->RewardsUsedParams);
+  data->RewardsUsedParams.AddOrUpdate(4, 2);
+  EXPECT_EQ(manager.GetRewardForToday()->ID, 5);
+  data->RewardsUsedParams.AddOrUpdate(5, 3);
+  data->RewardsUsedParams.AddOrUpdate(6, 5);
+  const int any = manager.GetRewardForToday()->ID;
+  EXPECT_TRUE(any == 4 || any == 5 || any == 6);
+  manager.InitRandomReward();
+  EXPECT_EQ(data->RewardData.ID, manager.RewardId());
+  QuestRewards::RewardsManager::SetRewardConfigCatalog({});
+  EXPECT_THROW(manager.GetRewardForToday(), std::runtime_error);
 }
 
 TEST_F(DailyQuestModelTest, WithoutAQuestInRangeTheModelStaysIdle) {
