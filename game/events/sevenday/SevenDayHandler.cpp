@@ -78,7 +78,7 @@ bool SevenDayHandler::LoadData() {
     return true;
   }
   engine::Debug::LogError(std::string(kTag) + "the record " + key +
-                          " does not read or counts below zero; it is left as it is: " + text);
+                          " does not read or counts below zero: it is left as it is, nothing is offered");
   _recordUnreadable = true;
   return false;
 }
