@@ -20,6 +20,7 @@ bool IsAtOrUnder(const engine::GameObject* object, const engine::GameObject* roo
 
 }  // namespace
 
+// pending: the offers' pop-up joins these with its PopUpClose once the offers come.
 std::optional<std::string> SelfOpenedPopUpClose(const engine::GameObject* nextControl) {
   if (const auto* sevenDay = engine::FindObjectOfType<SevenDayHandler>())
     if (sevenDay->AutoShowing && sevenDay->PanelShown()) {
