@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,11 +197,11 @@ Json MergeList(const Sides& s, bool quests, MergeOne mergeOne) {
     return quests ? c.quests : c.rewardUses;
   };
   Json list = Json::array();
-  std::map<std::int64_t, bool> done;
+  std::set<std::int64_t> done;
   for (const Copy* side : {&s.newer, &s.older}) {
     for (const Json* item : items(*side)) {
       const std::int64_t id = item->at("ID").get<std::int64_t>();
-      if (!done.emplace(id, true).second) continue;  // a later record of an ID is never read
+      if (!done.insert(id).second) continue;  // a later record of an ID is never read
       const auto local = byId(s.local).find(id);
       const auto cloud = byId(s.cloud).find(id);
       if (local != byId(s.local).end() && cloud != byId(s.cloud).end()) {
