@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,7 @@ struct FolderGamesAchievements::Impl : std::enable_shared_from_this<Impl> {
   Account account;
   std::shared_ptr<engine::MainThreadQueue> mainThread;
   SdkOverlay toast;
+  std::deque<std::string> toasts;  // the front one shows
   double toastEndsAt = 0;
   engine::Subscription toastStep;
 
@@ -122,18 +124,28 @@ struct FolderGamesAchievements::Impl : std::enable_shared_from_this<Impl> {
         });
   }
 
+  // Toasts queue, as the platform's do: each shows for its 3 s in turn.
   void Announce(const std::string& id) {
     engine::Debug::Log("[PlayGames] Achievement unlocked: " + id);
     if (engine::Application::Current() == nullptr) return;
-    toast.Show("AchievementToast", "Achievement unlocked: " + id);
-    toastEndsAt = engine::Time::unscaledTimeAsDouble() + ToastSeconds;
+    toasts.push_back(id);
+    if (toasts.size() == 1) ShowFront();
     if (!toastStep) {
       toastStep = engine::Application::Require().AddFrameStep([this] {
         if (engine::Time::unscaledTimeAsDouble() < toastEndsAt) return;
+        toasts.pop_front();
+        if (!toasts.empty()) {
+          ShowFront();
+          return;
+        }
         toast.Hide();
         toastStep = {};
       });
     }
+  }
+  void ShowFront() {
+    toast.Show("AchievementToast", "Achievement unlocked: " + toasts.front());
+    toastEndsAt = engine::Time::unscaledTimeAsDouble() + ToastSeconds;
   }
 
   // Applies `change` to the achievement's state under the account's lock; the answer

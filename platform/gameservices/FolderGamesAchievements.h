@@ -7,7 +7,8 @@
 // `.lock`, so two devices of one account see each other's unlocks. 100 percent, or
 // steps reaching the total, completes; an unknown id, steps on a plain achievement or
 // no signed-in account answer false. A new completion logs
-// "[PlayGames] Achievement unlocked: <id>" and shows the platform's toast for 3 s.
+// "[PlayGames] Achievement unlocked: <id>" and shows the platform's toast for 3 s
+// (several in turn).
 
 #include <cstdint>
 #include <filesystem>

@@ -170,13 +170,16 @@ TEST_F(FolderGamesAchievementsTest, AnUnreadableStatesFileIsLeftAsItIs) {
   EXPECT_EQ(test::ReadFile(States()), "{ torn");
 }
 
-TEST_F(FolderGamesAchievementsTest, ANewUnlockShowsTheToastForThreeSeconds) {
+TEST_F(FolderGamesAchievementsTest, EachNewUnlockShowsItsToastForThreeSecondsInTurn) {
   auto device = Make("one");
   EXPECT_TRUE(device->Percent("plain", 100));
+  EXPECT_TRUE(device->Steps("steps", 5));
   EXPECT_EQ(device->Toast(), "Achievement unlocked: plain");
   device->Frames(5, 0.5f);
   EXPECT_EQ(device->Toast(), "Achievement unlocked: plain");
-  device->Frames(2, 0.5f);
+  device->Frames(1, 0.5f);
+  EXPECT_EQ(device->Toast(), "Achievement unlocked: steps");
+  device->Frames(6, 0.5f);
   EXPECT_EQ(device->Toast(), "");
 }
 
