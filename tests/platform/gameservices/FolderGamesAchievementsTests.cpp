@@ -51,7 +51,7 @@ class Device {
     engine::Application::Scope scope(*app_);
     std::optional<std::optional<std::vector<AchievementState>>> got;
     client->Achievements()->LoadAchievements(
-        [&](std::optional<std::vector<AchievementState>> s) { got = s; });
+        [&](const std::optional<std::vector<AchievementState>>& s) { got = s; });
     EXPECT_FALSE(got) << "answered within the call";
     Frames(2);
     return got.value_or(std::nullopt);
