@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/StellanAchievementsService.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/modes/CareerManagerService.h"
@@ -231,6 +233,45 @@ TEST_F(StellanAchievementsServiceTest, TheBackfillGrantsTheCareerSoFarOnce) {
   service.reset();
   ServiceLocator::Unregister<CareerManagerService>();
   career.ProgressModel = nullptr;
+}
+
+TEST_F(StellanAchievementsServiceTest, TheBackfillWaitsForTheFirstReconcileWithTheCloud) {
+  CareerManagerService career;
+  career.ProgressModel =
+      std::make_shared<CareerProgressModel>(CareerSaveData{1, 0, false}, std::vector<CareerLevelData>(10));
+  ServiceLocator::Register<CareerManagerService>(&career);
+  PlayerPrefs::SetInt("Money", 9000);
+  ProgressCloudSyncService sync;
+  sync.Prepare();
+  ASSERT_FALSE(ProgressCloudSyncService::IsInitialReconcileDone());
+  Start();
+  Seconds(5, kStep);
+  EXPECT_EQ(service->Store().BackfillVersion(), 0);
+  EXPECT_EQ(service->Store().Get(C::MoneyEarned), 0) << "another device may have counted this money already";
+  sync.Dispose();  // no cloud: nothing to wait for
+  Seconds(3, kStep);
+  EXPECT_EQ(service->Store().BackfillVersion(), 1);
+  EXPECT_EQ(service->Store().Get(C::MoneyEarned), 4000);
+  EXPECT_TRUE(service->Store().IsUnlocked("career_first_win"));
+  service->Dispose();
+  service.reset();
+  ServiceLocator::Unregister<CareerManagerService>();
+  career.ProgressModel = nullptr;
+}
+
+TEST_F(StellanAchievementsServiceTest, AnErrorInsideATickIsLoggedAndTheNextTickRuns) {
+  PlayerPrefs::SetString("AchievementUnlocked", R"({"list":["career_first_win"]})");
+  client->achievements().refused.insert("career_first_win");
+  Start();
+  SignIn();
+  client->achievements().throwMessage = "platform gone";
+  const engine::Subscription failing = service->Client().UnlockFailed().Subscribe(
+      [](const authcloudsave::AchievementsError&) { throw std::runtime_error("listener broke"); });
+  Seconds(61, kStep);
+  const std::string line = "[Service: StellanAchievementsService]: Achievements tick failed: listener broke";
+  EXPECT_EQ(log().Count(line), 1U);
+  Seconds(60, kStep);
+  EXPECT_EQ(log().Count(line), 2U) << "the loop goes on";
 }
 
 TEST_F(StellanAchievementsServiceTest, AllCarsOwnedNeedsEveryCarMoneyAnAdOrTheCareerCanBring) {
