@@ -259,6 +259,25 @@ TEST_F(StellanAchievementsServiceTest, TheBackfillWaitsForTheFirstReconcileWithT
   career.ProgressModel = nullptr;
 }
 
+TEST_F(StellanAchievementsServiceTest, TwoDevicesAddTheirSumsAndKeepTheLargerLevelAndEverySetMember) {
+  ProgressCloudSyncService sync;
+  sync.Prepare();
+  const std::pair<const char*, const char*> strategies[] = {
+      {"AchievementRacesFinished", "DeltaMerge"},       {"AchievementPlayTimeMinutes", "DeltaMerge"},
+      {"AchievementMultiplayerSessions", "DeltaMerge"}, {"AchievementMoneyEarned", "DeltaMerge"},
+      {"AchievementDistanceMeters", "DeltaMerge"},      {"AchievementRiskyOvertakes", "DeltaMerge"},
+      {"AchievementCarsOwned", "CounterMax"},           {"AchievementBackfillVersion", "CounterMax"},
+      {"AchievementTunedCars", "StringListUnion"},      {"AchievementUnlocked", "StringListUnion"},
+  };
+  for (const auto& [key, strategy] : strategies) {
+    const authcloudsave::PreferenceCloudSyncKey* row = sync.SyncConfig()->TryGetKey(key);
+    ASSERT_NE(row, nullptr) << key;
+    EXPECT_EQ(row->resolution, authcloudsave::ConflictResolution::Merge) << key;
+    EXPECT_EQ(row->mergeStrategyId, strategy) << key;
+  }
+  sync.Dispose();
+}
+
 TEST_F(StellanAchievementsServiceTest, AnErrorInsideATickIsLoggedAndTheNextTickRuns) {
   PlayerPrefs::SetString("AchievementUnlocked", R"({"list":["career_first_win"]})");
   client->achievements().refused.insert("career_first_win");
