@@ -35,9 +35,9 @@ struct StoredState {
 };
 using States = std::map<std::string, StoredState, std::less<>>;
 
-// The account's states; none when the file is there but unreadable, which is then never
-// overwritten (what it held may be the player's).
-std::optional<States> ReadStates(const fs::path& folder) {
+// The account's states; none when the file is there but unreadable (`error` says why),
+// which is then never overwritten (what it held may be the player's).
+std::optional<States> ReadStates(const fs::path& folder, std::string& error) {
   States states;
   const fs::path file = folder / kStatesFile;
   std::error_code ec;
@@ -55,7 +55,7 @@ std::optional<States> ReadStates(const fs::path& folder) {
       states[entry.at("id").get<std::string>()] = state;
     }
   } catch (const std::exception& e) {
-    engine::Debug::LogWarning("[PlayGames] Unreadable " + file.string() + ", left as it is: " + e.what());
+    error = "Unreadable " + file.string() + ", left as it is: " + e.what();
     return std::nullopt;
   }
   return states;
@@ -107,12 +107,24 @@ struct FolderGamesAchievements::Impl : std::enable_shared_from_this<Impl> {
   std::deque<std::string> toasts;  // the front one shows
   double toastEndsAt = 0;
   engine::Subscription toastStep;
+  bool warnedUnreadable = false;
 
   const FolderAchievementDefinition* Find(std::string_view id) const {
     const auto it = std::find_if(list.begin(), list.end(), [id](const auto& d) { return d.id == id; });
     return it == list.end() ? nullptr : &*it;
   }
   bool SignedIn() const { return account.signedIn && account.signedIn(); }
+  // Under the account's lock; an unreadable file is reported once.
+  std::optional<States> Read() {
+    std::string error;
+    std::optional<States> states = ReadStates(account.folder, error);
+    if (!states && !warnedUnreadable) {
+      warnedUnreadable = true;
+      engine::Debug::LogWarning("[PlayGames] " + error);
+    }
+    if (states) warnedUnreadable = false;
+    return states;
+  }
 
   void Answer(ReportCallback completed, bool taken, std::optional<std::string> unlocked) {
     mainThread->Post(
@@ -158,7 +170,7 @@ struct FolderGamesAchievements::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     AccountLock lock(account.folder);
-    std::optional<States> states = lock.held() ? ReadStates(account.folder) : std::nullopt;
+    std::optional<States> states = lock.held() ? Read() : std::nullopt;
     if (!states) {
       Answer(std::move(completed), false, std::nullopt);
       return;
@@ -197,7 +209,7 @@ void FolderGamesAchievements::LoadAchievements(LoadCallback completed) {
     std::optional<States> states;
     {
       AccountLock lock(impl_->account.folder);
-      if (lock.held()) states = ReadStates(impl_->account.folder);
+      if (lock.held()) states = impl_->Read();
     }
     if (states) {
       answer.emplace();
@@ -257,7 +269,7 @@ std::vector<std::string> FolderGamesAchievements::CompletedIds() const {
   std::optional<States> states;
   {
     AccountLock lock(impl_->account.folder);
-    if (lock.held()) states = ReadStates(impl_->account.folder);
+    if (lock.held()) states = impl_->Read();
   }
   if (!states) return ids;
   for (const auto& [id, state] : *states)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/ProgressCloudSyncService.h"
@@ -75,6 +76,10 @@ void AchievementProgressStore::Load() {
   _counters.clear();
   for (const auto& [counter, key] : CounterKeys()) {
     const std::int64_t stored = PlayerPrefs::GetInt(key, 0);
+    // A sum merged from two devices may pass the last threshold; below 0 no write of
+    // this store ever went, so that one is worth a line.
+    if (stored < 0)
+      engine::Debug::LogWarning("[Achievements] " + key + " = " + std::to_string(stored) + " read as 0");
     _counters[counter] = std::clamp<std::int64_t>(stored, 0, CapOf(counter));
   }
   ReadSet(TunedCarsKey, _tunedCars);

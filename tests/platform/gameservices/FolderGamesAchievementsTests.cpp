@@ -168,6 +168,10 @@ TEST_F(FolderGamesAchievementsTest, AnUnreadableStatesFileIsLeftAsItIs) {
   EXPECT_FALSE(device->Percent("plain", 100));
   EXPECT_FALSE(device->Load());
   EXPECT_EQ(test::ReadFile(States()), "{ torn");
+  std::size_t warned = 0;
+  for (const std::string& line : device->log().Warnings())
+    warned += line.find("Unreadable") != std::string::npos;
+  EXPECT_EQ(warned, 1U) << "one line for the file, however often it is read";
 }
 
 TEST_F(FolderGamesAchievementsTest, EachNewUnlockShowsItsToastForThreeSecondsInTurn) {

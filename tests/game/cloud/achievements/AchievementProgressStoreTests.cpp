@@ -68,6 +68,7 @@ TEST_F(AchievementProgressStoreTest, LoadCapsAMergedSumAtTheLastThreshold) {
   store.Load();
   EXPECT_EQ(store.Get(C::RacesFinished), 100);
   EXPECT_EQ(store.Get(C::DistanceMeters), 0);
+  EXPECT_TRUE(log().Contains("[Achievements] AchievementDistanceMeters = -3 read as 0"));
   EXPECT_FALSE(store.Add(C::RacesFinished, 1));
 }
 
