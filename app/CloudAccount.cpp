@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/DurableFile.h"
 #include "game/cloud/sync/CloudUserId.h"
@@ -15,6 +16,10 @@ namespace tarn::app {
 
 namespace fs = std::filesystem;
 using Hold = platform::FolderGamesOptions::Hold;
+
+namespace {
+constexpr const char* kAchievementListPath = "PlayGames/Achievements.json";
+}  // namespace
 
 fs::path CloudFolder(const fs::path& data, const std::string& option) {
   if (!option.empty()) return fs::path(option);
@@ -42,9 +47,25 @@ platform::FolderGamesOptions CloudOptions(const fs::path& data, const fs::path& 
   return options;
 }
 
+std::vector<platform::FolderAchievementDefinition> PlatformAchievementList() {
+  const std::optional<std::string> text = engine::Resources::LoadText(kAchievementListPath);
+  if (!text) {
+    engine::Debug::LogWarning(std::string("[Runner] No ") + kAchievementListPath +
+                              ": the platform has no achievements");
+    return {};
+  }
+  std::string error;
+  if (auto list = platform::ParseAchievementList(*text, &error)) return std::move(*list);
+  engine::Debug::LogWarning(std::string("[Runner] ") + kAchievementListPath + " is unreadable (" + error +
+                            "): the platform has no achievements");
+  return {};
+}
+
 void InstallFolderGamesServices(const platform::FolderGamesOptions& options) {
+  platform::FolderGamesOptions withList = options;
+  if (withList.achievements.empty()) withList.achievements = PlatformAchievementList();
   platform::PlayGamesPlatform::Install(
-      std::make_shared<platform::FolderGamesClient>(options, engine::Application::Require().mainThread()));
+      std::make_shared<platform::FolderGamesClient>(withList, engine::Application::Require().mainThread()));
 }
 
 void LoadInstallRecord(const fs::path& data, std::int64_t machineNowMs) {

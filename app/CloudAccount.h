@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gameservices/FolderGamesClient.h"
 
@@ -26,7 +27,12 @@ platform::FolderGamesOptions CloudOptions(const std::filesystem::path& data,
                                           const std::optional<std::string>& account,
                                           platform::FolderGamesOptions::Hold hold);
 
-// Installs the folder stand-in as the current application's games services.
+// The platform's achievements, from the package's PlayGames/Achievements.json; a
+// missing or unreadable list gives none (with one warning).
+std::vector<platform::FolderAchievementDefinition> PlatformAchievementList();
+
+// Installs the folder stand-in as the current application's games services, with the
+// platform's achievements when `options` names none.
 void InstallFolderGamesServices(const platform::FolderGamesOptions& options);
 
 // install.json of `data`: written on the folder's first run from `machineNowMs` (both

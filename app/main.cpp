@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AchievementsSummary.h"
 #include "ButtonPresser.h"
 #include "CareerRun.h"
 #include "ChaseRun.h"
@@ -227,6 +228,7 @@ int Play(const PlayOptions& o) {
                                                         ? std::optional(tarn::app::Pace::Real)
                                                         : tarn::app::ParsePace(o.pace);
   const tarn::app::Pace pace = tarn::app::DefaultPace(chosenPace, o.remoteConfig, o.analyticsUrl);
+  std::vector<std::string> achievementsAtStart;
   {
     Application::Scope scope(*app);
     tarn::engine::Clock::SetStartUtc(start);
@@ -265,6 +267,7 @@ int Play(const PlayOptions& o) {
     const std::optional<std::string> account =
         o.accountGiven ? std::optional<std::string>(o.account) : std::nullopt;
     tarn::app::InstallFolderGamesServices(tarn::app::CloudOptions(data, cloud, account, *hold));
+    achievementsAtStart = tarn::app::EarnedAchievements();
     tarn::app::InstallSimulatedSdks(o.ads, o.attribution);
     if (account)
       tarn::engine::Debug::Log("[Runner] account " + *account + ", cloud " + cloud.string() +
@@ -462,6 +465,7 @@ int Play(const PlayOptions& o) {
     // What reached the SDKs, the whole run long.
     Application::Scope scope(*app);
     std::cout << tarn::app::AdsSummaryLine() << std::endl;
+    std::cout << tarn::app::AchievementsSummaryLine(achievementsAtStart) << std::endl;
   }
   // The shutdown's save is the last: a store still holding changes lost them.
   if (app->prefs().dirty()) {

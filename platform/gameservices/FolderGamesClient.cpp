@@ -1,9 +1,5 @@
 #include "platform/gameservices/FolderGamesClient.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -17,6 +13,7 @@
 #include "engine/device/Clock.h"
 #include "engine/io/DurableFile.h"
 #include "engine/text/EnumNames.h"
+#include "platform/gameservices/internal/AccountLock.h"
 
 namespace tarn::platform {
 
@@ -121,29 +118,6 @@ void RemoveSlot(const fs::path& folder, const std::string& slot) {
   fs::remove(folder / (slot + ".json"), ec);
   fs::remove(folder / (slot + ".bin"), ec);
 }
-
-// flock on the account's lock file for one scope.
-class AccountLock {
- public:
-  explicit AccountLock(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  AccountLock(const AccountLock&) = delete;
-  AccountLock& operator=(const AccountLock&) = delete;
-  ~AccountLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 std::int64_t NowMs() { return engine::Clock::UtcNow().ToUnixTimeMilliseconds(); }
 
@@ -377,6 +351,14 @@ FolderGamesClient::FolderGamesClient(FolderGamesOptions options,
     : impl_(std::make_shared<Impl>()) {
   impl_->options = std::move(options);
   impl_->mainThread = std::move(mainThread);
+  FolderGamesAchievements::Account account;
+  if (impl_->options.account) account.folder = impl_->AccountFolder();
+  account.signedIn = [weak = std::weak_ptr<Impl>(impl_)] {
+    const auto impl = weak.lock();
+    return impl != nullptr && impl->authenticated;
+  };
+  achievements_ = std::make_unique<FolderGamesAchievements>(impl_->options.achievements, std::move(account),
+                                                            impl_->mainThread);
 }
 
 FolderGamesClient::~FolderGamesClient() = default;

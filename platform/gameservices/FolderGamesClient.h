@@ -20,8 +20,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/MainThreadQueue.h"
+#include "platform/gameservices/FolderGamesAchievements.h"
 #include "platform/gameservices/PlayGamesPlatform.h"
 
 namespace tarn::platform {
@@ -36,6 +38,8 @@ struct FolderGamesOptions {
   // The device's unsynced copies (the data folder's saved-games/<account digest>/).
   std::filesystem::path unsyncedFolder;
   Hold hold = Hold::None;
+  // The platform's achievements (FolderGamesAchievements.h); none: no achievement exists.
+  std::vector<FolderAchievementDefinition> achievements;
 };
 
 class FolderGamesClient : public IPlayGamesClient, public ISavedGameClient {
@@ -57,6 +61,8 @@ class FolderGamesClient : public IPlayGamesClient, public ISavedGameClient {
   std::string GetUserId() const override;
   std::string GetUserDisplayName() const override;
   ISavedGameClient* SavedGame() override { return this; }
+  IPlayGamesAchievements* Achievements() override { return achievements_.get(); }
+  FolderGamesAchievements& FolderAchievements() { return *achievements_; }
 
   void OpenWithManualConflictResolution(const std::string& filename, DataSource source,
                                         bool prefetchDataOnConflict, ConflictCallback conflict,
@@ -73,6 +79,7 @@ class FolderGamesClient : public IPlayGamesClient, public ISavedGameClient {
 
  private:
   std::shared_ptr<Impl> impl_;
+  std::unique_ptr<FolderGamesAchievements> achievements_;
 };
 
 }  // namespace tarn::platform

@@ -1,8 +1,8 @@
 #pragma once
 
 // The games-services client as the game calls it: sign-in with the player's id and
-// name, and saved games opened with manual conflict resolution, read, committed (which
-// closes them), deleted and listed. Every answer arrives on the main thread, in a later
+// name, saved games opened with manual conflict resolution, read, committed (which
+// closes them), deleted and listed, and achievements. Every answer arrives on the main thread, in a later
 // frame than the call. `PlayGamesPlatform` is the per-application entry point: the
 // runner or a test installs a client; a device without one has no games services.
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/device/Clock.h"
+#include "platform/gameservices/PlayGamesAchievements.h"
 
 namespace tarn::platform {
 
@@ -150,6 +151,10 @@ class IPlayGamesClient {
   virtual std::string GetUserDisplayName() const = 0;
   // Null when the client offers no saved games.
   virtual ISavedGameClient* SavedGame() = 0;
+
+  // ---- achievements ----
+  // Null when the client offers no achievements.
+  virtual IPlayGamesAchievements* Achievements() { return nullptr; }
 };
 
 class PlayGamesPlatform {

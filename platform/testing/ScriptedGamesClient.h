@@ -18,6 +18,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "platform/gameservices/PlayGamesPlatform.h"
+#include "platform/testing/ScriptedAchievements.h"
 
 namespace tarn::platform {
 
@@ -93,6 +94,11 @@ class ScriptedGamesClient : public IPlayGamesClient, public ISavedGameClient {
   std::string GetUserDisplayName() const override;
   ISavedGameClient* SavedGame() override { return offersSavedGames_ ? this : nullptr; }
 
+  // ---- achievements ----
+  IPlayGamesAchievements* Achievements() override { return offersAchievements_ ? &achievements_ : nullptr; }
+  ScriptedAchievements& achievements() { return achievements_; }
+  void SetOffersAchievements(bool offers) { offersAchievements_ = offers; }
+
   void OpenWithManualConflictResolution(const std::string& filename, DataSource source,
                                         bool prefetchDataOnConflict, ConflictCallback conflict,
                                         OpenCallback completed) override;
@@ -148,6 +154,8 @@ class ScriptedGamesClient : public IPlayGamesClient, public ISavedGameClient {
   std::vector<std::string> calls_;
   std::vector<Resolution> resolutions_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ScriptedAchievements achievements_{mainThread_};
+  bool offersAchievements_ = true;
 };
 
 }  // namespace tarn::platform

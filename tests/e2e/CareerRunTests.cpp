@@ -89,6 +89,10 @@ TEST_F(CareerRunTest, AFirstRaceAgainstASlowBotIsWonPaidAndSaved) {
   EXPECT_EQ(prefs["CareerSaveData"], (nlohmann::json{{"s", kFirstWinSaved}}));
   EXPECT_EQ(prefs["Money"], (nlohmann::json{{"i", 5500}}));
   EXPECT_EQ(prefs["CurrentEnergy"], (nlohmann::json{{"i", 4}}));
+  EXPECT_TRUE(
+      Has(run.output,
+          "Achievements: 2 of 42 earned (new this run: career_first_win, races_finished_1); not signed in\n"))
+      << run.output;
 
   const CareerRun second = Play(data, {"--remote-config", bots.string()});
   EXPECT_TRUE(Has(second.output, "Career: level 0, stage 1, Night, Rio against Angelica\n")) << second.output;

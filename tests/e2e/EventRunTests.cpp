@@ -62,7 +62,9 @@ TEST_F(EventRunTest, AWinningSeedWinsTheFirstRaceAndIsPaid) {
     EXPECT_TRUE(Has(run.log, line)) << line;
   for (const char* line :
        {"Event: SakuraSpirit, race on Night, Rio, tier 0", "Result: win",
-        "Points: 50 (score 0 \u2192 50 of 300)", "Thresholds paid: 50", "Money: 200", "Ended: result shown"})
+        "Points: 50 (score 0 \u2192 50 of 300)", "Thresholds paid: 50", "Money: 200", "Ended: result shown",
+        // A first place counts as a finished race.
+        "Achievements: 1 of 42 earned (new this run: races_finished_1); not signed in"})
     EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
   const nlohmann::json prefs = Prefs("win");
   const auto record = nlohmann::json::parse(prefs["TLE_Points_Data_SakuraSpirit"]["s"].get<std::string>());

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/cloud/StellanAchievementsService.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/police/PoliceChaseModeUI.h"
 #include "tarn_test/AppFixture.h"
@@ -62,6 +63,18 @@ TEST_F(PatrolScreensTest, AWinPaysRoadMoneyAndTheBonusAndTheAdDoublesIt) {
   EXPECT_FALSE(doubled->gameObject()->activeSelf());
   panel->InitLoosePanel(BotType::Angelica, score);
   EXPECT_TRUE(panel->isWin) << "the panel opens once";
+}
+
+TEST_F(PatrolScreensTest, AWinCountsAFinishedRaceForTheAchievementsAndALossDoesNot) {
+  StellanAchievementsService achievements;
+  achievements.Prepare();
+  PatrolScore score;
+  panel->InitLoosePanel(BotType::Angelica, score);
+  EXPECT_EQ(achievements.Store().Get(AchievementCounter::RacesFinished), 0);
+  panel->isActive = false;  // the next run's panel
+  panel->InitWinPanel(BotType::Angelica, score);
+  EXPECT_EQ(achievements.Store().Get(AchievementCounter::RacesFinished), 1);
+  achievements.Dispose();
 }
 
 TEST_F(PatrolScreensTest, AWinShowsTheCaughtRacersCarAndItsWinView) {

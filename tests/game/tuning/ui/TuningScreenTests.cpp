@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/cloud/StellanAchievementsService.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/player/PlayerData.h"
 #include "game/scene/run/Linker.h"
@@ -174,6 +176,10 @@ TEST_F(TuningScreenTest, APriceEqualToTheMoneyBuysOnceAndSurvivesLeaving) {
   ASSERT_EQ(Analytics("Tuning_purchase").size(), 1U);
   EXPECT_THAT(Analytics("Tuning_purchase").front(), HasSubstr("\"Category\":\"Front_Bumper\""));
   EXPECT_EQ(Analytics("LessMoney").size(), 1U);
+  ASSERT_NE(StellanAchievementsService::Instance(), nullptr);
+  EXPECT_EQ(StellanAchievementsService::Instance()->Store().TunedCars(),
+            (std::set<std::string, std::less<>>{"Rio"}))
+      << "the bought part counts the car as tuned";
   manager->CloseTuningCanvas();
   manager->CloseTuningCanvas();
   EXPECT_EQ(Bag().GetPropertyValue<std::int32_t>(

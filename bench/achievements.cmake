@@ -1,0 +1,6 @@
+# One frame of play as the achievements see it: driven metres, a near miss and a money
+# gain through the game's achievements service, counting heap allocations per frame (see
+# bench/README.md).
+tarn_benchmark(tarn_bench_achievements achievements_bench.cpp)
+target_link_libraries(tarn_bench_achievements PRIVATE tarn_game tarn_platform_testing)
+tarn_count_allocations(tarn_bench_achievements)
