@@ -112,6 +112,40 @@ TEST_F(EventItemSpawnerTest, KindsAreDealtByShareWithTheLastKindTakingTheRest) {
   }
 }
 
+// Rows between two borders win over simple points; each row's item sits between its
+// borders at the left border's height and z, drawn once.
+TEST_F(EventItemSpawnerTest, SpawnRowsAreUsedBeforeSimplePointsAndDrawnOnce) {
+  EventItemSpawner* spawner = Spawner({5.0f, 10.0f});
+  for (float z : {40.0f, 20.0f}) {
+    GameObject* holder = GameObject::Create("Row");
+    holder->transform()->SetParent(spawner->transform(), false);
+    GameObject* left = GameObject::Create("Left");
+    GameObject* right = GameObject::Create("Right");
+    left->transform()->SetParent(holder->transform(), false);
+    right->transform()->SetParent(holder->transform(), false);
+    left->transform()->SetLocalPosition({-4.0f, 0.7f, z});
+    right->transform()->SetLocalPosition({4.0f, 3.0f, z + 9.0f});
+    spawner->_spawnPositions.push_back({left->transform(), right->transform()});
+  }
+  ASSERT_TRUE(Spawn(*spawner, EventItemsGenerationConfig({Kind(BonusType::Pumpkin, 1.0f)}, 0)));
+  ASSERT_EQ(spawner->SpawnItems().size(), 2u) << "the rows only";
+  std::vector<glm::vec3> first;
+  for (const engine::Ref<PickUpItem>& item : spawner->SpawnItems()) {
+    const glm::vec3 at = item->transform()->localPosition();
+    EXPECT_EQ(item->transform()->parent()->gameObject()->name(), "Row");
+    EXPECT_GE(at.x, -4.0f);
+    EXPECT_LE(at.x, 4.0f);
+    EXPECT_EQ(at.y, 0.7f);
+    EXPECT_TRUE(at.z == 20.0f || at.z == 40.0f) << at.z;
+    first.push_back(at);
+  }
+  spawner->ResetItem();
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const PickUpItem* item = spawner->SpawnItems()[i].Get();
+    EXPECT_EQ(item->transform()->localPosition(), first[i]) << "a reset reuses the drawn positions";
+  }
+}
+
 TEST_F(EventItemSpawnerTest, QuotasRoundHalvesToEven) {
   EXPECT_EQ(EventItemSpawner::TargetItemNumber(0.5f, 0, 2, 0, 7), 4);
   EXPECT_EQ(EventItemSpawner::TargetItemNumber(0.5f, 0, 2, 0, 5), 2);
