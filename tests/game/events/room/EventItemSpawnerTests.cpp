@@ -104,8 +104,8 @@ TEST_F(EventItemSpawnerTest, KindsAreDealtByShareWithTheLastKindTakingTheRest) {
       {"2.5 rounds to even 2", {Kind(a, 0.5f), Kind(b, 0.5f)}, 5, 0, {{a, 2}, {b, 3}}},
   };
   for (const Case& test : cases) {
-    std::vector<float> zs;
-    for (int i = 0; i < test.points; ++i) zs.push_back(static_cast<float>(i) * 5.0f);
+    std::vector<float> zs(static_cast<std::size_t>(test.points));
+    for (std::size_t i = 0; i < zs.size(); ++i) zs[i] = static_cast<float>(i) * 5.0f;
     EventItemSpawner* spawner = Spawner(zs);
     ASSERT_TRUE(Spawn(*spawner, EventItemsGenerationConfig(test.kinds, test.skip))) << test.name;
     EXPECT_EQ(Dealt(*spawner), test.dealt) << test.name;
