@@ -75,8 +75,7 @@ TEST_F(AchievementsRunTest, ACareerWinIsEarnedConfirmedAndFollowsTheAccount) {
   EXPECT_TRUE(Has(career.output, "Money: 500\n"));
   EXPECT_EQ(Earned(prefs), (std::vector<std::string>{"career_first_win", "races_finished_1"}));
   const fs::path states = Cloud() / "A" / "achievements.json";
-  const std::string before = test::ReadFile(states);
-  const nlohmann::json platform = nlohmann::json::parse(before);
+  const nlohmann::json platform = nlohmann::json::parse(test::ReadFile(states));
   ASSERT_EQ(platform["achievements"].size(), 2U);
   for (const auto& state : platform["achievements"]) EXPECT_TRUE(state["completed"].get<bool>()) << state;
 
@@ -85,8 +84,17 @@ TEST_F(AchievementsRunTest, ACareerWinIsEarnedConfirmedAndFollowsTheAccount) {
   ASSERT_EQ(boot.code, 0) << boot.output << boot.log;
   EXPECT_FALSE(Has(boot.log, "Achievement unlocked"));
   EXPECT_TRUE(Has(boot.output, kBothNew)) << boot.output;
-  EXPECT_EQ(test::ReadFile(states), before);
+  // The second device reports the counters' progress it learnt from the cloud; the two
+  // completed entries stay as the first device left them.
+  const nlohmann::json after = nlohmann::json::parse(test::ReadFile(states));
+  std::vector<nlohmann::json> completed;
+  for (const auto& state : after["achievements"])
+    if (state["completed"].get<bool>()) completed.push_back(state);
+  EXPECT_EQ(completed,
+            std::vector<nlohmann::json>(platform["achievements"].begin(), platform["achievements"].end()));
   EXPECT_EQ(Earned(Prefs("D2")), (std::vector<std::string>{"career_first_win", "races_finished_1"}));
+  // The race's count reached the cloud with the career run's last flush, at its shutdown.
+  EXPECT_EQ(Prefs("D2")["AchievementRacesFinished"]["i"], 1);
 
   const GameRun alone = Play("D3", {"--mode", "career", "--remote-config", bots.string()});
   ASSERT_EQ(alone.code, 0) << alone.output << alone.log;

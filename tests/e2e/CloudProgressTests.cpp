@@ -173,7 +173,7 @@ TEST_F(CloudProgressTest, ASnapshotFromAnotherWriterIsRestoredOntoAFreshDevice) 
   const auto snapshot = authcloudsave::SavedGameSnapshot::Decode(
       std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
   ASSERT_TRUE(snapshot.has_value());
-  EXPECT_EQ(snapshot->Revision, 8);
+  EXPECT_EQ(snapshot->Revision, 9) << "the first reconcile's write and the shutdown's flush";
   for (const char* id : {"tle", "car_Bison"}) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(snapshot->Chunks.contains(id));

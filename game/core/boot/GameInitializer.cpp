@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/MainThreadQueue.h"
 #include "game/base/IRemoteCompleteListener.h"
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/cloud/StellanAchievementsService.h"
@@ -182,15 +183,31 @@ void GameInitializer::OnDestroy() {
   ending.clear();
 }
 
+// No frame runs after this, and the platform answers on the main thread: its answers are
+// delivered here, so the shutdown's flush lands instead of being dropped with the service.
+void GameInitializer::SettleLastFlush(const ProgressCloudSyncService& sync) {
+  engine::Application* app = engine::Application::Current();
+  if (app == nullptr) return;
+  const std::shared_ptr<engine::MainThreadQueue>& queue = app->mainThread();
+  for (int round = 0; round < LastFlushRounds && sync.SyncInProgress() && queue->Pending() > 0; ++round)
+    queue->Drain();
+}
+
 void GameInitializer::DisposeServices() {
+  // The last chance to get local progress into the cloud, while the cloud save it goes
+  // through is still there: the services go in reverse order, the cloud save first.
+  for (const std::unique_ptr<IService>& service : services) {
+    auto* sync = dynamic_cast<ProgressCloudSyncService*>(service.get());
+    if (sync == nullptr) continue;
+    Guarded("flushing", *sync, [&] {
+      ProgressCloudSyncService::FlushNow();
+      SettleLastFlush(*sync);
+    });
+  }
   for (auto it = services.rbegin(); it != services.rend(); ++it) {
     IService* service = it->get();
     if (service == nullptr) continue;
-    const bool disposed = Guarded("disposing", *service, [&] {
-      // The last chance to get local progress into the cloud.
-      if (dynamic_cast<ProgressCloudSyncService*>(service) != nullptr) ProgressCloudSyncService::FlushNow();
-      service->Dispose();
-    });
+    const bool disposed = Guarded("disposing", *service, [&] { service->Dispose(); });
     if (disposed) disposedServices.push_back(std::move(*it));
   }
 }

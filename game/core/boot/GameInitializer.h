@@ -15,6 +15,7 @@
 namespace tarn {
 
 class IRemoteCompleteListener;
+class ProgressCloudSyncService;
 
 // The start-up list of the app-wide services, in the order they are built, registered
 // and initialised. Each application has its own copy; a test may build one slot with a
@@ -78,6 +79,9 @@ class GameInitializer : public engine::Component {
   void BuildServices();
   void InitializeServices();
   void DisposeServices();
+  static void SettleLastFlush(const ProgressCloudSyncService& sync);
+  // Each round answers what the round before sent; a sync is a handful of steps.
+  static constexpr int LastFlushRounds = 32;
 
   std::vector<std::string> _activeServicesDebug;
   std::vector<std::unique_ptr<IService>> services;

@@ -280,17 +280,16 @@ TEST_F(GameInitializerTest, AFailingStepIsLoggedAndEveryOtherServiceStillRunsIt)
   }
 }
 
-TEST_F(GameInitializerTest, ShutdownDisposesInReverseWithTheCloudFlushJustBeforeItsOwnDispose) {
+// The flush comes first: disposed in reverse, the cloud save it goes through would be gone
+// before the progress sync's own turn.
+TEST_F(GameInitializerTest, ShutdownFlushesTheCloudThenDisposesInReverse) {
   RecordAll();
   Boot();
   journal.clear();
   DestroyInitializer();
 
-  Journal expected;
-  for (auto it = kGameOrder.rbegin(); it != kGameOrder.rend(); ++it) {
-    if (*it == "ProgressCloudSyncService") expected.push_back("flush ProgressCloudSyncService");
-    expected.push_back("dispose " + *it);
-  }
+  Journal expected = {"flush ProgressCloudSyncService"};
+  for (auto it = kGameOrder.rbegin(); it != kGameOrder.rend(); ++it) expected.push_back("dispose " + *it);
   EXPECT_EQ(journal, expected);
   EXPECT_EQ(ServiceLocator::Count(), 0u);
   EXPECT_EQ(ProgressCloudSyncService::Instance(), nullptr);
