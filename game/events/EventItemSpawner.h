@@ -1,12 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/Task.h"
+#include "engine/json/Fields.h"
 #include "game/quests/DailyQuestConfigSE.h"
 
 namespace tarn {
+
+// pending: the event room, which brings the spawner's dealing; until then a stand-in
+// One kind of item a spawner deals and its share of the spawn points.
+struct ItemSpawnData {
+  std::string PrefabPath;
+  float PoolPersentage = 0;  // fraction of a piece's spawn points
+  TARN_FIELDS(PrefabPath, PoolPersentage)
+};
 
 // What a road piece's spawner deals out: the pick-up kinds and how many.
 // pending: the event room, which authors the generation records
@@ -36,11 +48,24 @@ class EventItemSpawner : public engine::Component {
   // pending: the event room, which re-deals the pick-ups
   void ResetItem() {}
   bool IsActive() const { return _active; }
+  // pending: the event room, which deals the pick-ups and counts them itself
+  engine::Task<> Init(std::vector<ItemSpawnData> pickUpItems) {
+    _active = true;
+    co_return;
+  }
+  int CollectedCount() const { return _count; }
+  // pending: the event room, whose pick-ups call it from their trigger
+  void CountPickUp(PickUpItem* item) {
+    if (!_active) return;
+    ++_count;
+    OnItemPickedUp.Invoke(item);
+  }
 
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
   bool _active = false;
+  int _count = 0;
 };
 
 class EventItemSpawnPoint : public engine::Component {
