@@ -7,6 +7,7 @@
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/events/TleService.h"
+#include "game/events/modes/OldTLEModeController.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/PausePanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
@@ -69,7 +70,14 @@ void TLEModeController::PrepareMode() {
   _service = ServiceContext::TleService();
   if (Linker* linker = Linker::Instance()) _gameplayHandler = linker->Tarn_GamePlayHandler;
   if (_service == nullptr || !_service->IsActive()) {
-    // pending: the seasonal quests, which bring the quest-style event mode
+    // The weekly events are off: the event room plays the quest the menu chose.
+    _currentTLEMode = TLEType::None;
+    OldTLEModeController* old = _oldBehaviour.Get();
+    _currentMode = old;
+    if (old != nullptr) {
+      const OldTLEModeConfig config(AdditionalParamsService::OldTLEID());
+      old->Initialize(&config);
+    }
     return;
   }
   _currentTLEMode = static_cast<TLEType>(AdditionalParamsService::EventId());
