@@ -56,7 +56,7 @@ class QuestManager {
   static void SetInspectorFactory(InspectorFactory factory);
 
   // `questsSave` is the stored record's list and must outlive the manager.
-  QuestManager(DailyQuestConfigCatalogSE catalog, QuestsSave& questsSave);
+  QuestManager(tarn::DailyQuestConfigCatalogSE catalog, QuestsSave& questsSave);
   QuestManager(const QuestManager&) = delete;
   QuestManager& operator=(const QuestManager&) = delete;
   ~QuestManager();
@@ -92,7 +92,7 @@ class QuestManager {
   // Only the first quest of the list decides.
   bool IsAnyQuestActiveNow() const;
 
-  const DailyQuestConfigCatalogSE& DailyQuestConfigCatalogSE() const { return _questConfigCatalogSE; }
+  const tarn::DailyQuestConfigCatalogSE& DailyQuestConfigCatalogSE() const { return _questConfigCatalogSE; }
   tarn::DailyQuestConfigCatalogSE& DailyQuestConfigCatalogSE() { return _questConfigCatalogSE; }
   const std::vector<std::shared_ptr<DailyQuest>>& Quests() const { return _quests; }
   const QuestsSave& Save() const { return _questsSave; }
