@@ -8,6 +8,9 @@
 #include "game/core/services/ServiceContext.h"
 #include "game/events/TleService.h"
 #include "game/events/modes/OldTLEModeController.h"
+#include "game/player/GameContext.h"
+#include "game/quests/DailyQuestModel.h"
+#include "game/quests/QuestManager.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/PausePanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
@@ -202,8 +205,20 @@ bool TLEModeController::TrytGetAnalyticsTLEID(int& id) const {
         return false;
     }
   }
-  // pending: the seasonal quests, which answer from the running quests
-  return false;
+  // The events are off: the running quests name the room.
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model == nullptr) return false;
+  const QuestManager& quests = model->QuestManager();
+  if (quests.IsQuestActiveNow(QuestType::SakuraSpirit)) {
+    id = static_cast<int>(InviteInRoomType::EventSakuraSpirit);
+  } else if (quests.IsQuestActiveNow(QuestType::Halloween)) {
+    id = static_cast<int>(InviteInRoomType::EventHalloween);
+  } else if (quests.IsQuestActiveNow(QuestType::ChristmasMain)) {
+    id = static_cast<int>(InviteInRoomType::EventChristmas);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tarn

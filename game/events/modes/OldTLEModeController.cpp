@@ -2,10 +2,17 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/text/Format.h"
+#include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
 #include "game/events/EventItemSpawner.h"
 #include "game/events/EventVisibleObjects.h"
+#include "game/player/GameContext.h"
+#include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
+#include "game/quests/DailyQuestModel.h"
+#include "game/quests/EventBus.h"
+#include "game/quests/Quest.h"
+#include "game/quests/QuestManager.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
 #include "game/scene/road/RoadPathLinker.h"
@@ -142,7 +149,14 @@ void OldTLEModeController::EndGameplay() {
 
 void OldTLEModeController::TrySelectEventCar() {
   if (!_eventSettings || _isCarWasUnlocked) return;
-  // pending: the seasonal quests, which tell whether the room's quest reached its goal
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model == nullptr) return;
+  const QuestManager& quests = model->QuestManager();
+  if (!quests.IsQuestActiveNow(_eventSettings->QuestType)) return;
+  const Quest* quest = quests.GetQuest(_questID);
+  if (quest == nullptr || !quest->GoalReached()) return;
+  if (CarSelectedHandlerService* selected = ServiceContext::CarSelectedHandlerService())
+    selected->SelectCar(_eventSettings->CarKey);
 }
 
 void OldTLEModeController::ShowFinalPanel() {
@@ -179,7 +193,10 @@ void OldTLEModeController::OnDeactivated() {
 }
 
 void OldTLEModeController::DoubleResult() {
-  // pending: the seasonal quests, whose bus takes one bonus per collected item
+  if (!_eventSettings) return;
+  BonusEvent bonus;
+  bonus.BonusType = _eventSettings->BonusType;
+  for (int i = 0; i < _collectCount; ++i) QuestsContext::EventBus().Invoke(bonus);
 }
 
 }  // namespace tarn
