@@ -224,7 +224,8 @@ void CollectionTLEModeController::OnApplicationFocus(bool hasFocus) {
 void CollectionTLEModeController::OnApplicationQuit() { CommitRunProgress(); }
 
 void CollectionTLEModeController::OnActivated() {
-  if (_config == nullptr || _settings == nullptr) return;
+  // A run that ended before the car existed has shown its result already.
+  if (_config == nullptr || _settings == nullptr || _isRunFinished) return;
   CollectionTLEUIController* ui = _uiController.Get();
   if (ui != nullptr)
     if (EventTimer* timer = ui->Timer()) _timeEnd = timer->OnTimeEnd.Subscribe([this] { OnTimeEnd(); });
@@ -316,6 +317,8 @@ void CollectionTLEModeController::ShowFinalPanel() {
   _isRunFinished = true;
   // An end before the set-up made the panel makes it now, so the run still shows its result.
   CollectionTLEUIController* ui = _uiController.Get();
+  if (ui != nullptr && !ui->HasConfig())
+    ui->Initialize(std::dynamic_pointer_cast<CollectTLEConfig>(CurrentConfig));
   CollectionTLEFinalPanel* panel = ui != nullptr ? ui->EnsureFinalPanel() : nullptr;
   if (panel == nullptr) return;
   panel->Show(CurrentEventID, InitialiScore, collected, ScorePerItem());

@@ -62,6 +62,7 @@ class CollectionTLEUIController : public engine::Component {
   CollectionTLEFinalPanel* EnsureFinalPanel();
 
   EventTimer* Timer() const;
+  bool HasConfig() const { return _config != nullptr; }
   CollectionTLEFinalPanel* FinalPanel() const { return _finalPanel.Get(); }
 
   void Awake() override;
