@@ -11,6 +11,7 @@
 #include "game/core/prompts/FirebaseUserID.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
+#include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
@@ -76,6 +77,7 @@ void InstallGame(engine::Application& app) {
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
   TleTemplates::RegisterTemplates();
+  EventRoomTemplates::RegisterTemplates();
   ChaseSceneObjects::RegisterTemplates();
   PoliceInterceptorBuilder::RegisterTemplate();
   PatrolSceneObjects::RegisterTemplates();

@@ -10,7 +10,7 @@
 
 #include "engine/json/Fields.h"
 #include "game/base/TraceData.h"
-#include "game/events/EventItemSpawner.h"
+#include "game/events/room/EventItemSpawner.h"
 #include "game/events/TleRecords.h"
 #include "game/player/ScriptableID.h"
 #include "game/player/rewards/Rewards.h"

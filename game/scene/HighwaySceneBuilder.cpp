@@ -23,9 +23,10 @@
 #include "engine/ui/RectTransform.h"
 #include "game/base/TraceData.h"
 #include "game/core/ads/GadsmeSceneObjects.h"
-#include "game/events/EventItemSpawner.h"
-#include "game/events/EventVisibleObjects.h"
 #include "game/events/modes/TleSceneObjects.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventRoomTemplates.h"
+#include "game/events/room/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/police/ChaseSceneObjects.h"
@@ -139,6 +140,9 @@ RoadPathLinker* BuildRoadPiece(GameObject* scene) {
   }
   props.emplace_back(Prop(piece, "Sign", {-11.0f, 2.0f, 60.0f}, {2.0f, 4.0f, 0.2f}, true));
   props.emplace_back(Prop(piece, "Sign", {11.0f, 2.0f, -60.0f}, {2.0f, 4.0f, 0.2f}, true));
+  // The event rooms put their decorations where the signs stand.
+  const std::vector<engine::Ref<GameObject>> signs{props[props.size() - 2]->gameObject(),
+                                                   props.back()->gameObject()};
   // Billboards beside the road, a banner placement each, facing the oncoming car.
   GadsmeSceneObjects::AddBillboard(piece, "highway-billboard-left", {-14.0f, 5.0f, -200.0f}, {8.0f, 4.0f},
                                    false);
@@ -150,6 +154,7 @@ RoadPathLinker* BuildRoadPiece(GameObject* scene) {
   linker->_physicResetter = resetter;
   linker->_visibleObjects = piece->AddComponent<EventVisibleObjects>();
   linker->_spawner = piece->AddComponent<EventItemSpawner>();
+  EventRoomTemplates::DressRoadPiece(*linker, -kPeriod * 0.5f, kPeriod * 0.5f - 1.0f, signs);
   return linker;
 }
 

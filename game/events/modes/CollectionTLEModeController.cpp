@@ -14,10 +14,11 @@
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
-#include "game/events/EventItemSpawner.h"
-#include "game/events/EventVisibleObjects.h"
 #include "game/events/TleService.h"
-#include "game/events/room/EventRoomStandIns.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventTimer.h"
+#include "game/events/room/EventVisibleObjects.h"
+#include "game/events/room/EventtemsCollectorManager.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -104,7 +105,8 @@ engine::Task<> CollectionTLEUIController::SpawnAndInitializeRoutine(
   const std::string key = _config ? _config->targetItemLocalizationKey : std::string();
   const std::string timerPath = _config ? _config->timerPrefabPath : std::string();
   if (EventtemsCollectorManager* counter = _collectItemsViewer.Get())
-    co_await counter->Init(std::move(itemSpawners), counterPath, key);
+    co_await counter->Init(std::vector<engine::Ref<EventItemSpawner>>(itemSpawners.begin(), itemSpawners.end()),
+                           counterPath, key);
   if (EventTimer* timer = _timer.Get()) co_await timer->Init(gameDuration, timerPath);
   // A run that already ended made and showed its panel: it stays shown.
   if (!_finalPanel)

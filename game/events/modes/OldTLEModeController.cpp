@@ -4,8 +4,11 @@
 #include "engine/text/Format.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
-#include "game/events/EventItemSpawner.h"
-#include "game/events/EventVisibleObjects.h"
+#include "game/events/room/EventGameOverVariant.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventTimer.h"
+#include "game/events/room/EventVisibleObjects.h"
+#include "game/events/room/EventtemsCollectorManager.h"
 #include "game/player/GameContext.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -79,23 +82,22 @@ void OldTLEModeController::OnActivated() {
           gameplay != nullptr && gameplay->Player() != nullptr)
         hud->Activate(gameplay->Player());
     }
-  if (!_eventSettings->BackgroundClip.empty())
-    if (engine::AudioClipPtr clip = engine::AudioClip::Load(_eventSettings->BackgroundClip))
-      Tarn_CreateAudioSource::NewAudioSource(gameObject(), clip->name, 0, 0, 0.4F, clip, true, true, false);
+  if (const engine::AudioClipPtr& clip = _eventSettings->BackgroundClip)
+    Tarn_CreateAudioSource::NewAudioSource(gameObject(), clip->name, 0, 0, 0.4F, clip, true, true, false);
   if (engine::GameObject* root = _uiRoot.Get()) root->SetActive(true);
   engine::StartCoroutine(*this, SetUp());
 }
 
 engine::Task<> OldTLEModeController::SetUp() {
   const EventGameSettings settings = *_eventSettings;
-  std::vector<EventItemSpawner*> spawners;
+  std::vector<engine::Ref<EventItemSpawner>> spawners;
   for (RoadPathLinker* road : Roads()) {
     if (_ended) co_return;
     if (EventVisibleObjects* objects = road->VisibleObjects())
       co_await objects->Init(settings.InteractiveObjectsPath, settings.QuestType);
     if (EventItemSpawner* spawner = road->Spawner()) {
       co_await spawner->Init(settings.PickUpItemsData);
-      spawners.push_back(spawner);
+      spawners.emplace_back(spawner);
     }
   }
   if (_ended) co_return;

@@ -7,10 +7,13 @@
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "game/events/TLEModeController.h"
-#include "game/events/room/EventRoomStandIns.h"
+#include "game/events/room/EventDataSettings.h"
 
 namespace tarn {
 
+class EventGameOverPanelController;
+class EventTimer;
+class EventtemsCollectorManager;
 class RoadPathLinker;
 
 // The quest the event room plays.
@@ -24,8 +27,6 @@ class OldTLEModeConfig {
 // quest's car whose pick-ups count towards the seasonal quests.
 class OldTLEModeController : public TLEModeBase {
  public:
-  static constexpr const char* SettingsPath = "Data/EventDataSettings";
-
   std::shared_ptr<EventDataSettings> _eventDataSettings;
   engine::Ref<engine::GameObject> _uiRoot;
   engine::Ref<EventTimer> _timer;

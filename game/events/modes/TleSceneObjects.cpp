@@ -1,12 +1,13 @@
 #include "game/events/modes/TleSceneObjects.h"
 
 #include "engine/core/Object.h"
-#include "engine/core/Resources.h"
-#include "engine/json/JsonUtility.h"
 #include "engine/ui/RectTransform.h"
 #include "game/events/TLEModeController.h"
 #include "game/events/modes/CollectionTLEModeController.h"
 #include "game/events/modes/OldTLEModeController.h"
+#include "game/events/room/EventGameOverVariant.h"
+#include "game/events/room/EventTimer.h"
+#include "game/events/room/EventtemsCollectorManager.h"
 #include "game/events/modes/RaceTLEModeController.h"
 #include "game/events/ui/RaceTLEUIController.h"
 #include "game/scene/run/SceneInitializer.h"
@@ -47,7 +48,7 @@ OldTLEModeController* AddQuestRoom(engine::GameObject* events, engine::GameObjec
   engine::GameObject* uiRoot = HiddenRoot(canvas, "EventRoomUIRoot");
   auto* room = Child(events, "OldTLEMode")->AddComponent<OldTLEModeController>();
   room->_uiRoot = uiRoot;
-  room->_eventDataSettings = engine::Resources::Load<EventDataSettings>(OldTLEModeController::SettingsPath);
+  room->_eventDataSettings = EventDataSettings::Load();
   room->_collectItemsViewer = Child(uiRoot, "ItemsCounter")->AddComponent<EventtemsCollectorManager>();
   room->_timer = Child(uiRoot, "Timer")->AddComponent<EventTimer>();
   room->_gameoverPanelController = Child(uiRoot, "GameOver")->AddComponent<EventGameOverPanelController>();

@@ -60,7 +60,7 @@ void PoliceChasePickupsController::Activate() {
 }
 
 void PoliceChasePickupsController::OnEventItemPickedUp(PickUpItem* item) {
-  if (item != nullptr && item->bonusType == BonusType::PoliceChasePolicePickup) OnItemPickedUp.Invoke();
+  if (item != nullptr && item->BonusType() == BonusType::PoliceChasePolicePickup) OnItemPickedUp.Invoke();
 }
 
 void PoliceChasePickupsController::OnResetRoad(const glm::vec3&) { ResetPolicePickups(); }

@@ -10,7 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/core/data/MultiObjectPool.h"
-#include "game/events/EventItemSpawner.h"
+#include "game/events/room/EventItemSpawner.h"
 #include "game/modes/police/PatrolRecords.h"
 #include "game/traffic/police/PoliceInterceptController.h"
 

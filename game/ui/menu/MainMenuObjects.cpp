@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/boot/ScriptInitialize.h"
 #include "game/events/TleScheduleUI.h"
+#include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/CareerMenuController.h"
 #include "game/modes/career/CareerMenuObjects.h"
@@ -506,6 +507,7 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   out.rooms = rooms->AddComponent<CreateRoomHandler>();
   auto* lobby = GameObject::Create("PhotonLobbyManager")->AddComponent<PhotonLobbyManager>();
   lobby->createRoomHandler = out.rooms;
+  EventRoomTemplates::AddSwitchToScene(lobby);
 
   GameObject* hubObject = GameObject::Create("MenuController");
   MenuController* hub = hubObject->AddComponent<MenuController>();

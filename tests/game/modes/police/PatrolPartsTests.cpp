@@ -8,7 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/services/AdditionalParamsService.h"
-#include "game/events/EventItemSpawner.h"
+#include "game/events/room/EventItemSpawner.h"
 #include "game/modes/PoliceSignalButton.h"
 #include "game/modes/police/PoliceChasePoliceSpawner.h"
 #include "game/vehicle/effects/PoliceSignalHandler.h"
@@ -28,11 +28,11 @@ TEST_F(PatrolPartsTest, OnlyAPolicePickUpCallsAnAlly) {
       spawner->OnItemPickedUp.Subscribe([&](PickUpItem* item) { pickups->OnEventItemPickedUp(item); });
   auto* item = engine::GameObject::Create("Item")->AddComponent<PickUpItem>();
   for (BonusType kind : {BonusType::Pumpkin, BonusType::None, BonusType::Sakura_Spirit}) {
-    item->bonusType = kind;
+    item->_bonusType = kind;
     spawner->OnItemPickedUp.Invoke(item);
   }
   EXPECT_EQ(called, 0);
-  item->bonusType = BonusType::PoliceChasePolicePickup;
+  item->_bonusType = BonusType::PoliceChasePolicePickup;
   spawner->OnItemPickedUp.Invoke(item);
   spawner->OnItemPickedUp.Invoke(nullptr);
   EXPECT_EQ(called, 1);

@@ -13,8 +13,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
-#include "game/events/EventItemSpawner.h"
-#include "game/events/EventVisibleObjects.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventVisibleObjects.h"
 #include "game/scene/road/PhysicRoadReseter.h"
 #include "game/scene/road/RoadPathLinker.h"
 
