@@ -12,6 +12,9 @@
 #include "game/core/services/AdsManagerService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/events/TLEModeController.h"
+#include "game/player/GameContext.h"
+#include "game/quests/DailyQuestModel.h"
+#include "game/quests/Quest.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 
@@ -54,8 +57,16 @@ void EventGameOverVariant::Awake() {
   }
 }
 
+Quest* FindRoomQuest(int questId) {
+  DailyQuestModel* model = GameContext::DailyQuestModel();
+  return model != nullptr ? model->QuestManager().GetQuest(questId) : nullptr;
+}
+
 void EventGameOverVariant::ReadQuest() {
-  // pending: the quest manager, whose quest MainQuestID gives the progress and the goal
+  if (const Quest* quest = FindRoomQuest(MainQuestID)) {
+    currentCountInSave = quest->Progress().CurrentScore();
+    needCollectCount = quest->Progress().Goal();
+  }
 }
 
 void EventGameOverVariant::OnDestroy() {

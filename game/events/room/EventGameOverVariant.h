@@ -37,6 +37,9 @@ struct QuestCountStep {
 // values past the goal show nothing.
 std::vector<QuestCountStep> QuestCountUpSteps(int inSave, int add, int goal);
 std::string QuestCountText(int count, int goal);
+class Quest;
+// The quest of that id in the running quest model; null without one.
+Quest* FindRoomQuest(int questId);
 
 class EventGameOverVariant : public engine::Component {
  public:

@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Random.h"
+#include "game/quests/EventBus.h"
 #include "game/scene/run/Linker.h"
 #include "game/traffic/Tarn_RoadPooling.h"
 #include "game/ui/Extensions.h"
@@ -196,7 +197,9 @@ void EventItemSpawner::ResetItem() {
 void EventItemSpawner::OnPickUp(PickUpItem* item) {
   if (!_isActive || item == nullptr) return;
   if (_sendPickupEventsToEventBus) {
-    // pending: the quest bus, which the quest trackers listen on
+    BonusEvent bonus;
+    bonus.BonusType = item->BonusType();
+    QuestsContext::EventBus().Invoke(bonus);
   }
   ++_count;
   OnItemPickedUp.Invoke(item);

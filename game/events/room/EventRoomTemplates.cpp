@@ -21,6 +21,7 @@
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/events/room/EventtemsCollectorManager.h"
 #include "game/events/room/SwitchToScene.h"
+#include "game/network/PhotonLobbyManager.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/run/Linker.h"
 #include "game/ui/UiBuilder.h"

@@ -3,16 +3,28 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "game/events/room/EventGameOverVariant.h"
+#include "game/quests/Quest.h"
 
 namespace tarn {
 
 void QuestItemView::Awake() {
-  // pending: the quest manager, whose quest QuestId gives the progress and the goal
+  const Quest* quest = FindRoomQuest(QuestId);
+  if (quest == nullptr) return;
+  currentCountInSave = quest->Progress().CurrentScore();
+  needCollectCount = quest->Progress().Goal();
   if (engine::ui::TextGraphic* text = ItemCountText.Get())
     text->SetText(QuestCountText(currentCountInSave, needCollectCount));
+  if (currentCountInSave == needCollectCount) {
+    if (engine::GameObject* count = _text.Get()) count->SetActive(false);
+    if (engine::GameObject* complete = _complete.Get()) complete->SetActive(quest->GoalReached());
+  }
 }
 
-bool QuestItemView::IsGoal() const { return false; }
+// The quest is looked up again each time: a rebuild of the list replaces its objects.
+bool QuestItemView::IsGoal() const {
+  const Quest* quest = FindRoomQuest(QuestId);
+  return quest != nullptr && quest->GoalReached();
+}
 
 void QuestItemView::Animate() {
   if (_animated) return;
@@ -27,6 +39,8 @@ void QuestItemView::OnDestroy() {
 engine::Task<> QuestItemView::CountRoutine() {
   if (engine::ui::TextGraphic* text = ItemCountText.Get())
     text->SetText(QuestCountText(currentCountInSave, needCollectCount));
+  const Quest* quest = FindRoomQuest(QuestId);
+  needAddCount = quest != nullptr ? quest->Progress().CurrentScore() - currentCountInSave : 0;
   co_await engine::WaitForSeconds(1.0f);
   for (int i = 0; i < needAddCount; ++i) {
     const int value = currentCountInSave + i + 1;

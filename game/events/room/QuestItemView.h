@@ -12,8 +12,6 @@ class TextGraphic;
 
 namespace tarn {
 
-class Quest;
-
 class QuestItemView : public engine::Component {
  public:
   int QuestId = 0;
@@ -40,7 +38,6 @@ class QuestItemView : public engine::Component {
 
  private:
   engine::Task<> CountRoutine();
-  Quest* currentQuest = nullptr;
   engine::Coroutine currentCoroutine;
   bool _animated = false;
 };
