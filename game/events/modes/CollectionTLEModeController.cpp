@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"
+#include "engine/physics/Collider.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Text.h"
 #include "game/cloud/ProgressCloudSyncService.h"
@@ -30,6 +31,7 @@
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
+#include "game/vehicle/CarRoot.h"
 
 namespace tarn {
 
@@ -38,6 +40,17 @@ namespace {
 Tarn_GamePlayHandler* GamePlayHandler() {
   Linker* linker = Linker::Instance();
   return linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
+}
+
+// The event items' trigger knows the player's car by its colliders' tag.
+constexpr const char* kPlayerTag = "Player";
+
+void TagPlayerCar() {
+  const Linker* linker = Linker::Instance();
+  CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
+  if (car == nullptr) return;
+  for (engine::Collider* collider : car->gameObject()->GetComponentsInChildren<engine::Collider>(true))
+    collider->gameObject()->SetTag(kPlayerTag);
 }
 
 }  // namespace
@@ -105,8 +118,9 @@ engine::Task<> CollectionTLEUIController::SpawnAndInitializeRoutine(
   const std::string key = _config ? _config->targetItemLocalizationKey : std::string();
   const std::string timerPath = _config ? _config->timerPrefabPath : std::string();
   if (EventtemsCollectorManager* counter = _collectItemsViewer.Get())
-    co_await counter->Init(std::vector<engine::Ref<EventItemSpawner>>(itemSpawners.begin(), itemSpawners.end()),
-                           counterPath, key);
+    co_await counter->Init(
+        std::vector<engine::Ref<EventItemSpawner>>(itemSpawners.begin(), itemSpawners.end()), counterPath,
+        key);
   if (EventTimer* timer = _timer.Get()) co_await timer->Init(gameDuration, timerPath);
   // A run that already ended made and showed its panel: it stays shown.
   if (!_finalPanel)
@@ -233,6 +247,7 @@ void CollectionTLEModeController::OnActivated() {
     if (EventTimer* timer = ui->Timer()) _timeEnd = timer->OnTimeEnd.Subscribe([this] { OnTimeEnd(); });
   _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe(
       [this](const glm::vec3& offset) { OnRoadReset(offset); });
+  TagPlayerCar();
   Linker* linker = Linker::Instance();
   if (linker != nullptr)
     if (Tarn_UIGamePlayPanel* hud = linker->Tarn_UIGameplayPanel.Get()) {

@@ -1,6 +1,7 @@
 #include "game/events/modes/OldTLEModeController.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/physics/Collider.h"
 #include "engine/text/Format.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
@@ -24,6 +25,7 @@
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/Tarn_RoadPooling.h"
+#include "game/vehicle/CarRoot.h"
 
 namespace tarn {
 
@@ -32,6 +34,17 @@ namespace {
 Tarn_GamePlayHandler* GamePlayHandler() {
   Linker* linker = Linker::Instance();
   return linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
+}
+
+// The event items' trigger knows the player's car by its colliders' tag.
+constexpr const char* kPlayerTag = "Player";
+
+void TagPlayerCar() {
+  const Linker* linker = Linker::Instance();
+  CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
+  if (car == nullptr) return;
+  for (engine::Collider* collider : car->gameObject()->GetComponentsInChildren<engine::Collider>(true))
+    collider->gameObject()->SetTag(kPlayerTag);
 }
 
 }  // namespace
@@ -75,6 +88,7 @@ void OldTLEModeController::OnActivated() {
   if (EventTimer* timer = _timer.Get()) _timeEnd = timer->OnTimeEnd.Subscribe([this] { OnTimeEnd(); });
   _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe(
       [this](const glm::vec3& offset) { OnRoadReset(offset); });
+  TagPlayerCar();
   if (Linker* linker = Linker::Instance())
     if (Tarn_UIGamePlayPanel* hud = linker->Tarn_UIGameplayPanel.Get()) {
       hud->SetStatsPanelState(false);

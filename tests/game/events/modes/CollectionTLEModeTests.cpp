@@ -13,11 +13,15 @@
 #include "../support/EventServices.h"
 #include "engine/core/Object.h"
 #include "game/cloud/ProgressCloudSyncService.h"
-#include "game/events/EventItemSpawner.h"
 #include "game/events/TleConfigs.h"
 #include "game/events/TleRecords.h"
 #include "game/events/modes/CollectionTLEModeController.h"
-#include "game/events/room/EventRoomStandIns.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventRoomTemplates.h"
+#include "game/events/room/EventTimer.h"
+#include "game/events/room/EventVisibleObjects.h"
+#include "game/events/room/EventtemsCollectorManager.h"
+#include "game/events/room/PickUpItem.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/run/Linker.h"
@@ -52,6 +56,7 @@ class CollectionTLEModeTest : public test::AppFixture {
   // The Halloween collection with these remote settings, on one road piece, prepared.
   void Prepare(const std::string& time = "90", int scorePerItem = 1) {
     TleTemplates::RegisterTemplates();
+    EventRoomTemplates::RegisterTemplates();
     flush.Prepare();
     services.Start(test::Section(test::EventEntry(1, "0,1,2,3,4,5,6", {{100, 200}, {300, 400}},
                                                   CollectionSettings(time, scorePerItem)),
@@ -62,6 +67,8 @@ class CollectionTLEModeTest : public test::AppFixture {
     auto* road = piece->AddComponent<RoadPathLinker>();
     spawner = piece->AddComponent<EventItemSpawner>();
     road->_spawner = spawner;
+    road->_visibleObjects = piece->AddComponent<EventVisibleObjects>();
+    EventRoomTemplates::DressRoadPiece(*road, 0, 150, {});  // 11 spawn points
     pool->roadObjects.roadObject = road;
     pool->Init();
 
@@ -71,6 +78,7 @@ class CollectionTLEModeTest : public test::AppFixture {
     ui = events->AddComponent<CollectionTLEUIController>();
     ui->_uiRoot = uiRoot;
     ui->_timer = uiRoot->AddComponent<EventTimer>();
+    ui->_collectItemsViewer = uiRoot->AddComponent<EventtemsCollectorManager>();
     mode = events->AddComponent<CollectionTLEModeController>();
     mode->_uiController = ui;
     events->SetActive(true);
@@ -79,16 +87,31 @@ class CollectionTLEModeTest : public test::AppFixture {
     ASSERT_TRUE(services.tle.TryGetTLEData(TLEType::Halloween, data));
     auto config = std::make_shared<CollectTLEConfig>();
     config->finalPanelPrefabPath = TleTemplates::CollectionFinalPanelPath;
+    config->timerPrefabPath = EventRoomTemplates::TimerPath;
+    config->collectedItemsCounterPrefabPath = EventRoomTemplates::CounterPath;
+    config->availableItems = {{EventRoomTemplates::ItemPath(BonusType::Pumpkin), 1.0F}};
     mode->TLEModeBase::Prepare(data, config);
   }
+  // The next items of the piece picked up, as the trigger reports them.
   void Collect(int items) {
-    for (int i = 0; i < items; ++i) spawner->CountPickUp(nullptr);
+    const auto& spawned = spawner->SpawnItems();
+    for (int i = 0; i < items; ++i) {
+      ASSERT_LT(next, spawned.size());
+      PickUpItem* item = spawned[next++].Get();
+      ASSERT_NE(item, nullptr);
+      item->OnPickUp.Invoke(item);
+    }
+  }
+  // Frames until the set-up made the final panel (the loads spread over frames).
+  void UntilSetUp() {
+    for (int i = 0; i < 600 && ui->FinalPanel() == nullptr; ++i) Tick();
   }
   int Score() const { return services.tle.GetScore(TLEType::Halloween); }
 
   FlushCounter flush;
   test::EventServices services;
   EventItemSpawner* spawner = nullptr;
+  std::size_t next = 0;
   CollectionTLEUIController* ui = nullptr;
   CollectionTLEModeController* mode = nullptr;
 };
@@ -97,7 +120,7 @@ TEST_F(CollectionTLEModeTest, APauseMidRunCommitsWhatWasCollectedAndTheTimeEndTh
   Prepare();
   ASSERT_TRUE(mode->IsPrepared());
   mode->Run();
-  Frames(3);  // the road is dealt, the counter and timer set up, the panel made hidden
+  UntilSetUp();  // the road is dealt, the counter and timer set up, the panel made hidden
   ASSERT_NE(ui->FinalPanel(), nullptr);
 
   // Nothing collected: a pause commits nothing and asks no sync.
@@ -121,7 +144,7 @@ TEST_F(CollectionTLEModeTest, APauseMidRunCommitsWhatWasCollectedAndTheTimeEndTh
   EXPECT_FALSE(spawner->IsActive());
 
   // Finished: focus loss, quit and a late crash add nothing.
-  Collect(2);
+  Collect(1);
   mode->OnApplicationFocus(false);
   mode->OnApplicationQuit();
   mode->OnPlayerCrashed();
@@ -129,10 +152,10 @@ TEST_F(CollectionTLEModeTest, APauseMidRunCommitsWhatWasCollectedAndTheTimeEndTh
   EXPECT_EQ(ui->FinalPanel()->CollectedItems(), 10);
 }
 
-TEST_F(CollectionTLEModeTest, TheTimerRunsOutOnceAndQuitCommitsAnUnfinishedRun) {
+TEST_F(CollectionTLEModeTest, QuittingMidRunCommitsWhatWasCollected) {
   Prepare("12");
   mode->Run();
-  Frames(3);
+  UntilSetUp();
   Collect(4);
   mode->OnApplicationQuit();
   EXPECT_EQ(Score(), 4);
@@ -192,7 +215,7 @@ TEST_F(CollectionTLEModeTest, AnEndBeforeTheSetUpMadeThePanelShowsAPanelMadeOnDe
 
   // The mode activated afterwards keeps the shown panel and deals nothing.
   mode->Run();
-  Frames(3);
+  UntilSetUp();
   EXPECT_TRUE(ui->FinalPanel()->gameObject()->activeInHierarchy());
   EXPECT_FALSE(spawner->IsActive());
 }
@@ -200,7 +223,7 @@ TEST_F(CollectionTLEModeTest, AnEndBeforeTheSetUpMadeThePanelShowsAPanelMadeOnDe
 TEST_F(CollectionTLEModeTest, PointsOfManyItemsAtAHugeRateDoNotWrap) {
   Prepare("90", 1 << 30);
   mode->Run();
-  Frames(3);
+  UntilSetUp();
   Collect(3);  // 3 x 2^30 points is past the 32-bit range
   mode->OnPlayerExit();
   EXPECT_EQ(Score(), std::numeric_limits<int>::max());

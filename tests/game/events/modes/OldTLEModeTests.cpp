@@ -8,9 +8,15 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "game/events/EventItemSpawner.h"
 #include "game/events/modes/OldTLEModeController.h"
-#include "game/events/room/EventRoomStandIns.h"
+#include "game/events/room/EventDataSettings.h"
+#include "game/events/room/EventGameOverVariant.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/EventRoomTemplates.h"
+#include "game/events/room/EventTimer.h"
+#include "game/events/room/EventVisibleObjects.h"
+#include "game/events/room/EventtemsCollectorManager.h"
+#include "game/events/room/PickUpItem.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/run/Linker.h"
 #include "game/traffic/Tarn_RoadPooling.h"
@@ -22,12 +28,15 @@ namespace {
 class OldTLEModeTest : public test::AppFixture {
  protected:
   void SetUp() override {
+    EventRoomTemplates::RegisterTemplates();
     engine::GameObject::Create("Linker")->AddComponent<Linker>();
     auto* pool = engine::GameObject::Create("Roads")->AddComponent<Tarn_RoadPooling>();
     engine::GameObject* piece = engine::GameObject::Create("Piece");
     auto* road = piece->AddComponent<RoadPathLinker>();
     spawner = piece->AddComponent<EventItemSpawner>();
     road->_spawner = spawner;
+    road->_visibleObjects = piece->AddComponent<EventVisibleObjects>();
+    EventRoomTemplates::DressRoadPiece(*road, 0, 150, {});
     pool->roadObjects.roadObject = road;
     pool->Init();
 
@@ -41,12 +50,29 @@ class OldTLEModeTest : public test::AppFixture {
     quest.BonusType = BonusType::Pumpkin;
     quest.TimeInRace = 90;
     quest.CarKey = "CLS63Premium";
+    quest.PickUpItemsData = {{EventRoomTemplates::ItemPath(BonusType::Pumpkin), 1.0F}};
+    quest.TimerViewerPath = EventRoomTemplates::TimerPath;
+    quest.EventItemCollectViewerPath = EventRoomTemplates::CounterPath;
+    quest.EventGameOverVariantPath = EventRoomTemplates::GameOverPath;
     settings->_eventGameSettings.push_back(quest);
     room->_eventDataSettings = settings;
     room->_timer = go->AddComponent<EventTimer>();
+    room->_collectItemsViewer = go->AddComponent<EventtemsCollectorManager>();
     panel = go->AddComponent<EventGameOverPanelController>();
     room->_gameoverPanelController = panel;
     go->SetActive(true);
+  }
+
+  // The panel shown, and the count it was shown with (-1 before).
+  int Shown() const {
+    const EventGameOverVariant* variant = panel->gameOverVariant.Get();
+    return panel->isOn && variant != nullptr ? variant->needAddCount : -1;
+  }
+  void Collect(int items) {
+    for (int i = 0; i < items; ++i) {
+      PickUpItem* item = spawner->SpawnItems().at(static_cast<std::size_t>(i)).Get();
+      item->OnPickUp.Invoke(item);
+    }
   }
 
   EventItemSpawner* spawner = nullptr;
@@ -60,23 +86,23 @@ TEST_F(OldTLEModeTest, TheRoomDrivesItsQuestsCarAndShowsItsResultOnce) {
   ASSERT_TRUE(room->HasSettings());
   EXPECT_EQ(room->SpecialCarKey, "CLS63Premium");
   room->Run();
-  Frames(3);
+  for (int i = 0; i < 600 && panel->gameOverVariant.Get() == nullptr; ++i) Tick();
   EXPECT_TRUE(spawner->IsActive());
-  for (int i = 0; i < 4; ++i) spawner->CountPickUp(nullptr);
+  Collect(4);
   room->OnPlayerExit();
   EXPECT_FALSE(spawner->IsActive());
   EXPECT_EQ(room->CollectCount(), 4);
-  EXPECT_EQ(panel->Shown(), 4);
+  EXPECT_EQ(Shown(), 4);
   room->OnPlayerCrashed();  // a crash after the time end
-  EXPECT_EQ(panel->Shown(), 4);
+  EXPECT_EQ(Shown(), 4);
 }
 
 TEST_F(OldTLEModeTest, AnEndBeforeTheSetUpStillShowsTheResult) {
   const OldTLEModeConfig config(1);
   room->Initialize(&config);
   room->OnPlayerCrashed();  // before the room ran its set-up
-  Frames(2);
-  EXPECT_EQ(panel->Shown(), 0);
+  for (int i = 0; i < 600 && panel->gameOverVariant.Get() == nullptr; ++i) Tick();
+  EXPECT_EQ(Shown(), 0);
 }
 
 TEST_F(OldTLEModeTest, AQuestWithoutSettingsIsAPlainDriveInTheSelectedCar) {
@@ -102,7 +128,7 @@ TEST_F(OldTLEModeTest, AQuestWithoutSettingsIsAPlainDriveInTheSelectedCar) {
     Frames(2);
     EXPECT_FALSE(spawner->IsActive());
     room->OnPlayerExit();
-    EXPECT_EQ(panel->Shown(), -1);
+    EXPECT_EQ(Shown(), -1);
     room->Stop();
   }
 }
