@@ -139,7 +139,7 @@ TEST_F(EventRunTest, OnFridayTheHalloweenCollectionRunsToItsResult) {
   for (const char* line : {"[Runner] pressed Card_Halloween", "Start TLE Halloween on map Night"})
     EXPECT_TRUE(Has(run.log, line)) << line;
   const int items = Items(run.output);
-  ASSERT_GE(items, 0) << run.output;
+  ASSERT_GE(items, 1) << run.output;
   const std::string n = std::to_string(items);
   for (const std::string& line :
        {std::string("Event: Halloween, collection on Night, Rio"), "Items: " + n + " (1 pt each)",
@@ -153,7 +153,7 @@ TEST_F(EventRunTest, ACollectionLeftMidRunKeepsItsItemsAtQuit) {
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "Ended: time up")) << run.output;
   const int items = Items(run.output);
-  ASSERT_GE(items, 0) << run.output;
+  ASSERT_GE(items, 1) << run.output;
   EXPECT_EQ(Score("left", "Halloween"), items);
 }
 
