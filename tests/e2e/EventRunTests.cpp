@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Format.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
@@ -141,9 +142,10 @@ TEST_F(EventRunTest, OnFridayTheHalloweenCollectionRunsToItsResult) {
   const int items = Items(run.output);
   ASSERT_GE(items, 1) << run.output;
   const std::string n = std::to_string(items);
-  for (const std::string& line :
-       {std::string("Event: Halloween, collection on Night, Rio"), "Items: " + n + " (1 pt each)",
-        "Points: " + n + " (score 0 \u2192 " + n + " of 1000)", std::string("Ended: result shown")})
+  for (const std::string& line : {std::string("Event: Halloween, collection on Night, Rio"),
+                                  engine::FormatString("Items: {0} (1 pt each)", n),
+                                  engine::FormatString("Points: {0} (score 0 \u2192 {0} of 1000)", n),
+                                  std::string("Ended: result shown")})
     EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
   EXPECT_EQ(Score("friday", "Halloween"), items);
 }
