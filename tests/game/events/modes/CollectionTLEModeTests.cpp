@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,11 +170,18 @@ TEST_F(CollectionTLEModeTest, RemoteSettingsAreCheckedWhereTheyEnter) {
     int scorePerItem;
     float expectedTime;
     int expectedPerItem;
+    std::optional<float> stored = std::nullopt;  // a length the record already holds
   };
+  constexpr float kMin = CollectionTLEModeController::MIN_TIME;
   const std::vector<Case> cases = {
-      {"90", 1, 90, 1}, {"3", 1, CollectionTLEModeController::MIN_TIME, 1},
-      {"90", 0, 90, 1}, {"90", -4, 90, 1},
-      {"90", 3, 90, 3}, {"1e39", 1, CollectionTLEModeController::MIN_TIME, 1},
+      {"90", 1, 90, 1},
+      {"3", 1, kMin, 1},
+      {"90", 0, 90, 1},
+      {"90", -4, 90, 1},
+      {"90", 3, 90, 3},
+      {"1e39", 1, kMin, 1},
+      {"90", 1, kMin, 1, std::numeric_limits<float>::quiet_NaN()},
+      {"90", 1, kMin, 1, std::numeric_limits<float>::infinity()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time + " s, " + std::to_string(c.scorePerItem) + " per item");
@@ -183,6 +191,9 @@ TEST_F(CollectionTLEModeTest, RemoteSettingsAreCheckedWhereTheyEnter) {
     item->tLESettings.rawData = R"({"Time":)" + c.time + R"(,"scorePerItem":)" +
                                 std::to_string(c.scorePerItem) + R"(,"minTrafficDistance":2})";
     TLEEvent event(*item, std::make_shared<DataContainer>());
+    if (c.stored)
+      if (auto* settings = dynamic_cast<CollectionTLESettings*>(event.CachedSettings().get()))
+        settings->Time = *c.stored;
     auto* probe = engine::GameObject::Create("Probe")->AddComponent<CollectionTLEModeController>();
     probe->TLEModeBase::Prepare(&event, std::make_shared<CollectTLEConfig>());
     ASSERT_TRUE(probe->IsPrepared());
