@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/core/services/AdditionalParamsService.h"
+#include "game/events/TLEModeController.h"
 #include "game/events/modes/OldTLEModeController.h"
 #include "game/events/room/EventDataSettings.h"
 #include "game/events/room/EventGameOverVariant.h"
@@ -131,6 +133,18 @@ TEST_F(OldTLEModeTest, AQuestWithoutSettingsIsAPlainDriveInTheSelectedCar) {
     EXPECT_EQ(Shown(), -1);
     room->Stop();
   }
+}
+
+TEST_F(OldTLEModeTest, WithTheWeeklyEventsOffTheControllerPlaysTheMenusQuest) {
+  AdditionalParamsService::SetOldTLEID(1);
+  AdditionalParamsService::SetEventId(static_cast<int>(TLEType::SakuraSpirit));  // ignored while they are off
+  auto* controller = engine::GameObject::Create("TLE")->AddComponent<TLEModeController>();
+  controller->_oldBehaviour = room;
+  controller->PrepareMode();
+  EXPECT_EQ(controller->CurrentMode(), room);
+  EXPECT_EQ(controller->CurrentTLEMode(), TLEType::None);
+  EXPECT_EQ(room->QuestID(), 1);
+  EXPECT_EQ(room->SpecialCarKey, "CLS63Premium");
 }
 
 }  // namespace
