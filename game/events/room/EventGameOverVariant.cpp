@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/connectivity/ConnectioFailService.h"
 #include "game/core/connectivity/ConnectionFailPanel.h"
+#include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/AdsManagerService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/events/TLEModeController.h"
@@ -63,6 +64,8 @@ Quest* FindRoomQuest(int questId) {
 }
 
 void EventGameOverVariant::ReadQuest() {
+  // One template serves every room: without a quest of its own it shows the room's.
+  if (MainQuestID < 0) MainQuestID = AdditionalParamsService::OldTLEID();
   if (const Quest* quest = FindRoomQuest(MainQuestID)) {
     currentCountInSave = quest->Progress().CurrentScore();
     needCollectCount = quest->Progress().Goal();

@@ -50,7 +50,7 @@ class EventGameOverVariant : public engine::Component {
   float _countTextAnimationTime = 0.3f;  // s between two steps
   engine::Ref<engine::ui::Button> _goTomainMenu;
   engine::Ref<engine::ui::Button> _restart;
-  int MainQuestID = -1;
+  int MainQuestID = -1;  // below 0: the quest the room plays
   int needAddCount = 0;
   int currentCountInSave = 0;
   int needCollectCount = 0;

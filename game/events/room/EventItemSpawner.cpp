@@ -105,10 +105,8 @@ engine::Task<> EventItemSpawner::SpawnRoutine(std::function<void()> onComplete) 
   const std::vector<UnifiedPoint> points = GetPoints();
   const int n = static_cast<int>(points.size());
   if (n == 0) co_return;
-  if (kinds.empty()) {
-    engine::Debug::LogError("[EventItemSpawner] a generation configuration without item kinds", this);
-    co_return;
-  }
+  // Nothing to deal (the patrol's pick-ups list no kinds today): the spawner only counts.
+  if (kinds.empty()) co_return;
   const int kindCount = static_cast<int>(kinds.size());
   int kind = 0, kindCounter = 0, spawned = 0;
   int quota = TargetItemNumber(kinds[0].PoolPersentage, 0, kindCount, 0, n);

@@ -104,11 +104,45 @@ TEST_F(EventItemSpawnerTest, KindsAreDealtByShareWithTheLastKindTakingTheRest) {
       {"2.5 rounds to even 2", {Kind(a, 0.5f), Kind(b, 0.5f)}, 5, 0, {{a, 2}, {b, 3}}},
   };
   for (const Case& test : cases) {
-    std::vector<float> zs;
-    for (int i = 0; i < test.points; ++i) zs.push_back(static_cast<float>(i) * 5.0f);
+    std::vector<float> zs(static_cast<std::size_t>(test.points));
+    for (std::size_t i = 0; i < zs.size(); ++i) zs[i] = static_cast<float>(i) * 5.0f;
     EventItemSpawner* spawner = Spawner(zs);
     ASSERT_TRUE(Spawn(*spawner, EventItemsGenerationConfig(test.kinds, test.skip))) << test.name;
     EXPECT_EQ(Dealt(*spawner), test.dealt) << test.name;
+  }
+}
+
+// Rows between two borders win over simple points; each row's item sits between its
+// borders at the left border's height and z, drawn once.
+TEST_F(EventItemSpawnerTest, SpawnRowsAreUsedBeforeSimplePointsAndDrawnOnce) {
+  EventItemSpawner* spawner = Spawner({5.0f, 10.0f});
+  for (float z : {40.0f, 20.0f}) {
+    GameObject* holder = GameObject::Create("Row");
+    holder->transform()->SetParent(spawner->transform(), false);
+    GameObject* left = GameObject::Create("Left");
+    GameObject* right = GameObject::Create("Right");
+    left->transform()->SetParent(holder->transform(), false);
+    right->transform()->SetParent(holder->transform(), false);
+    left->transform()->SetLocalPosition({-4.0f, 0.7f, z});
+    right->transform()->SetLocalPosition({4.0f, 3.0f, z + 9.0f});
+    spawner->_spawnPositions.push_back({left->transform(), right->transform()});
+  }
+  ASSERT_TRUE(Spawn(*spawner, EventItemsGenerationConfig({Kind(BonusType::Pumpkin, 1.0f)}, 0)));
+  ASSERT_EQ(spawner->SpawnItems().size(), 2u) << "the rows only";
+  std::vector<glm::vec3> first;
+  for (const engine::Ref<PickUpItem>& item : spawner->SpawnItems()) {
+    const glm::vec3 at = item->transform()->localPosition();
+    EXPECT_EQ(item->transform()->parent()->gameObject()->name(), "Row");
+    EXPECT_GE(at.x, -4.0f);
+    EXPECT_LE(at.x, 4.0f);
+    EXPECT_EQ(at.y, 0.7f);
+    EXPECT_TRUE(at.z == 20.0f || at.z == 40.0f) << at.z;
+    first.push_back(at);
+  }
+  spawner->ResetItem();
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const PickUpItem* item = spawner->SpawnItems()[i].Get();
+    EXPECT_EQ(item->transform()->localPosition(), first[i]) << "a reset reuses the drawn positions";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Animator.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -232,6 +233,28 @@ TEST_F(EventRoomPartsTest, TheResultPanelCountsUpToTheGoalAndPlaysTheCompletion)
   record();
   EXPECT_EQ(shown, (std::vector<std::string>{"7/10", "8/10", "9/10", "10/10"}));
   EXPECT_TRUE(panel->_animation->GetBool("IsComplete"));
+
+  // Without the ad service nothing restarts; the button rests for 3 seconds either way.
+  panel->OnRestartClick();
+  EXPECT_FALSE(panel->_restart->interactable());
+  Seconds(2.9f);
+  EXPECT_FALSE(panel->_restart->interactable());
+  Seconds(0.2f);
+  EXPECT_TRUE(panel->_restart->interactable());
+}
+
+TEST_F(EventRoomPartsTest, APanelAlreadyAtItsGoalPlaysNothingMore) {
+  auto* controller = GameObject::Create("GameOver")->AddComponent<EventGameOverPanelController>();
+  controller->parent = engine::ui::CreateUIObject("Hud")->transform();
+  ASSERT_TRUE(Run(controller->Init(std::string(EventRoomTemplates::GameOverPath))));
+  EventGameOverVariant* panel = controller->gameOverVariant.Get();
+  ASSERT_NE(panel, nullptr);
+  panel->currentCountInSave = 10;
+  panel->needCollectCount = 10;
+  controller->CreateGameOverPanel(3);
+  Seconds(3.0f);
+  EXPECT_EQ(panel->_itemCountText->text(), "10/10");
+  EXPECT_FALSE(panel->_animation->GetBool("IsComplete"));
 }
 
 }  // namespace
