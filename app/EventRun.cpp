@@ -1,6 +1,7 @@
 #include "EventRun.h"
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 
 #include "MenuReady.h"
@@ -13,8 +14,10 @@
 #include "game/core/boot/Loading.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
+#include "game/events/TLEModeController.h"
 #include "game/events/TleScheduleUI.h"
 #include "game/events/TleService.h"
+#include "game/events/modes/CollectionTLEModeController.h"
 #include "game/events/modes/RaceTLEModeController.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/events/ui/RaceTLEUIController.h"
@@ -65,7 +68,41 @@ std::string FirstRunningCard() {
   return {};
 }
 
-const RaceTLEModeController* RaceMode() { return engine::FindObjectOfType<RaceTLEModeController>(); }
+const TLEModeBase* CurrentMode() {
+  const TLEModeController* controller = engine::FindObjectOfType<TLEModeController>();
+  return controller != nullptr ? controller->CurrentMode() : nullptr;
+}
+
+const RaceTLEModeController* RaceMode() { return dynamic_cast<const RaceTLEModeController*>(CurrentMode()); }
+
+const CollectionTLEModeController* CollectionMode() {
+  return dynamic_cast<const CollectionTLEModeController*>(CurrentMode());
+}
+
+// The shared result panel of a collection run, once it exists.
+const FinishPanel* CollectionResult(const CollectionTLEModeController& mode) {
+  const CollectionTLEUIController* ui = mode._uiController.Get();
+  const CollectionTLEFinalPanel* panel = ui != nullptr ? ui->FinalPanel() : nullptr;
+  return panel != nullptr ? panel->MainPanel() : nullptr;
+}
+
+std::string EventMap(TLEType type) {
+  TleService* service = ServiceContext::TleService();
+  TraceName map = TraceName::None;
+  if (service != nullptr && service->Configs) service->Configs->TleSceneByType().TryGetTargetTrace(type, map);
+  return ToString(map);
+}
+
+// The thresholds between two scores, as "100, 300", or "none".
+std::string ThresholdsPaid(TLEType type, int from, int to) {
+  const TleService* service = ServiceContext::TleService();
+  std::string paid;
+  if (const TleItem* item = service != nullptr ? service->GetTleItemInfo(type) : nullptr)
+    for (const ScoreThreshold& threshold : item->ScoreThresholdForReward)
+      if (threshold.Score > from && threshold.Score <= to)
+        paid += (paid.empty() ? "" : ", ") + std::to_string(threshold.Score);
+  return paid.empty() ? "none" : paid;
+}
 
 const RaceFinishPanel* ResultPanel() {
   const RaceTLEUIController* ui = engine::FindObjectOfType<RaceTLEUIController>();
@@ -164,6 +201,24 @@ void EventRun::Race(CarRoot& car, const RaceTLEModeController& mode) {
     startScore_ = mode.InitialiScore;
     engine::Debug::Log("[Runner] " + eventLine_);
   }
+  Drive(car);
+}
+
+void EventRun::Collect(CarRoot& car, const CollectionTLEModeController& mode) {
+  if (car.CarController() == nullptr) return;
+  if (eventLine_.empty()) {
+    eventLine_ = "Event: " + ToString(mode.CurrentEventID) + ", collection on " +
+                 EventMap(mode.CurrentEventID) + ", " + car.key();
+    startMoney_ = Money();
+    startScore_ = mode.InitialiScore;
+    engine::Debug::Log("[Runner] " + eventLine_);
+  }
+  Drive(car);
+}
+
+void EventRun::Drive(CarRoot& car) {
+  Kestro_CarController* controller = car.CarController();
+  if (controller == nullptr) return;
   if (&car != lanesCar_ || lanes_.empty()) {
     lanes_ = LaneCentres();
     lanesCar_ = &car;
@@ -186,8 +241,20 @@ void EventRun::AfterFrame() {
       if (Loading::IsMainMenu()) return;
       Linker* linker = Linker::Instance();
       CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
+      if (car == nullptr) return;
+      if (const CollectionTLEModeController* collection = CollectionMode()) {
+        phase_ = Phase::Racing;
+        if (collection->IsRunFinished()) {
+          autopilot_.Release();
+          const FinishPanel* shared = CollectionResult(*collection);
+          if (shared != nullptr && shared->ButtonsUsable()) phase_ = Phase::Ended;
+        } else {
+          Collect(*car, *collection);
+        }
+        return;
+      }
       const RaceTLEModeController* mode = RaceMode();
-      if (car == nullptr || mode == nullptr) return;
+      if (mode == nullptr) return;
       phase_ = Phase::Racing;
       if (mode->IsGameOver()) {
         autopilot_.Release();
@@ -211,6 +278,7 @@ int EventRun::Finish(bool interrupted) {
     std::cerr << *error_ << std::endl;
     return 1;
   }
+  if (CollectionMode() != nullptr) return FinishCollection(interrupted);
   const RaceTLEModeController* mode = RaceMode();
   const TleService* service = ServiceContext::TleService();
   const bool over = mode != nullptr && mode->IsGameOver();
@@ -221,12 +289,7 @@ int EventRun::Finish(bool interrupted) {
     const int score = service->GetScore(mode->CurrentEventID);
     std::cout << "Points: " << mode->EarnedPoints() << " (score " << startScore_ << " \u2192 " << score
               << " of " << service->GetTargetScore(mode->CurrentEventID) << ")\n";
-    std::string paid;
-    if (const TleItem* item = service->GetTleItemInfo(mode->CurrentEventID))
-      for (const ScoreThreshold& threshold : item->ScoreThresholdForReward)
-        if (threshold.Score > startScore_ && threshold.Score <= score)
-          paid += (paid.empty() ? "" : ", ") + std::to_string(threshold.Score);
-    std::cout << "Thresholds paid: " << (paid.empty() ? "none" : paid) << "\n";
+    std::cout << "Thresholds paid: " << ThresholdsPaid(mode->CurrentEventID, startScore_, score) << "\n";
   } else {
     std::cout << "Points: 0\nThresholds paid: none\n";
   }
@@ -235,6 +298,28 @@ int EventRun::Finish(bool interrupted) {
                        : interrupted                                   ? "interrupted"
                        : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
                                                                        : "time up";
+  std::cout << "Ended: " << ending << std::endl;
+  return phase_ == Phase::Ended ? 0 : 1;
+}
+
+int EventRun::FinishCollection(bool interrupted) {
+  const CollectionTLEModeController* mode = CollectionMode();
+  const TleService* service = ServiceContext::TleService();
+  const int items = mode->GetCollectedItems();
+  const int perItem = mode->ScorePerItem();
+  // Items not yet committed reach the score when the game quits, right after this.
+  const long long pending = static_cast<long long>(items - mode->CommittedItems()) * perItem;
+  const long long committed = service != nullptr ? service->GetScore(mode->CurrentEventID) : 0;
+  const int score = static_cast<int>(
+      std::min<long long>(committed + (mode->IsRunFinished() ? 0 : std::max(pending, 0LL)), INT_MAX));
+  std::cout << (eventLine_.empty() ? "Event: no run" : eventLine_) << "\n";
+  std::cout << "Items: " << items << " (" << perItem << (perItem == 1 ? " pt" : " pts") << " each)\n";
+  std::cout << "Points: " << static_cast<long long>(items) * perItem << " (score " << startScore_
+            << " \u2192 " << score << " of "
+            << (service != nullptr ? service->GetTargetScore(mode->CurrentEventID) : 0) << ")\n";
+  std::cout << "Thresholds paid: " << ThresholdsPaid(mode->CurrentEventID, startScore_, score) << "\n";
+  std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
+  const char* ending = phase_ == Phase::Ended ? "result shown" : interrupted ? "interrupted" : "time up";
   std::cout << "Ended: " << ending << std::endl;
   return phase_ == Phase::Ended ? 0 : 1;
 }

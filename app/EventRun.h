@@ -2,9 +2,9 @@
 
 // The weekly event running today, as a player starts it: once the main menu is up,
 // PlayBtn, the modes screen's TLE_OpenButton, the first running event's card and the
-// pop-up's startButton; the autopilot races as in the career, and the run ends once
+// pop-up's startButton; the autopilot drives as in the career, and the run ends once
 // the result panel's buttons are usable. The summary tells the event, the result, the
-// places, the points and what the thresholds paid.
+// places (a race) or the items (a collection), the points and what the thresholds paid.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@ class Application;
 }
 namespace tarn {
 class CarRoot;
+class CollectionTLEModeController;
 class RaceTLEModeController;
 }  // namespace tarn
 
@@ -46,6 +47,9 @@ class EventRun {
   void StartPressing();
   void Press();
   void Race(CarRoot& car, const RaceTLEModeController& mode);
+  void Collect(CarRoot& car, const CollectionTLEModeController& mode);
+  void Drive(CarRoot& car);
+  int FinishCollection(bool interrupted);
   std::vector<float> LaneCentres() const;
 
   engine::Application& app_;

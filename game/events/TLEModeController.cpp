@@ -7,6 +7,10 @@
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/events/TleService.h"
+#include "game/events/modes/OldTLEModeController.h"
+#include "game/player/GameContext.h"
+#include "game/quests/DailyQuestModel.h"
+#include "game/quests/QuestManager.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/PausePanel.h"
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
@@ -69,7 +73,14 @@ void TLEModeController::PrepareMode() {
   _service = ServiceContext::TleService();
   if (Linker* linker = Linker::Instance()) _gameplayHandler = linker->Tarn_GamePlayHandler;
   if (_service == nullptr || !_service->IsActive()) {
-    // pending: the seasonal quests, which bring the quest-style event mode
+    // The weekly events are off: the event room plays the quest the menu chose.
+    _currentTLEMode = TLEType::None;
+    OldTLEModeController* old = _oldBehaviour.Get();
+    _currentMode = old;
+    if (old != nullptr) {
+      const OldTLEModeConfig config(AdditionalParamsService::OldTLEID());
+      old->Initialize(&config);
+    }
     return;
   }
   _currentTLEMode = static_cast<TLEType>(AdditionalParamsService::EventId());
@@ -194,8 +205,20 @@ bool TLEModeController::TrytGetAnalyticsTLEID(int& id) const {
         return false;
     }
   }
-  // pending: the seasonal quests, which answer from the running quests
-  return false;
+  // The events are off: the running quests name the room.
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model == nullptr) return false;
+  const QuestManager& quests = model->QuestManager();
+  if (quests.IsQuestActiveNow(QuestType::SakuraSpirit)) {
+    id = static_cast<int>(InviteInRoomType::EventSakuraSpirit);
+  } else if (quests.IsQuestActiveNow(QuestType::Halloween)) {
+    id = static_cast<int>(InviteInRoomType::EventHalloween);
+  } else if (quests.IsQuestActiveNow(QuestType::ChristmasMain)) {
+    id = static_cast<int>(InviteInRoomType::EventChristmas);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tarn

@@ -14,6 +14,7 @@
 namespace tarn {
 
 class ITLE;
+class OldTLEModeController;
 class ITLEModeConfig;
 class TLEConfigs;
 class TleService;
@@ -54,22 +55,6 @@ struct ModeByTLEType {
   engine::Ref<TLEModeBase> _mode;
   std::vector<TLEType> _availableTypes;
   TLEModeBase* Mode() const { return _mode.Get(); }
-};
-
-// The collection event's mode. It refuses every configuration, so no event runs it yet.
-// pending: the collection event, which brings the mode's run
-class CollectionTLEModeController : public TLEModeBase {
- public:
-  void OnActivated() override {}
-  bool ValidateConfig(const ITLEModeConfig* config) override { return false; }
-  bool WantsFrameCallbacks() const override { return false; }
-};
-
-// The quest-style event mode, used while the weekly events are off.
-// pending: the seasonal quests, which bring the quest-style event mode
-class OldTLEModeController : public engine::Component {
- public:
-  bool WantsFrameCallbacks() const override { return false; }
 };
 
 // The event entry point of a driving scene: prepares the mode of the event chosen in

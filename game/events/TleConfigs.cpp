@@ -10,6 +10,7 @@ void RaceTLEConfig::Initialize() {
 void TLEModeConfigByType::OnAfterDeserialize() {
   config.reset();
   if (kind == "Race") config = std::make_shared<RaceTLEConfig>(race);
+  if (kind == "Collect") config = std::make_shared<CollectTLEConfig>(collect);
 }
 
 bool TLEModeConfigsData::TryGetTLEModeConfig(TLEType type, std::shared_ptr<TLEModeConfig>& config) const {

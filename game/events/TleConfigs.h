@@ -10,8 +10,11 @@
 
 #include "engine/json/Fields.h"
 #include "game/base/TraceData.h"
+#include "game/events/room/EventItemSpawner.h"
 #include "game/events/TleRecords.h"
+#include "game/player/ScriptableID.h"
 #include "game/player/rewards/Rewards.h"
+#include "game/quests/DailyQuestConfigSE.h"
 
 namespace tarn {
 
@@ -51,20 +54,33 @@ class RaceTLEConfig : public TLEModeConfig {
   std::map<Difficulty, RaceTLE::BotSettings> _byDifficulty;
 };
 
-// The collection event's configuration.
-// pending: the collection event, which brings its configuration's fields
+// The collection event's configuration: its car, templates, road objects and items.
 class CollectTLEConfig : public TLEModeConfig {
  public:
   std::string_view TypeName() const override { return "CollectTLEConfig"; }
+
+  ScriptableID customCarId;  // the event car; an empty id drives the selected car
+  std::string backgroundClip;
+  std::string finalPanelPrefabPath;
+  std::string timerPrefabPath;
+  std::string collectedItemsCounterPrefabPath;
+  QuestType questTypeForSceneObjects = QuestType::None;  // which road objects the run shows
+  std::vector<ItemSpawnData> availableItems;             // handed to every road piece's spawner
+  std::vector<std::string> customSceneObjects;           // added to every road piece
+  std::string targetItemLocalizationKey;                 // the counter's item name
+  TARN_FIELDS(customCarId, backgroundClip, finalPanelPrefabPath, timerPrefabPath,
+              collectedItemsCounterPrefabPath, questTypeForSceneObjects, availableItems, customSceneObjects,
+              targetItemLocalizationKey)
 };
 
-// One event's mode configuration: its kind ("Race"; the collection kind comes with the
-// collection event) and the race configuration.
+// One event's mode configuration: its kind ("Race" or "Collect") and that kind's
+// configuration.
 struct TLEModeConfigByType {
   TLEType type = TLEType::None;
   std::string kind;
   RaceTLEConfig race;
-  TARN_FIELDS(type, kind, race)
+  CollectTLEConfig collect;
+  TARN_FIELDS(type, kind, race, collect)
 
   std::shared_ptr<TLEModeConfig> config;
   void OnAfterDeserialize();

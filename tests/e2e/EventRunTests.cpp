@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Format.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/Process.h"
 
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMonday = "2025-06-02T12:00:00Z";
+constexpr const char* kFriday = "2025-06-06T12:00:00Z";  // the Halloween collection's day
 
 struct EventRun {
   int code = -1;
@@ -48,6 +50,22 @@ class EventRunTest : public ::testing::Test {
   }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+  }
+
+  // The event record's "Score", 0 when there is none.
+  int Score(const std::string& name, const std::string& event) const {
+    const nlohmann::json prefs = Prefs(name);
+    const std::string key = "TLE_Points_Data_" + event;
+    if (!prefs.contains(key)) return 0;
+    const auto record = nlohmann::json::parse(prefs[key]["s"].get<std::string>());
+    for (const auto& entry : record["_intProperties"])
+      if (entry["key"] == "Score") return entry["value"];
+    return 0;
+  }
+  // N of the summary's "Items: N (...)", or -1.
+  static int Items(const std::string& output) {
+    const std::size_t at = output.find("Items: ");
+    return at == std::string::npos ? -1 : std::stoi(output.substr(at + 7));
   }
 
   test::TempDir dir;
@@ -116,6 +134,31 @@ TEST_F(EventRunTest, NoEventRunsOnADayOutsideItsSchedule) {
       Play("thursday", {"--start-time", "2025-06-05T10:00:00Z", "--remote-config", remote.string()});
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: no weekly event runs today")) << run.output;
+}
+
+TEST_F(EventRunTest, OnFridayTheHalloweenCollectionRunsToItsResult) {
+  const EventRun run = Play("friday", {"--start-time", kFriday});
+  ASSERT_EQ(run.code, 0) << run.output << run.log;
+  for (const char* line : {"[Runner] pressed Card_Halloween", "Start TLE Halloween on map Night"})
+    EXPECT_TRUE(Has(run.log, line)) << line;
+  const int items = Items(run.output);
+  ASSERT_GE(items, 1) << run.output;
+  const std::string n = std::to_string(items);
+  for (const std::string& line : {std::string("Event: Halloween, collection on Night, Rio"),
+                                  engine::FormatString("Items: {0} (1 pt each)", n),
+                                  engine::FormatString("Points: {0} (score 0 \u2192 {0} of 1000)", n),
+                                  std::string("Ended: result shown")})
+    EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
+  EXPECT_EQ(Score("friday", "Halloween"), items);
+}
+
+TEST_F(EventRunTest, ACollectionLeftMidRunKeepsItsItemsAtQuit) {
+  const EventRun run = Play("left", {"--start-time", kFriday, "--seconds", "60"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_TRUE(Has(run.output, "Ended: time up")) << run.output;
+  const int items = Items(run.output);
+  ASSERT_GE(items, 1) << run.output;
+  EXPECT_EQ(Score("left", "Halloween"), items);
 }
 
 }  // namespace

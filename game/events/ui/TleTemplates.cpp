@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/events/TleScheduleUI.h"
+#include "game/events/modes/CollectionTLEModeController.h"
 #include "game/events/modes/RaceTLEPlayer.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/events/ui/RaceTLEUIController.h"
@@ -230,17 +231,34 @@ TleScrollController* BuildTrack(RectTransform* parent, glm::vec2 position) {
   return track;
 }
 
-GameObject* BuildFinishPanel() {
-  GameObject* root = engine::ui::CreateUIObject("RaceFinishPanel");
-  auto* rootRect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
-  auto* race = root->AddComponent<RaceFinishPanel>();
-
+// The shared result panel under `rootRect`: title, points, reward track and buttons.
+FinishPanel* BuildSharedPanel(RectTransform* rootRect, const char* title) {
   RectTransform* panelRect = UiBuilder::Stretched(rootRect, "FinishPanel");
   UiBuilder::AddImage(panelRect, UiBuilder::Sprite("FinishPanel", {1920.0F, 1080.0F}));
   auto* panel = panelRect->gameObject()->AddComponent<FinishPanel>();
   panel->_canvasGroup = Group(panelRect, 0.0F);
-  Label(panelRect, "Title", "Race over", {0.0F, 450.0F}, {800.0F, 80.0F});
+  Label(panelRect, "Title", title, {0.0F, 450.0F}, {800.0F, 80.0F});
   panel->_earnedPointsText = Label(panelRect, "EarnedPoints", "0", {0.0F, 380.0F}, {400.0F, 60.0F});
+  panel->_eventProgress = BuildTrack(panelRect, {0.0F, -60.0F});
+  RectTransform* buttons =
+      UiBuilder::Child(panelRect, "Buttons", UiBuilder::Bottom, {0.0F, 120.0F}, {1200.0F, 140.0F});
+  auto* buttonsGroup = Group(buttons);
+  buttonsGroup->SetInteractable(false);
+  panel->_buttonsGroup = buttonsGroup;
+  panel->_returnInMenuButton =
+      NamedButton(buttons, "returnInMenuButton", "Menu", UiBuilder::Center, {-400.0F, 0.0F});
+  panel->_multiplyRewardButton =
+      NamedButton(buttons, "multiplyRewardButton", "x2", UiBuilder::Center, {0.0F, 0.0F});
+  panel->_continueButton = NamedButton(buttons, "continueButton", "Again", UiBuilder::Center, {400.0F, 0.0F});
+  return panel;
+}
+
+GameObject* BuildFinishPanel() {
+  GameObject* root = engine::ui::CreateUIObject("RaceFinishPanel");
+  auto* rootRect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
+  auto* race = root->AddComponent<RaceFinishPanel>();
+  FinishPanel* panel = BuildSharedPanel(rootRect, "Race over");
+  auto* panelRect = panel->GetComponent<RectTransform>();
   for (int i = 0; i < TleTemplates::PositionRows; ++i) {
     RectTransform* rowRect =
         UiBuilder::Child(panelRect, "Position" + std::to_string(i + 1), UiBuilder::Center,
@@ -257,18 +275,21 @@ GameObject* BuildFinishPanel() {
     rowRect->gameObject()->SetActive(false);
     race->_positionElements.emplace_back(row);
   }
-  panel->_eventProgress = BuildTrack(panelRect, {0.0F, -60.0F});
-  RectTransform* buttons =
-      UiBuilder::Child(panelRect, "Buttons", UiBuilder::Bottom, {0.0F, 120.0F}, {1200.0F, 140.0F});
-  auto* buttonsGroup = Group(buttons);
-  buttonsGroup->SetInteractable(false);
-  panel->_buttonsGroup = buttonsGroup;
-  panel->_returnInMenuButton =
-      NamedButton(buttons, "returnInMenuButton", "Menu", UiBuilder::Center, {-400.0F, 0.0F});
-  panel->_multiplyRewardButton =
-      NamedButton(buttons, "multiplyRewardButton", "x2", UiBuilder::Center, {0.0F, 0.0F});
-  panel->_continueButton = NamedButton(buttons, "continueButton", "Again", UiBuilder::Center, {400.0F, 0.0F});
   race->_basePanel = panel;
+  return root;
+}
+
+GameObject* BuildCollectionFinalPanel() {
+  GameObject* root = engine::ui::CreateUIObject("CollectionFinalPanel");
+  auto* rootRect = UiBuilder::Stretch(root->GetComponent<RectTransform>());
+  auto* collection = root->AddComponent<CollectionTLEFinalPanel>();
+  FinishPanel* panel = BuildSharedPanel(rootRect, "Time over");
+  auto* panelRect = panel->GetComponent<RectTransform>();
+  collection->_collectedItemsCount = Label(panelRect, "CollectedItems", "", {0.0F, 280.0F}, {800.0F, 60.0F});
+  collection->_scorePerItemText = Label(panelRect, "ScorePerItem", "", {0.0F, 210.0F}, {800.0F, 60.0F});
+  collection->_itemsCountColor = {1.0F, 0.55F, 0.0F, 1.0F};
+  collection->_pointsPerItemColor = {1.0F, 0.85F, 0.2F, 1.0F};
+  collection->_mainPanel = panel;
   return root;
 }
 
@@ -363,6 +384,7 @@ void TleTemplates::RegisterTemplates() {
   engine::Resources::RegisterTemplate(LeaderboardRowPath, [] { return BuildLeaderboardRow(); });
   engine::Resources::RegisterTemplate(GameplayUIPath, [] { return BuildGameplayUI(); });
   engine::Resources::RegisterTemplate(FinishPanelPath, [] { return BuildFinishPanel(); });
+  engine::Resources::RegisterTemplate(CollectionFinalPanelPath, [] { return BuildCollectionFinalPanel(); });
   engine::Resources::RegisterTemplate(BadgePath, [] { return BuildBadge(); });
   for (const TLEType type : kEvents)
     engine::Resources::RegisterTemplate(PopUpPath(type), [type] { return BuildPopUp(type); });

@@ -21,6 +21,7 @@ class TleTemplates {
   static constexpr const char* CheckpointPath = "TLE/Checkpoint";
   static constexpr const char* GameplayUIPath = "UI/TLE/RaceGameplayUI";
   static constexpr const char* FinishPanelPath = "UI/TLE/RaceFinishPanel";
+  static constexpr const char* CollectionFinalPanelPath = "UI/TLE/CollectionFinalPanel";
   static constexpr const char* CheckpointMarkPath = "UI/TLE/CheckpointMark";
   static constexpr const char* OpponentIconPath = "UI/TLE/OpponentIcon";
   static constexpr const char* LeaderboardRowPath = "UI/TLE/LeaderboardRow";
