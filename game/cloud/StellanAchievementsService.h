@@ -26,6 +26,9 @@ class StellanAchievementsService : public IService {
   // The player bought tuning for a car.
   // pending: the achievements of tuned cars
   virtual void NotifyCarTuned(std::string_view carId) {}
+  // Metres the player's car drove, from the statistics service.
+  // pending: the distance achievements
+  virtual void AddDistanceMeters(float /*meters*/) {}
   // Re-reads the achievement progress after cloud progress was applied.
   void ReloadFromPrefs();
 

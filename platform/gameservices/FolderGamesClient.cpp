@@ -17,6 +17,7 @@
 #include "engine/device/Clock.h"
 #include "engine/io/DurableFile.h"
 #include "engine/text/EnumNames.h"
+#include "platform/gameservices/FolderAccountLock.h"
 
 namespace tarn::platform {
 
@@ -122,29 +123,6 @@ void RemoveSlot(const fs::path& folder, const std::string& slot) {
   fs::remove(folder / (slot + ".bin"), ec);
 }
 
-// flock on the account's lock file for one scope.
-class AccountLock {
- public:
-  explicit AccountLock(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  AccountLock(const AccountLock&) = delete;
-  AccountLock& operator=(const AccountLock&) = delete;
-  ~AccountLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 std::int64_t NowMs() { return engine::Clock::UtcNow().ToUnixTimeMilliseconds(); }
 
 Stored Updated(Stored base, const SavedGameMetadataUpdate& update, SavedGameBytes data) {
@@ -193,7 +171,7 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
     Stored current;
     std::optional<std::uintmax_t> tooLarge;
     {
-      AccountLock lock(AccountFolder());
+      FolderAccountLock lock(AccountFolder());
       current = ReadSlot(AccountFolder(), slot, &tooLarge);
     }
     if (tooLarge) {
@@ -239,7 +217,7 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
   // Writes `next` as the version after `from` when that is still the cloud's; `found`
   // is the version the cloud held, or the one written.
   Write WriteIfCurrent(const std::string& slot, std::int64_t from, Stored next, Stored& found) {
-    AccountLock lock(AccountFolder());
+    FolderAccountLock lock(AccountFolder());
     if (!lock.held()) {
       engine::Debug::LogWarning("[SavedGames] Cannot lock " + AccountFolder().string());
       return Write::Failed;
@@ -377,6 +355,7 @@ FolderGamesClient::FolderGamesClient(FolderGamesOptions options,
     : impl_(std::make_shared<Impl>()) {
   impl_->options = std::move(options);
   impl_->mainThread = std::move(mainThread);
+  events_ = NewEventsState(impl_->options.cloudFolder);
 }
 
 FolderGamesClient::~FolderGamesClient() = default;
@@ -465,7 +444,7 @@ void FolderGamesClient::CommitUpdate(SavedGameMetadataPtr metadata, const SavedG
 
 void FolderGamesClient::Delete(SavedGameMetadataPtr metadata) {
   if (metadata == nullptr || !impl_->authenticated || !IsValidName(metadata->Filename())) return;
-  AccountLock lock(impl_->AccountFolder());
+  FolderAccountLock lock(impl_->AccountFolder());
   RemoveSlot(impl_->AccountFolder(), metadata->Filename());
   impl_->DropUnsynced(metadata->Filename());
 }
