@@ -1,9 +1,5 @@
 #include "platform/gameservices/FolderGamesClient.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <fstream>
 #include <iterator>

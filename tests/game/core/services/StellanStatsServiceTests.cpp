@@ -13,6 +13,7 @@
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/PlayerDistanceTracker.h"
 #include "game/core/services/ServiceLocator.h"
+#include "game/core/services/StatsIdMapConfig.h"
 #include "game/core/services/StellanStatsService.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
@@ -205,6 +206,19 @@ TEST_F(StatsServiceTest, DisposeFlushesTheLastEventsAndRemovesTheTracker) {
   Frames(1);
   EXPECT_EQ(engine::FindObjectOfType<PlayerDistanceTracker>(true), nullptr);
   EXPECT_EQ(StellanStatsService::RunTally().moneyEarned, 1);
+}
+
+TEST(StatsIdMapConfigTest, TheFirstEntryOfAKeyGivesItsIdUnlessBlank) {
+  StatsIdMapConfig config;
+  std::string id = "untouched";
+  EXPECT_FALSE(config.TryGetGooglePlayId("raceCompleted", id));
+  config._entries = {{"raceCompleted", "CgkI_race"}, {"raceCompleted", "CgkI_later"}, {"moneyEarned", " "}};
+  EXPECT_FALSE(config.TryGetGooglePlayId(" ", id));
+  EXPECT_FALSE(config.TryGetGooglePlayId("moneyEarned", id));
+  EXPECT_FALSE(config.TryGetGooglePlayId("RaceCompleted", id));
+  EXPECT_EQ(id, "untouched");
+  ASSERT_TRUE(config.TryGetGooglePlayId("raceCompleted", id));
+  EXPECT_EQ(id, "CgkI_race");
 }
 
 }  // namespace
