@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -185,8 +186,8 @@ TEST_F(StatsClientTest, PlatformThrowingPartWayKeepsOnlyWhatItDidNotTake) {
   EXPECT_EQ(Flush().Error().Code(), StatsErrorCode::ReportFailed);
   EXPECT_EQ(stats.PendingEventsCount(), 0U) << "the platform holds them all for its next upload";
 
-  std::vector<std::int64_t> expected;
-  for (int i = 0; i < 65; ++i) expected.push_back(i);
+  std::vector<std::int64_t> expected(65);
+  std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(Sent(), expected) << "nothing sent twice, nothing lost";
 }
 
