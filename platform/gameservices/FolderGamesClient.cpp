@@ -13,7 +13,7 @@
 #include "engine/device/Clock.h"
 #include "engine/io/DurableFile.h"
 #include "engine/text/EnumNames.h"
-#include "platform/gameservices/FolderAccountLock.h"
+#include "platform/gameservices/internal/AccountLock.h"
 
 namespace tarn::platform {
 
@@ -167,7 +167,7 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
     Stored current;
     std::optional<std::uintmax_t> tooLarge;
     {
-      FolderAccountLock lock(AccountFolder());
+      AccountLock lock(AccountFolder());
       current = ReadSlot(AccountFolder(), slot, &tooLarge);
     }
     if (tooLarge) {
@@ -213,7 +213,7 @@ struct FolderGamesClient::Impl : std::enable_shared_from_this<Impl> {
   // Writes `next` as the version after `from` when that is still the cloud's; `found`
   // is the version the cloud held, or the one written.
   Write WriteIfCurrent(const std::string& slot, std::int64_t from, Stored next, Stored& found) {
-    FolderAccountLock lock(AccountFolder());
+    AccountLock lock(AccountFolder());
     if (!lock.held()) {
       engine::Debug::LogWarning("[SavedGames] Cannot lock " + AccountFolder().string());
       return Write::Failed;
@@ -440,7 +440,7 @@ void FolderGamesClient::CommitUpdate(SavedGameMetadataPtr metadata, const SavedG
 
 void FolderGamesClient::Delete(SavedGameMetadataPtr metadata) {
   if (metadata == nullptr || !impl_->authenticated || !IsValidName(metadata->Filename())) return;
-  FolderAccountLock lock(impl_->AccountFolder());
+  AccountLock lock(impl_->AccountFolder());
   RemoveSlot(impl_->AccountFolder(), metadata->Filename());
   impl_->DropUnsynced(metadata->Filename());
 }

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "engine/core/Debug.h"
-#include "platform/gameservices/FolderAccountLock.h"
 #include "platform/gameservices/FolderGamesClient.h"
+#include "platform/gameservices/internal/AccountLock.h"
 
 namespace tarn::platform {
 
@@ -98,7 +98,7 @@ void FolderGamesClient::RequestEventsUpload() {
   const fs::path folder = events_->cloudFolder / GetUserId();
   std::optional<std::string> error;
   {
-    FolderAccountLock lock(folder);
+    AccountLock lock(folder);
     error = lock.held() ? AppendDurably(folder / "player-events.jsonl", text)
                         : std::optional<std::string>("Cannot lock " + folder.string());
   }

@@ -6,7 +6,6 @@
 // frame than the call. `PlayGamesPlatform` is the per-application entry point: the
 // runner or a test installs a client; a device without one has no games services.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +13,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "engine/device/Clock.h"
+#include "platform/gameservices/PlayerGameEvent.h"
 
 namespace tarn::platform {
 
@@ -134,52 +132,6 @@ class ISavedGameClient {
   virtual void ShowSelectSavedGameUI(const std::string& title, std::uint32_t maxDisplayedSavedGames,
                                      bool showCreateSaveUI, bool showDeleteSaveUI,
                                      SelectCallback completed) = 0;
-};
-
-// ---- player events ----
-
-// A player event as the platform took it: a name and its typed properties in order.
-class PlayerGameEvent {
- public:
-  using Value = std::variant<std::int64_t, double, bool, std::string>;
-  using Property = std::pair<std::string, Value>;
-  class Builder;
-
-  // Names and property keys the platform takes: 1 to 64 characters.
-  static constexpr std::size_t MaxNameLength = 64;
-
-  const std::string& Name() const { return name_; }
-  const std::vector<Property>& Properties() const { return properties_; }
-
- private:
-  std::string name_;
-  std::vector<Property> properties_;
-};
-
-// Collects one event; the client that is to record it builds it.
-class PlayerGameEvent::Builder {
- public:
-  explicit Builder(std::string name) { event_.name_ = std::move(name); }
-  Builder& AddProperty(std::string key, std::int64_t value) { return Add(std::move(key), value); }
-  Builder& AddProperty(std::string key, double value) { return Add(std::move(key), value); }
-  Builder& AddProperty(std::string key, bool value) { return Add(std::move(key), value); }
-  Builder& AddProperty(std::string key, std::string value) { return Add(std::move(key), std::move(value)); }
-  // Every client's own check: throws PlayerEventRejected for a name or a key that is
-  // empty or longer than MaxNameLength.
-  PlayerGameEvent Checked() const;
-
- private:
-  Builder& Add(std::string key, PlayerGameEvent::Value value) {
-    event_.properties_.emplace_back(std::move(key), std::move(value));
-    return *this;
-  }
-  PlayerGameEvent event_;
-};
-
-// The platform refused to build an event.
-class PlayerEventRejected : public std::invalid_argument {
- public:
-  using std::invalid_argument::invalid_argument;
 };
 
 // The client behind `PlayGamesPlatform::Instance()`.

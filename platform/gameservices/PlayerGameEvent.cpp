@@ -1,6 +1,6 @@
-#include <string>
+#include "platform/gameservices/PlayerGameEvent.h"
 
-#include "platform/gameservices/PlayGamesPlatform.h"
+#include <string>
 
 namespace tarn::platform {
 

@@ -29,7 +29,7 @@ void GooglePlayStatsService::Initialize(std::optional<StatsServiceOptions> optio
 void GooglePlayStatsService::Record(StatEvent event) {
   if (IsBlank(event.Name())) return;
   const auto limit = static_cast<std::size_t>(std::max(1, _options.MaxBufferedEvents));
-  while (_pending.size() >= limit) _pending.erase(_pending.begin());
+  while (_pending.size() >= limit) _pending.pop_front();
   _pending.push_back(std::move(event));
 }
 

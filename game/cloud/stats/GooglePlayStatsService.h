@@ -6,6 +6,7 @@
 // buffer waits for a later flush; events never flushed end with the application.
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -44,7 +45,7 @@ class GooglePlayStatsService : public IStatsService {
   engine::Event<const StatFlushResult&> _flushSucceeded;
   engine::Event<const StatsError&> _flushFailed;
   bool _isInitialized = false;
-  std::vector<StatEvent> _pending;  // oldest first
+  std::deque<StatEvent> _pending;  // oldest first; the oldest gives way in constant time
   StatsServiceOptions _options;
   std::vector<platform::PlayerGameEvent> _batch;
 };

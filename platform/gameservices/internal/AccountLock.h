@@ -1,8 +1,7 @@
 #pragma once
 
-// The folder stand-in's lock of one account: flock on `<cloud>/<account>/.lock`, held
-// for one scope by every write into the account's folder, so two devices (processes)
-// never interleave their files.
+// flock on an account folder's `.lock` for one scope: every writer of the folder
+// stand-in's account files holds it, so two processes never interleave their updates.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,9 +13,9 @@
 
 namespace tarn::platform {
 
-class FolderAccountLock {
+class AccountLock {
  public:
-  explicit FolderAccountLock(const std::filesystem::path& folder) {
+  explicit AccountLock(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -25,9 +24,9 @@ class FolderAccountLock {
       }
     }
   }
-  FolderAccountLock(const FolderAccountLock&) = delete;
-  FolderAccountLock& operator=(const FolderAccountLock&) = delete;
-  ~FolderAccountLock() {
+  AccountLock(const AccountLock&) = delete;
+  AccountLock& operator=(const AccountLock&) = delete;
+  ~AccountLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   bool held() const { return fd_ >= 0; }
