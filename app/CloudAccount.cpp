@@ -11,6 +11,7 @@
 #include "engine/device/Device.h"
 #include "engine/io/DurableFile.h"
 #include "game/cloud/sync/CloudUserId.h"
+#include "game/core/services/StellanStatsService.h"
 
 namespace tarn::app {
 
@@ -66,6 +67,23 @@ void InstallFolderGamesServices(const platform::FolderGamesOptions& options) {
   if (withList.achievements.empty()) withList.achievements = PlatformAchievementList();
   platform::PlayGamesPlatform::Install(
       std::make_shared<platform::FolderGamesClient>(withList, engine::Application::Require().mainThread()));
+}
+
+std::string StatisticsSummaryLine() {
+  const StatsRunTally& tally = StellanStatsService::RunTally();
+  std::int64_t uploaded = 0;
+  bool signedIn = false;
+  if (const auto folder =
+          std::dynamic_pointer_cast<platform::FolderGamesClient>(platform::PlayGamesPlatform::Installed())) {
+    uploaded = folder->UploadedEventsCount();
+    signedIn = folder->IsAuthenticated();
+  }
+  std::string line = "Statistics: " + std::to_string(tally.Total()) + " recorded (raceCompleted " +
+                     std::to_string(tally.raceCompleted) + ", progressUpdate " +
+                     std::to_string(tally.progressUpdate) + ", moneyEarned " +
+                     std::to_string(tally.moneyEarned) + "), " + std::to_string(uploaded) + " uploaded";
+  if (uploaded == 0 && !signedIn) line += " (not signed in)";
+  return line;
 }
 
 void LoadInstallRecord(const fs::path& data, std::int64_t machineNowMs) {

@@ -35,6 +35,11 @@ std::vector<platform::FolderAchievementDefinition> PlatformAchievementList();
 // platform's achievements when `options` names none.
 void InstallFolderGamesServices(const platform::FolderGamesOptions& options);
 
+// "Statistics: N recorded (raceCompleted a, progressUpdate b, moneyEarned c), U uploaded",
+// with " (not signed in)" after a zero uploaded while nobody is; read after shutdown, so
+// the last flush counts.
+std::string StatisticsSummaryLine();
+
 // install.json of `data`: written on the folder's first run from `machineNowMs` (both
 // times equal, a fresh install), then read into the current application's package
 // information. Unreadable: a warning and 0 for both.

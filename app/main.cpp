@@ -466,6 +466,7 @@ int Play(const PlayOptions& o) {
     Application::Scope scope(*app);
     std::cout << tarn::app::AdsSummaryLine() << std::endl;
     std::cout << tarn::app::AchievementsSummaryLine(achievementsAtStart) << std::endl;
+    std::cout << tarn::app::StatisticsSummaryLine() << std::endl;
   }
   // The shutdown's save is the last: a store still holding changes lost them.
   if (app->prefs().dirty()) {

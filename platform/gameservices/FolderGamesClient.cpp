@@ -359,6 +359,7 @@ FolderGamesClient::FolderGamesClient(FolderGamesOptions options,
   };
   achievements_ = std::make_unique<FolderGamesAchievements>(impl_->options.achievements, std::move(account),
                                                             impl_->mainThread);
+  events_ = NewEventsState(impl_->options.cloudFolder);
 }
 
 FolderGamesClient::~FolderGamesClient() = default;

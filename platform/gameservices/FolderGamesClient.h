@@ -13,6 +13,10 @@
 // (another device wrote since) is answered Success but kept as this device's unsynced
 // copy, and the next open raises the conflict between the cloud's version and that copy.
 // A `.bin` over the 3 MiB commit limit is never read: the open fails with one line.
+//
+// Player events wait in the client once recorded; an upload appends them to
+// `<cloud>/<account>/player-events.jsonl`, one `{"name":…,"properties":{…}}` a line,
+// flushed to disk under the account's lock. A failed upload keeps them waiting.
 
 #include <cstdint>
 #include <filesystem>
@@ -75,11 +79,23 @@ class FolderGamesClient : public IPlayGamesClient, public ISavedGameClient {
   void ShowSelectSavedGameUI(const std::string& title, std::uint32_t maxDisplayedSavedGames,
                              bool showCreateSaveUI, bool showDeleteSaveUI, SelectCallback completed) override;
 
+  // ---- player events ----
+  PlayerGameEvent BuildPlayerEvent(const PlayerGameEvent::Builder& builder) const override;
+  // Both throw GamesServicesError while no player is signed in; a failed upload too.
+  void RecordEvents(const std::vector<PlayerGameEvent>& batch) override;
+  void RequestEventsUpload() override;
+  // Events written to the account's file by this client.
+  std::int64_t UploadedEventsCount() const;
+
   struct Impl;
+  struct EventsState;
 
  private:
+  static std::shared_ptr<EventsState> NewEventsState(const std::filesystem::path& cloudFolder);
+
   std::shared_ptr<Impl> impl_;
   std::unique_ptr<FolderGamesAchievements> achievements_;
+  std::shared_ptr<EventsState> events_;
 };
 
 }  // namespace tarn::platform

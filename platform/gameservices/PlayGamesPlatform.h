@@ -17,6 +17,7 @@
 
 #include "engine/device/Clock.h"
 #include "platform/gameservices/PlayGamesAchievements.h"
+#include "platform/gameservices/PlayerGameEvent.h"
 
 namespace tarn::platform {
 
@@ -155,6 +156,12 @@ class IPlayGamesClient {
   // ---- achievements ----
   // Null when the client offers no achievements.
   virtual IPlayGamesAchievements* Achievements() { return nullptr; }
+  // ---- player events: synchronous, each may throw ----
+  // Builds the collected event; throws PlayerEventRejected when the platform refuses it.
+  virtual PlayerGameEvent BuildPlayerEvent(const PlayerGameEvent::Builder& builder) const = 0;
+  // The events wait in the client until an upload.
+  virtual void RecordEvents(const std::vector<PlayerGameEvent>& batch) = 0;
+  virtual void RequestEventsUpload() = 0;
 };
 
 class PlayGamesPlatform {

@@ -6,6 +6,8 @@
 // delayed by frames or withheld until released, and a commit that reaches the cloud
 // but whose answer is lost. The cloud is in memory and may be shared by several
 // clients. Answers are posted to the main thread, so they arrive in a later frame.
+// Player events are synchronous: builds refused by name, recording or uploading that
+// throws (after a given number of good calls), and the batches and uploads kept.
 
 #include <cstdint>
 #include <deque>
@@ -111,6 +113,20 @@ class ScriptedGamesClient : public IPlayGamesClient, public ISavedGameClient {
   // The next selection screen answers this.
   void SetSelectAnswer(SelectUIStatus status, std::optional<std::string> chosenFile = std::nullopt);
 
+  // ---- player events ----
+  // Builds of events named `name` throw PlayerEventRejected (besides the platform's checks).
+  void RefuseEvent(std::string name) { refusedEvents_.push_back(std::move(name)); }
+  // After `goodCalls` more calls that work, each later call throws `message` (none: never).
+  void ThrowOnRecordEvents(std::optional<std::string> message, int goodCalls = 0);
+  void ThrowOnEventsUpload(std::optional<std::string> message);
+  // Every batch the client took, and the number of uploads asked for (thrown ones too).
+  const std::vector<std::vector<PlayerGameEvent>>& RecordedBatches() const { return recordedBatches_; }
+  int EventsUploadRequests() const { return eventsUploadRequests_; }
+
+  PlayerGameEvent BuildPlayerEvent(const PlayerGameEvent::Builder& builder) const override;
+  void RecordEvents(const std::vector<PlayerGameEvent>& batch) override;
+  void RequestEventsUpload() override;
+
  private:
   struct StepScript {
     std::optional<SavedGameRequestStatus> status;
@@ -156,6 +172,11 @@ class ScriptedGamesClient : public IPlayGamesClient, public ISavedGameClient {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   ScriptedAchievements achievements_{mainThread_};
   bool offersAchievements_ = true;
+  std::vector<std::string> refusedEvents_;
+  std::optional<std::string> throwOnRecordEvents_, throwOnEventsUpload_;
+  int recordGoodCalls_ = 0;
+  std::vector<std::vector<PlayerGameEvent>> recordedBatches_;
+  int eventsUploadRequests_ = 0;
 };
 
 }  // namespace tarn::platform

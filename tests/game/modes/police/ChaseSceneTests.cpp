@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/VirtualInput.h"
 #include "game/core/services/AdditionalParamsService.h"
+#include "game/core/services/StellanStatsService.h"
 #include "game/modes/police/ChaseModeController.h"
 #include "game/modes/police/ChaseSceneObjects.h"
 #include "game/modes/police/PoliceCarSpawner.h"
 #include "game/scene/run/Linker.h"
 #include "game/traffic/police/PoliceInterceptController.h"
 #include "game/traffic/police/PoliceInterceptorBuilder.h"
+#include "platform/testing/ScriptedGamesClient.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/OfflineHighwayRun.h"
 
@@ -58,6 +64,35 @@ TEST_F(ChaseSceneTest, ACarHeldStillIsCaughtByTheTriggersAndBusted) {
   EXPECT_FALSE(chase->IsActive()) << "after " << seconds << " s";
   EXPECT_TRUE(chase->IsPlayerCatched());
   EXPECT_GE(chase->CurrentScore().PoliceSpawnCount, 1);
+}
+
+TEST_F(ChaseSceneTest, ABustedChaseIsReportedOnceAsALostChase) {
+  ASSERT_NE(chase, nullptr);
+  auto client = std::make_shared<platform::ScriptedGamesClient>(app().mainThread());
+  client->SetAuthenticated(true);
+  platform::PlayGamesPlatform::Install(client);
+  StellanStatsService stats;
+  stats.Prepare();
+  struct Disposer {
+    StellanStatsService& service;
+    ~Disposer() {
+      if (StellanStatsService::Instance() == &service) service.Dispose();
+    }
+  } disposer{stats};
+  engine::VirtualInput().Press(engine::KeyCode::Space);
+  for (float seconds = 0.0f; chase->IsActive() && seconds < 90.0f; seconds += kDt) Tick(kDt);
+  ASSERT_TRUE(chase->IsPlayerCatched());
+  Seconds(5.0f, kDt);  // the result panel
+  std::vector<platform::PlayerGameEvent> races;
+  for (const auto& batch : client->RecordedBatches())
+    for (const platform::PlayerGameEvent& e : batch)
+      if (e.Name() == "raceCompleted") races.push_back(e);
+  ASSERT_EQ(races.size(), 1U);
+  const auto& properties = races[0].Properties();
+  ASSERT_EQ(properties.size(), 4U);
+  EXPECT_GE(std::get<double>(properties[0].second), 0.0);
+  EXPECT_FALSE(std::get<bool>(properties[2].second));
+  EXPECT_EQ(std::get<std::string>(properties[3].second), "Chase");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+// The game-services client for player statistics. Events are buffered in memory (at
+// most MaxBufferedEvents, the oldest giving way) and a flush hands them to the platform
+// as player events in batches, then asks it to upload. While nobody is signed in the
+// buffer waits for a later flush; events never flushed end with the application.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "game/cloud/stats/IStatsService.h"
+#include "platform/gameservices/PlayGamesPlatform.h"
+
+namespace tarn::authcloudsave {
+
+class GooglePlayStatsService : public IStatsService {
+ public:
+  // The most the platform takes in one batch.
+  static constexpr std::int32_t PlatformBatchLimit = 30;
+
+  engine::Event<const StatsInitializeResult&>& InitializeSucceeded() override { return _initializeSucceeded; }
+  engine::Event<const StatsError&>& InitializeFailed() override { return _initializeFailed; }
+  engine::Event<const StatFlushResult&>& FlushSucceeded() override { return _flushSucceeded; }
+  engine::Event<const StatsError&>& FlushFailed() override { return _flushFailed; }
+
+  bool IsInitialized() const override { return _isInitialized; }
+  std::size_t PendingEventsCount() const override { return _pending.size(); }
+
+  void Initialize(std::optional<StatsServiceOptions> options) override;
+  void Record(StatEvent event) override;
+  void Flush(FlushCallback completed) override;
+  // Flushes once more, then drops whatever is still buffered.
+  virtual void Dispose();
+
+ private:
+  // The platform's event, or none when it refused it (reported as InvalidEvent).
+  std::optional<platform::PlayerGameEvent> Build(const platform::IPlayGamesClient& platform,
+                                                 const StatEvent& event);
+  void Fail(StatsStatus status, StatsError error, const FlushCallback& completed);
+
+  engine::Event<const StatsInitializeResult&> _initializeSucceeded;
+  engine::Event<const StatsError&> _initializeFailed;
+  engine::Event<const StatFlushResult&> _flushSucceeded;
+  engine::Event<const StatsError&> _flushFailed;
+  bool _isInitialized = false;
+  std::deque<StatEvent> _pending;  // oldest first; the oldest gives way in constant time
+  StatsServiceOptions _options;
+  std::vector<platform::PlayerGameEvent> _batch;
+};
+
+}  // namespace tarn::authcloudsave
