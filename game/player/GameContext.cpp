@@ -19,6 +19,7 @@
 #include "game/core/services/ServiceContext.h"
 #include "game/player/PlayerProgressService.h"
 #include "game/quests/DailyQuestModel.h"
+#include "game/quests/EventBus.h"
 #include "game/remote/RemoteConfigService.h"
 
 namespace tarn {
@@ -194,9 +195,7 @@ void GameContext::InitializeDailyQuests(DailyQuestConfigCatalogSE catalog) {
   state.onReinitQuests();
 }
 
-// There is no quest event bus to raise the bonus on.
-// pending: the seasonal quests, which bring the quest event bus
-void GameContext::TestEvent() {}
+void GameContext::TestEvent() { QuestsContext::EventBus().Invoke(BonusEvent{{}, BonusType::ChristmasMain}); }
 
 std::vector<DailyQuestConfigSE> GameContext::ConvertEventsToDailyQuests(
     const EventData& eventData, const std::vector<DailyQuestConfigSE>& configs) {

@@ -49,7 +49,7 @@ class GameContext : public engine::Component {
   static void RequestQuests();
   // A new quest model from this catalogue and the saved quest state (developer tools).
   void InitializeDailyQuests(DailyQuestConfigCatalogSE catalog);
-  // A developer check of the quests: a bonus of 1 on the quest event bus.
+  // A developer check of the quests: a bonus of kind 1 (ChristmasMain) on the quest bus.
   void TestEvent();
   // The remote schedule turned into dated configurations, after the catalogue's
   // configurations of other ids.
