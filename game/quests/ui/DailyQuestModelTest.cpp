@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "game/player/GameContext.h"
 #include "game/player/PlayerProgress.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/EventBus.h"
@@ -53,7 +54,8 @@ void DailyQuestModelTest::CreateAllQuests() {
 void DailyQuestModelTest::ResetToDefaultState() {
   DailyQuestModel* model = Model();
   if (model == nullptr) return;
-  if (PlayerProgress* progress = GameContext::PlayerProgress()) progress->DailyQuestsData = tarn::DailyQuestsData{};
+  if (PlayerProgress* progress = GameContext::PlayerProgress())
+    progress->DailyQuestsData = tarn::DailyQuestsData{};
   model->QuestManager().QuestCreationStrategy = std::make_unique<StandardQuestCreationStrategy>();
   SwitchToNextDay();
   SwitchToNextDay();

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "game/player/GameContext.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/rewards/RewardsManager.h"
 #include "game/quests/ui/LiveQuestModel.h"
@@ -18,16 +19,10 @@ constexpr engine::Color kWhite{1.0F, 1.0F, 1.0F, 1.0F};
 
 bool IsDone(const DailyQuest& quest) { return quest.Quest().Progress().IsProgressReached(); }
 
-// The catalogue's entry of the current reward: its description caches the executor.
-QuestRewards::RewardSE* CatalogEntry(int id) {
-  for (QuestRewards::RewardSE& entry : QuestRewards::RewardsManager::RewardConfigCatalog().Configs)
-    if (entry.ID == id) return &entry;
-  return nullptr;
-}
-
 }  // namespace
 
-engine::SpritePtr SpriteByDifficulityPreset::GetSpriteByDifficulity(daily_quests::Difficulty difficulty) const {
+engine::SpritePtr SpriteByDifficulityPreset::GetSpriteByDifficulity(
+    daily_quests::Difficulty difficulty) const {
   for (const SpriteDifficulityPair& pair : m_pairs)
     if (pair.m_difficulity == difficulty) return pair.m_sprite;
   return nullptr;
@@ -82,7 +77,7 @@ void DailyQuestsPanelManager::EnsureQuestViewCapacity(std::size_t count) {
   engine::ui::RectTransform* holder = m_questViewHolder.Get();
   if (m_questViewTemplate == nullptr || holder == nullptr) return;
   while (m_questViews.size() < count) {
-    engine::GameObject* row = engine::Instantiate(*m_questViewTemplate, holder);
+    engine::GameObject* row = engine::Instantiate(*m_questViewTemplate, holder->transform());
     auto* view = row != nullptr ? row->GetComponent<UIDailyQuestView>() : nullptr;
     if (view == nullptr) return;
     if (m_questViews.empty()) _templateColor = view->QuestBackgroundColor();
@@ -143,9 +138,9 @@ void DailyQuestsPanelManager::UpdateQuestView(const DailyQuest& quest, UIDailyQu
       .SetQuestBackgroundColor(done || !pictured ? _templateColor : kWhite);
   const QuestProgress& progress = quest.Quest().Progress();
   // A goal of 0 is reached from the start: a full bar rather than 0 / 0.
-  const float fraction = progress.Goal() > 0
-                             ? static_cast<float>(progress.CurrentScore()) / static_cast<float>(progress.Goal())
-                             : 1.0F;
+  const float fraction =
+      progress.Goal() > 0 ? static_cast<float>(progress.CurrentScore()) / static_cast<float>(progress.Goal())
+                          : 1.0F;
   view.SetProgressText(progress.CurrentScore(), progress.Goal()).SetProgressSliderValue(fraction);
 }
 
@@ -153,15 +148,14 @@ void DailyQuestsPanelManager::UpdateRewardView() {
   UIDailyRewardView* view = m_rewardView.Get();
   const DailyQuestModel* model = LiveQuestModel(m_dailyQuestModel);
   if (view == nullptr || model == nullptr) return;
-  const QuestRewards::RewardSE* current = model->RewardManager().Reward();
+  QuestRewards::RewardSE* current = model->RewardManager().Reward();
   if (current == nullptr) {
     view->SetActive(false);
     return;
   }
   view->ClearClaimRewardButtonCallbacks();
-  QuestRewards::RewardSE* entry = CatalogEntry(current->ID);
   view->SetActive(true);
-  view->SetRewardNameText(entry != nullptr ? entry->GetLocalizedDescription() : std::string())
+  view->SetRewardNameText(current->GetLocalizedDescription())
       .SetRewardImage(current->GetSprite())
       .SetRewardInfoTextState(false)
       .SetRewardInfoText("")

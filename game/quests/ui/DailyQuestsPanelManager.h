@@ -43,7 +43,9 @@ class SpriteByDifficulityPreset {
   std::vector<SpriteDifficulityPair> m_pairs;
 
   int PairCount() const { return static_cast<int>(m_pairs.size()); }
-  const SpriteDifficulityPair& GetPair(int index) const { return m_pairs.at(static_cast<std::size_t>(index)); }
+  const SpriteDifficulityPair& GetPair(int index) const {
+    return m_pairs.at(static_cast<std::size_t>(index));
+  }
   const engine::SpritePtr& RewardedSprite() const { return m_rewardedSprite; }
   // The first pair's picture of that difficulty; none without one.
   engine::SpritePtr GetSpriteByDifficulity(daily_quests::Difficulty difficulty) const;
@@ -59,7 +61,7 @@ class DailyQuestsPanelManager : public engine::Component {
   std::vector<engine::Ref<UIDailyQuestView>> m_questViews;
   std::shared_ptr<const SpriteByDifficulityPreset> m_taskBackgroundSpritePreset;
   engine::Ref<UIDailyRewardView> m_rewardView;
-  float m_rewardImageClaimedFade = 0.75F;  // not used by the panel
+  float m_rewardImageClaimedFade = 0.75F;   // not used by the panel
   engine::AudioClipPtr m_claimRewardSound;  // not played by the panel
   engine::AudioClipPtr m_clickSound;        // not played by the panel
 

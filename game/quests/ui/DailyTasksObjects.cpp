@@ -35,8 +35,8 @@ constexpr glm::vec2 kButtonSize{260.0F, 100.0F};
 constexpr glm::vec2 kSmallButton{200.0F, 80.0F};
 constexpr float kTopRowY = -70.0F;
 
-RichText* Label(RectTransform* parent, const char* name, const char* text, const char* key, glm::vec2 position,
-                glm::vec2 size, float fontSize = 32.0F) {
+RichText* Label(RectTransform* parent, const char* name, const char* text, const char* key,
+                glm::vec2 position, glm::vec2 size, float fontSize = 32.0F) {
   return UiBuilder::AddLabel(parent, name, text, key, position, size, fontSize);
 }
 
@@ -74,21 +74,22 @@ GameObject* BuildQuestRow() {
                                                 UiBuilder::Sprite("QuestRowBackground", kRowSize));
   RectTransform* quest = UiBuilder::Stretched(rect, "QuestHolder");
   view->m_questHolder = quest->gameObject();
-  view->m_taskBackgroundImage =
-      UiBuilder::AddImage(UiBuilder::Stretched(quest, "TaskBackground"), UiBuilder::Sprite("QuestTask", kRowSize));
+  view->m_taskBackgroundImage = UiBuilder::AddImage(UiBuilder::Stretched(quest, "TaskBackground"),
+                                                    UiBuilder::Sprite("QuestTask", kRowSize));
   view->m_taskBackgroundImage->SetColor(engine::Color{0.55F, 0.55F, 0.6F, 1.0F});
   view->m_questNameText = Label(quest, "QuestName", "", "", {-250.0F, 20.0F}, {550.0F, 50.0F});
   view->m_progressSlider = Bar(quest, "ProgressBar", {-250.0F, -30.0F}, {500.0F, 24.0F});
   view->m_progressText = Label(quest, "ProgressText", "", "", {150.0F, -30.0F}, {200.0F, 40.0F});
 
   GameObject* checkmark = Holder(rect, "Checkmark", {450.0F, 0.0F}, {80.0F, 80.0F}, false);
-  UiBuilder::AddImage(checkmark->GetComponent<RectTransform>(), UiBuilder::Sprite("Checkmark", {80.0F, 80.0F}));
+  UiBuilder::AddImage(checkmark->GetComponent<RectTransform>(),
+                      UiBuilder::Sprite("Checkmark", {80.0F, 80.0F}));
   view->m_checkmarkHolder = checkmark;
   // The replace and watch buttons do nothing in this game: their holders stay hidden.
   GameObject* replace = Holder(rect, "ReplaceButtonHolder", {330.0F, 0.0F}, {90.0F, 90.0F}, false);
   view->m_replaceButtonHolder = replace;
-  view->m_replaceButton = UiBuilder::AddButton(replace->GetComponent<RectTransform>(), "ReplaceQuestBtn", "", "",
-                                               UiBuilder::Center, {0.0F, 0.0F}, {90.0F, 90.0F});
+  view->m_replaceButton = UiBuilder::AddButton(replace->GetComponent<RectTransform>(), "ReplaceQuestBtn", "",
+                                               "", UiBuilder::Center, {0.0F, 0.0F}, {90.0F, 90.0F});
   GameObject* watch = Holder(rect, "WatchButtonHolder", {430.0F, 0.0F}, {90.0F, 90.0F}, false);
   view->m_watchButtonHolder = watch;
   view->m_watchButton = UiBuilder::AddButton(watch->GetComponent<RectTransform>(), "WatchQuestBtn", "", "",
@@ -100,7 +101,8 @@ GameObject* BuildQuestRow() {
 // ---- the window ----
 
 UIDailyRewardView* BuildReward(RectTransform* window) {
-  RectTransform* rect = UiBuilder::Child(window, "Reward", UiBuilder::Bottom, {0.0F, 130.0F}, {1100.0F, 200.0F});
+  RectTransform* rect =
+      UiBuilder::Child(window, "Reward", UiBuilder::Bottom, {0.0F, 130.0F}, {1100.0F, 200.0F});
   auto* view = rect->gameObject()->AddComponent<UIDailyRewardView>();
   view->m_backgroundImage = UiBuilder::AddImage(UiBuilder::Stretched(rect, "RewardBackground"),
                                                 UiBuilder::Sprite("RewardBackground", {1100.0F, 200.0F}));
@@ -117,7 +119,8 @@ UIDailyRewardView* BuildReward(RectTransform* window) {
   GameObject* completion = Holder(rect, "Completion", {100.0F, -75.0F}, {700.0F, 40.0F}, false);
   view->m_completionHolder = completion;
   auto* completionRect = completion->GetComponent<RectTransform>();
-  view->m_completedCountText = Label(completionRect, "CompletedCount", "", "", {300.0F, 0.0F}, {120.0F, 40.0F}, 26.0F);
+  view->m_completedCountText =
+      Label(completionRect, "CompletedCount", "", "", {300.0F, 0.0F}, {120.0F, 40.0F}, 26.0F);
   view->m_openProgressSlider = Bar(completionRect, "OpenProgress", {-80.0F, 0.0F}, {500.0F, 20.0F});
   return view;
 }
@@ -126,11 +129,13 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
   RectTransform* panel = UiBuilder::Stretched(canvas, std::string(DailyTasksObjects::PanelName));
   UiBuilder::AddImage(UiBuilder::Stretched(panel, "Blocker"), UiBuilder::Sprite("Shade", {1920.0F, 1080.0F}));
   *hook = panel->gameObject()->AddComponent<UIDailyQuestsMenuController>();
-  RectTransform* window = UiBuilder::Child(panel, "Window", UiBuilder::Center, {0.0F, 0.0F}, {1300.0F, 950.0F});
+  RectTransform* window =
+      UiBuilder::Child(panel, "Window", UiBuilder::Center, {0.0F, 0.0F}, {1300.0F, 950.0F});
   UiBuilder::AddImage(window, UiBuilder::Sprite("DailyTasksWindow", {1300.0F, 950.0F}));
   Label(window, "Title", "Daily tasks", "DailyTasks", {0.0F, 420.0F}, {800.0F, 70.0F}, 44.0F);
 
-  RectTransform* list = UiBuilder::Child(window, "Quests", UiBuilder::Top, {0.0F, -330.0F}, {1100.0F, 500.0F});
+  RectTransform* list =
+      UiBuilder::Child(window, "Quests", UiBuilder::Top, {0.0F, -330.0F}, {1100.0F, 500.0F});
   auto* layout = list->gameObject()->AddComponent<engine::ui::VerticalLayoutGroup>();
   layout->SetSpacing(10.0F);
   layout->SetChildForceExpandHeight(false);
@@ -146,8 +151,8 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
   manager->m_taskBackgroundSpritePreset = std::move(preset);
   manager->m_rewardView = BuildReward(window);
 
-  Button* close = UiBuilder::AddButton(window, std::string(DailyTasksObjects::CloseName), "X", "", UiBuilder::TopRight,
-                                       {-50.0F, -50.0F}, {70.0F, 70.0F});
+  Button* close = UiBuilder::AddButton(window, std::string(DailyTasksObjects::CloseName), "X", "",
+                                       UiBuilder::TopRight, {-50.0F, -50.0F}, {70.0F, 70.0F});
   engine::Ref<GameObject> shown = panel->gameObject();
   engine::Ref<UIDailyQuestsMenuController> menu = *hook;
   close->onClick.AddListener([shown, menu] {
@@ -167,7 +172,8 @@ UIButtonDailyTasksController* BuildButton(RectTransform* mainPanel, RectTransfor
   view->_button = button;
   view->_mainImage = UiBuilder::AddImage(
       UiBuilder::Child(rect, "MainImage", UiBuilder::Left, {50.0F, 0.0F}, {80.0F, 80.0F}), nullptr);
-  view->_textHeader = Label(rect, "Header", "Daily tasks", "DailyTasks", {40.0F, 20.0F}, {170.0F, 40.0F}, 26.0F);
+  view->_textHeader =
+      Label(rect, "Header", "Daily tasks", "DailyTasks", {40.0F, 20.0F}, {170.0F, 40.0F}, 26.0F);
   view->_textTimer = Label(rect, "Timer", "", "", {40.0F, -22.0F}, {170.0F, 36.0F}, 24.0F);
 
   auto* controller = button->gameObject()->AddComponent<UIButtonDailyTasksController>();
@@ -203,15 +209,15 @@ void BuildDeveloperPanel(RectTransform* canvas) {
   changeDates->_text = dates->gameObject()->GetComponentInChildren<RichText>();
   changeDates->_devOpsController = devOps;
 
-  RectTransform* target = UiBuilder::Child(panel, "QuestDebugChangeTarget", UiBuilder::Top, {0.0F, -190.0F},
-                                           {460.0F, 100.0F});
+  RectTransform* target =
+      UiBuilder::Child(panel, "QuestDebugChangeTarget", UiBuilder::Top, {0.0F, -190.0F}, {460.0F, 100.0F});
   auto* changeTarget = target->gameObject()->AddComponent<ButtonQuestDebugChangeTarget>();
   changeTarget->_questType = QuestType::Halloween;
   changeTarget->_text = Label(target, "Goal", "", "", {0.0F, 0.0F}, {200.0F, 60.0F});
-  changeTarget->_buttonMinus =
-      UiBuilder::AddButton(target, "QuestGoalMinus", "-", "", UiBuilder::Left, {60.0F, 0.0F}, {100.0F, 90.0F});
-  changeTarget->_buttonPlus =
-      UiBuilder::AddButton(target, "QuestGoalPlus", "+", "", UiBuilder::Right, {-60.0F, 0.0F}, {100.0F, 90.0F});
+  changeTarget->_buttonMinus = UiBuilder::AddButton(target, "QuestGoalMinus", "-", "", UiBuilder::Left,
+                                                    {60.0F, 0.0F}, {100.0F, 90.0F});
+  changeTarget->_buttonPlus = UiBuilder::AddButton(target, "QuestGoalPlus", "+", "", UiBuilder::Right,
+                                                   {-60.0F, 0.0F}, {100.0F, 90.0F});
   changeTarget->_devOpsController = devOps;
 
   Button* reset = UiBuilder::AddButton(panel, "QuestDebugReset", "", "", UiBuilder::Top, {0.0F, -310.0F},
@@ -221,18 +227,18 @@ void BuildDeveloperPanel(RectTransform* canvas) {
   resetButton->_text = reset->gameObject()->GetComponentInChildren<RichText>();
   resetButton->_devOpsController = devOps;
 
-  RectTransform* test = UiBuilder::Child(panel, "QuestTestPanel", UiBuilder::Bottom, {0.0F, 190.0F},
-                                         {460.0F, 360.0F});
+  RectTransform* test =
+      UiBuilder::Child(panel, "QuestTestPanel", UiBuilder::Bottom, {0.0F, 190.0F}, {460.0F, 360.0F});
   auto* tester = test->gameObject()->AddComponent<DailyQuestModelTest>();
   RectTransform* buttons = UiBuilder::Stretched(test, "Buttons");
   auto* debug = buttons->gameObject()->AddComponent<UIDebugController>();
   debug->_dailyQuestModelTest = tester;
-  debug->_nextDayButton =
-      UiBuilder::AddButton(buttons, "QuestNextDay", "Next day", "", UiBuilder::Top, {0.0F, -45.0F}, kSmallButton);
-  debug->_defaultStayButton = UiBuilder::AddButton(buttons, "QuestDefaultState", "Reset quests", "", UiBuilder::Top,
-                                                   {0.0F, -135.0F}, kSmallButton);
-  debug->_createAllQuestsButton = UiBuilder::AddButton(buttons, "QuestCreateAll", "All quests", "", UiBuilder::Top,
-                                                       {0.0F, -225.0F}, kSmallButton);
+  debug->_nextDayButton = UiBuilder::AddButton(buttons, "QuestNextDay", "Next day", "", UiBuilder::Top,
+                                               {0.0F, -45.0F}, kSmallButton);
+  debug->_defaultStayButton = UiBuilder::AddButton(buttons, "QuestDefaultState", "Reset quests", "",
+                                                   UiBuilder::Top, {0.0F, -135.0F}, kSmallButton);
+  debug->_createAllQuestsButton = UiBuilder::AddButton(buttons, "QuestCreateAll", "All quests", "",
+                                                       UiBuilder::Top, {0.0F, -225.0F}, kSmallButton);
   debug->_completeQuestsButton = UiBuilder::AddButton(buttons, "QuestCompleteAll", "Complete all", "",
                                                       UiBuilder::Top, {0.0F, -315.0F}, kSmallButton);
 }

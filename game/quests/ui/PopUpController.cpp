@@ -5,6 +5,7 @@
 #include "engine/text/Format.h"
 #include "game/core/services/AdsManagerService.h"
 #include "game/core/services/ServiceContext.h"
+#include "game/player/GameContext.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/DateValidator.h"
 #include "game/quests/ui/LiveQuestModel.h"
@@ -55,9 +56,10 @@ void PopUpController::Refresh() {
       engine::FormatString("{0}/{1}", quest->Progress().CurrentScore(), quest->Progress().Goal()));
 
   const engine::TimeSpan left = DateValidator::GetDateTimeLeft(quest->DailyQuestConfigSE());
-  view->SetTextTimeLeft(engine::Localization::GetTranslation(_timeLeft) +
-                        engine::FormatString(" {0}{1}", left.Days(), engine::Localization::GetTranslation(_dayText)) +
-                        engine::FormatString(" {0}{1}", left.Hours(), engine::Localization::GetTranslation(_hourText)));
+  view->SetTextTimeLeft(
+      engine::Localization::GetTranslation(_timeLeft) +
+      engine::FormatString(" {0}{1}", left.Days(), engine::Localization::GetTranslation(_dayText)) +
+      engine::FormatString(" {0}{1}", left.Hours(), engine::Localization::GetTranslation(_hourText)));
 
   tarn::PopUp* popUp = _popUp.Get();
   if (quest->AttemptCount() < _freeAttempts) {

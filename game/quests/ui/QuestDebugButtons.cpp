@@ -109,7 +109,9 @@ void ButtonQuestDebugChangeDates::Click() {
 
 // ---- change target ----
 
-int ButtonQuestDebugChangeTarget::LoweredGoal(int goal, int step) { return std::min(std::max(goal - step, 1), goal); }
+int ButtonQuestDebugChangeTarget::LoweredGoal(int goal, int step) {
+  return std::min(std::max(goal - step, 1), goal);
+}
 
 void ButtonQuestDebugChangeTarget::Start() {
   Hook(_buttonPlus, [this] { Plus(); });
@@ -130,7 +132,8 @@ void ButtonQuestDebugChangeTarget::Change(bool raise) {
   DailyQuestModel* model = GameContext::DailyQuestModel();
   if (model == nullptr) return;
   for (DailyQuestConfigSE* config : LiveEntries(_questType))
-    config->GoalProgress = raise ? config->GoalProgress + _operationStep : LoweredGoal(config->GoalProgress, _operationStep);
+    config->GoalProgress =
+        raise ? config->GoalProgress + _operationStep : LoweredGoal(config->GoalProgress, _operationStep);
   model->Reload();
   AfterChange();
 }

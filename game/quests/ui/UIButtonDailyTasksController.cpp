@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/player/GameContext.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/DateValidator.h"
 #include "game/quests/rewards/RewardsManager.h"
@@ -66,7 +67,8 @@ void UIButtonDailyTasksController::Refresh() {
   DailyQuestModel* model = LiveQuestModel(_dailyQuestModel);
   UIButtonDailyTasksView* view = _uIButtonDailyTasks.Get();
   if (model == nullptr || view == nullptr || model->QuestManager().GetQuest(_questID) == nullptr) return;
-  if (const QuestRewards::RewardSE* reward = model->RewardManager().Reward()) view->SetMainImage(reward->GetSprite());
+  if (const QuestRewards::RewardSE* reward = model->RewardManager().Reward())
+    view->SetMainImage(reward->GetSprite());
 }
 
 void UIButtonDailyTasksController::OnDestroy() {

@@ -48,7 +48,8 @@ class UIButtonDailyTasksController : public engine::Component {
   engine::TimeSpan timeSpan;  // the time left, computed at start
 
   // "{0}{1}. {2}{3}." with the whole days, the day unit, the hours and the hour unit.
-  static std::string FormatTimeLeft(const engine::TimeSpan& left, std::string_view day, std::string_view hour);
+  static std::string FormatTimeLeft(const engine::TimeSpan& left, std::string_view day,
+                                    std::string_view hour);
 
   void Refresh();
 

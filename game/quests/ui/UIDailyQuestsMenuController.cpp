@@ -1,5 +1,6 @@
 #include "game/quests/ui/UIDailyQuestsMenuController.h"
 
+#include "game/player/GameContext.h"
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/ui/LiveQuestModel.h"
 
