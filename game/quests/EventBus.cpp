@@ -11,23 +11,24 @@ void EventBus::RemoveFirst(List& list, ListenerKey key) {
   if (it != list.end()) list.erase(it);
 }
 
-// A listener may remove itself while it runs: the next one then moves into its index,
-// so the walk stays there and expects one entry fewer. Listeners added meanwhile wait
-// for the next event.
+// The walk follows the entries present at the start by id, so a listener that removes
+// itself (or others) or adds listeners while it runs never makes the walk skip one.
 void EventBus::InvokeList(List& list, const IEventBusEvent& event) {
-  std::size_t count = list.size();
-  if (count == 0) return;
-  std::size_t index = 0;
-  while (true) {
-    if (index >= list.size()) return;  // more removed than the walk can account for
+  if (list.empty()) return;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(list.size());
+  for (const Entry& entry : list) ids.push_back(entry.id);
+  std::size_t hint = 0;
+  for (const std::uint64_t id : ids) {
+    if (hint >= list.size() || list[hint].id != id) {
+      const auto it = std::find_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; });
+      if (it == list.end()) continue;  // removed during this publication
+      hint = static_cast<std::size_t>(it - list.begin());
+    }
     // A copy: the listener may remove its own entry while it runs.
-    const std::function<void(const IEventBusEvent&)> call = list[index].call;
+    const std::function<void(const IEventBusEvent&)> call = list[hint].call;
+    ++hint;
     call(event);
-    if (index + 1 >= count) return;
-    if (list.size() < count)
-      --count;
-    else
-      ++index;
   }
 }
 

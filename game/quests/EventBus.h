@@ -2,8 +2,9 @@
 
 // The quest event bus: publishers of collectibles raise a BonusEvent, the quest trackers
 // listen. One bus per application, reached through QuestsContext. Listeners are kept per
-// event type in the order they were added; a listener may remove itself while the bus
-// calls it without the next one being skipped.
+// event type in the order they were added. One publication calls the listeners present
+// when it began, in order, skipping those removed meanwhile: a listener may remove
+// itself or others and add new ones (called from the next publication) while it runs.
 
 #include <cstdint>
 #include <functional>
@@ -36,8 +37,9 @@ class EventBus {
   template <class T>
   void AddListener(ListenerKey key, std::function<void(const T&)> listener) {
     List& list = _listeners[std::type_index(typeid(T))];
-    list.push_back(
-        Entry{key, [fn = std::move(listener)](const IEventBusEvent& e) { fn(static_cast<const T&>(e)); }});
+    list.push_back(Entry{key, ++_nextId, [fn = std::move(listener)](const IEventBusEvent& e) {
+                           fn(static_cast<const T&>(e));
+                         }});
   }
 
   // Removes the first entry with `key`; nothing when T has no list.
@@ -63,6 +65,7 @@ class EventBus {
  private:
   struct Entry {
     ListenerKey key;
+    std::uint64_t id;
     std::function<void(const IEventBusEvent&)> call;
   };
   using List = std::vector<Entry>;
@@ -71,6 +74,7 @@ class EventBus {
   static void InvokeList(List& list, const IEventBusEvent& event);
 
   std::map<std::type_index, List> _listeners;
+  std::uint64_t _nextId = 0;
 };
 
 // The application's one quest bus, created on first use.

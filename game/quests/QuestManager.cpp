@@ -41,8 +41,8 @@ const DailyQuestConfigSE* FindEntry(const DailyQuestConfigCatalogSE& catalog, in
 }
 
 // Outside input: a repeated id would share one saved record and a negative goal has no
-// range to clamp to, so both entries go; a kind without a tracker keeps its entry and
-// never advances.
+// range to clamp to, so both entries go; a kind without a tracker, or a date in another
+// form, keeps its entry, which never advances or is never in range.
 DailyQuestConfigCatalogSE Checked(DailyQuestConfigCatalogSE catalog) {
   std::set<int> seen;
   std::vector<DailyQuestConfigSE> kept;
@@ -61,6 +61,11 @@ DailyQuestConfigCatalogSE Checked(DailyQuestConfigCatalogSE catalog) {
       engine::Debug::LogError(
           engine::FormatString("[Quests] quest id {0} has the unknown bonus kind {1}; it will not advance",
                                entry.ID, static_cast<int>(entry.BonusType)));
+    if (!DateValidator::ConvertToDateTime(entry.startDate) ||
+        !DateValidator::ConvertToDateTime(entry.endDate))
+      engine::Debug::LogError(engine::FormatString(
+          "[Quests] quest id {0} has a date not in the form dd.MM.yyyy ({1} - {2}); it is never in range",
+          entry.ID, entry.startDate, entry.endDate));
     kept.push_back(std::move(entry));
   }
   catalog.Configs = std::move(kept);
@@ -120,7 +125,7 @@ void QuestManager::DropStaleRecords() {
   for (const QuestSave& save : _questsSave.Save()) {
     if (GetQuest(save.ID) != nullptr) continue;
     const DailyQuestConfigSE* entry = FindEntry(_questConfigCatalogSE, save.ID);
-    if (entry == nullptr) continue;
+    if (entry == nullptr || !DateValidator::IsInDateRange(*entry)) continue;
     const std::optional<engine::DateTime> last = DateValidator::ConvertToDateTime(save.LastPlayDay);
     const std::optional<engine::DateTime> start = DateValidator::ConvertToDateTime(entry->startDate);
     if (last && start && *last < *start) stale.push_back(save.ID);
