@@ -71,8 +71,7 @@ void DailyQuestsPanelManager::FullRefresh() {
 }
 
 void DailyQuestsPanelManager::EnsureQuestViewCapacity(std::size_t count) {
-  if (_reserved >= count) return;
-  _reserved = count;
+  if (m_questViews.size() >= count) return;
   m_questViews.reserve(count);
   engine::ui::RectTransform* holder = m_questViewHolder.Get();
   if (m_questViewTemplate == nullptr || holder == nullptr) return;

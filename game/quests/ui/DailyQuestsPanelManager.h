@@ -89,7 +89,6 @@ class DailyQuestsPanelManager : public engine::Component {
   void OnQuestReplaced(const std::shared_ptr<DailyQuest>& quest);
 
   DailyQuestModel* m_dailyQuestModel = nullptr;
-  std::size_t _reserved = 0;  // the list's reserved capacity
   // The template's quest background colour, read from the first row made from it.
   engine::Color _templateColor{1.0F, 1.0F, 1.0F, 1.0F};
   engine::Subscription _replaced, _unlocked, _completed;

@@ -127,6 +127,8 @@ UIDailyRewardView* BuildReward(RectTransform* window) {
 
 DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuController** hook) {
   RectTransform* panel = UiBuilder::Stretched(canvas, std::string(DailyTasksObjects::PanelName));
+  // Hidden before its parts wake: the panel takes the quest model when it first opens.
+  panel->gameObject()->SetActive(false);
   UiBuilder::AddImage(UiBuilder::Stretched(panel, "Blocker"), UiBuilder::Sprite("Shade", {1920.0F, 1080.0F}));
   *hook = panel->gameObject()->AddComponent<UIDailyQuestsMenuController>();
   RectTransform* window =
@@ -159,7 +161,6 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
     if (UIDailyQuestsMenuController* m = menu.Get()) m->Hide();
     if (GameObject* p = shown.Get()) p->SetActive(false);
   });
-  panel->gameObject()->SetActive(false);
   return manager;
 }
 

@@ -43,7 +43,11 @@ std::string UIButtonDailyTasksController::FormatTimeLeft(const engine::TimeSpan&
 
 void UIButtonDailyTasksController::Start() {
   _dailyQuestModel = GameContext::DailyQuestModel();
-  if (_dailyQuestModel == nullptr) return;
+  // Without quests (the weekly events run) there is nothing to show.
+  if (_dailyQuestModel == nullptr) {
+    gameObject()->SetActive(false);
+    return;
+  }
   // Hidden without an active quest, yet still wired: a rebuild may bring one.
   if (!_dailyQuestModel->QuestManager().IsAnyQuestActiveNow()) gameObject()->SetActive(false);
   Refresh();

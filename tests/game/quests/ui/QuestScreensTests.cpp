@@ -252,13 +252,15 @@ TEST_F(PanelTest, FinishedQuestsComeLastWithTheirCheckmark) {
 }
 
 TEST_F(PanelTest, AShorterListHidesTheSurplusRows) {
-  Build({Entry(1, QuestType::Halloween, 10), Entry(2, QuestType::Halloween, 10)});
+  DailyQuestModel& model = Build(
+      {Entry(1, QuestType::Halloween, 10), Entry(2, QuestType::Halloween, 10, "20.10.2025", "28.10.2025")});
   DailyQuestsPanelManager* panel = MakePanel();
   ASSERT_EQ(panel->QuestViewCount(), 2);
-  window->SetActive(false);
-  Build({Entry(1, QuestType::Halloween, 10)});
-  window->SetActive(true);
-  Tick();
+  // Quest 2's range ended: the period's rebuild drops it.
+  engine::Clock::SetNow(DateTime(2025, 10, 29, 12, 0, 0));
+  model.HandleTimeOver();
+  ASSERT_EQ(model.Quests().size(), 1U);
+  panel->OnDayUpdated();
   EXPECT_EQ(panel->QuestViewCount(), 2);  // the rows the panel made stay
   EXPECT_TRUE(panel->GetTaskView(0)->gameObject()->activeSelf());
   ASSERT_NE(panel->GetTaskView(1), nullptr);
@@ -373,6 +375,8 @@ TEST_F(QuestScreensTest, InspectorsFollowTheirQuests) {
 
   Build({Entry(3, QuestType::Halloween, 7)});
   Tick();
+  holder = GameObject::Find(QuestManager::ObjectName);
+  ASSERT_NE(holder, nullptr);
   inspectors = holder->GetComponents<QuestInspector>();
   ASSERT_EQ(inspectors.size(), 1U);
   EXPECT_EQ(inspectors[0]->_id, 3);
@@ -399,16 +403,39 @@ TEST_F(QuestScreensTest, TheTestPanelCreatesCompletesAndResets) {
   EXPECT_TRUE(model.Quests().empty());
 }
 
-TEST_F(QuestScreensTest, TheMenuBuildsItsQuestObjectsWithTheDeveloperPanelHidden) {
+TEST_F(QuestScreensTest, TheMenuButtonOpensTheWindowAndTheDeveloperPanelStaysHidden) {
+  DailyQuestModel& model = Build({Entry(1, QuestType::Halloween, 10)});
+  GameObject* canvas = Child("Canvas");
+  GameObject* mainPanel = Child("MainPanel");
+  DailyTasksObjects::Built built =
+      DailyTasksObjects::Build(canvas->GetComponent<engine::ui::RectTransform>(),
+                               mainPanel->GetComponent<engine::ui::RectTransform>());
+  Tick();
+  GameObject* button = GameObject::Find(DailyTasksObjects::ButtonName);
+  ASSERT_NE(button, nullptr);
+  // 26.10 12:00 to the tick before 03.11 00:00 (English units until a language is set).
+  EXPECT_EQ(button->GetComponent<UIButtonDailyTasksView>()->_textTimer->text(), "7d. 11h.");
+  EXPECT_EQ(GameObject::Find(DailyTasksObjects::PanelName), nullptr);
+  EXPECT_EQ(GameObject::Find(DailyTasksObjects::DeveloperPanelName),
+            nullptr);  // only active objects are found
+
+  button->GetComponent<engine::ui::Button>()->Press();
+  EXPECT_NE(GameObject::Find(DailyTasksObjects::PanelName), nullptr);
+  EXPECT_TRUE(model.DailyQuestsData()->IsDailyQuestWindowVisited);
+  ASSERT_EQ(built.panel->QuestViewCount(), 1);
+  EXPECT_EQ(built.panel->GetTaskView(0)->m_progressText->text(), "0/10");
+  GameObject::Find(DailyTasksObjects::CloseName)->GetComponent<engine::ui::Button>()->Press();
+  EXPECT_EQ(GameObject::Find(DailyTasksObjects::PanelName), nullptr);
+}
+
+TEST_F(QuestScreensTest, WithoutQuestsTheMenuButtonHides) {
   GameObject* canvas = Child("Canvas");
   GameObject* mainPanel = Child("MainPanel");
   DailyTasksObjects::Build(canvas->GetComponent<engine::ui::RectTransform>(),
                            mainPanel->GetComponent<engine::ui::RectTransform>());
   Tick();
-  GameObject* developer = GameObject::Find(DailyTasksObjects::DeveloperPanelName);
-  EXPECT_EQ(developer, nullptr);  // inactive objects are not found
-  EXPECT_NE(GameObject::Find(DailyTasksObjects::ButtonName), nullptr);
-  EXPECT_EQ(GameObject::Find(DailyTasksObjects::PanelName), nullptr);
+  EXPECT_EQ(GameObject::Find(DailyTasksObjects::ButtonName), nullptr);
+  EXPECT_TRUE(log().Errors().empty());
 }
 
 }  // namespace
