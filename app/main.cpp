@@ -30,6 +30,7 @@
 #include "PlayOptions.h"
 #include "PressRun.h"
 #include "ProbeServer.h"
+#include "QuestsSummary.h"
 #include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -310,6 +311,7 @@ int Play(const PlayOptions& o) {
            (run && run->KeepsPlaying()) || (chase && chase->Overtime());
   };
   bool interrupted = false;
+  tarn::app::QuestsSummary quests;
   for (; playing() && !app->quitRequested(); ++played) {
     if (g_interrupted.load()) {
       // As a device's quit: the run stops here and the shutdown below saves.
@@ -326,6 +328,10 @@ int Play(const PlayOptions& o) {
       tarn::engine::WebRequest::WaitForIdle(kProbeWait);
     }
     app->Tick(dt);
+    {
+      Application::Scope scope(*app);
+      quests.AfterFrame();
+    }
     if (career) {
       Application::Scope scope(*app);
       career->AfterFrame();
@@ -445,6 +451,10 @@ int Play(const PlayOptions& o) {
     run.reset();
   }
   if (interrupted && !summarised) std::cout << "Ended: interrupted" << std::endl;
+  {
+    Application::Scope scope(*app);
+    if (const std::optional<std::string> line = quests.Line()) std::cout << *line << std::endl;
+  }
 
   const double seconds = app->time().realtimeSinceStartup;
   app->Shutdown();

@@ -19,6 +19,7 @@
 #include "game/core/services/ServiceContext.h"
 #include "game/player/PlayerProgressService.h"
 #include "game/quests/DailyQuestModel.h"
+#include "game/quests/DateValidator.h"
 #include "game/quests/EventBus.h"
 #include "game/remote/RemoteConfigService.h"
 
@@ -39,9 +40,17 @@ struct GameContextStatics {
 GameContextStatics& State() { return engine::Statics<GameContextStatics>(); }
 
 // The events that run, in schedule order: for each listed id the first enabled event.
+// A repeated id would list one quest twice under one saved record: it is dropped.
 std::vector<const Event*> OrderedEvents(const EventData& eventData) {
   std::vector<const Event*> ordered;
+  std::vector<int> seen;
   for (const int id : eventData.EventOrder) {
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+      engine::Debug::LogError(
+          engine::FormatString("[Quest Init] Events lists quest id {0} twice; the repeat is dropped", id));
+      continue;
+    }
+    seen.push_back(id);
     const auto it = std::find_if(eventData.Events.begin(), eventData.Events.end(),
                                  [id](const Event& e) { return e.ID == id && e.Enable; });
     if (it != eventData.Events.end()) ordered.push_back(&*it);
@@ -180,6 +189,7 @@ void GameContext::InitQuests() {
     return;
   }
   catalog->Configs = ConvertEventsToDailyQuests(*events->events_cfg, catalog->Configs);
+  for (const DailyQuestConfigSE& config : catalog->Configs) DateValidator::IsInDateRangeDebug(config);
   InitializeDailyQuests(std::move(*catalog));
 }
 

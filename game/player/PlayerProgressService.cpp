@@ -10,6 +10,7 @@
 #include "game/cloud/ProgressCloudSyncService.h"
 #include "game/player/GameContext.h"
 #include "game/player/PrefsWriteRule.h"
+#include "game/quests/DailyQuestModel.h"
 
 namespace tarn {
 
@@ -56,8 +57,10 @@ void PlayerProgressService::ReloadFromPrefs() {
     return;
   }
   PlayerProgress stored = ReadStored();
-  // In place: the quest model and the launch counters hold this very record.
-  if (!GameContext::IsInited()) Progress->DailyQuestsData = stored.DailyQuestsData;
+  // In place: the quest model and the launch counters hold this very record. A running
+  // model makes its quests again from the restored states, so the next save keeps them.
+  Progress->DailyQuestsData = stored.DailyQuestsData;
+  if (DailyQuestModel* model = GameContext::DailyQuestModel()) model->ReloadFromData();
   Progress->PassData = stored.PassData;
 }
 

@@ -28,8 +28,9 @@ class PlayerProgressService : public engine::Component {
   // The stored record, or a new one when the key is absent or unreadable.
   void Initialize();
   void Save();
-  // After a cloud restore: the launch counters always, the quest state only while the
-  // quests have not been built (the running model keeps its own).
+  // After a cloud restore: the launch counters and the quest state; a running quest
+  // model remakes its quests from the restored states (a goal the restore brought
+  // grants nothing).
   void ReloadFromPrefs();
   // A developer reset: a new record, the key deleted, not reported to the cloud.
   void DeleteAll();

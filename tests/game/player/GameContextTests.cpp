@@ -167,6 +167,16 @@ TEST_F(ConvertEventsTest, TheScheduleBecomesDatedQuestsAfterTheOtherCatalogueEnt
         kE2 + "08.03.2025-15.03.2025" + kSakura},
        true,
        false},
+      {"a repeated id in the order is dropped, with an error",
+       [](EventData& d) {
+         d.EventOrder = {1, 2, 1, 3, 2};
+       },
+       march11,
+       0,
+       {kUndated9, kE2 + "08.03.2025-15.03.2025" + kSakura, kE3 + "15.03.2025-22.03.2025" + kUnknown,
+        kE1 + "22.03.2025-29.03.2025" + kHalloween},
+       true,
+       true},
       {"an empty order yields nothing at all",
        [](EventData& d) { d.EventOrder.clear(); },
        march11,

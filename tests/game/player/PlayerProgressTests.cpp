@@ -31,7 +31,10 @@ class CountingCloudSync : public ProgressCloudSyncService {
 };
 
 constexpr const char* kNewRecord =
-    R"({"DailyQuestsData":{},"PassData":{"AppLauchCount":0,"DaysLauchCount":0,"DateTimeLastDayLauch":"",)"
+    R"({"DailyQuestsData":{"_resetDateTime":"01/01/0001 00:00:00","Day":1,"QuestsSave":{"_save":[]},)"
+    R"("RewardData":{"ID":-1,"IsReceived":false},"RewardsUsedParams":{"_rewardParams":[]},)"
+    R"("IsDailyQuestWindowVisited":false,"RewardUnlocked":false},)"
+    R"("PassData":{"AppLauchCount":0,"DaysLauchCount":0,"DateTimeLastDayLauch":"",)"
     R"("LastSessionDuration":0,"ReviewModuleLauchCount":0}})";
 
 class PlayerProgressTest : public test::AppFixture {
@@ -138,19 +141,36 @@ TEST_F(PlayerProgressTest, TheRecordIsSavedOnSceneChangeFocusLossAndQuit) {
   EXPECT_NE(PlayerPrefs::GetString("PlayerProgress").find(R"("AppLauchCount":3)"), std::string::npos);
 }
 
-TEST_F(PlayerProgressTest, AReloadAfterTheQuestsWereBuiltKeepsTheirStateAndTakesTheCounters) {
+TEST_F(PlayerProgressTest, AReloadAfterTheQuestsWereBuiltRemakesThemFromTheRestoredStates) {
+  engine::Clock::SetNow(DateTime(2025, 10, 26, 12, 0, 0));
   MakeContext();
   PlayerProgress* progress = GameContext::PlayerProgress();
   ASSERT_NE(progress, nullptr);
-  GameContext::Instance()->InitializeDailyQuests({});
+  DailyQuestConfigCatalogSE catalog;
+  DailyQuestConfigSE entry;
+  entry.ID = 1;
+  entry.GoalProgress = 10;
+  entry.startDate = "25.10.2025";
+  entry.endDate = "01.11.2025";
+  entry.QuestType = QuestType::Halloween;
+  catalog.Configs.push_back(entry);
+  GameContext::Instance()->InitializeDailyQuests(catalog);
   ASSERT_NE(GameContext::DailyQuestModel(), nullptr);
+  ASSERT_EQ(GameContext::DailyQuestModel()->Quests().size(), 1U);
 
-  PlayerPrefs::SetString("PlayerProgress", R"({"DailyQuestsData":{},"PassData":{"AppLauchCount":40}})");
+  PlayerPrefs::SetString("PlayerProgress",
+                         R"({"DailyQuestsData":{"QuestsSave":{"_save":[{"ID":1,"CurrentScore":3,)"
+                         R"("LastPlayDay":"26.10.2025"}]}},"PassData":{"AppLauchCount":40}})");
   GameContext::PlayerProgressService()->ReloadFromPrefs();
   EXPECT_EQ(GameContext::PlayerProgress(), progress) << "reloaded in place";
   EXPECT_EQ(progress->PassData.AppLauchCount, 40);
-  EXPECT_EQ(GameContext::DailyQuestModel()->DailyQuestsData(), &progress->DailyQuestsData)
-      << "the running model still works on the record that is saved";
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  EXPECT_EQ(model->DailyQuestsData(), &progress->DailyQuestsData)
+      << "the model works on the record that is saved";
+  ASSERT_EQ(model->Quests().size(), 1U);
+  EXPECT_EQ(model->Quests()[0]->Quest().Progress().CurrentScore(), 3);
+  GameContext::PlayerProgressService()->Save();
+  EXPECT_NE(PlayerPrefs::GetString("PlayerProgress").find(R"("CurrentScore":3)"), std::string::npos);
 }
 
 TEST_F(PlayerProgressTest, AReloadWithoutARecordLoadsOne) {
