@@ -49,7 +49,8 @@ bool& PopUpPlayButton<Tag>::PlayPressed() {
 
 template <class Tag>
 void PopUpPlayButton<Tag>::Awake() {
-  if (!_button) _button = gameObject()->GetComponent<engine::ui::Button>();
+  engine::GameObject* self = gameObject();
+  if (!_button) _button = self->GetComponent<engine::ui::Button>();
   if (engine::ui::Button* button = _button.Get()) button->onClick.AddListener([] { PlayPressed() = true; });
 }
 
