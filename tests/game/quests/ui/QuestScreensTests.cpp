@@ -352,8 +352,12 @@ TEST_F(QuestScreensTest, ResetCountsTheSavedQuestsAndWipesThem) {
   Tick();
   EXPECT_EQ(button->_text->text(), "Reset: count:1 ");
   button->_button->Press();
-  EXPECT_TRUE(GameContext::PlayerProgress()->DailyQuestsData.QuestsSave.Save().empty() ||
-              GameContext::PlayerProgress()->DailyQuestsData.QuestsSave.Save().front().CurrentScore == 0);
+  // The rebuilt model reads the resource catalogue: its quest 1 starts again from 0.
+  for (const QuestSave& record : GameContext::PlayerProgress()->DailyQuestsData.QuestsSave.Save())
+    EXPECT_EQ(record.CurrentScore, 0) << record.ID;
+  if (const Quest* quest = GameContext::DailyQuestModel()->QuestManager().GetQuest(1)) {
+    EXPECT_EQ(quest->Progress().CurrentScore(), 0);
+  }
 }
 
 // ---- the developer aids ----
