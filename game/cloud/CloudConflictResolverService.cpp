@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/json/JsonUtility.h"
+#include "game/cloud/PlayerProgressMerge.h"
 #include "game/cloud/sync/PreferenceCloudSyncConfig.h"
 #include "game/core/data/DataContainer.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -196,12 +197,15 @@ PreferenceCloudSyncMergeOutcome CloudConflictResolverService::Merge(
   if (id == StringListUnion) return MergeStringLists(conflict);
   if (id == DailyRewardMerge) return MergeDailyReward(conflict);
   if (id == TleDataMerge) return MergeTleData(conflict);
+  if (id == PlayerProgressMerge) return MergePlayerProgress(conflict);
   return PreferenceCloudSyncMergeOutcome::NotHandled();
 }
 
-// An event record's score adds up too, so the snapshot merger hands its base.
+// An event record's score and the quest progress add up too, so the snapshot merger
+// hands their base.
 bool CloudConflictResolverService::IsAdditive(const std::string& mergeStrategyId) {
-  return mergeStrategyId == DeltaMerge || mergeStrategyId == TleDataMerge;
+  return mergeStrategyId == DeltaMerge || mergeStrategyId == TleDataMerge ||
+         mergeStrategyId == PlayerProgressMerge;
 }
 
 }  // namespace tarn

@@ -2,8 +2,9 @@
 
 // The game's merge strategies for synchronised keys whose device and cloud values
 // differ: counters that keep concurrent gains, flags that stay set, lists that only
-// grow, the career's furthest point, the seven-day reward and the event saves. A
-// strategy that cannot read a side answers NotHandled, and the newer value wins.
+// grow, the career's furthest point, the seven-day reward, the event saves and the
+// quest progress of the player-progress record. A strategy that cannot read a side
+// answers NotHandled, and the newer value wins.
 
 #include <algorithm>
 #include <string>
@@ -24,10 +25,12 @@ class CloudConflictResolverService : public authcloudsave::IPreferenceCloudSyncM
   static constexpr std::string_view StringListUnion = "StringListUnion";
   static constexpr std::string_view DailyRewardMerge = "DailyRewardMerge";
   static constexpr std::string_view TleDataMerge = "TleDataMerge";
+  static constexpr std::string_view PlayerProgressMerge = "PlayerProgressMerge";
 
   authcloudsave::PreferenceCloudSyncMergeOutcome Merge(
       const authcloudsave::PreferenceCloudSyncConflict& conflict) override;
-  // True for DeltaMerge and TleDataMerge (an event score adds up).
+  // True for DeltaMerge, TleDataMerge (an event score adds up) and PlayerProgressMerge
+  // (quest progress adds up).
   bool IsAdditive(const std::string& mergeStrategyId) override;
 
   // All keys of `first`, then those of `second` that `first` lacks, sorted ordinally.

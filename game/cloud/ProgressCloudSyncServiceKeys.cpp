@@ -56,7 +56,7 @@ struct CloudKeyTables {
       defaults.push_back({std::move(key), type, resolution, std::string(strategy)});
     };
     using C = CloudConflictResolverService;
-    row("PlayerProgress", VT::String, R::LatestWins);
+    row("PlayerProgress", VT::String, R::Merge, C::PlayerProgressMerge);
     row("Money", VT::Int, R::Merge, C::DeltaMerge);
     row("Puzzle", VT::Int, R::Merge, C::DeltaMerge);
     row("Donate", VT::Int, R::Merge, C::LogicalOr);

@@ -17,7 +17,7 @@ std::string OrmiDescriptionLocalizationHandler::GetDescription(const Quest& ques
   return _ignoreDescriptionLocalizationHandler.GetDescription(quest);
 }
 
-Quest::Quest(int id, std::string /*descriptionTemplate*/, std::unique_ptr<QuestProgress> progress,
+Quest::Quest(int id, const std::string& /*descriptionTemplate*/, std::unique_ptr<QuestProgress> progress,
              QuestProgressTracker* tracker, std::shared_ptr<DescriptionLocalizationHandler> handler,
              std::string descriptionLocalizationKey, std::shared_ptr<const tarn::DailyQuestConfigSE> config)
     : _id(id),

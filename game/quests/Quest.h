@@ -43,7 +43,7 @@ class Quest {
   class Builder;
 
   // Keeps every argument but the template (the construction path in use has none).
-  Quest(int id, std::string descriptionTemplate, std::unique_ptr<QuestProgress> progress,
+  Quest(int id, const std::string& descriptionTemplate, std::unique_ptr<QuestProgress> progress,
         QuestProgressTracker* tracker, std::shared_ptr<DescriptionLocalizationHandler> handler,
         std::string descriptionLocalizationKey, std::shared_ptr<const tarn::DailyQuestConfigSE> config);
   Quest(const Quest&) = delete;

@@ -145,6 +145,7 @@ void QuestManager::ValidateQuests() {
     const DailyQuestConfigSE* entry = FindEntry(_questConfigCatalogSE, save.ID);
     // A record whose entry left the catalogue stays, unused, until its entry returns.
     if (entry == nullptr || !DateValidator::IsInDateRange(*entry)) continue;
+    if (GetQuest(save.ID) != nullptr) continue;  // a second record of one id restores nothing more
     const DailyQuestConfigSE config = *entry;
     CreateQuest(config, &save, true);
   }
@@ -196,9 +197,13 @@ std::shared_ptr<DailyQuest> QuestManager::CreateQuest(const tarn::DailyQuestConf
       _questsFactory.CreateQuest(std::make_shared<const tarn::DailyQuestConfigSE>(config));
   tarn::Quest& quest = dailyQuest->Quest();
   if (saved) {
+    if (saved->CurrentScore < 0 || saved->AttemptCount < 0)
+      engine::Debug::LogError(engine::FormatString(
+          "[Quests] quest id {0} was saved with score {1} and {2} attempts; negative values read as 0",
+          saved->ID, saved->CurrentScore, saved->AttemptCount));
     // A restored goal marks the quest reached before the manager listens: no grant.
     quest.Progress().CurrentScore(saved->CurrentScore);
-    quest.AttemptCount(saved->AttemptCount);
+    quest.AttemptCount(std::max(saved->AttemptCount, 0));
     quest.GoalReached(saved->GoalReached || quest.GoalReached());
     quest.LastPlayDay(saved->LastPlayDay);
   }
@@ -257,8 +262,8 @@ void QuestManager::ReplaceQuest(int questID) {
 }
 
 void QuestManager::RemoveQuest(const std::shared_ptr<DailyQuest>& dailyQuest) {
-  const std::shared_ptr<DailyQuest> keep = dailyQuest;
-  std::erase(_quests, keep);
+  const auto it = std::find(_quests.begin(), _quests.end(), dailyQuest);
+  if (it != _quests.end()) _quests.erase(it);
 }
 
 void QuestManager::SaveQuestState() {

@@ -42,7 +42,7 @@ class QuestBootTest : public ::testing::Test {
     nlohmann::json section = nlohmann::json::parse(
         test::ReadFile(fs::path(TARN_SOURCE_DIR) / "assets" / "RemoteConfig" / "TleRemoteSettings.json"));
     section["tleRemote_cfg"]["IsEnable"] = false;
-    const fs::path remote = dir.path() / "events-off.json";
+    fs::path remote = dir.path() / "events-off.json";
     std::ofstream(remote) << nlohmann::json{{"TleRemoteSettings", section.dump()}}.dump();
     return remote;
   }

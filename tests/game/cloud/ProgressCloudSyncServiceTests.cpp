@@ -77,7 +77,7 @@ TEST_F(ProgressCloudSyncTest, PrepareConfiguresTheKeyTableCountersAndEventSavesI
     std::string chunk;
   };
   const Row rows[] = {
-      {0, "PlayerProgress", VT::String, ConflictResolution::LatestWins, "", ""},
+      {0, "PlayerProgress", VT::String, ConflictResolution::Merge, "PlayerProgressMerge", ""},
       {1, "Money", VT::Int, ConflictResolution::Merge, "DeltaMerge", ""},
       {6, "BuyCarData", VT::String, ConflictResolution::Merge, "StringListUnion", ""},
       {9, "CareerSaveData", VT::String, ConflictResolution::Merge, "CareerMax", ""},

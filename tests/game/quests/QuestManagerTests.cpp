@@ -125,6 +125,17 @@ TEST_F(QuestManagerTest, SavedRecordsOfOtherPeriodsAndOfGoneEntries) {
   EXPECT_EQ(Record(save, 2)->CurrentScore, 3);
 }
 
+TEST_F(QuestManagerTest, ABrokenSaveRestoresOneQuestPerIdFromZero) {
+  save._save.push_back(Saved(1, -5, "26.10.2025", -2));
+  save._save.push_back(Saved(1, 8, "26.10.2025", 1));
+  QuestManager& m = Make({Entry(1, BonusType::Pumpkin, QuestType::Halloween, Start, End)});
+  m.ValidateQuests();
+  ASSERT_EQ(m.Quests().size(), 1U);
+  EXPECT_EQ(m.GetQuest(1)->Progress().CurrentScore(), 0);
+  EXPECT_EQ(m.GetQuest(1)->AttemptCount(), 0);
+  EXPECT_EQ(log().Errors().size(), 1U);
+}
+
 TEST_F(QuestManagerTest, APeriodsEndKeepsTheRunningQuestsState) {
   QuestManager& m = Make({Entry(1, BonusType::Pumpkin, QuestType::Halloween, "20.10.2025", "26.10.2025"),
                           Entry(2, BonusType::None, QuestType::None, "20.10.2025", "30.11.2025"),
