@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MenuPopUps.h"
 #include "SimulatedSdks.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -22,6 +23,7 @@ namespace tarn::app {
 namespace {
 
 constexpr int kFinger = 0;
+constexpr const char* PopUpNote = " (pop-up)";
 
 bool IsAtOrUnder(const engine::GameObject* hit, const engine::GameObject* control) {
   for (const engine::Transform* t = hit != nullptr ? hit->transform() : nullptr; t != nullptr;
@@ -117,7 +119,7 @@ ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
 }
 
 ButtonPresser::ButtonPresser(engine::Application& app, std::vector<std::string> names, double waitSeconds)
-    : app_(app), names_(std::move(names)), waitSeconds_(waitSeconds) {
+    : app_(app), names_(std::move(names)), notes_(names_.size()), waitSeconds_(waitSeconds) {
   const std::shared_ptr<std::int64_t> lines = gameLines_;
   logLines_ = app_.logMessageReceived.Subscribe(
       [lines](engine::LogType /*type*/, const std::string& text, const engine::Object* /*context*/) {
@@ -143,11 +145,15 @@ void ButtonPresser::StopWatchingClick() {
   watched_ = {};
 }
 
-void ButtonPresser::PressFirst(const std::string& name) {
+void ButtonPresser::PressFirst(const std::string& name, const std::string& note) {
   names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(next_), name);
+  notes_.insert(notes_.begin() + static_cast<std::ptrdiff_t>(next_), note);
 }
 
-void ButtonPresser::PressNext(const std::string& name) { names_.push_back(name); }
+void ButtonPresser::PressNext(const std::string& name) {
+  names_.push_back(name);
+  notes_.emplace_back();
+}
 
 bool ButtonPresser::Tap(const std::string& name) {
   const Target target = Find(name);
@@ -211,6 +217,41 @@ bool ButtonPresser::FollowTutorial(const std::string& next) {
   return true;
 }
 
+bool ButtonPresser::HoldForPopUps() {
+  if (pastFirstPress_) return false;
+  if (PopUpOnItsWay()) return true;
+  if (!playersFirst_.empty()) {
+    const auto at =
+        std::find(names_.begin() + static_cast<std::ptrdiff_t>(next_), names_.end(), playersFirst_);
+    const engine::GameObject* control = Find(playersFirst_).control;
+    if (at != names_.end() && IsPopUpControl(control)) {
+      // The panel is on top: the player's press on it comes before the runner's own.
+      const auto index = static_cast<std::size_t>(at - names_.begin());
+      if (index != next_) {
+        const std::string note = notes_[index];
+        names_.erase(at);
+        notes_.erase(notes_.begin() + static_cast<std::ptrdiff_t>(index));
+        PressFirst(playersFirst_, note);
+      }
+      return false;
+    }
+  }
+  const std::string& next = names_[next_];
+  if (const std::optional<std::string> close = SelfOpenedPopUpClose(Find(next).control))
+    if (next != *close) PressFirst(*close, PopUpNote);
+  return false;
+}
+
+void ButtonPresser::ShowSevenDayCar(const std::string& next) {
+  // Once round the strip at most: a car the strip lacks leaves the press to fail as it would.
+  constexpr int kMostSteps = 64;
+  if (next != SevenDayOpen || carSteps_ >= kMostSteps) return;
+  const std::string car = SevenDayCarKey();
+  if (car.empty() || ShownCarKey() == car || Find(next).problem != "not on screen") return;
+  ++carSteps_;
+  PressFirst("NextCarBtn", " (to the seven-day car)");
+}
+
 void ButtonPresser::AfterFrame() {
   if (failed()) return;
   const double now = app_.time().unscaledTime;
@@ -227,8 +268,14 @@ void ButtonPresser::AfterFrame() {
   if (returnToCar_ && !carBefore_) carBefore_ = ShownCarKey();
   if (failed() || awaiting_ || done()) return;
   if (lastPressAt_ && now - *lastPressAt_ + 1e-9 < MinInterval) return;
+  if (closePopUps_ && HoldForPopUps()) {
+    // A pop-up's wait counts against no press.
+    waitingSince_.reset();
+    return;
+  }
   if (!waitingSince_) waitingSince_ = now;
   if (FollowTutorial(names_[next_])) return;
+  ShowSevenDayCar(names_[next_]);
   if (returnToCar_ && tutorialPressed_ && carBefore_ && !carBefore_->empty() &&
       TuningUI::Tutorial::GarageTutorialView::Highlighted() == nullptr &&
       engine::FindObjectOfType<TuningUI::Tutorial::GarageTutorialView>() == nullptr &&
@@ -239,7 +286,8 @@ void ButtonPresser::AfterFrame() {
     if (now - *waitingSince_ >= waitSeconds_) GiveUp();
     return;
   }
-  engine::Debug::Log("[Runner] pressed " + name);
+  engine::Debug::Log("[Runner] pressed " + name + notes_[next_]);
+  if (notes_[next_] != PopUpNote) pastFirstPress_ = true;
   pressed_.push_back(name);
   ++next_;
   waitingSince_.reset();

@@ -61,7 +61,8 @@ class ButtonPresser {
 
   // Adds a name in front of the ones not yet pressed (the connection-failed panel's
   // close, before the first press).
-  void PressFirst(const std::string& name);
+  // `note` follows the name in the press's log line (" (pop-up)").
+  void PressFirst(const std::string& name, const std::string& note = {});
   // Adds a name after the others. The same presser keeps the last press's time, so the
   // next tap never lands while the previous one is still being answered.
   void PressNext(const std::string& name);
@@ -73,6 +74,15 @@ class ButtonPresser {
   // After the garage tutorial's presses, press BeforeCarBtn until the car shown when
   // the presses began shows again (free roam and the career drive the car shown).
   void ReturnToCarAfterTutorial() { returnToCar_ = true; }
+
+  // Before the first press, a panel that opened by itself over the menu is closed
+  // (MenuPopUps.h), once it is up if it is on its way. When
+  // `playersFirst` (the first name a player gave) is a button of that panel, the panel
+  // is the player's choice: it stays, and that name goes before the runner's own.
+  void ClosePopUps(std::string playersFirst = {}) {
+    closePopUps_ = true;
+    playersFirst_ = std::move(playersFirst);
+  }
 
   // Every name pressed and answered.
   bool done() const { return next_ >= names_.size() && !awaiting_; }
@@ -104,10 +114,15 @@ class ButtonPresser {
   // The garage tutorial takes every tap but its highlighted control's: a player taps
   // that one first. True when a press was made or is being waited for.
   bool FollowTutorial(const std::string& next);
+  // True while the first press waits for a pop-up on its way; queues a pop-up's close.
+  bool HoldForPopUps();
+  // The seven-day panel's button shows for its car only: a player shows that car first.
+  void ShowSevenDayCar(const std::string& next);
   void CheckAnswered(double now);
 
   engine::Application& app_;
   std::vector<std::string> names_;
+  std::vector<std::string> notes_;  // one per name
   std::size_t next_ = 0;
   double waitSeconds_;
   std::optional<double> waitingSince_;
@@ -126,6 +141,10 @@ class ButtonPresser {
   bool returnToCar_ = false;
   bool tutorialPressed_ = false;
   std::optional<std::string> carBefore_;
+  bool closePopUps_ = false;
+  std::string playersFirst_;
+  bool pastFirstPress_ = false;  // a press other than a pop-up's close was made
+  int carSteps_ = 0;
 };
 
 }  // namespace tarn::app

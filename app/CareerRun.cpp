@@ -82,7 +82,7 @@ void CareerRun::StartPressing() {
   // By object name, so every language of the menu plays alike.
   presser_ =
       std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", kCareerButton, "startRace"});
-  if (ConnectionWarningShown()) presser_->PressFirst(ConnectionPanelClose);
+  ClearTheMenu(*presser_);
   presser_->ReturnToCarAfterTutorial();
   phase_ = Phase::Pressing;
 }

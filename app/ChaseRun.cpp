@@ -143,7 +143,7 @@ void ChaseRun::AfterFrame() {
         // By object name, so every language of the menu plays alike.
         presser_ = std::make_unique<ButtonPresser>(
             app_, std::vector<std::string>{"PlayBtn", "ChaseBtn", map_, "CreateBtn"});
-        if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+        ClearTheMenu(*presser_);
         phase_ = Phase::Pressing;
       }
       return;

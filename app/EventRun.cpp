@@ -98,7 +98,7 @@ EventRun::EventRun(engine::Application& app, std::uint32_t seed) : app_(app), au
 void EventRun::StartPressing() {
   // By object name, so every language of the menu plays alike.
   presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn"});
-  if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+  ClearTheMenu(*presser_);
   phase_ = Phase::Pressing;
 }
 

@@ -86,7 +86,7 @@ FreeRoamRun::~FreeRoamRun() {
 void FreeRoamRun::StartPressing() {
   // By object name, so every language of the menu plays alike.
   presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", "OfflineBtn"});
-  if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+  ClearTheMenu(*presser_);
   presser_->ReturnToCarAfterTutorial();
   pressStep_ = PressStep::ToMap;
   phase_ = Phase::PressingMenu;

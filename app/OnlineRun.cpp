@@ -87,7 +87,7 @@ void OnlineRun::AfterFrame() {
       if (menuFrames_ >= 2) {
         // By object name, so every language of the menu plays alike.
         presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn", "OnlineBtn"});
-        if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+        ClearTheMenu(*presser_);
         phase_ = Phase::PressingMenu;
       }
       return;

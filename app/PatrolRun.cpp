@@ -210,7 +210,7 @@ void PatrolRun::AfterFrame() {
         // By object name, so every language of the menu plays alike.
         presser_ = std::make_unique<ButtonPresser>(
             app_, std::vector<std::string>{"PlayBtn", "PatrolBtn", map_, "CreateBtn"});
-        if (ConnectionPanelShown()) presser_->PressFirst(ConnectionPanelClose);
+        ClearTheMenu(*presser_);
         phase_ = Phase::Pressing;
       }
       return;

@@ -11,6 +11,11 @@ bool ConnectionPanelShown() {
   return panel != nullptr && panel->IsShown();
 }
 
+void ClearTheMenu(ButtonPresser& presser) {
+  if (ConnectionPanelShown()) presser.PressFirst(ConnectionPanelClose);
+  presser.ClosePopUps();
+}
+
 PressRun::PressRun(engine::Application& app, std::vector<std::string> names, double waitSeconds)
     : first_(names.empty() ? std::string() : names.front()), presser_(app, std::move(names), waitSeconds) {}
 
@@ -24,6 +29,7 @@ void PressRun::AfterFrame() {
     const bool ownChoice = first_ == "Retry" || first_ == "Close" || first_ == ConnectionPanelRetry ||
                            first_ == ConnectionPanelClose;
     if (ConnectionPanelShown() && !ownChoice) presser_.PressFirst(ConnectionPanelClose);
+    presser_.ClosePopUps(first_);
   }
   presser_.AfterFrame();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The presses of `--press`: once the menu has shown its car for a whole frame, the
-// names in turn, the connection-failed panel's close first when that panel is in the way.
+// names in turn, the connection-failed panel's close first when that panel is in the way,
+// and a panel that opened by itself closed (unless the names begin on that panel).
 
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ inline constexpr const char* ConnectionPanelRetry = "RetryBtn";
 
 // Whether the connection-failed panel is up.
 bool ConnectionPanelShown();
+
+// Every run that passes the menu, before its first press: the connection-failed panel's
+// close when that panel is up, and the closes of the panels that open by themselves over
+// the menu (MenuPopUps.h), logged "[Runner] pressed NAME (pop-up)".
+void ClearTheMenu(ButtonPresser& presser);
 
 class PressRun {
  public:

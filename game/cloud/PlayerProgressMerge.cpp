@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,14 @@ constexpr std::string_view kRewardUseList = "_rewardParams";
 constexpr std::string_view kWindowVisited = "IsDailyQuestWindowVisited";
 
 // One copy of the record with its two lists indexed by ID (first record of an ID).
+// The lists point into `root`, so a copy stays where it was read.
 struct Copy {
+  // NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json, noexcept here
+  Copy() = default;
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
+  ~Copy() = default;
+
   Json root;
   std::vector<const Json*> quests;
   std::map<std::int64_t, const Json*> questsById;
@@ -80,22 +88,22 @@ std::map<std::int64_t, const Json*> ById(const std::vector<const Json*>& items) 
   return byId;
 }
 
-std::optional<Copy> Read(const std::string& text) {
+// False when the text cannot be read.
+bool Read(const std::string& text, Copy& copy) {
   std::optional<Json> root = Parse(text);
-  if (!root) return std::nullopt;
-  Copy copy;
+  if (!root) return false;
   copy.root = std::move(*root);
   const auto data = copy.root.find(kQuestData);
-  if (data == copy.root.end() || data->is_null()) return copy;
-  if (!data->is_object()) return std::nullopt;
+  if (data == copy.root.end() || data->is_null()) return true;
+  if (!data->is_object()) return false;
   std::optional<std::vector<const Json*>> quests = List(*data, kQuests, kQuestList);
   std::optional<std::vector<const Json*>> uses = List(*data, kRewardUse, kRewardUseList);
-  if (!quests || !uses) return std::nullopt;
+  if (!quests || !uses) return false;
   copy.quests = std::move(*quests);
   copy.rewardUses = std::move(*uses);
   copy.questsById = ById(copy.quests);
   copy.rewardUsesById = ById(copy.rewardUses);
-  return copy;
+  return true;
 }
 
 // A stored counter within [0, 2^31 - 1]; what is not a number reads as 0.
@@ -140,7 +148,7 @@ std::int64_t Combined(std::int64_t local, std::int64_t cloud, std::optional<std:
 }
 
 // The base's counter for this ID: 0 when the shared copy did not hold the record yet.
-std::optional<std::int64_t> BaseCount(const std::optional<Copy>& base, bool quests, std::int64_t id,
+std::optional<std::int64_t> BaseCount(const Copy* base, bool quests, std::int64_t id,
                                       std::string_view member) {
   if (!base) return std::nullopt;
   const std::map<std::int64_t, const Json*>& byId = quests ? base->questsById : base->rewardUsesById;
@@ -153,7 +161,7 @@ struct Sides {
   const Copy& cloud;
   const Copy& newer;
   const Copy& older;
-  const std::optional<Copy>& base;
+  const Copy* base;  // null: no shared copy
 };
 
 Json MergeQuest(const Sides& s, std::int64_t id, const Json& local, const Json& cloud, const Json& newer) {
@@ -189,11 +197,11 @@ Json MergeList(const Sides& s, bool quests, MergeOne mergeOne) {
     return quests ? c.quests : c.rewardUses;
   };
   Json list = Json::array();
-  std::map<std::int64_t, bool> done;
+  std::set<std::int64_t> done;
   for (const Copy* side : {&s.newer, &s.older}) {
     for (const Json* item : items(*side)) {
       const std::int64_t id = item->at("ID").get<std::int64_t>();
-      if (!done.emplace(id, true).second) continue;  // a later record of an ID is never read
+      if (!done.insert(id).second) continue;  // a later record of an ID is never read
       const auto local = byId(s.local).find(id);
       const auto cloud = byId(s.cloud).find(id);
       if (local != byId(s.local).end() && cloud != byId(s.cloud).end()) {
@@ -221,16 +229,19 @@ std::string Text(const Json& record) { return record.dump(-1, ' ', false, Json::
 }  // namespace
 
 PreferenceCloudSyncMergeOutcome MergePlayerProgress(const PreferenceCloudSyncConflict& conflict) {
-  const std::optional<Copy> local = Read(conflict.LocalValue);
-  const std::optional<Copy> cloud = Read(conflict.CloudValue);
-  if (!local || !cloud) {
-    engine::Debug::LogWarning(std::string("[CloudSync] ") + (local ? "The cloud's" : "This device's") +
+  Copy local;
+  Copy cloud;
+  const bool localRead = Read(conflict.LocalValue, local);
+  if (!localRead || !Read(conflict.CloudValue, cloud)) {
+    engine::Debug::LogWarning(std::string("[CloudSync] ") + (localRead ? "The cloud's" : "This device's") +
                               " PlayerProgress cannot be read; the newer copy is kept whole.");
     return PreferenceCloudSyncMergeOutcome::NotHandled();
   }
-  const std::optional<Copy> base = conflict.HasBaseValue ? Read(conflict.BaseValue) : std::nullopt;
+  Copy shared;
+  const bool hasBase = conflict.HasBaseValue && Read(conflict.BaseValue, shared);
   const bool localNewer = LocalIsNewer(conflict);
-  const Sides sides{*local, *cloud, localNewer ? *local : *cloud, localNewer ? *cloud : *local, base};
+  const Sides sides{local, cloud, localNewer ? local : cloud, localNewer ? cloud : local,
+                    hasBase ? &shared : nullptr};
 
   Json merged = sides.newer.root;
   const auto newerData = sides.newer.root.find(kQuestData);
@@ -244,12 +255,12 @@ PreferenceCloudSyncMergeOutcome MergePlayerProgress(const PreferenceCloudSyncCon
   if (newerHasData && olderHasData &&
       (newerData->contains(kWindowVisited) || olderData->contains(kWindowVisited)))
     data[kWindowVisited] = Flag(*newerData, kWindowVisited) || Flag(*olderData, kWindowVisited);
-  if (!local->quests.empty() || !cloud->quests.empty()) {
+  if (!local.quests.empty() || !cloud.quests.empty()) {
     Json& quests = data[kQuests];
     if (!quests.is_object()) quests = Json::object();
     quests[kQuestList] = MergeList(sides, true, MergeQuest);
   }
-  if (!local->rewardUses.empty() || !cloud->rewardUses.empty()) {
+  if (!local.rewardUses.empty() || !cloud.rewardUses.empty()) {
     Json& uses = data[kRewardUse];
     if (!uses.is_object()) uses = Json::object();
     uses[kRewardUseList] = MergeList(sides, false, MergeRewardUse);

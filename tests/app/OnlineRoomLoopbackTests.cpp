@@ -204,8 +204,8 @@ TEST_F(ShortRoomLoopbackTest, ReplicasKeepNearTheirOwnersCarsThroughLatencyAndLo
   RecordProperty("farthest", std::to_string(farthest));
 }
 
-// Off in the suite: its ten minutes pass the suite's per-test time-out; run it by name.
-TEST_F(OnlineRoomLoopbackTest, DISABLED_TenGamesAgreeOnTheRoomThroughLossAndTheMastersDrop) {
+// Ten simulated minutes: the suite runs it on its own, with a longer time-out.
+TEST_F(OnlineRoomLoopbackTest, TenGamesAgreeOnTheRoomThroughLossAndTheMastersDrop) {
 #if defined(__SANITIZE_ADDRESS__)
   // A hundred game-minutes take the better part of an hour under the sanitizers; the
   // debug build plays them, and the room's parts have tests of their own here.

@@ -74,15 +74,18 @@ class OnlineRoomProcessTest : public ::testing::Test {
   std::string address_;
 };
 
-// Off until three runs started together meet every time: one still misses the room now and then.
-TEST_F(OnlineRoomProcessTest, DISABLED_ThreeMeetAFourthIsRefusedAndTheRoomOutlivesItsKilledMaster) {
+TEST_F(OnlineRoomProcessTest, ThreeMeetAFourthIsRefusedAndTheRoomOutlivesItsKilledMaster) {
   std::vector<std::unique_ptr<ChildProcess>> runs;
   const std::vector<std::string> nicks = {"Ann", "Bob", "Cid"};
   // Long enough for the refusal, the kill and the hand-over to come before the runs end, on a
-  // loaded machine and under the sanitizers too.
-  runs.push_back(Play("Ann", {"--players", "3", "--seconds", "75", "--seed", "1", "--chat", "2:hello"}));
-  runs.push_back(Play("Bob", {"--players", "3", "--seconds", "75", "--seed", "2"}));
-  runs.push_back(Play("Cid", {"--players", "3", "--seconds", "75", "--seed", "3"}));
+  // loaded machine and under the sanitizers too. The runs end 15 s apart: a run that ends
+  // leaves the room, so only the first survivor to end still has the other in its summary,
+  // whatever the machine did to their boots.
+  const std::vector<int> seconds = {80, 95, 110};
+  runs.push_back(Play("Ann", {"--players", "3", "--seconds", std::to_string(seconds[0]), "--seed", "1",
+                              "--chat", "2:hello"}));
+  runs.push_back(Play("Bob", {"--players", "3", "--seconds", std::to_string(seconds[1]), "--seed", "2"}));
+  runs.push_back(Play("Cid", {"--players", "3", "--seconds", std::to_string(seconds[2]), "--seed", "3"}));
   for (auto& run : runs) ASSERT_TRUE(Logged(*run, R"(replicas=2 traffic=)", kBoot)) << Dump(*run);
   EXPECT_TRUE(Logged(*runs[0], R"(\[Runner\] chat sent: hello)", 20s)) << Dump(*runs[0]);
 
@@ -98,18 +101,25 @@ TEST_F(OnlineRoomProcessTest, DISABLED_ThreeMeetAFourthIsRefusedAndTheRoomOutliv
   runs[killed]->Signal(SIGKILL);
   EXPECT_EQ(runs[killed]->Wait(10s), 128 + SIGKILL);
 
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (i == killed) continue;
+  // The survivors in the order they end; the first still shares the room when it ends.
+  std::vector<std::size_t> survivors;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    if (i != killed) survivors.push_back(i);
+  for (std::size_t i : survivors) {
     ChildProcess& run = *runs[i];
     // The five-second time-out and the hand-over; the wall clock of a loaded machine is looser.
     ASSERT_TRUE(Logged(run, R"(\[Runner\] room R: 2 players, master (?!)" + master + ")", 15s)) << Dump(run);
     ASSERT_TRUE(Logged(run, R"(replicas=1 traffic=[1-9])", 10s)) << Dump(run);
-    EXPECT_EQ(run.Wait(kBoot), 0) << Dump(run);
+  }
+  for (std::size_t i : survivors) {
+    ChildProcess& run = *runs[i];
+    EXPECT_EQ(run.Wait(kBoot + std::chrono::seconds(seconds[i])), 0) << Dump(run);
     const std::string out = run.Output();
     EXPECT_NE(out.find("Ended: time up"), std::string::npos) << out;
-    EXPECT_NE(out.find("Replicas: 1"), std::string::npos) << out;
     EXPECT_NE(out.find(nicks[i] + " (You)"), std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("Chat: .*(Ann: hello|You: hello)"))) << out;
+    if (i != survivors.front()) continue;
+    EXPECT_NE(out.find("Replicas: 1"), std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("Players: [A-Za-z ()]+, [A-Za-z ()]+\n"))) << out;
   }
 }

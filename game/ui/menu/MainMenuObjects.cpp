@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/boot/ScriptInitialize.h"
 #include "game/events/TleScheduleUI.h"
+#include "game/events/sevenday/SevenDayObjects.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/CareerMenuController.h"
 #include "game/modes/career/CareerMenuObjects.h"
@@ -327,7 +328,7 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
   hub->adBuyButton = ad;
   refs->AdRewardBtn = ad->gameObject();
 
-  Button* soon = AddButton(panel, "ComingSoon", UiBuilder::Bottom, centre, kButtonSize);
+  Button* soon = AddButton(panel, "comingSoonButton", UiBuilder::Bottom, centre, kButtonSize);
   AddLabel(RectOf(soon), "Label", "Coming soon", "ComingSoon");
   hub->comingSoonButton = soon;
   refs->ComingSoon = soon->gameObject();
@@ -532,6 +533,7 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   hub->playBtn->transform()->SetAsLastSibling();
   AddArrows(mainPanel, hub, refs);
   AddCarButtons(mainPanel, hub, refs);
+  SevenDayObjects::Build(hub->comingSoonButton.Get());
   auto* tuningButton = refs->TuningBtn ? refs->TuningBtn->GetComponent<Button>() : nullptr;
   TuningUI::TuningUIObjects::Build(out.canvas, *hub, tuningButton, initializer);
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../events/support/EventServices.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Clock.h"
 #include "engine/json/JsonUtility.h"
@@ -210,6 +211,53 @@ TEST_F(QuestProgressSyncTest, TheRunningQuestsOfBothDevicesEndWithBothDevicesSte
   EXPECT_EQ(RunningScore(*first), 8);
   EXPECT_EQ(RunningScore(*second), 8);
   EXPECT_EQ(QuestScore(*first), 8);
+}
+
+// Two collection runs, one on each device: each commits its items through the event
+// service, and both runs' points are in the event score on both devices.
+TEST_F(QuestProgressSyncTest, TwoCollectionRunsOnTwoDevicesBothCount) {
+  const std::string section = test::Section(test::EventEntry(1, "0,1,2,3,4,5,6", {{1000, 100}}), "1");
+  first = std::make_unique<test::ProgressSyncDevice>(cloud, app());
+  first->Start();
+  auto firstEvents = std::make_unique<test::EventServices>();
+  first->With([&] { firstEvents->Start(section); });
+  first->With([&] { firstEvents->tle.AddScore(TLEType::Halloween, 30, TLEPointEarnType::Race); });
+  first->Attach();
+  ASSERT_TRUE(first->Settle());
+  secondApp = std::make_unique<test::OtherApplication>();
+  second = std::make_unique<test::ProgressSyncDevice>(cloud, secondApp->app);
+  second->Start();
+  auto secondEvents = std::make_unique<test::EventServices>();
+  second->With([&] { secondEvents->Start(section); });
+  second->Attach();
+  ASSERT_TRUE(second->Settle());
+  ASSERT_EQ(second->With([&] { return secondEvents->tle.GetScore(TLEType::Halloween); }), 30);
+
+  // 23 pumpkins here, 17 there, one point each.
+  first->With([&] { firstEvents->tle.AddScore(TLEType::Halloween, 23, TLEPointEarnType::Race); });
+  second->With([&] { secondEvents->tle.AddScore(TLEType::Halloween, 17, TLEPointEarnType::Race); });
+  Flush(*first);
+  ASSERT_TRUE(first->Settle());
+  Flush(*second);
+  ASSERT_TRUE(second->Settle());
+  Flush(*first);
+  first->Seconds(31, 0.5F);
+  first->With([this] { app().RaiseFocus(true); });
+  ASSERT_TRUE(first->Settle());
+
+  EXPECT_EQ(first->With([&] { return firstEvents->tle.GetScore(TLEType::Halloween); }), 70);
+  EXPECT_EQ(second->With([&] { return secondEvents->tle.GetScore(TLEType::Halloween); }), 70);
+  EXPECT_EQ(EventScore(*first), 70);
+  EXPECT_EQ(EventScore(*second), 70);
+  // Each device's services go while their application is current.
+  first->With([&] {
+    firstEvents->Stop();
+    firstEvents.reset();
+  });
+  second->With([&] {
+    secondEvents->Stop();
+    secondEvents.reset();
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/device/Clock.h"
@@ -103,6 +104,25 @@ TEST_F(DailyQuestModelTest, EachCompletedQuestGrantsItsOwnRewardOnce) {
   EXPECT_EQ(data->QuestsSave.Save().size(), 3U);
 }
 
+TEST_F(DailyQuestModelTest, AChristmasGrantAdvancesTheChristmasMainQuestInsideTheBonusThatEarnedIt) {
+  QuestRewards::RewardCatalog rewards;
+  QuestRewards::RewardSE christmas;
+  christmas.ID = 3;
+  christmas.RewardType = "ChristmasRewardExecutor";
+  rewards.Configs.push_back(christmas);
+  QuestRewards::RewardsManager::SetRewardConfigCatalog(std::move(rewards));
+  DailyQuestModel& m =
+      Make({Entry(1, BonusType::ChristmasTree, QuestType::ChristmasTree, "20.10.2025", "01.11.2025", 1, 3),
+            Entry(2, BonusType::ChristmasMain, QuestType::ChristmasMain, "20.10.2025", "01.11.2025", 3, 0)});
+  Publish(BonusType::ChristmasTree);
+  EXPECT_TRUE(m.QuestManager().GetQuest(1)->GoalReached());
+  EXPECT_EQ(m.QuestManager().GetQuest(2)->Progress().CurrentScore(), 1);
+  EXPECT_EQ(data->RewardsUsedParams.GetCount(3), 1);
+  Publish(BonusType::ChristmasTree);  // the completed quest counts no more
+  EXPECT_EQ(data->RewardsUsedParams.GetCount(3), 1);
+  EXPECT_EQ(m.QuestManager().GetQuest(2)->Progress().CurrentScore(), 1);
+}
+
 TEST_F(DailyQuestModelTest, APeriodsEndRebuildsTheListWhileRunningQuestsKeepTheirScore) {
   DailyQuestModel& m =
       Make({Entry(1, BonusType::Pumpkin, QuestType::Halloween, "20.10.2025", "26.10.2025", 10, 1),
@@ -138,6 +158,27 @@ TEST_F(DailyQuestModelTest, ARestoredRecordRemakesTheQuestsAndGrantsNothing) {
   EXPECT_TRUE(data->QuestsSave.Save()[0].GoalReached);
   Publish(BonusType::Pumpkin);
   EXPECT_EQ(claimed, 0);
+}
+
+TEST_F(DailyQuestModelTest, TheRewardForTodayIsTheLeastGranted) {
+  QuestRewards::RewardCatalog rewards;
+  for (const int id : {4, 5, 6}) {
+    QuestRewards::RewardSE reward;
+    reward.ID = id;
+    rewards.Configs.push_back(reward);
+  }
+  QuestRewards::RewardsManager::SetRewardConfigCatalog(std::move(rewards));
+  RewardManager manager(data->RewardData, data->RewardsUsedParams);
+  data->RewardsUsedParams.AddOrUpdate(4, 2);
+  EXPECT_EQ(manager.GetRewardForToday()->ID, 5);
+  data->RewardsUsedParams.AddOrUpdate(5, 3);
+  data->RewardsUsedParams.AddOrUpdate(6, 5);
+  const int any = manager.GetRewardForToday()->ID;
+  EXPECT_TRUE(any == 4 || any == 5 || any == 6);
+  manager.InitRandomReward();
+  EXPECT_EQ(data->RewardData.ID, manager.RewardId());
+  QuestRewards::RewardsManager::SetRewardConfigCatalog({});
+  EXPECT_THROW(manager.GetRewardForToday(), std::runtime_error);
 }
 
 TEST_F(DailyQuestModelTest, WithoutAQuestInRangeTheModelStaysIdle) {
