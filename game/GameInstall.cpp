@@ -21,6 +21,7 @@
 #include "game/network/NetworkSetup.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/player/energy/EnergyPopUp.h"
+#include "game/quests/ui/QuestInspector.h"
 #include "game/remote/NextFrameCall.h"
 #include "game/remote/analytics/AnalyticsInstall.h"
 #include "game/scene/HighwaySceneBuilder.h"
@@ -84,6 +85,7 @@ void InstallGame(engine::Application& app) {
   ShaderWarmup::InstallHooks(app);
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();
+  QuestInspector::Register();
 }
 
 }  // namespace tarn

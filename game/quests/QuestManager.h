@@ -50,9 +50,8 @@ class DebugQuestCreationStrategy : public IQuestCreationStrategy {
 class QuestManager {
  public:
   static constexpr std::string_view ObjectName = "[Quests Manager]";
-  // Adds the inspector of one quest to the manager's object; none by default.
+  // Adds the inspector of one quest to the manager's object; the start-up registers the quest inspector.
   using InspectorFactory = std::function<engine::Component*(engine::GameObject& holder, Quest& quest)>;
-  // pending: the quest inspector of the developer aids, which registers its factory here
   static void SetInspectorFactory(InspectorFactory factory);
 
   // `questsSave` is the stored record's list and must outlive the manager.

@@ -31,6 +31,7 @@
 #include "game/network/CreateRoomHandler.h"
 #include "game/network/PhotonLobbyManager.h"
 #include "game/network/Tarn_UIButtonSound.h"
+#include "game/quests/ui/DailyTasksObjects.h"
 #include "game/remote/RemoteMultiplayer.h"
 #include "game/scene/hud/CareerPopUp.h"
 #include "game/tuning/garage/GarageMenuController.h"
@@ -552,6 +553,7 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
       });
     }
   hub->careerMenuController = CareerMenuObjects::Build(out.canvas);
+  DailyTasksObjects::Build(out.canvas, mainPanel);
 
   initializer.scripts.emplace_back(out.rooms);
   initializer.scripts.emplace_back(hub);
