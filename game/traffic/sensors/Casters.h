@@ -7,14 +7,15 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/math/Color.h"
 #include "game/traffic/sensors/CastSettings.h"
 #include "game/traffic/sensors/Caster.h"
 
 namespace tarn::Vistel {
 
-// Colours of a caster's drawing in the scene editor (r, g, b, a).
-inline constexpr glm::vec4 kGizmoRayColor{1.0f, 0.0f, 0.0f, 1.0f};
-inline constexpr glm::vec4 kGizmoContactColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+// Colours of a caster's drawing in the scene editor.
+inline constexpr engine::Color kGizmoRayColor = engine::Color::red();
+inline constexpr engine::Color kGizmoContactColor = engine::Color::yellow();
 
 class Raycaster final : public Caster {
  public:
@@ -36,8 +37,8 @@ class Raycaster final : public Caster {
   int maxHitCount() const override { return m_settings.maxHits; }
 
   bool m_drawUnselected = false;
-  glm::vec4 m_gizmoRayColor = kGizmoRayColor;
-  glm::vec4 m_gizmoContactColor = kGizmoContactColor;
+  engine::Color m_gizmoRayColor = kGizmoRayColor;
+  engine::Color m_gizmoContactColor = kGizmoContactColor;
   float m_gizmoContactSize = 0.01f;  // m
 
  protected:
@@ -72,8 +73,8 @@ class SphereCaster final : public Caster {
   int maxHitCount() const override { return m_settings.maxHits; }
 
   bool m_drawUnselected = false;
-  glm::vec4 m_gizmoRayColor = kGizmoRayColor;
-  glm::vec4 m_gizmoContactColor = kGizmoContactColor;
+  engine::Color m_gizmoRayColor = kGizmoRayColor;
+  engine::Color m_gizmoContactColor = kGizmoContactColor;
 
  protected:
   int CastCommand(const glm::mat4& localToWorld) override;
@@ -105,8 +106,8 @@ class BoxCaster final : public Caster {
   glm::vec3 halfExtents() const;
 
   bool m_drawUnselected = false;
-  glm::vec4 m_gizmoRayColor = kGizmoRayColor;
-  glm::vec4 m_gizmoContactColor = kGizmoContactColor;
+  engine::Color m_gizmoRayColor = kGizmoRayColor;
+  engine::Color m_gizmoContactColor = kGizmoContactColor;
 
  protected:
   int CastCommand(const glm::mat4& localToWorld) override;
