@@ -62,7 +62,7 @@ void PathValidator::StartValidation() {
   }
 }
 
-void PathValidator::RunLane(std::stop_token stop, std::shared_ptr<RunState> state,
+void PathValidator::RunLane(const std::stop_token& stop, std::shared_ptr<RunState> state,
                             std::shared_ptr<const engine::VertexPath> path, std::unique_ptr<ThreadData> lane,
                             float stepDistance, float maxDistanceError,
                             std::shared_ptr<engine::MainThreadQueue> mainThread) {

@@ -70,7 +70,7 @@ class PathValidator final : public engine::Component {
     std::atomic<bool> isValidating{false};
     std::atomic<int> lanesLeft{0};
   };
-  static void RunLane(std::stop_token stop, std::shared_ptr<RunState> state,
+  static void RunLane(const std::stop_token& stop, std::shared_ptr<RunState> state,
                       std::shared_ptr<const engine::VertexPath> path, std::unique_ptr<ThreadData> lane,
                       float stepDistance, float maxDistanceError,
                       std::shared_ptr<engine::MainThreadQueue> mainThread);

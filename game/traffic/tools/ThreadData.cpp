@@ -21,7 +21,7 @@ ThreadData::ThreadData(const engine::VertexPath* path, RoadLayout::RoadLane lane
   m_fails.reserve(kInitialCapacity);
 }
 
-void ThreadData::CheckLane(float stepDistance, float maxDistanceError, std::stop_token stop) {
+void ThreadData::CheckLane(float stepDistance, float maxDistanceError, const std::stop_token& stop) {
   if (Path == nullptr || !(stepDistance > 0.0f)) return;
   const float length = Path->Length();
   // Counted in whole steps, so a long road gathers no rounding from repeated adds.

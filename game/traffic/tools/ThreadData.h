@@ -32,7 +32,7 @@ class ThreadData {
   // Walks the lane every `stepDistance` m from 0 to the path's length: a lane point
   // that projects back more than `maxDistanceError` m away along the path is a
   // failure. Stops early when asked to.
-  void CheckLane(float stepDistance, float maxDistanceError, std::stop_token stop);
+  void CheckLane(float stepDistance, float maxDistanceError, const std::stop_token& stop);
   // Once merged: the list is emptied.
   void Finalize() { m_fails.clear(); }
 

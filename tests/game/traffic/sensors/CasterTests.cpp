@@ -45,6 +45,7 @@ class CasterTest : public test::AppFixture {
   void Step(int frames = 1) { Frames(frames, kStep); }
   static std::vector<std::string> Names(const Caster& c) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(c.hitCount()));
     for (int i = 0; i < c.hitCount(); ++i) out.push_back(c.GetHit(i).collider()->gameObject()->name());
     return out;
   }

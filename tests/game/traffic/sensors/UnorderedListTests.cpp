@@ -160,8 +160,9 @@ TEST(ArrayUtilsTest, QuickSortsInPlace) {
     std::vector<int> input;
     std::vector<int> expected;
   };
-  for (Case c : {Case{{3, 1, 2}, {1, 2, 3}}, Case{{7}, {7}}, Case{{}, {}},
-                 Case{{5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}}, Case{{2, 2, 1, 2, 1}, {1, 1, 2, 2, 2}}}) {
+  for (const Case& c :
+       {Case{{3, 1, 2}, {1, 2, 3}}, Case{{7}, {7}}, Case{{}, {}},
+        Case{{5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}}, Case{{2, 2, 1, 2, 1}, {1, 1, 2, 2, 2}}}) {
     std::vector<int> a = c.input;
     Shared::ArrayUtils::QuickSort(std::span<int>(a), ByValue{});
     EXPECT_EQ(a, c.expected);

@@ -5,6 +5,7 @@
 #include "LaneToolsSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/path/VertexPath.h"
 #include "game/scene/road/CircleRoad.h"
 #include "game/traffic/tools/PathValidator.h"

@@ -44,6 +44,7 @@ inline engine::VertexPath CirclePath(float radius) {
 inline std::shared_ptr<RoadLayout> LayoutOf(const std::vector<float>& offsets, float width = 3.5f) {
   auto layout = std::make_shared<RoadLayout>();
   std::vector<RoadLayout::RoadLane> lanes;
+  lanes.reserve(offsets.size());
   for (const float offset : offsets) lanes.push_back({0, offset, width, {13, 19}, false, {}});
   layout->SetLanes(std::move(lanes));
   return layout;

@@ -14,7 +14,7 @@ namespace {
 
 class MovingPathTest : public test::AppFixture {
  protected:
-  MovingPath* Make(const engine::VertexPath& path, std::vector<float> offsets) {
+  MovingPath* Make(const engine::VertexPath& path, const std::vector<float>& offsets) {
     auto* walker = engine::GameObject::Create("walker")->AddComponent<MovingPath>();
     walker->pathCreator = &path;
     walker->roadLayout = test::LayoutOf(offsets);

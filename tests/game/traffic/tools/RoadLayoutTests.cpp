@@ -5,6 +5,7 @@
 
 #include "LaneToolsSupport.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
 #include "game/traffic/tools/RoadLayout.h"
 #include "tarn_test/AppFixture.h"
 
