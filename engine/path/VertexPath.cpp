@@ -92,25 +92,57 @@ glm::vec3 VertexPath::DirectionAtDistance(float distance) const {
   return UnitOr(glm::mix(tangents_[at.from], tangents_[at.to], at.t), tangents_[at.from]);
 }
 
-float VertexPath::DistanceOfClosestPoint(const glm::vec3& position) const {
+std::pair<float, float> VertexPath::ClosestOnEdges(const glm::vec3& position, int first, int count) const {
   const int edges = NumEdges();
-  if (edges <= 0) return 0.0f;
   float best = std::numeric_limits<float>::infinity();
   float bestDistance = 0.0f;
-  for (int i = 0; i < edges; ++i) {
+  for (int k = 0; k < count; ++k) {
+    const int i = closed_ ? ((first + k) % edges + edges) % edges : first + k;
+    if (i < 0 || i >= edges) continue;
     const glm::vec3& a = points_[i];
     const glm::vec3 edge = points_[Next(i)] - a;
     const float squared = glm::dot(edge, edge);
     const float t = squared > 0.0f ? std::clamp(glm::dot(position - a, edge) / squared, 0.0f, 1.0f) : 0.0f;
     const glm::vec3 offset = position - (a + edge * t);
     const float gap = glm::dot(offset, offset);
-    if (gap < best) {
+    // Of two equally near, the one earlier along the path.
+    const float along = distances_[i] + std::sqrt(squared) * t;
+    if (gap < best || (gap == best && along < bestDistance)) {
       best = gap;
-      bestDistance = distances_[i] + std::sqrt(squared) * t;
+      bestDistance = along;
     }
   }
   // The very end of a closed path is its start.
-  return closed_ && bestDistance >= length_ ? 0.0f : bestDistance;
+  return {closed_ && bestDistance >= length_ ? 0.0f : bestDistance, best};
+}
+
+float VertexPath::DistanceOfClosestPoint(const glm::vec3& position) const {
+  const int edges = NumEdges();
+  if (edges <= 0) return 0.0f;
+  return ClosestOnEdges(position, 0, edges).first;
+}
+
+float VertexPath::DistanceOfClosestPoint(const glm::vec3& position, int resolution) const {
+  const int edges = NumEdges();
+  if (edges <= 0) return 0.0f;
+  if (resolution <= 0 || resolution >= edges) return ClosestOnEdges(position, 0, edges).first;
+  const int spread = (edges + resolution - 1) / resolution;  // edges between two coarse vertices
+  int nearest = 0;
+  float best = std::numeric_limits<float>::infinity();
+  for (int v = 0; v < NumPoints(); v += spread) {
+    const glm::vec3 offset = position - points_[v];
+    const float gap = glm::dot(offset, offset);
+    if (gap < best) {
+      best = gap;
+      nearest = v;
+    }
+  }
+  return ClosestOnEdges(position, nearest - spread, 2 * spread).first;
+}
+
+float VertexPath::DistanceGap(float a, float b) const {
+  const float gap = std::abs(a - b);
+  return closed_ && length_ > 0.0f ? std::min(gap, std::max(length_ - gap, 0.0f)) : gap;
 }
 
 }  // namespace tarn::engine

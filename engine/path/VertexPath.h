@@ -8,6 +8,7 @@
 // back from the end), on an open one they are held at its ends.
 
 #include <glm/glm.hpp>
+#include <utility>
 #include <vector>
 
 #include "engine/path/BezierPath.h"
@@ -31,6 +32,15 @@ class VertexPath {
   // The distance along the path of the path's point nearest to `position`, in
   // [0, Length()] (below Length() on a closed path). Of two equally near, the first.
   float DistanceOfClosestPoint(const glm::vec3& position) const;
+  // The same search at a coarser resolution: the nearest of `resolution` vertices spread
+  // evenly along the path is found first, then the edges within one spread of it are
+  // searched exactly. At or below 0, or at least the number of edges, it is the full
+  // search. Like every query here it is const and keeps no cache, so any number of
+  // threads may ask at once.
+  float DistanceOfClosestPoint(const glm::vec3& position, int resolution) const;
+  // How far apart two distances lie along the path: on a closed path the shorter way
+  // round, on an open one their difference (m, never negative).
+  float DistanceGap(float a, float b) const;
 
  private:
   struct Place {
@@ -44,6 +54,9 @@ class VertexPath {
   int Next(int vertex) const;
   // Edges of the polyline: one fewer than the vertices, or as many on a closed path.
   int NumEdges() const;
+  // The nearest point over edges [first, first + count) taken round a closed path:
+  // its distance along the path and its squared distance from `position`.
+  std::pair<float, float> ClosestOnEdges(const glm::vec3& position, int first, int count) const;
 
   std::vector<glm::vec3> points_;
   std::vector<glm::vec3> tangents_;  // unit, from the curve's derivative

@@ -141,3 +141,32 @@ TEST(VertexPathTest, RefusesPointsThatAreNoWholeSegmentsAndBadSpacings) {
 
 }  // namespace
 }  // namespace tarn::engine
+
+namespace tarn::engine {
+namespace {
+
+TEST(VertexPathTest, ACoarseClosestSearchAgreesWithTheFullOneAndGapsGoTheShortWay) {
+  const VertexPath circle(Circle(40.0f), 1.0f);
+  const VertexPath line(BezierPath({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {0, 0, 30}}, false), 1.0f);
+  for (const VertexPath* path : {&circle, &line}) {
+    for (float d = 0.0f; d < path->Length(); d += 3.7f) {
+      const glm::vec3 near = path->PointAtDistance(d) + glm::vec3(0.4f, 0, 0.3f);
+      const float full = path->DistanceOfClosestPoint(near);
+      for (const int resolution : {0, -3, 8, 25, 100000})
+        EXPECT_NEAR(path->DistanceGap(path->DistanceOfClosestPoint(near, resolution), full), 0.0f, 1e-3f)
+            << d << " at " << resolution;
+    }
+  }
+  const float length = circle.Length();
+  struct Case {
+    float a, b, gap;
+  };
+  for (const Case c : {Case{1.0f, 3.0f, 2.0f}, Case{1.0f, length - 1.0f, 2.0f}, Case{5.0f, 5.0f, 0.0f}}) {
+    EXPECT_NEAR(circle.DistanceGap(c.a, c.b), c.gap, 1e-3f);
+    EXPECT_NEAR(circle.DistanceGap(c.b, c.a), c.gap, 1e-3f);
+  }
+  EXPECT_NEAR(line.DistanceGap(1.0f, 29.0f), 28.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace tarn::engine
