@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/VirtualInput.h"
+#include "game/cloud/StellanAchievementsService.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/StellanStatsService.h"
 #include "game/modes/police/ChaseModeController.h"
@@ -66,19 +67,24 @@ TEST_F(ChaseSceneTest, ACarHeldStillIsCaughtByTheTriggersAndBusted) {
   EXPECT_GE(chase->CurrentScore().PoliceSpawnCount, 1);
 }
 
-TEST_F(ChaseSceneTest, ABustedChaseIsReportedOnceAsALostChase) {
+TEST_F(ChaseSceneTest, ABustedChaseIsReportedOnceAsALostChaseAndCountsAsAFinishedRace) {
   ASSERT_NE(chase, nullptr);
   auto client = std::make_shared<platform::ScriptedGamesClient>(app().mainThread());
   client->SetAuthenticated(true);
   platform::PlayGamesPlatform::Install(client);
   StellanStatsService stats;
   stats.Prepare();
+  StellanAchievementsService achievements;
+  achievements.Prepare();
+  achievements.Initialize();
   struct Disposer {
     StellanStatsService& service;
+    StellanAchievementsService& achievements;
     ~Disposer() {
       if (StellanStatsService::Instance() == &service) service.Dispose();
+      if (StellanAchievementsService::Instance() == &achievements) achievements.Dispose();
     }
-  } disposer{stats};
+  } disposer{stats, achievements};
   engine::VirtualInput().Press(engine::KeyCode::Space);
   for (float seconds = 0.0f; chase->IsActive() && seconds < 90.0f; seconds += kDt) Tick(kDt);
   ASSERT_TRUE(chase->IsPlayerCatched());
@@ -93,6 +99,7 @@ TEST_F(ChaseSceneTest, ABustedChaseIsReportedOnceAsALostChase) {
   EXPECT_GE(std::get<double>(properties[0].second), 0.0);
   EXPECT_FALSE(std::get<bool>(properties[2].second));
   EXPECT_EQ(std::get<std::string>(properties[3].second), "Chase");
+  EXPECT_EQ(achievements.Store().Get(AchievementCounter::RacesFinished), 1);
 }
 
 }  // namespace
