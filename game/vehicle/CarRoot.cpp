@@ -146,4 +146,10 @@ void CarRoot::TryUpdateCameraHeightOffset() {
   if (CameraPlacement(distance, height)) camera->TPSHeight = height;
 }
 
+void TagCarColliders(engine::GameObject* car, std::string_view tag) {
+  if (car == nullptr) return;
+  for (engine::Collider* collider : car->GetComponentsInChildren<engine::Collider>(true))
+    collider->gameObject()->SetTag(std::string(tag));
+}
+
 }  // namespace tarn

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Object.h"
 #include "game/tuning/TuningData.h"
@@ -63,5 +64,9 @@ class CarRoot : public engine::Component {
   // gameplay settings are not in force.
   bool CameraPlacement(float& distance, float& height) const;
 };
+
+// Tags every collider of a car, so the triggers that look for the player's car (the
+// finish line, the interceptors, the event items) know it.
+void TagCarColliders(engine::GameObject* car, std::string_view tag);
 
 }  // namespace tarn

@@ -20,6 +20,7 @@
 #include "game/events/room/EventTimer.h"
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/events/room/EventtemsCollectorManager.h"
+#include "game/events/room/PickUpItem.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -43,14 +44,10 @@ Tarn_GamePlayHandler* GamePlayHandler() {
 }
 
 // The event items' trigger knows the player's car by its colliders' tag.
-constexpr const char* kPlayerTag = "Player";
-
 void TagPlayerCar() {
   const Linker* linker = Linker::Instance();
-  CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
-  if (car == nullptr) return;
-  for (engine::Collider* collider : car->gameObject()->GetComponentsInChildren<engine::Collider>(true))
-    collider->gameObject()->SetTag(kPlayerTag);
+  if (CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr)
+    TagCarColliders(car->gameObject(), PickUpItem::PlayerTag);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 namespace tarn {
 
 namespace {
-constexpr const char* kPlayerTag = "Player";
 constexpr float kSoundVolume = 1.5f;
 }  // namespace
 
@@ -22,7 +21,7 @@ void PickUpItem::OnTriggerEnter(engine::Collider& other) {
   // Every joined room has a master client, the offline rooms of the event modes too;
   // outside a room nothing counts. Each client counts its own car's pick-ups.
   if (platform::mp::Network::MasterClient() == nullptr) return;
-  if (other.gameObject() == nullptr || !other.gameObject()->CompareTag(kPlayerTag)) return;
+  if (other.gameObject() == nullptr || !other.gameObject()->CompareTag(PlayerTag)) return;
   OnPickUp.Invoke(this);
   if (engine::GameObject* part = _item.Get()) part->SetActive(false);
   if (_explodeSound != nullptr)

@@ -18,6 +18,9 @@ namespace tarn {
 
 class PickUpItem : public engine::Component {
  public:
+  // The tag of the player car's colliders, the only ones that pick items up.
+  static constexpr const char* PlayerTag = "Player";
+
   // Raised with the item itself when the player's car collects it.
   engine::Event<PickUpItem*> OnPickUp;
 

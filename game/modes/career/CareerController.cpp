@@ -25,6 +25,7 @@
 #include "game/scene/run/Tarn_PlayerHandler.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
+#include "game/vehicle/CarRoot.h"
 
 namespace tarn {
 
@@ -35,11 +36,7 @@ constexpr float kNextLevelPanelTime = 2.0f;  // s the loading panel shows before
 const CareerManagerService* CareerService() { return ServiceContext::CareerManagerService(); }
 
 // Every collider of the player's car carries the tag the finish looks for.
-void TagPlayerColliders(engine::GameObject* car) {
-  if (car == nullptr) return;
-  for (engine::Collider* collider : car->GetComponentsInChildren<engine::Collider>(true))
-    collider->gameObject()->SetTag(CareerFinishTrigger::PlayerTag);
-}
+void TagPlayerColliders(engine::GameObject* car) { TagCarColliders(car, CareerFinishTrigger::PlayerTag); }
 
 }  // namespace
 

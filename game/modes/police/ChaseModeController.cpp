@@ -20,6 +20,7 @@
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
 #include "game/traffic/police/PoliceInterceptController.h"
+#include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/drivetrain/Kestro_AeroDynamics.h"
 
@@ -100,9 +101,7 @@ void ChaseModeController::ChasePlayer(engine::Transform* car, engine::Rigidbody*
   _playerCar = car;
   _playerRigidbody = body;
   // The interceptors' catch triggers know the hunted car by its colliders' tag.
-  if (body != nullptr)
-    for (engine::Collider* collider : body->gameObject()->GetComponentsInChildren<engine::Collider>(true))
-      collider->gameObject()->SetTag(PoliceInterceptController::PlayerTag);
+  if (body != nullptr) TagCarColliders(body->gameObject(), PoliceInterceptController::PlayerTag);
   if (CatchUI* ui = _uiController.Get()) ui->Init();
   if (PoliceCarSpawner* spawner = _spawner.Get()) {
     spawner->Activate(car);
