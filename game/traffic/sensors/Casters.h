@@ -17,14 +17,15 @@ namespace tarn::Vistel {
 inline constexpr engine::Color kGizmoRayColor = engine::Color::red();
 inline constexpr engine::Color kGizmoContactColor = engine::Color::yellow();
 
-class Raycaster final : public Caster {
+// What every kind keeps of its settings record: the cast's reach, origin and direction,
+// where the last cast went in world space, and the editor's drawing fields.
+template <class Settings>
+class SettingsCaster : public Caster {
  public:
-  Raycaster() = default;
-  explicit Raycaster(const RaycastSettings& settings) : m_settings(settings) {}
+  SettingsCaster() = default;
+  explicit SettingsCaster(const Settings& settings) : m_settings(settings) {}
 
-  const RaycastSettings& settings() const { return m_settings; }
-  // A new hit count resizes the buffer (the one allocation outside creation).
-  void SetSettings(const RaycastSettings& settings);
+  const Settings& settings() const { return m_settings; }
 
   float castDistance() const override { return m_settings.distance; }
   void SetCastDistance(float distance) override { m_settings.distance = distance; }
@@ -39,83 +40,51 @@ class Raycaster final : public Caster {
   bool m_drawUnselected = false;
   engine::Color m_gizmoRayColor = kGizmoRayColor;
   engine::Color m_gizmoContactColor = kGizmoContactColor;
-  float m_gizmoContactSize = 0.01f;  // m
 
  protected:
-  int CastCommand(const glm::mat4& localToWorld) override;
-
- private:
-  RaycastSettings m_settings;
+  Settings m_settings;
   glm::vec3 m_castOriginWorldSpace{0.0f};
   glm::vec3 m_castDirectionWorldSpace{0.0f};
 };
 
-class SphereCaster final : public Caster {
+class Raycaster final : public SettingsCaster<RaycastSettings> {
  public:
-  SphereCaster() = default;
-  explicit SphereCaster(const SpherecastSettings& settings) : m_settings(settings) {}
+  using SettingsCaster::SettingsCaster;
 
-  const SpherecastSettings& settings() const { return m_settings; }
+  // A new hit count resizes the buffer (the one allocation outside creation).
+  void SetSettings(const RaycastSettings& settings);
+
+  float m_gizmoContactSize = 0.01f;  // m
+
+ protected:
+  int CastCommand(const glm::mat4& localToWorld) override;
+};
+
+class SphereCaster final : public SettingsCaster<SpherecastSettings> {
+ public:
+  using SettingsCaster::SettingsCaster;
+
   void SetSettings(const SpherecastSettings& settings);
 
   float castRadius() const { return m_settings.radius; }
   // Never below the engine's default contact offset.
   void SetCastRadius(float radius);
 
-  float castDistance() const override { return m_settings.distance; }
-  void SetCastDistance(float distance) override { m_settings.distance = distance; }
-  glm::vec3 castOrigin() const override { return m_settings.from; }
-  void SetCastOrigin(const glm::vec3& origin) override { m_settings.from = origin; }
-  glm::vec3 castOriginWorldSpace() const override { return m_castOriginWorldSpace; }
-  glm::vec3 castDirection() const override { return m_settings.direction; }
-  void SetCastDirection(const glm::vec3& direction) override { m_settings.direction = direction; }
-  glm::vec3 castDirectionWorldSpace() const override { return m_castDirectionWorldSpace; }
-  int maxHitCount() const override { return m_settings.maxHits; }
-
-  bool m_drawUnselected = false;
-  engine::Color m_gizmoRayColor = kGizmoRayColor;
-  engine::Color m_gizmoContactColor = kGizmoContactColor;
-
  protected:
   int CastCommand(const glm::mat4& localToWorld) override;
-
- private:
-  SpherecastSettings m_settings;
-  glm::vec3 m_castOriginWorldSpace{0.0f};
-  glm::vec3 m_castDirectionWorldSpace{0.0f};
 };
 
-class BoxCaster final : public Caster {
+class BoxCaster final : public SettingsCaster<BoxcastSettings> {
  public:
-  BoxCaster() = default;
-  explicit BoxCaster(const BoxcastSettings& settings) : m_settings(settings) {}
+  using SettingsCaster::SettingsCaster;
 
-  const BoxcastSettings& settings() const { return m_settings; }
   void SetSettings(const BoxcastSettings& settings);
 
-  float castDistance() const override { return m_settings.distance; }
-  void SetCastDistance(float distance) override { m_settings.distance = distance; }
-  glm::vec3 castOrigin() const override { return m_settings.from; }
-  void SetCastOrigin(const glm::vec3& origin) override { m_settings.from = origin; }
-  glm::vec3 castOriginWorldSpace() const override { return m_castOriginWorldSpace; }
-  glm::vec3 castDirection() const override { return m_settings.direction; }
-  void SetCastDirection(const glm::vec3& direction) override { m_settings.direction = direction; }
-  glm::vec3 castDirectionWorldSpace() const override { return m_castDirectionWorldSpace; }
-  int maxHitCount() const override { return m_settings.maxHits; }
   // The swept box's half extents: x and y from the settings, z their mean.
   glm::vec3 halfExtents() const;
 
-  bool m_drawUnselected = false;
-  engine::Color m_gizmoRayColor = kGizmoRayColor;
-  engine::Color m_gizmoContactColor = kGizmoContactColor;
-
  protected:
   int CastCommand(const glm::mat4& localToWorld) override;
-
- private:
-  BoxcastSettings m_settings;
-  glm::vec3 m_castOriginWorldSpace{0.0f};
-  glm::vec3 m_castDirectionWorldSpace{0.0f};
 };
 
 }  // namespace tarn::Vistel
