@@ -133,6 +133,7 @@ TEST_F(WheelBotTest, TheCutInWindowOpens10MetresPastTheTargetAndClosesBeyond10Me
       {"9 m past: stays in", 109.0f, 0.0f, true, true},
       {"10 m past: not yet in", 110.0f, 0.0f, false, false},
       {"10.5 m past: in and at once out again", 110.5f, 0.0f, false, false},
+      {"10 m behind: stays in", 90.0f, 0.0f, true, true},
       {"20 m behind: out", 80.0f, 0.0f, true, false},
       {"towards -z, 5 m past (lower z): in", 95.0f, 180.0f, false, true},
       {"towards -z, 5 m behind (higher z): in too", 105.0f, 180.0f, false, true},
