@@ -9,10 +9,12 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "engine/text/Utf8.h"
 #include "game/cloud/CloudConflictResolverService.h"
+#include "game/cloud/PlayerProgressMerge.h"
 #include "game/cloud/StellanAchievementsService.h"
 #include "game/cloud/achievements/AchievementProgressStore.h"
 #include "game/cloud/sync/CloudUserId.h"
@@ -26,6 +28,7 @@
 #include "game/player/ConstValue.h"
 #include "game/player/GameContext.h"
 #include "game/player/PlayerProgressService.h"
+#include "game/player/PrefsWriteRule.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
 #include "game/player/energy/EnergyService.h"
@@ -326,10 +329,41 @@ void ProgressCloudSyncService::RehydrateCurrency() {
   });
 }
 
+void ProgressCloudSyncService::RehydrateProgressKeepingUnsavedGains() {
+  if (GameContext::Instance() == nullptr) return;
+  PlayerProgressService* service = GameContext::PlayerProgressService();
+  if (service == nullptr || !service->Progress) return;
+  const std::string key(PlayerProgressService::PREFS_KEY);
+  const std::string inMemory = engine::JsonUtility::ToJson(*service->Progress);
+  if (inMemory != service->LastStoredText()) {
+    // Gains made since the last save (an event room's pick-ups) are not in the merged
+    // record yet: they join it as one more side over what was last stored.
+    authcloudsave::PreferenceCloudSyncConflict conflict;
+    conflict.Key = key;
+    conflict.LocalValue = inMemory;
+    conflict.CloudValue = PlayerPrefs::GetString(key, "");
+    conflict.CloudModifiedAtUtcMs = 1;  // the merged copy's launch counters stand
+    conflict.HasBaseValue = !service->LastStoredText().empty();
+    conflict.BaseValue = service->LastStoredText();
+    const authcloudsave::PreferenceCloudSyncMergeOutcome merged = MergePlayerProgress(conflict);
+    if (!merged.Handled || !merged.Value) {
+      // Newest-wins as before: the scene change saves the in-memory record.
+      engine::Debug::LogWarning(
+          "[CloudSync] PlayerProgress could not take up the run's gains; kept in memory");
+      return;
+    }
+    PrefsWriteRule::WriteString(key, *merged.Value, {.synchronised = true});
+  }
+  service->ReloadFromPrefs();
+}
+
 void ProgressCloudSyncService::RehydrateInOtherScene() {
-  // The scene's own screens hold what they show; only the wallet, the garage's cars
-  // and the event saves change under them now, the rest once the menu loads.
+  // The scene's own screens hold what they show; only the wallet, the garage's cars,
+  // the event saves and the quest record change under them now, the rest once the
+  // menu loads. The quest record must: the scene change back to the menu saves it
+  // before the menu reloads anything, over the merged copy.
   RehydrateCurrency();
+  Swallowed([] { RehydrateProgressKeepingUnsavedGains(); });
   Swallowed([] {
     if (auto* cars = CarsOpenController::Instance()) cars->ReloadFromPrefs();
   });

@@ -243,6 +243,9 @@ class ProgressCloudSyncService : public IService {
   void ApplyCloudProgress();
   void WipeProgress();
   void RehydrateInOtherScene();
+  // The player-progress record outside the menu: the merged copy with the unsaved
+  // in-memory gains added, reloaded into the running quests.
+  static void RehydrateProgressKeepingUnsavedGains();
 
   std::unique_ptr<CloudConflictResolverService> merger;
   authcloudsave::PreferenceCloudSyncService preferenceSync;

@@ -41,12 +41,16 @@ PlayerProgress PlayerProgressService::ReadStored() {
   }
 }
 
-void PlayerProgressService::Initialize() { Progress = std::make_shared<PlayerProgress>(ReadStored()); }
+void PlayerProgressService::Initialize() {
+  _lastStoredText = engine::PlayerPrefs::GetString(PREFS_KEY, "");
+  Progress = std::make_shared<PlayerProgress>(ReadStored());
+}
 
 void PlayerProgressService::Save() {
   if (Progress) {
     const std::string text = engine::JsonUtility::ToJson(*Progress);
     PrefsWriteRule::WriteString(PREFS_KEY, text, {.synchronised = true});
+    _lastStoredText = text;
   }
   ProgressCloudSyncService::SyncNow();
 }
@@ -56,6 +60,7 @@ void PlayerProgressService::ReloadFromPrefs() {
     Initialize();
     return;
   }
+  _lastStoredText = engine::PlayerPrefs::GetString(PREFS_KEY, "");
   PlayerProgress stored = ReadStored();
   // In place: the quest model and the launch counters hold this very record. A running
   // model makes its quests again from the restored states, so the next save keeps them.
@@ -66,6 +71,7 @@ void PlayerProgressService::ReloadFromPrefs() {
 
 void PlayerProgressService::DeleteAll() {
   Progress = std::make_shared<PlayerProgress>();
+  _lastStoredText.clear();
   engine::PlayerPrefs::DeleteKey(PREFS_KEY);
   engine::PlayerPrefs::Save();
 }

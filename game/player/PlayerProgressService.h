@@ -34,6 +34,9 @@ class PlayerProgressService : public engine::Component {
   void ReloadFromPrefs();
   // A developer reset: a new record, the key deleted, not reported to the cloud.
   void DeleteAll();
+  // The text this service last read from or wrote under PREFS_KEY (empty before): what
+  // the in-memory record grew from, so a merge can tell its unsaved gains.
+  const std::string& LastStoredText() const { return _lastStoredText; }
 
   // Shared so that the quest model and the launch counters may keep parts of it.
   std::shared_ptr<PlayerProgress> Progress;
@@ -44,6 +47,7 @@ class PlayerProgressService : public engine::Component {
 
  private:
   engine::Subscription _sceneChanged;
+  std::string _lastStoredText;
 };
 
 // Counts launches and launch days into the progress record of the game context; the

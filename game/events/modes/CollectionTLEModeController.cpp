@@ -182,8 +182,7 @@ void CollectionTLEModeController::Prepare() {
   const std::string& car = _config->customCarId.ID();
   if (!car.empty()) {
     SpecialCarKey = car;
-    const CarsOpenController* cars = CarsOpenController::Instance();
-    _isCarWasUnlocked = cars != nullptr && cars->IsCarContains(car);
+    _isCarWasUnlocked = CarsOpenController::IsCarOwned(car);
   }
 }
 

@@ -74,8 +74,8 @@ void OldTLEModeController::Initialize(const OldTLEModeConfig* config) {
   }
   _eventSettings = *settings;
   SpecialCarKey = settings->CarKey;
-  const CarsOpenController* cars = CarsOpenController::Instance();
-  _isCarWasUnlocked = cars != nullptr && cars->IsCarContains(settings->CarKey);
+  // The room has no owned-cars controller of its own: the stored list answers there.
+  _isCarWasUnlocked = CarsOpenController::IsCarOwned(settings->CarKey);
 }
 
 void OldTLEModeController::OnActivated() {

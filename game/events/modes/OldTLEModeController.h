@@ -48,6 +48,7 @@ class OldTLEModeController : public TLEModeBase {
   bool HasSettings() const { return _eventSettings.has_value(); }
   int CollectCount() const { return _collectCount; }
   bool IsEnded() const { return _ended; }
+  bool CarWasOwned() const { return _isCarWasUnlocked; }
 
   void Awake() override;
   bool WantsFrameCallbacks() const override { return false; }

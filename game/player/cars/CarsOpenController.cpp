@@ -49,6 +49,15 @@ CarsOpenController* CarsOpenController::Instance() {
   return state.instance.Get();
 }
 
+bool CarsOpenController::IsCarOwned(std::string_view carKey) {
+  if (const CarsOpenController* live = Instance()) return live->IsCarContains(carKey);
+  if (carKey == DefaultCar) return true;
+  const std::string_view key = ConstValue::_buyCarData;
+  if (!engine::PlayerPrefs::HasKey(key)) return false;
+  const std::optional<std::vector<std::string>> stored = ParseList(engine::PlayerPrefs::GetString(key));
+  return stored && std::find(stored->begin(), stored->end(), carKey) != stored->end();
+}
+
 bool CarsOpenController::AddCarToStoredList(std::string_view carKey) {
   if (carKey.empty()) return false;
   if (CarsOpenController* live = Instance()) {

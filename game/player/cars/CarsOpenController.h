@@ -38,6 +38,9 @@ class CarsOpenController : public engine::Component {
   // the menu's controller reads when it wakes; through the live controller when there
   // is one. False when the car was owned already or the stored list is unreadable.
   static bool AddCarToStoredList(std::string_view carKey);
+  // Whether the car is owned, also where no controller lives: the stored list then (an
+  // unreadable one owns nothing but the default car).
+  static bool IsCarOwned(std::string_view carKey);
 
   void Awake() override;
   void OnDestroy() override;

@@ -213,6 +213,51 @@ TEST_F(QuestProgressSyncTest, TheRunningQuestsOfBothDevicesEndWithBothDevicesSte
   EXPECT_EQ(QuestScore(*first), 8);
 }
 
+// A merge that arrives while the player drives the event room: the room's pick-ups
+// are not saved yet, and the scene change back to the menu saves the record before
+// the menu reloads anything. Both the room's and the other device's steps stay.
+TEST_F(QuestProgressSyncTest, AMergeDuringTheEventRoomKeepsBothDevicesSteps) {
+  first = std::make_unique<test::ProgressSyncDevice>(cloud, app());
+  first->Start();
+  StartQuests(*first);
+  first->With([] { engine::SceneManager::RegisterScene(1, "Room", [] {}); });
+  PickUp(*first, 2);
+  first->Attach();
+  ASSERT_TRUE(first->Settle());
+  secondApp = std::make_unique<test::OtherApplication>();
+  second = std::make_unique<test::ProgressSyncDevice>(cloud, secondApp->app);
+  second->Start();
+  StartQuests(*second);
+  second->Attach();
+  ASSERT_TRUE(second->Settle());
+  PickUp(*second, 3);
+  Flush(*second);
+  ASSERT_TRUE(second->Settle());
+
+  first->With([] { engine::SceneManager::LoadScene(1); });
+  first->Tick();
+  ASSERT_TRUE(first->Settle());
+  first->With([] {
+    for (int i = 0; i < 3; ++i) QuestsContext::EventBus().Invoke(BonusEvent{{}, BonusType::Pumpkin});
+  });
+  Flush(*first);  // the other device's 3 arrive in the room
+  ASSERT_TRUE(first->Settle());
+  EXPECT_EQ(RunningScore(*first), 8) << "the room's quest takes up the merge and keeps its own steps";
+
+  first->With([] { engine::SceneManager::LoadScene(0); });
+  first->Tick();
+  ASSERT_TRUE(first->Settle());
+  Flush(*first);
+  ASSERT_TRUE(first->Settle());
+  second->Seconds(31, 0.5F);
+  second->With([this] { secondApp->app.RaiseFocus(true); });
+  ASSERT_TRUE(second->Settle());
+  for (test::ProgressSyncDevice* d : {first.get(), second.get()}) {
+    EXPECT_EQ(QuestScore(*d), 8);
+    EXPECT_EQ(RunningScore(*d), 8);
+  }
+}
+
 // Two collection runs, one on each device: each commits its items through the event
 // service, and both runs' points are in the event score on both devices.
 TEST_F(QuestProgressSyncTest, TwoCollectionRunsOnTwoDevicesBothCount) {

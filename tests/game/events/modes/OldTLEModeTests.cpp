@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/events/TLEModeController.h"
 #include "game/events/modes/OldTLEModeController.h"
@@ -19,6 +20,7 @@
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/events/room/EventtemsCollectorManager.h"
 #include "game/events/room/PickUpItem.h"
+#include "game/player/ConstValue.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/run/Linker.h"
 #include "game/traffic/Tarn_RoadPooling.h"
@@ -97,6 +99,17 @@ TEST_F(OldTLEModeTest, TheRoomDrivesItsQuestsCarAndShowsItsResultOnce) {
   EXPECT_EQ(Shown(), 4);
   room->OnPlayerCrashed();  // a crash after the time end
   EXPECT_EQ(Shown(), 4);
+}
+
+// The room has no owned-cars controller: whether the quest's car was owned before the
+// run comes from the stored list, so an owned car is not selected again at the end.
+TEST_F(OldTLEModeTest, TheRoomKnowsFromTheStoredListWhetherItsCarWasOwned) {
+  const OldTLEModeConfig config(1);
+  room->Initialize(&config);
+  EXPECT_FALSE(room->CarWasOwned());
+  engine::PlayerPrefs::SetString(ConstValue::_buyCarData, R"({"list":["Rio","CLS63Premium"]})");
+  room->Initialize(&config);
+  EXPECT_TRUE(room->CarWasOwned());
 }
 
 TEST_F(OldTLEModeTest, AnEndBeforeTheSetUpStillShowsTheResult) {
