@@ -10,8 +10,8 @@
 
 #include "engine/json/Fields.h"
 #include "game/base/TraceData.h"
-#include "game/events/room/EventItemSpawner.h"
 #include "game/events/TleRecords.h"
+#include "game/events/room/EventItemSpawner.h"
 #include "game/player/ScriptableID.h"
 #include "game/player/rewards/Rewards.h"
 #include "game/quests/DailyQuestConfigSE.h"
