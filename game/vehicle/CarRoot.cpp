@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
+#include "engine/physics/Collider.h"
 #include "game/base/GameplaySettings.h"
 #include "game/core/boot/Loading.h"
 #include "game/player/ScriptableID.h"
