@@ -110,7 +110,6 @@ class TrafficCar : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
-  bool WantsFrameCallbacks() const override { return true; }
 
  private:
   std::unique_ptr<tarn::CarStateMachine> _carStateMachine;
