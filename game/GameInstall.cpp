@@ -28,6 +28,7 @@
 #include "game/scene/drift/DriftSceneBuilder.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
+#include "game/traffic/lanecar/LaneStateCarTemplate.h"
 #include "game/traffic/police/PoliceInterceptorBuilder.h"
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
@@ -75,6 +76,7 @@ void InstallGame(engine::Application& app) {
   CarTemplateBuilder::RegisterTemplates();
   RimsAndNeonTemplates::RegisterTemplates();
   TrafficTemplateBuilder::RegisterTemplates();
+  LaneStateCarTemplate::RegisterTemplate();
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
   TleTemplates::RegisterTemplates();
