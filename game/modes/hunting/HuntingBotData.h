@@ -3,6 +3,7 @@
 // One possible opponent of the hunting duel: which bot, which duel, and the distances,
 // times and driving values of that duel. Distances in metres, speeds in m/s.
 
+#include <string>
 #include <vector>
 
 #include "engine/json/Fields.h"
@@ -11,6 +12,9 @@
 namespace tarn {
 
 enum class HuntType { Damaged = 0, Distance = 1, Career = 2 };
+
+std::string ToString(HuntType type);
+std::string ToString(Difficulty difficulty);
 
 struct HuntingBotData {
   tarn::BotType BotType = tarn::BotType::None;
