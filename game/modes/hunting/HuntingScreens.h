@@ -92,7 +92,6 @@ class DamageHuntUIVariant : public engine::Component {
 
   void Start() override;
   void OnDestroy() override;
-  bool WantsFrameCallbacks() const override { return false; }
 
   void ShowAnimation();
   void HideAnimation();
