@@ -14,6 +14,9 @@
 #include "game/modes/hunting/HuntingBot.h"
 #include "game/modes/hunting/HuntingProgressModel.h"
 #include "game/modes/hunting/HuntingScreens.h"
+#include "game/remote/analytics/FirebaseAnalytic.h"
+#include "game/remote/analytics/FirebaseGate.h"
+#include "platform/testing/FakeAnalyticsClient.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {
@@ -254,6 +257,24 @@ TEST_F(HuntingDuelTest, ExitsWhileHuntingRaiseTheirVariantOnce) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], Variant::Crash);
   EXPECT_EQ(model->FinishVariant(), Variant::Crash);
+}
+
+TEST_F(HuntingDuelTest, AnalyticsReportTheStartAndTheResultUntilReleased) {
+  auto fake = std::make_shared<platform::FakeAnalyticsClient>();
+  platform::FakeAnalyticsClient::Install(fake);
+  FirebaseAnalytic::Start();
+  FirebaseGate::OnResult(true, "Available");
+  Make();
+  auto analytic = std::make_unique<HuntingAnalytic>(model.get(), TraceName::Free);
+  SpawnAndStart();
+  model->PlayerWin();
+  analytic->Release();
+  SpawnAndStart();
+  model->PlayerFailed();
+  std::vector<std::string> hunting;
+  for (const std::string& name : fake->eventNames())
+    if (name.starts_with("Hunting_")) hunting.push_back(name);
+  EXPECT_EQ(hunting, (std::vector<std::string>{"Hunting_Start", "Hunting_Finish"}));
 }
 
 TEST(HuntingOverlayText, HealthShowsWholePercentsWithHalvesToEvenAndTheClockMinutesAndSeconds) {
