@@ -1,5 +1,8 @@
 #include "game/modes/hunting/HuntingBotData.h"
 
+#include "engine/core/Resources.h"
+#include "engine/json/JsonUtility.h"
+
 namespace tarn {
 
 std::string ToString(HuntType type) {
@@ -30,6 +33,13 @@ std::string ToString(Difficulty difficulty) {
       return "Mythic";
   }
   return std::to_string(static_cast<int>(difficulty));
+}
+
+std::vector<HuntingBotData> LoadHuntingOpponents() {
+  std::vector<HuntingBotData> opponents;
+  for (const std::string_view path : HuntingOpponentPaths)
+    if (const auto data = engine::Resources::Load<HuntingBotData>(path)) opponents.push_back(*data);
+  return opponents;
 }
 
 }  // namespace tarn

@@ -3,7 +3,9 @@
 // One possible opponent of the hunting duel: which bot, which duel, and the distances,
 // times and driving values of that duel. Distances in metres, speeds in m/s.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/json/Fields.h"
@@ -12,6 +14,10 @@
 namespace tarn {
 
 enum class HuntType { Damaged = 0, Distance = 1, Career = 2 };
+
+// The opponents the straight maps' duels choose from, one asset each.
+inline constexpr std::array<std::string_view, 3> HuntingOpponentPaths = {
+    "Hunting/Opponents/Angelica", "Hunting/Opponents/Lora", "Hunting/Opponents/Mike"};
 
 std::string ToString(HuntType type);
 std::string ToString(Difficulty difficulty);
@@ -35,5 +41,8 @@ struct HuntingBotData {
               RestartTime, DistanceToWin, MaxHealth, DamageTick, DefaultMovementSettings,
               ReceMovementSettings, complexitySettings)
 };
+
+// Every opponent asset that loads; one that does not is logged by the loader and left out.
+std::vector<HuntingBotData> LoadHuntingOpponents();
 
 }  // namespace tarn

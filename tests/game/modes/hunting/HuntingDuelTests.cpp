@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/hunting/HuntingBot.h"
 #include "game/modes/hunting/HuntingProgressModel.h"
 #include "game/modes/hunting/HuntingScreens.h"
@@ -275,6 +276,31 @@ TEST_F(HuntingDuelTest, AnalyticsReportTheStartAndTheResultUntilReleased) {
   for (const std::string& name : fake->eventNames())
     if (name.starts_with("Hunting_")) hunting.push_back(name);
   EXPECT_EQ(hunting, (std::vector<std::string>{"Hunting_Start", "Hunting_Finish"}));
+}
+
+// A stock car cruising at 110-140 km/h catches every waiting bot and outruns the two
+// lowest levels; each opponent has a row for every level, both duels are offered.
+TEST_F(HuntingDuelTest, TheStraightMapsOpponentsAreBalancedForACruisingStockCar) {
+  constexpr float kCruise = 110.0f / 3.6f;  // m/s
+  const std::vector<HuntingBotData> opponents = LoadHuntingOpponents();
+  ASSERT_GE(opponents.size(), 3u);
+  bool damage = false;
+  bool distance = false;
+  for (const HuntingBotData& o : opponents) {
+    SCOPED_TRACE(ToString(o.BotType));
+    damage = damage || o.HuntType == HuntType::Damaged;
+    distance = distance || o.HuntType == HuntType::Distance;
+    EXPECT_LT(o.DefaultMovementSettings.MaxAllowedSpeed, kCruise);
+    ASSERT_EQ(o.complexitySettings.size(), 6u);
+    for (std::size_t level = 0; level < 6; ++level)
+      EXPECT_EQ(static_cast<std::size_t>(o.complexitySettings[level].difficulty), level);
+    EXPECT_LT(o.complexitySettings[0].MaxAllowedSpeed, kCruise);
+    EXPECT_LT(o.complexitySettings[1].MaxAllowedSpeed, kCruise);
+    EXPECT_GT(o.SpawnDistance, o.DistanceToShowPanel);
+    EXPECT_LT(o.SpawnDistance, HuntingProgressModel::DistanceToDestroyCar);
+  }
+  EXPECT_TRUE(damage);
+  EXPECT_TRUE(distance);
 }
 
 TEST(HuntingOverlayText, HealthShowsWholePercentsWithHalvesToEvenAndTheClockMinutesAndSeconds) {
