@@ -11,6 +11,8 @@
 #include "engine/ui/Slider.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/core/services/ServiceLocator.h"
+#include "game/core/services/ServiceResources.h"
+#include "game/modes/hunting/HuntingBotData.h"
 #include "game/modes/hunting/HuntingManager.h"
 #include "game/modes/hunting/HuntingScreens.h"
 #include "game/player/rewards/CurrencyService.h"
@@ -116,6 +118,25 @@ TEST_F(HuntingScreensTest, AWonDuelPaysTheHeldCurrencyAndMirrorsTheBalance) {
   rewards->GiveReward();
   EXPECT_EQ(AdditionalParamsService::Puzzle(), 0) << "a currency the service does not hold is not paid";
   ServiceLocator::Unregister<CurrencyService>();
+}
+
+TEST_F(HuntingScreensTest, AMissingBotTemplateIsLoggedWithItsPath) {
+  auto* manager = root->gameObject()->AddComponent<HuntingManager>();
+  manager->OnSpawnBot("Hunting/Bots/Nobody");
+  EXPECT_TRUE(log().Contains("Failed to load bot prefab at path: Hunting/Bots/Nobody"));
+  EXPECT_FALSE(manager->_isEnabled) << "nothing initialises the duel";
+}
+
+TEST_F(HuntingScreensTest, TheRemoteSyncServiceTakesTheServiceResourcesBotData) {
+  engine::World& world = app().world();
+  world.BeginConstruction();
+  auto* resources = GameObject::Create("ServiceResources")->AddComponent<ServiceResources>();
+  resources->BotData = std::make_shared<HuntingBotData>();
+  world.EndConstruction();
+  HuntingRemoteSyncService service;
+  service.Prepare();
+  EXPECT_EQ(service.botData, resources->BotData);
+  service.Dispose();
 }
 
 }  // namespace
