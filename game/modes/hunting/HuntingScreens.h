@@ -18,6 +18,7 @@
 
 namespace tarn::engine {
 class Animator;
+struct Template;
 namespace ui {
 class CanvasGroup;
 class RectTransform;
