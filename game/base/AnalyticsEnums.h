@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/core/Event.h"
+
 namespace tarn {
 
 // The mode being played.
@@ -120,8 +122,26 @@ enum class FinishedType {
   Fail = 8,
 };
 
-struct HuntingAnalytic {
+class HuntingProgressModel;
+
+// Reports a hunting scene's duel starts and results; it listens to the scene's model
+// from construction until Release. Its calls are the hunting duel's (game/modes/hunting).
+class HuntingAnalytic {
+ public:
   enum class HuntingFinishVariant { Win = 0, Loose = 1, Restart = 2, Home = 3, Crash = 4, None = 5 };
+
+  HuntingAnalytic(HuntingProgressModel* model, TraceName traceName);
+  ~HuntingAnalytic();
+  HuntingAnalytic(const HuntingAnalytic&) = delete;
+  HuntingAnalytic& operator=(const HuntingAnalytic&) = delete;
+  void Release();
+
+ private:
+  TraceName _traceName = TraceName::None;
+  std::string _car;  // the car selected when the scene's duel began
+  HuntingProgressModel* _huntingProgressModel = nullptr;
+  engine::Subscription _start;
+  engine::Subscription _exit;
 };
 
 // One-time funnel steps of a fresh install; each is sent once, by its own name.

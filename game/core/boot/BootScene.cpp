@@ -24,6 +24,7 @@
 #include "game/modes/career/CareerAdditionalRewardsVisualData.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/career/CareerData.h"
+#include "game/modes/hunting/HuntingBotData.h"
 #include "game/player/PlayerSceneObjects.h"
 #include "game/remote/RemoteItem.h"
 #include "game/remote/analytics/FirstSessionLogger.h"
@@ -144,6 +145,7 @@ void BootScene::Build() {
   resources->LoadingMenuData = engine::Resources::Load<LoadingMenuData>(LoadingMenuDataPath);
   resources->ConfigData = RemoteConfigData::Load(RemoteConfigDataPath);
   resources->Localization = LocalizationTemplate();
+  resources->BotData = engine::Resources::Load<HuntingBotData>(HuntingOpponentPaths.front());
   resources->CareerLevelsDatas = engine::Resources::Load<CareerData>(CareerData::AssetPath);
   resources->CareerBotSettingsData =
       engine::Resources::Load<CareerBotSettingsData>(CareerBotSettingsData::AssetPath);

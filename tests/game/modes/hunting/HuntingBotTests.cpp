@@ -1,5 +1,5 @@
-// The hunting bots' shared pieces: the opening wings and the duel bot's drive with the
-// traffic before its duel.
+// The hunting bots' shared pieces: the opening wings, the duel bot's drive with the
+// traffic before its duel and its race during it.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,136 @@ TEST_F(HuntingBotTest, TheArrowsAndTheCanvasShowInTurn) {
   bot->ActiveArrows(true);
   EXPECT_TRUE(arrows->activeSelf());
   EXPECT_FLOAT_EQ(bot->ForwardPosition(), 0.0f);
+}
+
+// Three lanes at -3.5, 0 and 3.5 m and a bot on the middle one, every physics step by hand.
+class RaceBotTest : public test::AppFixture {
+ protected:
+  void SetUp() override {
+    test::AppFixture::SetUp();
+    engine::World& world = app().world();
+    world.BeginConstruction();
+    for (int i = 0; i < 3; ++i) {
+      GameObject* lane = GameObject::Create("Lane");
+      lane->transform()->SetPosition({-3.5f + 3.5f * static_cast<float>(i), 0.0f, 0.0f});
+      lanes[i] = lane->AddComponent<LinesData>();
+    }
+    lanes[0]->rightLine = lanes[1];
+    lanes[1]->leftLine = lanes[0];
+    lanes[1]->rightLine = lanes[2];
+    lanes[2]->leftLine = lanes[1];
+    GameObject* car = GameObject::Create("Bot");
+    car->transform()->SetPosition({0.2f, 0.0f, 0.0f});
+    body = car->AddComponent<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    bot = car->AddComponent<HuntingBot>();
+    bot->rigid = body;
+    arrows = GameObject::Create("Arrows");
+    bot->arrows = arrows;
+    world.EndConstruction();
+    Tick(kDt);  // Start: the detector layers
+
+    data.BotType = BotType::Lora;
+    data.ReceMovementSettings.MaxAllowedSpeed = 30.0f;
+    data.ReceMovementSettings.Acceleration = 1000.0f;
+    data.ReceMovementSettings.Deceleration = 1000.0f;
+    data.ReceMovementSettings.MaxRayDistance = 20.0f;
+    data.ReceMovementSettings.LaneChangeSpeed = 1.0f;
+    data.ReceMovementSettings.SteeringIntensity = 10.0f;
+    data.ReceMovementSettings.VelocityLerpCoef = 5.0f;
+    data.ReceMovementSettings.LaneChangeCooldown = 1.0f;
+    for (int level = 0; level < 6; ++level)
+      data.complexitySettings.push_back(ComplexitySettings{
+          static_cast<Difficulty>(level), 36.0f + static_cast<float>(level), 1000.0f, 1000.0f});
+    bot->Initialize(data, Difficulty::Casual, {lanes[0], lanes[1], lanes[2]});
+  }
+
+  GameObject* Block(float x, float z) {
+    engine::World& world = app().world();
+    world.BeginConstruction();
+    GameObject* box = GameObject::Create("Traffic");
+    box->SetLayer(engine::LayerMask::NameToLayer("TrafficCar"));
+    box->transform()->SetPosition({x, 1.0f, z});
+    box->AddComponent<engine::BoxCollider>()->SetSize({1.8f, 1.6f, 4.0f});
+    world.EndConstruction();
+    engine::Physics::SyncTransforms();
+    return box;
+  }
+
+  HuntingBotData data;
+  LinesData* lanes[3] = {};
+  engine::Rigidbody* body = nullptr;
+  HuntingBot* bot = nullptr;
+  GameObject* arrows = nullptr;
+};
+
+TEST_F(RaceBotTest, InitializeKeepsTheOpponentAndShowsTheArrows) {
+  EXPECT_EQ(bot->BotType, BotType::Lora);
+  EXPECT_EQ(bot->Cifficulty, Difficulty::Casual);
+  EXPECT_EQ(bot->LinesData.size(), 3u);
+  EXPECT_TRUE(arrows->activeSelf());
+}
+
+// The difficulty's row replaces the three speeds; a missing row keeps the race settings.
+TEST_F(RaceBotTest, TheDifficultysRowSetsTheRaceSpeeds) {
+  struct Case {
+    const char* name;
+    std::size_t rows;
+    float speed;
+    std::size_t errors;
+  };
+  for (const Case c : {Case{"row present", 6, 37.0f, 0}, Case{"row missing", 1, 30.0f, 1}}) {
+    SCOPED_TRACE(c.name);
+    HuntingBotData trimmed = data;
+    trimmed.complexitySettings.resize(c.rows);
+    const std::size_t before = log().Errors().size();
+    RaceBotMovementLogic race(bot, trimmed, Difficulty::Casual, RaceBotMovementLogic::DuelStartSpeed);
+    EXPECT_EQ(log().Errors().size() - before, c.errors);
+    EXPECT_FLOAT_EQ(race._movment.MaxAllowedSpeed, c.speed);
+    EXPECT_FLOAT_EQ(race._movment.SteeringIntensity, 10.0f) << "the rest stays the race settings";
+    EXPECT_FLOAT_EQ(race._currentSpeed, 20.0f);
+    EXPECT_EQ(race._currentLine.Get(), lanes[1]);
+    EXPECT_FALSE(arrows->activeSelf()) << "the race hides the arrows";
+    race.Move(kDt);
+    EXPECT_NEAR(race._currentSpeed, c.speed, 1e-3f) << "a free road allows the top speed";
+    EXPECT_LT(body->velocity().x, 0.0f) << "pulled back to its lane's centre";
+  }
+}
+
+// Something ahead: the left lane first, then the right; the lane just left and blocked
+// lanes are out of reach until the cooldown allows another look.
+TEST_F(RaceBotTest, AnObstacleAheadSendsTheBotToAFreeNeighbour) {
+  struct Case {
+    const char* name;
+    bool leftBlocked;
+    bool rightBlocked;
+    int lane;  // index after one step
+  };
+  for (const Case c : {Case{"both free", false, false, 0}, Case{"left blocked", true, false, 2},
+                       Case{"both blocked", true, true, 1}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<GameObject*> boxes{Block(0.0f, 10.0f)};
+    if (c.leftBlocked) boxes.push_back(Block(-3.5f, 2.0f));
+    if (c.rightBlocked) boxes.push_back(Block(3.5f, 2.0f));
+    RaceBotMovementLogic race(bot, data, Difficulty::Casual, RaceBotMovementLogic::DuelStartSpeed);
+    race.Move(kDt);
+    EXPECT_EQ(race._currentLine.Get(), lanes[c.lane]);
+    if (c.lane != 1) {
+      EXPECT_EQ(race._lastLine.Get(), lanes[1]);
+    }
+    EXPECT_FLOAT_EQ(race._laneChangeTimer, 1.0f) << "the cooldown starts with the look";
+    EXPECT_LT(race._currentSpeed, 20.0f) << "slowed for what is ahead";
+    if (c.lane == 1) {
+      for (GameObject* box : boxes) engine::DestroyImmediate(box);
+      boxes = {Block(0.0f, 10.0f)};
+      race.Move(kDt);
+      EXPECT_EQ(race._currentLine.Get(), lanes[1]) << "still cooling down";
+      race._laneChangeTimer = 0.0f;
+      race.Move(kDt);
+      EXPECT_EQ(race._currentLine.Get(), lanes[0]) << "the next look finds the left lane free";
+    }
+    for (GameObject* box : boxes) engine::DestroyImmediate(box);
+  }
 }
 
 }  // namespace
