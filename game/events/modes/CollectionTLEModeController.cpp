@@ -7,7 +7,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"
-#include "engine/physics/Collider.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Text.h"
 #include "game/cloud/ProgressCloudSyncService.h"
@@ -16,11 +15,11 @@
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
 #include "game/events/TleService.h"
+#include "game/events/modes/EventModeScene.h"
 #include "game/events/room/EventItemSpawner.h"
 #include "game/events/room/EventTimer.h"
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/events/room/EventtemsCollectorManager.h"
-#include "game/events/room/PickUpItem.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -32,25 +31,8 @@
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
-#include "game/vehicle/CarRoot.h"
 
 namespace tarn {
-
-namespace {
-
-Tarn_GamePlayHandler* GamePlayHandler() {
-  Linker* linker = Linker::Instance();
-  return linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
-}
-
-// The event items' trigger knows the player's car by its colliders' tag.
-void TagPlayerCar() {
-  const Linker* linker = Linker::Instance();
-  if (CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr)
-    TagCarColliders(car->gameObject(), PickUpItem::PlayerTag);
-}
-
-}  // namespace
 
 // ---- the final panel ----
 
@@ -84,7 +66,7 @@ void CollectionTLEFinalPanel::Hide() {
 }
 
 void CollectionTLEFinalPanel::OnContinue() {
-  Tarn_GamePlayHandler* gameplay = GamePlayHandler();
+  Tarn_GamePlayHandler* gameplay = EventGamePlayHandler();
   if (gameplay == nullptr) return;
   gameplay->AnalyticEventRestart(_collectedItems);
   if (gameplay->Restart(true, false))
@@ -93,7 +75,7 @@ void CollectionTLEFinalPanel::OnContinue() {
 
 void CollectionTLEFinalPanel::OnMainMenu() {
   if (FinishPanel* panel = _mainPanel.Get()) panel->DeactivateButtons();
-  if (Tarn_GamePlayHandler* gameplay = GamePlayHandler()) gameplay->DefaultMainMenu(_collectedItems);
+  if (Tarn_GamePlayHandler* gameplay = EventGamePlayHandler()) gameplay->DefaultMainMenu(_collectedItems);
 }
 
 // ---- the mode's interface ----
@@ -243,12 +225,12 @@ void CollectionTLEModeController::OnActivated() {
     if (EventTimer* timer = ui->Timer()) _timeEnd = timer->OnTimeEnd.Subscribe([this] { OnTimeEnd(); });
   _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe(
       [this](const glm::vec3& offset) { OnRoadReset(offset); });
-  TagPlayerCar();
+  TagPlayerCarForPickUps();
   Linker* linker = Linker::Instance();
   if (linker != nullptr)
     if (Tarn_UIGamePlayPanel* hud = linker->Tarn_UIGameplayPanel.Get()) {
       hud->SetStatsPanelState(false);
-      if (Tarn_GamePlayHandler* gameplay = GamePlayHandler();
+      if (Tarn_GamePlayHandler* gameplay = EventGamePlayHandler();
           gameplay != nullptr && gameplay->Player() != nullptr)
         hud->Activate(gameplay->Player());
     }
@@ -292,7 +274,7 @@ void CollectionTLEModeController::ResetItems() {
 }
 
 void CollectionTLEModeController::OnTimeEnd() {
-  Tarn_GamePlayHandler* gameplay = GamePlayHandler();
+  Tarn_GamePlayHandler* gameplay = EventGamePlayHandler();
   if (gameplay != nullptr && gameplay->Player() != nullptr) gameplay->ExitPlayer(gameplay->Player());
 }
 

@@ -1,16 +1,15 @@
 #include "game/events/modes/OldTLEModeController.h"
 
 #include "engine/audio/AudioClip.h"
-#include "engine/physics/Collider.h"
 #include "engine/text/Format.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/StellanStatsService.h"
+#include "game/events/modes/EventModeScene.h"
 #include "game/events/room/EventGameOverVariant.h"
 #include "game/events/room/EventItemSpawner.h"
 #include "game/events/room/EventTimer.h"
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/events/room/EventtemsCollectorManager.h"
-#include "game/events/room/PickUpItem.h"
 #include "game/player/GameContext.h"
 #include "game/player/cars/CarSelectedHandlerService.h"
 #include "game/player/cars/CarsOpenController.h"
@@ -26,25 +25,8 @@
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/Tarn_RoadPooling.h"
-#include "game/vehicle/CarRoot.h"
 
 namespace tarn {
-
-namespace {
-
-Tarn_GamePlayHandler* GamePlayHandler() {
-  Linker* linker = Linker::Instance();
-  return linker != nullptr ? linker->Tarn_GamePlayHandler.Get() : nullptr;
-}
-
-// The event items' trigger knows the player's car by its colliders' tag.
-void TagPlayerCar() {
-  const Linker* linker = Linker::Instance();
-  if (CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr)
-    TagCarColliders(car->gameObject(), PickUpItem::PlayerTag);
-}
-
-}  // namespace
 
 void OldTLEModeController::Awake() {
   if (engine::GameObject* root = _uiRoot.Get()) root->SetActive(false);
@@ -85,11 +67,11 @@ void OldTLEModeController::OnActivated() {
   if (EventTimer* timer = _timer.Get()) _timeEnd = timer->OnTimeEnd.Subscribe([this] { OnTimeEnd(); });
   _roadReset = Tarn_FixFloatingOrigin::OnResetRoad().Subscribe(
       [this](const glm::vec3& offset) { OnRoadReset(offset); });
-  TagPlayerCar();
+  TagPlayerCarForPickUps();
   if (Linker* linker = Linker::Instance())
     if (Tarn_UIGamePlayPanel* hud = linker->Tarn_UIGameplayPanel.Get()) {
       hud->SetStatsPanelState(false);
-      if (Tarn_GamePlayHandler* gameplay = GamePlayHandler();
+      if (Tarn_GamePlayHandler* gameplay = EventGamePlayHandler();
           gameplay != nullptr && gameplay->Player() != nullptr)
         hud->Activate(gameplay->Player());
     }
@@ -138,7 +120,7 @@ engine::Task<> OldTLEModeController::ShowLatePanel() {
 }
 
 void OldTLEModeController::OnTimeEnd() {
-  Tarn_GamePlayHandler* gameplay = GamePlayHandler();
+  Tarn_GamePlayHandler* gameplay = EventGamePlayHandler();
   if (gameplay != nullptr && gameplay->Player() != nullptr) gameplay->ExitPlayer(gameplay->Player());
 }
 

@@ -27,9 +27,6 @@ constexpr float kCastDistance = 5.0f;                // m ahead
 constexpr float kSideCastAngle = 20.0f;              // degrees either side of straight ahead
 constexpr float kBrakeCurve = 8.0f;
 constexpr float kOverSpeedBand = 10.0f;  // km/h over the turn speed for the full brake curve
-constexpr float kTurnSettle = 8.0f;      // per second, towards the yaw rate
-constexpr float kSlowYawRate = 1.0f;     // rad/s below the sharp-turn speed
-constexpr float kMinAim = 0.1f;          // m: closer than this there is no direction
 constexpr float kMarkRadius = 0.5f;      // m, the editor's marks
 
 glm::vec3 Flat(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
@@ -156,17 +153,7 @@ bool RaceBotController::IsBlocked() const {
 }
 
 void RaceBotController::RotateTowards(const glm::vec3& point, float dt) {
-  engine::Rigidbody* body = botRb.Get();
-  const glm::vec3 to = Flat(point - transform()->position());
-  if (!(engine::Magnitude(to) >= kMinAim)) return;
-  const float angle = engine::Clamp(engine::SignedAngle(transform()->forward(), to, kUp),
-                                    -data->maxTurnDegreesPerFrame, data->maxTurnDegreesPerFrame);
-  float rate = angle * engine::Deg2Rad / dt;
-  if (engine::Magnitude(body->velocity()) * kKmhPerMs < data->minSpeedForSharpTurn)
-    rate = engine::Clamp(rate, -kSlowYawRate, kSlowYawRate);
-  glm::vec3 spin = body->angularVelocity();
-  spin.y = engine::Lerp(spin.y, rate, engine::Clamp01(kTurnSettle * dt));
-  body->SetAngularVelocity(spin);
+  PoliceInterceptController::YawTowards(*botRb.Get(), *transform(), *data, point, dt);
 }
 
 void RaceBotController::FixedUpdate() {

@@ -337,18 +337,23 @@ void PoliceInterceptController::TurnBack(float dt) {
   }
 }
 
-void PoliceInterceptController::RotateTowards(const glm::vec3& point, float dt) {
-  engine::Rigidbody* body = rb.Get();
-  const glm::vec3 to = Flat(point - transform()->position());
+void PoliceInterceptController::YawTowards(engine::Rigidbody& body, const engine::Transform& from,
+                                           const PoliceInterceptAI& limits, const glm::vec3& point,
+                                           float dt) {
+  const glm::vec3 to = Flat(point - from.position());
   if (!(engine::Magnitude(to) >= kMinAim)) return;
-  const float angle = engine::Clamp(engine::SignedAngle(transform()->forward(), to, kUp),
-                                    -data->maxTurnDegreesPerFrame, data->maxTurnDegreesPerFrame);
+  const float angle = engine::Clamp(engine::SignedAngle(from.forward(), to, kUp),
+                                    -limits.maxTurnDegreesPerFrame, limits.maxTurnDegreesPerFrame);
   float rate = angle * engine::Deg2Rad / dt;
-  if (engine::Magnitude(body->velocity()) * kKmhPerMs < data->minSpeedForSharpTurn)
+  if (engine::Magnitude(body.velocity()) * kKmhPerMs < limits.minSpeedForSharpTurn)
     rate = engine::Clamp(rate, -kSlowYawRate, kSlowYawRate);
-  glm::vec3 spin = body->angularVelocity();
+  glm::vec3 spin = body.angularVelocity();
   spin.y = engine::Lerp(spin.y, rate, engine::Clamp01(kTurnSettle * dt));
-  body->SetAngularVelocity(spin);
+  body.SetAngularVelocity(spin);
+}
+
+void PoliceInterceptController::RotateTowards(const glm::vec3& point, float dt) {
+  YawTowards(*rb.Get(), *transform(), *data, point, dt);
 }
 
 void PoliceInterceptController::FixedUpdate() {

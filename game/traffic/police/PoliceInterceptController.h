@@ -40,6 +40,11 @@ using PoliceBotList = std::vector<engine::Ref<PoliceInterceptController>>;
 
 class PoliceInterceptController : public engine::Component {
  public:
+  // Eases the body's yaw rate towards facing `point` on the ground plane, within the turning
+  // limits of `limits`: the turn the interceptors and the race bots share.
+  static void YawTowards(engine::Rigidbody& body, const engine::Transform& from,
+                         const PoliceInterceptAI& limits, const glm::vec3& point, float dt);
+
   static constexpr const char* PlayerTag = "Player";
   static constexpr const char* BlockLayer = "Default";
   static constexpr float StuckDistance = 15;       // m from the target beyond which a stall counts
