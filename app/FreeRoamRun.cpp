@@ -291,7 +291,10 @@ int FreeRoamRun::Finish(End end) {
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
   if (!drove_) {
-    if (!summaryHeader && !summaryBlock) std::cout << "Free roam: " << ToString(map_) << "\n";
+    if (summaryBlock)
+      std::cout << summaryBlock({});
+    else if (!summaryHeader)
+      std::cout << "Free roam: " << ToString(map_) << "\n";
     std::cout << "Ended: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }

@@ -1,7 +1,6 @@
 #include "HuntingRun.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -104,8 +103,9 @@ int HuntingRun::Finish(FreeRoamRun::End end) {
   const Tally tally = tally_;
   const TraceName map = map_;
   const Difficulty level = StoredDifficulty();
-  drive_.summaryBlock = [=](const std::string& car) { return Summary(map, car, tally, level, money); };
-  if (!drive_.driving()) std::cout << "Hunting: " << ToString(map_) << "\n";
+  drive_.summaryBlock = [=](const std::string& car) {
+    return car.empty() ? "Hunting: " + ToString(map) + "\n" : Summary(map, car, tally, level, money);
+  };
   return drive_.Finish(end);
 }
 
