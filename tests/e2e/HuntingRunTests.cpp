@@ -126,6 +126,23 @@ TEST(HuntingRunTest, FiveMinutesOnFreeWinTheFirstDuelsClimbTheLadderAndPayEveryW
   EXPECT_EQ(Summary(again.output), summary);
 }
 
+// The first duel on Free is a distance duel: the countdown, the lead still missing, the banner.
+TEST(HuntingRunTest, TheScreenViewShowsTheCountdownTheOverlayAndTheBanner) {
+  test::TempDir dir;
+  const PlayedRun run = Play(dir, "screen", {"--map", "Free", "--seconds", "60", "--screen"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const auto countdown = run.output.find("[Label] Stay close to start the duel\n");
+  ASSERT_NE(countdown, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[Slider] PreHuntSlider ("), std::string::npos);
+  std::smatch gap;
+  const std::string afterCountdown = run.output.substr(countdown);
+  ASSERT_TRUE(std::regex_search(afterCountdown, gap, std::regex(R"(\[Label\] \d+ m\n)"))) << run.output;
+  const auto banner = run.output.find("[Label] Duel won\n");
+  ASSERT_NE(banner, std::string::npos) << run.output;
+  EXPECT_LT(countdown + static_cast<std::size_t>(gap.position(0)), banner)
+      << "the overlay shows before the banner";
+}
+
 TEST(HuntingRunTest, ACircleMapIsRefusedAndFreeRoamStartsNoDuel) {
   test::TempDir dir;
   const PlayedRun snow = Play(dir, "snow", {"--map", "Snow"});
