@@ -291,16 +291,23 @@ int FreeRoamRun::Finish(End end) {
   CarRoot* car = Car();
   if (car != nullptr && drove_) Status(*car);
   if (!drove_) {
-    if (!summaryHeader) std::cout << "Free roam: " << ToString(map_) << "\n";
+    if (summaryBlock)
+      std::cout << summaryBlock({});
+    else if (!summaryHeader)
+      std::cout << "Free roam: " << ToString(map_) << "\n";
     std::cout << "Ended: " << (end == End::Interrupted ? "interrupted" : "no car") << std::endl;
     return 1;
   }
-  if (summaryHeader) {
-    std::cout << summaryHeader(drivenKey_);
+  if (summaryBlock) {
+    std::cout << summaryBlock(drivenKey_);
   } else {
-    std::cout << "Free roam: " << ToString(map_) << ", " << drivenKey_ << "\n";
+    if (summaryHeader) {
+      std::cout << summaryHeader(drivenKey_);
+    } else {
+      std::cout << "Free roam: " << ToString(map_) << ", " << drivenKey_ << "\n";
+    }
+    std::cout << (pressingAfterDrive_ ? driveSummary_ : DriveSummary(car));
   }
-  std::cout << (pressingAfterDrive_ ? driveSummary_ : DriveSummary(car));
   const char* how = end == End::Crashed          ? "crashed"
                     : end == End::GameQuit       ? "the game quit"
                     : end == End::Interrupted    ? "interrupted"

@@ -65,6 +65,9 @@ class FreeRoamRun {
   // Printed instead of the "Free roam: MAP, CAR" line, given the car's key; each line
   // ends with a newline.
   std::function<std::string(const std::string&)> summaryHeader;
+  // Printed instead of the header and the drive figures, given the car's key (empty when no
+  // car was driven); each line ends with a newline.
+  std::function<std::string(const std::string&)> summaryBlock;
   // The car is on the road; since when (simulated seconds since start-up).
   bool driving() const { return phase_ == Phase::Driving; }
   double drivingSince() const { return drivingSince_; }

@@ -162,13 +162,19 @@ std::optional<std::string> CheckOnline(PlayOptions& o);
 
 std::optional<std::string> Check(PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event" && o.mode != "chase" &&
-      o.mode != "patrol" && o.mode != "online")
-    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career, event, chase, patrol or online");
+      o.mode != "patrol" && o.mode != "online" && o.mode != "hunting")
+    return Refusal("--mode", o.mode, "is not a mode",
+                   "boot, free, career, event, chase, patrol, online or hunting");
+  // The duel lives on the straight highways only.
+  if (o.mode == "hunting" && o.map != "Free" && o.map != "Night" && o.map != "Sunset" && o.map != "Miami")
+    return std::string("--mode hunting needs a straight map (Free, Night, Sunset, Miami)");
   if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
     return refused;
   if (o.secondsText.empty() && o.framesText.empty() &&
       (o.mode == "career" || o.mode == "chase" || o.mode == "patrol"))
     o.seconds = PlayOptions::CareerSeconds;
+  if (o.secondsText.empty() && o.framesText.empty() && o.mode == "hunting")
+    o.seconds = PlayOptions::HuntingSeconds;
   if (o.secondsText.empty() && o.framesText.empty() && o.mode == "event")
     o.seconds = PlayOptions::EventSeconds;
   // The patrol is played in the police car: there is no car to choose.
@@ -269,12 +275,15 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--mode", o.mode,
                   "What to play: free (free roam on a highway), career (the career's next stage), event (the "
                   "weekly event running today), chase (flee the police), patrol (catch a racer in the police "
-                  "car), online (a room on a room server) or boot (start the game as a device does)")
+                  "car), online (a room on a room server), hunting (free roam with the hunting duels on a "
+                  "straight map) or boot (start the game as a device does)")
       ->capture_default_str();
-  play.add_option("--map", o.map,
-                  "The map of free roam, a created room, the chase or the patrol: Free, Night, Sunset, Snow, "
-                  "LongCircle, "
-                  "ShortCircle, AutumnDrift, Miami or NightTokyo")
+  play.add_option(
+          "--map", o.map,
+          "The map of free roam, a created room, the chase, the patrol or the hunting duels: Free, Night, "
+          "Sunset, Snow, "
+          "LongCircle, "
+          "ShortCircle, AutumnDrift, Miami or NightTokyo")
       ->capture_default_str();
   play.add_option("--car", o.car,
                   "The car to drive, a catalogue key, for this run only (default: the selected car)");
@@ -287,7 +296,8 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "machine's clock)");
   auto* seconds = play.add_option(
       "--seconds", o.secondsText,
-      "Stop after S simulated seconds, 0 to 31536000 (default 120; career, event, chase and patrol 300)");
+      "Stop after S simulated seconds, 0 to 31536000 (default 120; career, event, chase, patrol and "
+      "hunting 300)");
   auto* frames = play.add_option("--frames", o.framesText, "Stop after N frames, at least 1, a year at most");
   frames->excludes(seconds);
   play.add_option("--dt", o.dtText, "The length of one frame in seconds, 0.001 to 0.1 (default 1/60)");

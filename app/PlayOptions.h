@@ -24,6 +24,7 @@ struct PlayOptions {
   static constexpr double MaxSeconds = 31'536'000;  // a year of simulated time
   static constexpr double CareerSeconds = 300.0;    // a career run's default length
   static constexpr double EventSeconds = 300.0;     // an event run's default length
+  static constexpr double HuntingSeconds = 300.0;   // a hunting run's default length
   // The calendar a run may start on: every date the game reckons with (a year ahead
   // at most, counting the run's own length) stays inside the years it holds.
   static constexpr int FirstStartYear = 1970;

@@ -24,6 +24,7 @@
 #include "CloudAccount.h"
 #include "EventRun.h"
 #include "FreeRoamRun.h"
+#include "HuntingRun.h"
 #include "LogSink.h"
 #include "OnlineRun.h"
 #include "Pacer.h"
@@ -247,7 +248,8 @@ int Play(const PlayOptions& o) {
       runtime.probeUrls = tarn::app::SplitProbeUrls(o.probeUrls);
     }
     std::string what = "[Runner] mode " + o.mode;
-    if (o.mode == "free") what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
+    if (o.mode == "free" || o.mode == "hunting")
+      what += ", map " + o.map + ", car " + (o.car.empty() ? "(selected)" : o.car);
     if (o.mode == "online") {
       // The game's room client talks to the tarn-server over ENet; the password stays unsaid.
       tarn::platform::mp::UseEnetServer(tarn::platform::mp::Network::client(), o.server);
@@ -288,7 +290,13 @@ int Play(const PlayOptions& o) {
   if (run != nullptr && !o.press.empty()) run->PressAfterDrive(o.press, o.seconds);
   std::unique_ptr<tarn::app::OnlineRun> online;
   if (o.mode == "online") online = std::make_unique<tarn::app::OnlineRun>(*app, map->second, o);
-  tarn::app::FreeRoamRun* drive = run ? run.get() : online ? &online->drive() : nullptr;
+  std::unique_ptr<tarn::app::HuntingRun> hunting;
+  if (o.mode == "hunting")
+    hunting = std::make_unique<tarn::app::HuntingRun>(*app, map->second, o.car, o.seed);
+  tarn::app::FreeRoamRun* drive = run       ? run.get()
+                                  : online  ? &online->drive()
+                                  : hunting ? &hunting->drive()
+                                            : nullptr;
   std::unique_ptr<tarn::app::CareerRun> career;
   if (o.mode == "career") career = std::make_unique<tarn::app::CareerRun>(*app, o.seed, o.car);
   std::unique_ptr<tarn::app::EventRun> event;
@@ -379,6 +387,7 @@ int Play(const PlayOptions& o) {
     if (drive) {
       Application::Scope scope(*app);
       drive->AfterFrame();
+      if (hunting) hunting->AfterFrame();
       if (drive->failed() || drive->Ended()) {
         ++played;
         break;
@@ -443,6 +452,14 @@ int Play(const PlayOptions& o) {
                             : quit                    ? End::GameQuit
                                                       : End::TimeUp);
     online.reset();
+  }
+  if (hunting) {
+    using End = tarn::app::FreeRoamRun::End;
+    status = hunting->Finish(hunting->drive().crashed() ? End::Crashed
+                             : interrupted              ? End::Interrupted
+                             : quit                     ? End::GameQuit
+                                                        : End::TimeUp);
+    hunting.reset();
   }
   if (run) {
     using End = tarn::app::FreeRoamRun::End;

@@ -16,6 +16,7 @@
 #include "game/modes/career/CareerFinishPanel.h"
 #include "game/modes/career/CareerSceneObjects.h"
 #include "game/modes/career/CareerView.h"
+#include "game/modes/hunting/HuntingSceneObjects.h"
 #include "game/modes/police/ChaseSceneObjects.h"
 #include "game/modes/police/PatrolSceneObjects.h"
 #include "game/network/NetworkSetup.h"
@@ -79,6 +80,7 @@ void InstallGame(engine::Application& app) {
   LaneStateCarTemplate::RegisterTemplate();
   BotTemplateBuilder::RegisterTemplates();
   CareerSceneObjects::RegisterTemplates();
+  HuntingSceneObjects::RegisterTemplates();
   TleTemplates::RegisterTemplates();
   EventRoomTemplates::RegisterTemplates();
   ChaseSceneObjects::RegisterTemplates();

@@ -29,6 +29,7 @@
 #include "game/events/room/EventVisibleObjects.h"
 #include "game/modes/TrafficModeController.h"
 #include "game/modes/career/CareerSceneObjects.h"
+#include "game/modes/hunting/HuntingSceneObjects.h"
 #include "game/modes/police/ChaseSceneObjects.h"
 #include "game/modes/police/PatrolSceneObjects.h"
 #include "game/scene/RaceScreensBuilder.h"
@@ -317,6 +318,8 @@ void HighwaySceneBuilder::Build(TraceName map) {
   TleSceneObjects::AddTo(scene, ui, *initializer);
   ChaseSceneObjects::AddTo(scene, ui, *initializer);
   PatrolSceneObjects::AddTo(scene, *initializer);
+  // The straight maps hold the hunting duel, disabled: no mode of the game starts it.
+  if (trace != nullptr && trace->TraceType == TraceType::Straight) HuntingSceneObjects::AddTo(scene, ui);
 
   // Every car's soft shadow, drawn as one mesh in world space.
   GameObject* shadows = Child(scene, "BlobShadows");

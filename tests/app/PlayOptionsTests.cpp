@@ -79,6 +79,38 @@ TEST(PlayOptionsTest, TheCareerPlaysFiveMinutesUnlessTold) {
   EXPECT_EQ(free.FrameCount(), 7200) << "120 s at 1/60 s";
 }
 
+// The duel lives on the straight highways: another map is refused before anything starts.
+TEST(PlayOptionsTest, HuntingPlaysFiveMinutesOnSunsetUnlessToldAndOnlyOnAStraightMap) {
+  PlayOptions hunting;
+  hunting.mode = "hunting";
+  ASSERT_FALSE(Check(hunting));
+  EXPECT_EQ(hunting.map, "Sunset");
+  EXPECT_EQ(hunting.seconds, PlayOptions::HuntingSeconds);
+  const struct {
+    const char* map;
+    bool taken;
+  } maps[] = {{"Free", true},        {"Night", true},       {"Sunset", true},       {"Miami", true},
+              {"Snow", false},       {"LongCircle", false}, {"ShortCircle", false}, {"AutumnDrift", false},
+              {"NightTokyo", false}, {"free", false}};
+  for (const auto& c : maps) {
+    PlayOptions o;
+    o.mode = "hunting";
+    o.map = c.map;
+    EXPECT_EQ(Check(o).value_or(""),
+              c.taken ? "" : "--mode hunting needs a straight map (Free, Night, Sunset, Miami)")
+        << c.map;
+  }
+  PlayOptions told;
+  told.mode = "hunting";
+  told.secondsText = "30";
+  ASSERT_FALSE(Check(told));
+  EXPECT_EQ(told.seconds, 30.0);
+  PlayOptions reckless;
+  reckless.mode = "hunting";
+  reckless.autopilot = "reckless";
+  EXPECT_EQ(Check(reckless).value_or(""), "--autopilot: 'reckless' is for --mode free only");
+}
+
 }  // namespace
 
 TEST(PlayOptionsTest, TheOnlineOptionsAreCheckedAndHeldToTheirMode) {

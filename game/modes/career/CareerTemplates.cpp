@@ -33,8 +33,8 @@ constexpr int kStagesShown = 4;  // lose markers: one per stage of a level
 
 constexpr const char* kPlayerMarkerPath = "Career/PlayerSliderMarker";
 constexpr const char* kEnemyMarkerPath = "Career/EnemySliderMarker";
-constexpr const char* kRowPath = "Career/PlayerPositionItem";
-constexpr const char* kPointerPath = "Career/PlayerMarkerView";
+constexpr std::string_view kRowPath = CareerView::RowPath;
+constexpr std::string_view kPointerPath = CareerView::PointerPath;
 
 constexpr BotType kBots[] = {BotType::Angelica, BotType::Lora, BotType::Mike,  BotType::Sam,   BotType::Sarah,
                              BotType::Tom,      BotType::Mona, BotType::Lucas, BotType::Sonya, BotType::Tina};
@@ -281,8 +281,8 @@ void CareerView::RegisterTemplates() {
                                       [] { return BuildSliderMarker("PlayerSliderMarker"); });
   engine::Resources::RegisterTemplate(kEnemyMarkerPath,
                                       [] { return BuildSliderMarker("EnemySliderMarker"); });
-  engine::Resources::RegisterTemplate(kRowPath, BuildRow);
-  engine::Resources::RegisterTemplate(kPointerPath, BuildPointer);
+  engine::Resources::RegisterTemplate(std::string(kRowPath), BuildRow);
+  engine::Resources::RegisterTemplate(std::string(kPointerPath), BuildPointer);
   engine::Resources::RegisterTemplate(std::string(TemplatePath), BuildCareerView);
 }
 

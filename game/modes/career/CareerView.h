@@ -104,6 +104,9 @@ class PlayerPositionItem : public engine::Component {
 class CareerView : public engine::Component {
  public:
   static constexpr std::string_view TemplatePath = "Career/CareerView";
+  // The standings row and the bot pointer, shared with the hunting duel's overlay.
+  static constexpr std::string_view RowPath = "Career/PlayerPositionItem";
+  static constexpr std::string_view PointerPath = "Career/PlayerMarkerView";
   static constexpr std::size_t PositionChars = 5;
 
   engine::Ref<engine::ui::CanvasGroup> sliderPanel;

@@ -271,6 +271,18 @@ void DistanceHuntUIStrategy::StopHunt() {
   _view.Reset();
 }
 
+// ---- the banner ------------------------------------------------------------------
+
+void HuntingBanner::LateUpdate() {
+  const engine::Animator* states = animator.Get();
+  if (states == nullptr) return;
+  const auto show = [](const engine::Ref<engine::GameObject>& caption, bool on) {
+    if (engine::GameObject* go = caption.Get(); go != nullptr && go->activeSelf() != on) go->SetActive(on);
+  };
+  show(win, states->GetBool("Win"));
+  show(lose, states->GetBool("Lose"));
+}
+
 // ---- the manager -----------------------------------------------------------------
 
 void HuntingUIManager::Initialize(HuntingProgressModel* model, HuntingRewardsManager* rewards) {

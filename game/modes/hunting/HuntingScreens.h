@@ -153,6 +153,17 @@ class DistanceHuntUIStrategy : public IHuntUIstrategy {
   engine::Ref<DistanceHuntUIVariant> _view;
 };
 
+// The win or loss banner's look: the animator's "Win" and "Lose" states, shown as the
+// two captions while their parameter is set (no clip plays headless).
+class HuntingBanner : public engine::Component {
+ public:
+  engine::Ref<engine::Animator> animator;
+  engine::Ref<engine::GameObject> win;
+  engine::Ref<engine::GameObject> lose;
+
+  void LateUpdate() override;
+};
+
 class IHuntUIManager {
  public:
   virtual ~IHuntUIManager() = default;

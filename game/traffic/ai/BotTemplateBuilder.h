@@ -7,7 +7,9 @@
 // the world's re-centring and seen by a room through its network view. The patrol's
 // racers are the same cars driven by AICarController.
 
+#include <cstddef>
 #include <glm/glm.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,7 +40,10 @@ class BotTemplateBuilder {
   static constexpr float WheelBase = 2.7f;           // m
   static constexpr float Track = 1.56f;              // m
   static constexpr float BodyLift = 0.4f;            // m of the body's underside above the car's origin
+  static constexpr std::size_t ModelCount = 10;
 
+  // Every bot character's car as authored.
+  static std::span<const BotCarModel> Models();
   // "Career/Bots/<name>".
   static std::string TemplatePath(BotType type);
   // An AI car (AICarBase) of the model.
