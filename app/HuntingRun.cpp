@@ -6,7 +6,6 @@
 #include "engine/core/Debug.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/boot/Loading.h"
-#include "game/core/services/ServiceContext.h"
 #include "game/modes/career/CareerBotSettingsData.h"
 #include "game/modes/hunting/HuntingBotData.h"
 #include "game/modes/hunting/HuntingProgressModel.h"
@@ -76,9 +75,14 @@ void HuntingRun::DuelEnded(HuntingAnalytic::HuntingFinishVariant variant) {
   if (!inDuel_) return;
   inDuel_ = false;
   using Variant = HuntingAnalytic::HuntingFinishVariant;
-  if (variant == Variant::Win)
+  if (variant == Variant::Win) {
     ++tally_.won;
-  else if (variant == Variant::Loose)
+    // The reward is paid as the duel completes; only money counts towards the summary.
+    const HuntingManager* manager = manager_.Get();
+    const HuntingRewardsManager* rewards =
+        manager != nullptr ? manager->_huntingRewardsManager.Get() : nullptr;
+    if (rewards != nullptr && rewards->Reward().Type == CurrencyType::Money) paid_ += rewards->Reward().Count;
+  } else if (variant == Variant::Loose)
     ++tally_.lost;
   else
     ++tally_.left;
@@ -98,8 +102,7 @@ int HuntingRun::Finish(FreeRoamRun::End end) {
   if (inDuel_) DuelEnded(HuntingAnalytic::HuntingFinishVariant::None);
   duelStart_.Reset();
   duelEnd_.Reset();
-  const CurrencyService* wallet = ServiceContext::CurrencyService();
-  const int money = wallet != nullptr ? wallet->GetCurrencyAmount(CurrencyType::Money) : 0;
+  const int money = paid_;
   const Tally tally = tally_;
   const TraceName map = map_;
   const Difficulty level = StoredDifficulty();

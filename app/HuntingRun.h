@@ -61,6 +61,7 @@ class HuntingRun {
   int duels_ = 0;
   bool inDuel_ = false;
   Tally tally_;
+  int paid_ = 0;  // money the won duels paid
   engine::Subscription duelStart_;
   engine::Subscription duelEnd_;
 };

@@ -25,13 +25,13 @@ TEST(HuntingRunTest, TheSummaryNamesTheMapCarDuelsStoredLevelAndMoney) {
       {TraceName::Miami,
        {0, 0, 2},
        Difficulty::Story,
-       5000,
-       "Hunting: Miami, Rio\nDuels: 0 won, 0 lost, 2 left\nDifficulty: Story\nMoney: 5000\n"},
+       0,
+       "Hunting: Miami, Rio\nDuels: 0 won, 0 lost, 2 left\nDifficulty: Story\nMoney: 0\n"},
       {TraceName::Sunset,
        {12, 4, 1},
        Difficulty::Mythic,
-       17000,
-       "Hunting: Sunset, Rio\nDuels: 12 won, 4 lost, 1 left\nDifficulty: Mythic\nMoney: 17000\n"},
+       12000,
+       "Hunting: Sunset, Rio\nDuels: 12 won, 4 lost, 1 left\nDifficulty: Mythic\nMoney: 12000\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HuntingRun::Summary(c.map, "Rio", c.tally, c.level, c.money), c.expected);
