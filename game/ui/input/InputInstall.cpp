@@ -4,6 +4,7 @@
 #include "engine/input/InterfaceInput.h"
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
+#include "game/ui/input/PlayGamesPcInputMapping.h"
 #include "game/ui/input/RaceHotkeys.h"
 
 namespace tarn {
@@ -14,6 +15,7 @@ void InstallInputHooks(engine::Application& app) {
   app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &InputDeviceTracker::Bootstrap);
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &AndroidBackCallbackGuard::Init);
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &RaceHotkeys::Bootstrap);
+  app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &PlayGamesPcInputMapping::Bootstrap);
 }
 
 }  // namespace tarn
