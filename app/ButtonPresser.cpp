@@ -175,13 +175,6 @@ bool ButtonPresser::Reach(const std::string& name, const Target& target) {
     reaching_.reset();
     return true;
   }
-  if (r.lastMove) {
-    if (focus == r.lastFocus.Get()) {
-      r.leftInPlace.push_back(*r.lastMove);
-    } else {
-      r.leftInPlace.clear();
-    }
-  }
   const std::string stuckOn = focus != nullptr ? focus->name() : std::string("nothing");
   if (r.moves >= MostFocusMoves) {
     error_ = "tarn: cannot press '" + name + "': the focus cannot reach it (stuck on '" + stuckOn + "')";
@@ -196,15 +189,17 @@ bool ButtonPresser::Reach(const std::string& name, const Target& target) {
         from = e.point;
         break;
       }
+  std::vector<FocusMove> triedHere;
+  for (const auto& [at, made] : r.made)
+    if (at.Get() == focus) triedHere.push_back(made);
   // Every way tried from here: the first again, until the moves run out.
-  const FocusMove move = NextFocusMove(target.point - from, r.leftInPlace)
+  const FocusMove move = NextFocusMove(target.point - from, triedHere)
                              .value_or(NextFocusMove(target.point - from, {}).value_or(FocusMove::Down));
   const DeviceInput input = MoveInput(move, device);
   SendDeviceInput(app_, input);
   engine::Debug::Log("[Runner] pressed " + input.text);
   ++r.moves;
-  r.lastFocus = focus;
-  r.lastMove = move;
+  r.made.emplace_back(focus, move);
   r.nextAt = now + input.seconds + FocusSettleSeconds;
   waitingSince_ = now;  // moves count against no wait; MostFocusMoves bounds them
   return false;

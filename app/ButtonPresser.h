@@ -139,9 +139,9 @@ class ButtonPresser {
   struct Reaching {
     std::string name;
     int moves = 0;
-    engine::Ref<engine::GameObject> lastFocus;
-    std::optional<FocusMove> lastMove;
-    std::vector<FocusMove> leftInPlace;  // moves from lastFocus that did not move it
+    // Every move made and the focus it was made from: a move that left the focus in
+    // place, or led round in a circle, is not made from there again.
+    std::vector<std::pair<engine::Ref<engine::GameObject>, FocusMove>> made;
     double nextAt = 0.0;
   };
 

@@ -227,7 +227,7 @@ std::string_view MoveName(FocusMove move) {
   return {};
 }
 
-std::optional<FocusMove> NextFocusMove(glm::vec2 offset, const std::vector<FocusMove>& leftInPlace) {
+std::optional<FocusMove> NextFocusMove(glm::vec2 offset, const std::vector<FocusMove>& tried) {
   const FocusMove horizontal = offset.x < 0.0F ? FocusMove::Left : FocusMove::Right;
   const FocusMove vertical = offset.y > 0.0F ? FocusMove::Up : FocusMove::Down;
   const auto opposite = [](FocusMove m) {
@@ -247,7 +247,7 @@ std::optional<FocusMove> NextFocusMove(glm::vec2 offset, const std::vector<Focus
   const FocusMove first = alongX ? horizontal : vertical;
   const FocusMove other = alongX ? vertical : horizontal;
   for (const FocusMove m : {first, other, opposite(other), opposite(first)})
-    if (std::find(leftInPlace.begin(), leftInPlace.end(), m) == leftInPlace.end()) return m;
+    if (std::find(tried.begin(), tried.end(), m) == tried.end()) return m;
   return std::nullopt;
 }
 

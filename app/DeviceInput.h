@@ -82,9 +82,9 @@ std::string_view MoveName(FocusMove move);
 
 // The move of a player reaching a control from the focus: `offset` is the control's
 // centre minus the focus's (screen pixels, y up). Along the larger offset first; the
-// moves in `leftInPlace` were made from this focus and did not move it, so the other
-// axis comes next (towards the control, then away), then back along the first. Nothing
-// when every move was tried.
-std::optional<FocusMove> NextFocusMove(glm::vec2 offset, const std::vector<FocusMove>& leftInPlace);
+// moves in `tried` were made from this focus before (they left it in place or led back
+// here), so the other axis comes next (towards the control, then away), then back along
+// the first. Nothing when every move was tried.
+std::optional<FocusMove> NextFocusMove(glm::vec2 offset, const std::vector<FocusMove>& tried);
 
 }  // namespace tarn::app

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -114,7 +115,12 @@ void UIFocusFrame::Hide() {
   if (engine::GameObject* root = _root.Get()) root->SetActive(false);
 }
 
-// pending: the screen view's focus marker, which prints "> " before the framed control
-void UIFocusFrame::MarkTarget(engine::GameObject* target) { _target = target; }
+void UIFocusFrame::MarkTarget(engine::GameObject* target) {
+  _target = target;
+  // The screen view prints "> " before the control the marker surrounds.
+  auto* marker = GetComponent<engine::ui::FocusFrameMarker>();
+  if (marker == nullptr) marker = gameObject()->AddComponent<engine::ui::FocusFrameMarker>();
+  marker->Surround(target);
+}
 
 }  // namespace tarn
