@@ -257,10 +257,7 @@ void Autopilot::Hold(Key key, bool down) {
 void Autopilot::Release() {
   for (int key = 0; key < KeyCount; ++key) Hold(static_cast<Key>(key), false);
   steerKey_ = 0;
-  if (RunnerDevice() != InputDevice::Gamepad) return;
-  engine::VirtualInput input;
-  for (const int axis : {engine::PadAxis::LeftX, engine::PadAxis::Gas, engine::PadAxis::Brake})
-    input.SetPadAxis(RunnerPadSlot, axis, 0.0f);
+  if (RunnerDevice() == InputDevice::Gamepad) SetPadDrive(0.0f, 0.0f, 0.0f);
 }
 
 void Autopilot::Feel(float dt) {
@@ -409,10 +406,7 @@ void Autopilot::MovePad(float dt) const {
   float wheel = steer_.value;
   if (steerKey_ != 0 && wheel * static_cast<float>(steerKey_) < 0.0f) wheel = 0.0f;
   wheel = engine::MoveTowards(wheel, static_cast<float>(steerKey_), step);
-  engine::VirtualInput input;
-  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::LeftX, wheel);
-  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::Gas, throttle);
-  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::Brake, brake);
+  SetPadDrive(wheel, throttle, brake);
 }
 
 void Autopilot::DriveKeys(Kestro_CarController& car, const std::vector<float>& laneCentres) {

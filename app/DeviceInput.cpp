@@ -202,6 +202,13 @@ void SendDeviceInput(engine::Application& app, const DeviceInput& input) {
   engine::VirtualInput(app).Play(script);
 }
 
+void SetPadDrive(float steer, float throttle, float brake) {
+  engine::VirtualInput input;
+  input.SetPadAxis(RunnerPadSlot, PadAxis::LeftX, steer);
+  input.SetPadAxis(RunnerPadSlot, PadAxis::Gas, throttle);
+  input.SetPadAxis(RunnerPadSlot, PadAxis::Brake, brake);
+}
+
 DeviceInput MoveInput(FocusMove move, InputDevice device) {
   const std::string name(MoveName(move));
   if (device == InputDevice::Gamepad) return std::get<DeviceInput>(ParseDeviceInput("pad:" + name, device));

@@ -73,6 +73,10 @@ std::variant<DeviceInput, std::string> ParseDeviceInput(std::string_view entry, 
 // Puts it down at the next frame and lets it go `seconds` later (at least one frame).
 void SendDeviceInput(engine::Application& app, const DeviceInput& input);
 
+// The drive on a gamepad, as of the next frame: the left stick's x (-1 left to 1 right)
+// and the gas and brake trigger axes (0 to 1).
+void SetPadDrive(float steer, float throttle, float brake);
+
 // The D-pad press (gamepad) or arrow key (keyboard) of a move, and the press that
 // chooses what the focus is on: A or Return.
 enum class FocusMove { Up, Down, Left, Right };
