@@ -160,10 +160,7 @@ void ButtonPresser::PressNext(const std::string& name) {
 
 bool ButtonPresser::Reach(const std::string& name, const Target& target) {
   const double now = app_.time().unscaledTime;
-  if (!reaching_ || reaching_->name != name) {
-    reaching_.emplace();
-    reaching_->name = name;
-  }
+  if (!reaching_ || reaching_->name != name) reaching_.emplace(name);
   Reaching& r = *reaching_;
   if (now + 1e-9 < r.nextAt) return false;  // the last move is still being answered
   engine::GameObject* focus = engine::ui::FocusFrameMarker::Current();

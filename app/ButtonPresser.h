@@ -137,6 +137,7 @@ class ButtonPresser {
 
   // A control on its way to the focus.
   struct Reaching {
+    explicit Reaching(std::string control) : name(std::move(control)) {}
     std::string name;
     int moves = 0;
     // Every move made and the focus it was made from: a move that left the focus in
