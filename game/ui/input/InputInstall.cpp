@@ -5,6 +5,7 @@
 #include "game/ui/input/ControllerNavigation.h"
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
+#include "game/ui/input/PlayGamesPcInputMapping.h"
 #include "game/ui/input/RaceHotkeys.h"
 
 namespace tarn {
@@ -17,6 +18,7 @@ void InstallInputHooks(engine::Application& app) {
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &RaceHotkeys::Bootstrap);
   // After the guard and the hotkeys: the controller navigation, then the PC input map.
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &ControllerNavigation::Bootstrap);
+  app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &PlayGamesPcInputMapping::Bootstrap);
 }
 
 }  // namespace tarn
