@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -20,6 +21,7 @@ UIFocusFrame* UIFocusFrame::Create(engine::Transform* parent) {
 }
 
 void UIFocusFrame::Build() {
+  _marker = gameObject()->AddComponent<engine::ui::FocusFrameMarker>();
   engine::GameObject* root = engine::ui::CreateUIObject("Canvas", transform());
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
   canvas->SetRenderMode(engine::ui::RenderMode::ScreenSpaceOverlay);
@@ -114,7 +116,9 @@ void UIFocusFrame::Hide() {
   if (engine::GameObject* root = _root.Get()) root->SetActive(false);
 }
 
-// pending: the screen view's focus marker, which prints "> " before the framed control
-void UIFocusFrame::MarkTarget(engine::GameObject* target) { _target = target; }
+void UIFocusFrame::MarkTarget(engine::GameObject* target) {
+  _target = target;
+  if (engine::ui::FocusFrameMarker* marker = _marker.Get()) marker->Surround(target);
+}
 
 }  // namespace tarn
