@@ -21,6 +21,7 @@ UIFocusFrame* UIFocusFrame::Create(engine::Transform* parent) {
 }
 
 void UIFocusFrame::Build() {
+  _marker = gameObject()->AddComponent<engine::ui::FocusFrameMarker>();
   engine::GameObject* root = engine::ui::CreateUIObject("Canvas", transform());
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
   canvas->SetRenderMode(engine::ui::RenderMode::ScreenSpaceOverlay);
@@ -117,10 +118,7 @@ void UIFocusFrame::Hide() {
 
 void UIFocusFrame::MarkTarget(engine::GameObject* target) {
   _target = target;
-  // The screen view prints "> " before the control the marker surrounds.
-  auto* marker = GetComponent<engine::ui::FocusFrameMarker>();
-  if (marker == nullptr) marker = gameObject()->AddComponent<engine::ui::FocusFrameMarker>();
-  marker->Surround(target);
+  if (engine::ui::FocusFrameMarker* marker = _marker.Get()) marker->Surround(target);
 }
 
 }  // namespace tarn

@@ -12,8 +12,9 @@ class Camera;
 }
 
 namespace tarn::engine::ui {
+class FocusFrameMarker;
 class RectTransform;
-}
+}  // namespace tarn::engine::ui
 
 namespace tarn {
 
@@ -50,13 +51,15 @@ class UIFocusFrame : public engine::Component {
   void Build();
   // The target's world corners, cut to the drawn sprite when it keeps its aspect.
   static void GetFrameCorners(const engine::ui::RectTransform& target, std::array<glm::vec3, 4>& corners);
-  // Tells the screen which control the frame surrounds (null: none).
+  // Tells the screen view which control the frame surrounds (null: none), through the
+  // engine-side marker on the frame's own object.
   void MarkTarget(engine::GameObject* target);
 
   std::array<glm::vec3, 4> _corners{};
   std::array<engine::Ref<engine::ui::RectTransform>, 4> _bars;
   engine::Ref<engine::GameObject> _root;
   engine::Ref<engine::GameObject> _target;
+  engine::Ref<engine::ui::FocusFrameMarker> _marker;
   engine::Rect _lastRect{};
   bool _visible = false;
 };

@@ -49,6 +49,9 @@ TEST_F(NavigationScreenTest, TheMainMenuIsPlayedWithThePad) {
   Button(kB);
   Settle();
   EXPECT_EQ(Focused(), "PlayBtn") << first << "\n" << engine::ui::ScreenView::Render();
+  EXPECT_NE(engine::ui::ScreenView::Render().find("\n> [Button] Play (interactable) <PlayBtn>\n"),
+            std::string::npos)
+      << engine::ui::ScreenView::Render();
   Button(kA);
   EXPECT_NE(engine::ui::ScreenView::Render().find("[Button] Offline"), std::string::npos)
       << engine::ui::ScreenView::Render();
