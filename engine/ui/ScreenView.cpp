@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -342,8 +343,9 @@ std::string ScreenElement::line() const {
 
 std::vector<ScreenElement> ScreenView::Capture() {
   Canvas::ForceUpdateCanvases();
-  const EventSystem* es = EventSystem::current();
-  const GameObject* focused = es != nullptr ? es->currentSelectedGameObject() : nullptr;
+  // The focus a player sees is the frame drawn round a control; the event system's
+  // selection alone (a tap leaves one) draws nothing.
+  const GameObject* focused = FocusFrameMarker::Current();
   std::vector<ScreenElement> all;
   for (const Canvas* unit : detail::SortingCanvasesTopFirst()) {
     std::vector<ScreenElement> drawn;
