@@ -202,6 +202,11 @@ ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const
     }
     if (f->isFocused()) state += ", editing";
     e.state = WithInteractable(state, interactable);
+  } else if (ClickTarget(*s.gameObject()) != nullptr) {
+    // A plain hit area added to a custom clickable keeps the clickable's own look.
+    const IScreenViewDescribed* d = Described(*s.gameObject());
+    e.kind = d != nullptr && !d->ScreenKind().empty() ? d->ScreenKind() : "Clickable";
+    e.state = d != nullptr && !d->ScreenState().empty() ? d->ScreenState() : "interactable";
   } else {
     e.kind = "Selectable";
     e.state = interactable ? "interactable" : "not interactable";

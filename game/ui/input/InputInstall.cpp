@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/input/InterfaceInput.h"
+#include "game/ui/input/ControllerNavigation.h"
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
 #include "game/ui/input/PlayGamesPcInputMapping.h"
@@ -15,6 +16,8 @@ void InstallInputHooks(engine::Application& app) {
   app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &InputDeviceTracker::Bootstrap);
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &AndroidBackCallbackGuard::Init);
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &RaceHotkeys::Bootstrap);
+  // After the guard and the hotkeys: the controller navigation, then the PC input map.
+  app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &ControllerNavigation::Bootstrap);
   app.AddStartupHook(engine::StartupStage::AfterSceneLoad, &PlayGamesPcInputMapping::Bootstrap);
 }
 
