@@ -22,7 +22,6 @@ using platform::InputContext;
 using platform::InputMap;
 using platform::RemapOption;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Ids = PlayGamesPcInputMapping::Ids;
 
 constexpr const char* kIsPcTrue = "[PlayGamesPcInputMapping] IsPc = True";
@@ -38,6 +37,7 @@ constexpr int kRaceScene = 1;
 
 std::vector<std::string> Labels(const std::vector<InputContext>& contexts) {
   std::vector<std::string> out;
+  out.reserve(contexts.size());
   for (const InputContext& c : contexts)
     out.push_back(c.contextLabel + " " + std::to_string(c.inputContextId.uniqueId));
   return out;

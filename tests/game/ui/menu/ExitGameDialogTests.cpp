@@ -26,7 +26,6 @@ namespace {
 using engine::DeviceProfileData;
 using engine::SystemLanguage;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using Texts = ExitGameDialogView::Texts;
 
 class ExitGameDialogTest : public test::AppFixture {
