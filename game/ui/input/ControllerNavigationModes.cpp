@@ -32,6 +32,7 @@
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
 #include "game/ui/input/UIFocusFrame.h"
+#include "game/ui/menu/ExitGameDialog.h"
 #include "game/ui/settings/SliderNew.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_SceneManager.h"
@@ -58,10 +59,8 @@ ControllerNavigationState& Flags() { return engine::Statics<ControllerNavigation
 
 bool PadDown(int button) { return Input::GetKeyDown(engine::JoystickButtonKey(button)); }
 
-// pending: the exit dialog, which asks "Exit the game?" from the main menu
-bool IsExitDialogOpen() { return false; }
-// pending: the exit dialog, which asks "Exit the game?" from the main menu
-void TryShowExitDialog() {}
+bool IsExitDialogOpen() { return ExitGameDialog::IsOpen(); }
+void TryShowExitDialog() { ExitGameDialog::TryShow(); }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -27,7 +27,6 @@ class Contacts : public engine::Component {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
-  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   // Only this listener goes when the button's owner becomes inactive: the button's

@@ -68,7 +68,6 @@ class ExitGameDialogView : public engine::Component {
 
   void Awake() override;
   void Start() override;
-  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   void ApplyTexts();
