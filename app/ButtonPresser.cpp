@@ -19,7 +19,10 @@
 #include "game/core/boot/Loading.h"
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/tuning/ui/GarageTutorial.h"
+#include "game/ui/input/ControllerNavigation.h"
+#include "game/ui/input/GameplayInputGate.h"
 #include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_CarController.h"
 
 namespace tarn::app {
 
@@ -51,6 +54,19 @@ std::string ShownCarKey() {
   const auto* garage = engine::FindObjectOfType<GarageMenuController>();
   const CarRoot* car = garage != nullptr ? garage->CurrentCar() : nullptr;
   return car != nullptr ? car->key() : std::string();
+}
+
+// The car takes the pad's A and D-pad: on the road, no menu over it, the race menu shut.
+bool CarDriven() {
+  if (Loading::IsMainMenu() || GameplayInputGate::IsCarInputBlocked() ||
+      ControllerNavigation::IsHudModeActive())
+    return false;
+  const auto* car = engine::FindObjectOfType<Kestro_CarController>();
+  return car != nullptr && car->canControl;
+}
+
+DeviceInput RaceMenuInput() {
+  return std::get<DeviceInput>(ParseDeviceInput("pad:R3", InputDevice::Gamepad));
 }
 
 std::string NotPressable(const std::string& why) { return "not pressable (" + why + ")"; }
@@ -163,8 +179,31 @@ bool ButtonPresser::Reach(const std::string& name, const Target& target) {
   if (!reaching_ || reaching_->name != name) reaching_.emplace(name);
   Reaching& r = *reaching_;
   if (now + 1e-9 < r.nextAt) return false;  // the last move is still being answered
-  engine::GameObject* focus = engine::ui::FocusFrameMarker::Current();
   const InputDevice device = RunnerDevice();
+  const bool driven = device == InputDevice::Gamepad && CarDriven();
+  const auto* button = target.control->GetComponent<engine::ui::Button>();
+  // The HUD's pause button, by its design-time listener (or its name, on a HUD without one).
+  if (driven && button != nullptr &&
+      (ControllerNavigation::HasPersistentMethod(*button, ControllerNavigation::PauseMethod) ||
+       target.control->name() == "PauseButton")) {
+    // On the road A is the handbrake and the pause is the pad's Start.
+    const DeviceInput start = std::get<DeviceInput>(ParseDeviceInput("pad:Start", device));
+    SendDeviceInput(app_, start);
+    pressedWith_ = " (" + start.text + ")";
+    reaching_.reset();
+    return true;
+  }
+  if (driven && !r.openedRaceMenu) {
+    // The rest of the HUD is the race menu's, which a pad player opens first.
+    r.openedRaceMenu = true;
+    const DeviceInput open = RaceMenuInput();
+    SendDeviceInput(app_, open);
+    engine::Debug::Log("[Runner] pressed " + open.text);
+    r.nextAt = now + open.seconds + FocusSettleSeconds;
+    waitingSince_ = now;
+    return false;
+  }
+  engine::GameObject* focus = engine::ui::FocusFrameMarker::Current();
   if (focus != nullptr && (IsAtOrUnder(focus, target.control) || IsAtOrUnder(target.control, focus))) {
     const DeviceInput choose = ChooseInput(device);
     SendDeviceInput(app_, choose);

@@ -17,7 +17,9 @@
 //
 // Played with a keyboard or gamepad (RunnerDevice) nothing is tapped: a control is
 // reached as such a player would, by D-pad presses or arrow keys that move the focus
-// frame towards it (NextFocusMove), then chosen with A or Return. A name may also be an
+// frame towards it (NextFocusMove), then chosen with A or Return; on the road, where the
+// pad's A is the handbrake, the pause button is Start and the rest of the HUD is reached
+// through the race menu (R3). A name may also be an
 // input (DeviceInput.h), which goes down once no scene is loading and the screen has
 // stood still InputStillSeconds, at most InputLongestWait after the previous press.
 
@@ -139,6 +141,7 @@ class ButtonPresser {
   struct Reaching {
     explicit Reaching(std::string control) : name(std::move(control)) {}
     std::string name;
+    bool openedRaceMenu = false;
     int moves = 0;
     // Every move made and the focus it was made from: a move that left the focus in
     // place, or led round in a circle, is not made from there again.
