@@ -426,6 +426,7 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   AddLabel(RectOf(close), "Label", "X");
   hub->closeBtn = close->gameObject();
   hub->nicknamePanel = panel->gameObject();
+  UiBuilder::MakeBlocker(RectOf(panel->transform()->Find("Blocker")), close);
 }
 
 ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransform** modesRow) {
@@ -511,6 +512,7 @@ void AddConfirmPanel(RectTransform* canvas, MenuController* hub) {
                            "BackContacts", [hub] { hub->BackContacts(); });
   AddLabel(RectOf(back), "Label", "Back", "Back");
   hub->confirmPanel = panel->gameObject();
+  UiBuilder::MakeBlocker(RectOf(panel->transform()->Find("Blocker")), back);
 }
 
 }  // namespace
