@@ -1,6 +1,7 @@
 #include "ButtonPresser.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "MenuPopUps.h"
 #include "SimulatedSdks.h"
@@ -12,11 +13,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/boot/Loading.h"
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/tuning/ui/GarageTutorial.h"
+#include "game/ui/input/ControllerNavigation.h"
+#include "game/ui/input/GameplayInputGate.h"
 #include "game/vehicle/CarRoot.h"
+#include "game/vehicle/Kestro_CarController.h"
 
 namespace tarn::app {
 
@@ -48,6 +54,19 @@ std::string ShownCarKey() {
   const auto* garage = engine::FindObjectOfType<GarageMenuController>();
   const CarRoot* car = garage != nullptr ? garage->CurrentCar() : nullptr;
   return car != nullptr ? car->key() : std::string();
+}
+
+// The car takes the pad's A and D-pad: on the road, no menu over it, the race menu shut.
+bool CarDriven() {
+  if (Loading::IsMainMenu() || GameplayInputGate::IsCarInputBlocked() ||
+      ControllerNavigation::IsHudModeActive())
+    return false;
+  const auto* car = engine::FindObjectOfType<Kestro_CarController>();
+  return car != nullptr && car->canControl;
+}
+
+DeviceInput RaceMenuInput() {
+  return std::get<DeviceInput>(ParseDeviceInput("pad:R3", InputDevice::Gamepad));
 }
 
 std::string NotPressable(const std::string& why) { return "not pressable (" + why + ")"; }
@@ -155,7 +174,94 @@ void ButtonPresser::PressNext(const std::string& name) {
   notes_.emplace_back();
 }
 
+bool ButtonPresser::Reach(const std::string& name, const Target& target) {
+  const double now = app_.time().unscaledTime;
+  if (!reaching_ || reaching_->name != name) reaching_.emplace(name);
+  Reaching& r = *reaching_;
+  if (now + 1e-9 < r.nextAt) return false;  // the last move is still being answered
+  const InputDevice device = RunnerDevice();
+  const bool driven = device == InputDevice::Gamepad && CarDriven();
+  const auto* button = target.control->GetComponent<engine::ui::Button>();
+  // The HUD's pause button, by its design-time listener (or its name, on a HUD without one).
+  if (driven && button != nullptr &&
+      (ControllerNavigation::HasPersistentMethod(*button, ControllerNavigation::PauseMethod) ||
+       target.control->name() == "PauseButton")) {
+    // On the road A is the handbrake and the pause is the pad's Start.
+    const DeviceInput start = std::get<DeviceInput>(ParseDeviceInput("pad:Start", device));
+    SendDeviceInput(app_, start);
+    pressedWith_ = " (" + start.text + ")";
+    reaching_.reset();
+    return true;
+  }
+  if (driven && !r.openedRaceMenu) {
+    // The rest of the HUD is the race menu's, which a pad player opens first.
+    r.openedRaceMenu = true;
+    const DeviceInput open = RaceMenuInput();
+    SendDeviceInput(app_, open);
+    engine::Debug::Log("[Runner] pressed " + open.text);
+    r.nextAt = now + open.seconds + FocusSettleSeconds;
+    waitingSince_ = now;
+    return false;
+  }
+  engine::GameObject* focus = engine::ui::FocusFrameMarker::Current();
+  if (focus != nullptr && (IsAtOrUnder(focus, target.control) || IsAtOrUnder(target.control, focus))) {
+    const DeviceInput choose = ChooseInput(device);
+    SendDeviceInput(app_, choose);
+    pressedWith_ = " (" + choose.text + ")";
+    reaching_.reset();
+    return true;
+  }
+  const std::string stuckOn = focus != nullptr ? focus->name() : std::string("nothing");
+  if (r.moves >= MostFocusMoves) {
+    error_ = "tarn: cannot press '" + name + "': the focus cannot reach it (stuck on '" + stuckOn + "')";
+    reaching_.reset();
+    return false;
+  }
+  glm::vec2 from(static_cast<float>(engine::Screen::width()) * 0.5F,
+                 static_cast<float>(engine::Screen::height()) * 0.5F);
+  if (focus != nullptr)
+    for (const engine::ui::ScreenElement& e : engine::ui::ScreenView::Capture())
+      if (e.object.Get() == focus && e.option < 0) {
+        from = e.point;
+        break;
+      }
+  std::vector<FocusMove> triedHere;
+  for (const auto& [at, made] : r.made)
+    if (at.Get() == focus) triedHere.push_back(made);
+  // Every way tried from here: the first again, until the moves run out.
+  const FocusMove move = NextFocusMove(target.point - from, triedHere)
+                             .value_or(NextFocusMove(target.point - from, {}).value_or(FocusMove::Down));
+  const DeviceInput input = MoveInput(move, device);
+  SendDeviceInput(app_, input);
+  engine::Debug::Log("[Runner] pressed " + input.text);
+  ++r.moves;
+  r.made.emplace_back(focus, move);
+  r.nextAt = now + input.seconds + FocusSettleSeconds;
+  waitingSince_ = now;  // moves count against no wait; MostFocusMoves bounds them
+  return false;
+}
+
+bool ButtonPresser::SendInput(const std::string& entry, double now) {
+  const std::string view = engine::ui::ScreenView::Render();
+  if (view != stillView_) {
+    stillView_ = view;
+    stillSince_ = now;
+  }
+  const double since = lastPressAt_ ? *lastPressAt_ : waitingSince_.value_or(now);
+  const bool still = !Loading::IsSceneLoading() && now - stillSince_ + 1e-9 >= InputStillSeconds;
+  if (!still && now - since + 1e-9 < InputLongestWait) return false;
+  const auto input = ParseDeviceInput(entry, RunnerDevice());
+  if (const auto* refused = std::get_if<std::string>(&input)) {
+    error_ = "tarn: --press: " + *refused;
+    return false;
+  }
+  SendDeviceInput(app_, std::get<DeviceInput>(input));
+  lastPressAt_ = now;
+  return true;
+}
+
 bool ButtonPresser::Tap(const std::string& name) {
+  pressedWith_.clear();
   const Target target = Find(name);
   if (!target.problem.empty()) {
     lastProblem_ = target.problem;
@@ -168,6 +274,9 @@ bool ButtonPresser::Tap(const std::string& name) {
     *clickLogged_ = false;
     if (auto* dropdown = target.control->GetComponent<engine::ui::DropdownBase>())
       dropdown->SelectOption(target.option);
+  } else if (RunnerDevice() != InputDevice::Touch) {
+    if (!Reach(name, target)) return false;
+    WatchClick(target.control);
   } else {
     engine::VirtualInput(app_).TapScreen(kFinger, target.point);
     WatchClick(target.control);
@@ -198,7 +307,7 @@ void ButtonPresser::CheckAnswered(double now) {
   }
   engine::Debug::Log("[Runner] '" + name + "' did not respond; pressing it again");
   if (Tap(name)) {
-    engine::Debug::Log("[Runner] pressed " + name);
+    engine::Debug::Log("[Runner] pressed " + name + pressedWith_);
   } else {
     error_ = "tarn: '" + name + "' did not respond";
     awaiting_.reset();
@@ -211,7 +320,7 @@ bool ButtonPresser::FollowTutorial(const std::string& next) {
   if (Find(next).control == highlighted) return false;
   const std::string target = highlighted->name();
   if (!Tap(target)) return false;
-  engine::Debug::Log("[Runner] pressed " + target + " (garage tutorial)");
+  engine::Debug::Log("[Runner] pressed " + target + pressedWith_ + " (garage tutorial)");
   tutorialPressed_ = true;
   waitingSince_.reset();
   return true;
@@ -274,6 +383,16 @@ void ButtonPresser::AfterFrame() {
     return;
   }
   if (!waitingSince_) waitingSince_ = now;
+  if (IsDeviceInput(names_[next_])) {
+    const std::string entry = names_[next_];
+    if (!SendInput(entry, now)) return;
+    engine::Debug::Log("[Runner] pressed " + entry);
+    pastFirstPress_ = true;
+    pressed_.push_back(entry);
+    ++next_;
+    waitingSince_.reset();
+    return;
+  }
   if (FollowTutorial(names_[next_])) return;
   ShowSevenDayCar(names_[next_]);
   if (returnToCar_ && tutorialPressed_ && carBefore_ && !carBefore_->empty() &&
@@ -286,7 +405,7 @@ void ButtonPresser::AfterFrame() {
     if (now - *waitingSince_ >= waitSeconds_) GiveUp();
     return;
   }
-  engine::Debug::Log("[Runner] pressed " + name + notes_[next_]);
+  engine::Debug::Log("[Runner] pressed " + name + pressedWith_ + notes_[next_]);
   if (notes_[next_] != PopUpNote) pastFirstPress_ = true;
   pressed_.push_back(name);
   ++next_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "DeviceInput.h"
 #include "MenuReady.h"
 #include "PressRun.h"
 #include "engine/core/Application.h"
@@ -81,6 +82,12 @@ void PatrolRun::Hold(KeyCode key, bool down) {
                                     : &right_;
   if (*state == down) return;
   *state = down;
+  if (RunnerDevice() == InputDevice::Gamepad) {
+    // The same driving by the pad's left stick and triggers, at full deflection.
+    SetPadDrive((right_ ? 1.0F : 0.0F) - (left_ ? 1.0F : 0.0F), throttle_ ? 1.0F : 0.0F,
+                brake_ ? 1.0F : 0.0F);
+    return;
+  }
   engine::VirtualInput input;
   if (down) {
     input.Press(key);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "DeviceInput.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/Kestro_CarController.h"
@@ -27,6 +28,11 @@ void RecklessDriver::Hold(KeyCode key, bool down) {
   bool* state = key == KeyCode::W ? &throttle_ : key == KeyCode::A ? &left_ : &right_;
   if (*state == down) return;
   *state = down;
+  if (RunnerDevice() == InputDevice::Gamepad) {
+    // The same driving by the pad's left stick and triggers, at full deflection.
+    SetPadDrive((right_ ? 1.0F : 0.0F) - (left_ ? 1.0F : 0.0F), throttle_ ? 1.0F : 0.0F, 0.0F);
+    return;
+  }
   engine::VirtualInput input;
   if (down) {
     input.Press(key);

@@ -135,6 +135,11 @@ RectTransform* AddPopUpPanel(RectTransform* parent, std::string name, glm::vec2 
   return panel;
 }
 
+// The shade AddPopUpPanel put behind the window.
+RectTransform* ShadeOf(const RectTransform& panel) {
+  return panel.transform()->Find("Blocker")->gameObject()->GetComponent<RectTransform>();
+}
+
 GameObject* BuildTraceCard() {
   GameObject* root = engine::ui::CreateUIObject("TraceCard");
   RectTransform* rect = root->GetComponent<RectTransform>();
@@ -227,6 +232,7 @@ void AddRoomPanel(RectTransform* canvas, CreateRoomHandler& rooms, PhotonLobbyMa
                          "CreateRoomPanelOff", [target = &lobby] { target->CreateRoomPanelOff(); });
   rooms.create = AddButton(window, "CreateBtn", "Create", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize,
                            &lobby, "CreateRoom", [target = &lobby] { target->CreateRoom(); });
+  UiBuilder::MakeBlocker(ShadeOf(*panel), rooms.back.Get());
 }
 
 void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
@@ -241,8 +247,10 @@ void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.wrongPasswordText = wrong->gameObject();
   AddButton(window, "JoinBtn", "Join", UiBuilder::Bottom, {150.0F, 70.0F}, kButtonSize, &lobby,
             "EnterRoomPassword", [target = &lobby] { target->EnterRoomPassword(); });
-  AddButton(window, "ClosePasswordBtn", "Back", UiBuilder::Bottom, {-150.0F, 70.0F}, kButtonSize, &lobby,
-            "ClosePasswordPanel", [target = &lobby] { target->ClosePasswordPanel(); });
+  Button* close =
+      AddButton(window, "ClosePasswordBtn", "Back", UiBuilder::Bottom, {-150.0F, 70.0F}, kButtonSize, &lobby,
+                "ClosePasswordPanel", [target = &lobby] { target->ClosePasswordPanel(); });
+  UiBuilder::MakeBlocker(ShadeOf(*panel), close);
 }
 
 void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
@@ -275,6 +283,7 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.noRoomText = none->gameObject();
 
   lobby.close = AddButton(window, "CloseLobbyBtn", "Back", UiBuilder::Bottom, {-300.0F, 70.0F}, kButtonSize);
+  UiBuilder::MakeBlocker(ShadeOf(*panel), lobby.close.Get());
   lobby.createButton =
       AddButton(window, "CreateRoomBtn", "Create room", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize);
   RectTransform* blick =

@@ -84,10 +84,8 @@ MainUIController* RaceScreensBuilder::BuildMainUI(engine::Transform* parent, Rac
 
   engine::ui::Button* pause = UiBuilder::AddButton(root, "PauseButton", "II", "", UiBuilder::TopRight,
                                                    {-80.0F, -80.0F}, {100.0F, 100.0F});
-  engine::Ref<MainUIController> ui(mainUI);
-  pause->onClick.AddListener([ui] {
-    if (MainUIController* controller = ui.Get()) controller->OnPaused();
-  });
+  // Authored, so the controller navigation finds the pause button by its method.
+  pause->onClick.AddPersistentListener(mainUI, "OnPaused", [mainUI] { mainUI->OnPaused(); });
 
   // Closed at load: the top menu hangs above the screen's top edge and is inactive.
   RectTransform* menu = UiBuilder::Child(root, "TopMenu", UiBuilder::Top, {0.0F, 105.0F}, {1200.0F, 210.0F});

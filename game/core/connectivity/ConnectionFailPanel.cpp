@@ -34,8 +34,8 @@ void ConnectionFailPanel::RegisterTemplate() {
     auto* rootRect = root->GetComponent<RectTransform>();
     RectTransform* body = UiBuilder::Stretched(rootRect, "Panel");
     // The shade catches every tap outside the window while the panel shows.
-    UiBuilder::AddImage(UiBuilder::Stretched(body, "Blocker"),
-                        UiBuilder::Sprite("ConnectionFailShade", UiBuilder::ReferenceResolution));
+    RectTransform* shade = UiBuilder::Stretched(body, "Blocker");
+    UiBuilder::AddImage(shade, UiBuilder::Sprite("ConnectionFailShade", UiBuilder::ReferenceResolution));
     RectTransform* window =
         UiBuilder::Child(body, "Window", UiBuilder::Center, {0.0F, 0.0F}, {900.0F, 500.0F});
     UiBuilder::AddImage(window, UiBuilder::Sprite("ConnectionFailWindow", {900.0F, 500.0F}));
@@ -45,6 +45,7 @@ void ConnectionFailPanel::RegisterTemplate() {
                                                      {-200.0F, -140.0F}, {320.0F, 100.0F});
     engine::ui::Button* close = UiBuilder::AddButton(window, "CloseBtn", "Close", "Close", UiBuilder::Center,
                                                      {200.0F, -140.0F}, {320.0F, 100.0F});
+    UiBuilder::MakeBlocker(shade, close);
 
     auto* panel = root->AddComponent<ConnectionFailPanel>();
     panel->panel = body->gameObject();

@@ -129,7 +129,8 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
   RectTransform* panel = UiBuilder::Stretched(canvas, std::string(DailyTasksObjects::PanelName));
   // Hidden before its parts wake: the panel takes the quest model when it first opens.
   panel->gameObject()->SetActive(false);
-  UiBuilder::AddImage(UiBuilder::Stretched(panel, "Blocker"), UiBuilder::Sprite("Shade", {1920.0F, 1080.0F}));
+  RectTransform* shade = UiBuilder::Stretched(panel, "Blocker");
+  UiBuilder::AddImage(shade, UiBuilder::Sprite("Shade", {1920.0F, 1080.0F}));
   *hook = panel->gameObject()->AddComponent<UIDailyQuestsMenuController>();
   RectTransform* window =
       UiBuilder::Child(panel, "Window", UiBuilder::Center, {0.0F, 0.0F}, {1300.0F, 950.0F});
@@ -161,6 +162,7 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
     if (UIDailyQuestsMenuController* m = menu.Get()) m->Hide();
     if (GameObject* p = shown.Get()) p->SetActive(false);
   });
+  UiBuilder::MakeBlocker(shade, close);
   return manager;
 }
 
