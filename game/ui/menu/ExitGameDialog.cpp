@@ -58,6 +58,7 @@ constexpr std::array<Row, ExitGameDialogView::LanguageCount> kRows = {{
     {"Вийти з гри?", "Так", "Ні"},
 }};
 constexpr int kEnglish = 1;
+static_assert(ExitGameDialogView::LanguageCount == SettingsController::LanguageCount);
 
 engine::ui::TextLabel* LabelOf(engine::ui::Button* button) {
   return button->gameObject()->GetComponentInChildren<engine::ui::TextLabel>();
@@ -192,7 +193,13 @@ void ExitGameDialogView::ApplyTexts() {
   if (engine::ui::TextLabel* no = _noLabel.Get()) no->SetText(texts.No);
 }
 
-void ExitGameDialogView::Close() { engine::Destroy(gameObject()); }
+// The object goes at the frame's end; the dialog counts as closed at once, so a back
+// pressed later in this frame may open a new one.
+void ExitGameDialogView::Close() {
+  DialogState& dialog = Dialog();
+  if (dialog.instance.Get() == this) dialog.instance.Reset();
+  engine::Destroy(gameObject());
+}
 
 void ExitGameDialogView::Quit() {
   Close();

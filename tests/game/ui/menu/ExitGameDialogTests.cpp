@@ -143,14 +143,18 @@ TEST_F(ExitGameDialogTest, NoAndCloseCloseItAndYesQuitsTheGame) {
     Tick();
     ASSERT_NE(Button(button), nullptr);
     Button(button)->Press();
+    EXPECT_FALSE(ExitGameDialog::IsOpen()) << "closed at once, gone at the frame's end";
     Tick();
-    EXPECT_FALSE(ExitGameDialog::IsOpen());
     EXPECT_EQ(Dialogs(), 0);
     EXPECT_FALSE(app().quitRequested());
-    // Open again once closed.
+    // Closed and asked again within one frame: one dialog after it.
+    ASSERT_TRUE(ExitGameDialog::TryShow());
+    Tick();
+    Button(button)->Press();
     EXPECT_TRUE(ExitGameDialog::TryShow());
     Tick();
     EXPECT_EQ(Dialogs(), 1);
+    EXPECT_TRUE(ExitGameDialog::IsOpen());
   }
 
   Boot(DeviceProfileData::Phone());
