@@ -24,6 +24,7 @@
 #include "game/network/PhotonLobbyManager.h"
 #include "game/network/RoomItem.h"
 #include "game/network/Tarn_UIButtonSound.h"
+#include "game/ui/PopUpBlocker.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/MenuController.h"
 #include "platform/multiplayer/Client.h"
@@ -232,7 +233,7 @@ void AddRoomPanel(RectTransform* canvas, CreateRoomHandler& rooms, PhotonLobbyMa
                          "CreateRoomPanelOff", [target = &lobby] { target->CreateRoomPanelOff(); });
   rooms.create = AddButton(window, "CreateBtn", "Create", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize,
                            &lobby, "CreateRoom", [target = &lobby] { target->CreateRoom(); });
-  UiBuilder::MakeBlocker(ShadeOf(*panel), rooms.back.Get());
+  MakePopUpBlocker(ShadeOf(*panel), rooms.back.Get());
 }
 
 void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
@@ -250,7 +251,7 @@ void AddPasswordPrompt(RectTransform* canvas, PhotonLobbyManager& lobby) {
   Button* close =
       AddButton(window, "ClosePasswordBtn", "Back", UiBuilder::Bottom, {-150.0F, 70.0F}, kButtonSize, &lobby,
                 "ClosePasswordPanel", [target = &lobby] { target->ClosePasswordPanel(); });
-  UiBuilder::MakeBlocker(ShadeOf(*panel), close);
+  MakePopUpBlocker(ShadeOf(*panel), close);
 }
 
 void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
@@ -283,7 +284,7 @@ void AddLobbyPanel(RectTransform* canvas, PhotonLobbyManager& lobby) {
   lobby.noRoomText = none->gameObject();
 
   lobby.close = AddButton(window, "CloseLobbyBtn", "Back", UiBuilder::Bottom, {-300.0F, 70.0F}, kButtonSize);
-  UiBuilder::MakeBlocker(ShadeOf(*panel), lobby.close.Get());
+  MakePopUpBlocker(ShadeOf(*panel), lobby.close.Get());
   lobby.createButton =
       AddButton(window, "CreateRoomBtn", "Create room", UiBuilder::Bottom, {300.0F, 70.0F}, kButtonSize);
   RectTransform* blick =

@@ -85,14 +85,4 @@ engine::ui::Button* UiBuilder::AddButton(RectTransform* parent, const std::strin
   return button;
 }
 
-engine::ui::Button* UiBuilder::MakeBlocker(RectTransform* shade, engine::ui::Button* close) {
-  engine::GameObject* go = shade->gameObject();
-  go->AddComponent<engine::ui::Canvas>();
-  go->AddComponent<engine::ui::GraphicRaycaster>();
-  auto* button = go->AddComponent<engine::ui::Button>();
-  button->SetTransition(engine::ui::Selectable::Transition::None);
-  if (close != nullptr) button->onClick.AddPersistentListener(close, "Press", [close] { close->Press(); });
-  return button;
-}
-
 }  // namespace tarn

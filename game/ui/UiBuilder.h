@@ -60,9 +60,6 @@ class UiBuilder {
   static engine::ui::Button* AddButton(engine::ui::RectTransform* parent, const std::string& name,
                                        std::string text, std::string key, glm::vec2 anchor,
                                        glm::vec2 position, glm::vec2 size);
-  // Makes a pop-up's shade (the "Blocker" behind its window) a click-catcher with its own
-  // canvas: a tap on it, or back with a controller, presses the pop-up's `close`.
-  static engine::ui::Button* MakeBlocker(engine::ui::RectTransform* shade, engine::ui::Button* close);
 };
 
 }  // namespace tarn

@@ -8,6 +8,7 @@
 #include "game/core/services/AdsManagerService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
+#include "game/ui/PopUpBlocker.h"
 #include "game/ui/UiBuilder.h"
 
 namespace tarn {
@@ -45,7 +46,7 @@ void ConnectionFailPanel::RegisterTemplate() {
                                                      {-200.0F, -140.0F}, {320.0F, 100.0F});
     engine::ui::Button* close = UiBuilder::AddButton(window, "CloseBtn", "Close", "Close", UiBuilder::Center,
                                                      {200.0F, -140.0F}, {320.0F, 100.0F});
-    UiBuilder::MakeBlocker(shade, close);
+    MakePopUpBlocker(shade, close);
 
     auto* panel = root->AddComponent<ConnectionFailPanel>();
     panel->panel = body->gameObject();

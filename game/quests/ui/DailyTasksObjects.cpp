@@ -19,6 +19,7 @@
 #include "game/quests/ui/UIDailyQuestsMenuController.h"
 #include "game/quests/ui/UIRewardView.h"
 #include "game/ui/MenuDevOpsController.h"
+#include "game/ui/PopUpBlocker.h"
 #include "game/ui/UiBuilder.h"
 
 namespace tarn {
@@ -162,7 +163,7 @@ DailyQuestsPanelManager* BuildWindow(RectTransform* canvas, UIDailyQuestsMenuCon
     if (UIDailyQuestsMenuController* m = menu.Get()) m->Hide();
     if (GameObject* p = shown.Get()) p->SetActive(false);
   });
-  UiBuilder::MakeBlocker(shade, close);
+  MakePopUpBlocker(shade, close);
   return manager;
 }
 

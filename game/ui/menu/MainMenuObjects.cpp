@@ -36,6 +36,7 @@
 #include "game/scene/hud/CareerPopUp.h"
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/tuning/ui/TuningUIObjects.h"
+#include "game/ui/PopUpBlocker.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/CarIconLibrary.h"
 #include "game/ui/menu/CarStripItem.h"
@@ -426,7 +427,7 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
   AddLabel(RectOf(close), "Label", "X");
   hub->closeBtn = close->gameObject();
   hub->nicknamePanel = panel->gameObject();
-  UiBuilder::MakeBlocker(RectOf(panel->transform()->Find("Blocker")), close);
+  MakePopUpBlocker(RectOf(panel->transform()->Find("Blocker")), close);
 }
 
 ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransform** modesRow) {
@@ -512,7 +513,7 @@ void AddConfirmPanel(RectTransform* canvas, MenuController* hub) {
                            "BackContacts", [hub] { hub->BackContacts(); });
   AddLabel(RectOf(back), "Label", "Back", "Back");
   hub->confirmPanel = panel->gameObject();
-  UiBuilder::MakeBlocker(RectOf(panel->transform()->Find("Blocker")), back);
+  MakePopUpBlocker(RectOf(panel->transform()->Find("Blocker")), back);
 }
 
 }  // namespace

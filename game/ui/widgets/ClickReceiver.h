@@ -17,6 +17,8 @@ class ClickReceiver : public engine::ui::UIBehaviour, public engine::ui::IPointe
   void OnPointerClick(engine::ui::PointerEventData& eventData) override {
     if (Interactible && OnClikc) OnClikc(eventData);
   }
+  // Makes the receiver reachable by the controller navigation.
+  void Awake() override;
 };
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneManager.h"
 #include "engine/input/DeviceProfile.h"
@@ -55,6 +56,41 @@ TEST_F(NavigationScreenTest, TheMainMenuIsPlayedWithThePad) {
   Button(kA);
   EXPECT_NE(engine::ui::ScreenView::Render().find("[Button] Offline"), std::string::npos)
       << engine::ui::ScreenView::Render();
+}
+
+TEST_F(NavigationScreenTest, EachMenuScreenHasItsDefaultFocusAndBackClosesIt) {
+  BootToMenu();
+  Settle();
+  // The connection-failed panel of an offline boot is up first.
+  EXPECT_EQ(Focused(), "RetryBtn") << "the close button is chosen last";
+  Button(kB);
+  ASSERT_EQ(Focused(), "PlayBtn");
+  struct Case {
+    std::vector<const char*> open;  // pressed in turn with A
+    const char* focus;              // the default focus of the screen that opened
+    int backs;                      // back presses that return to the hub
+  };
+  const Case cases[] = {
+      {{"PlayBtn"}, "OnlineBtn", 1},
+      {{"PlayBtn", "OfflineBtn"}, "LongCircle", 2},
+      {{"PlayBtn", "CareerModeBtn"}, "RetryBtn", 2},  // offline the career asks for the network first
+      {{"SettingsBtn"}, "SoundSlider", 1},
+      {{"NicknameHolder"}, "NicknameInput", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open.back());
+    for (const char* name : c.open) {
+      engine::GameObject* go = engine::GameObject::Find(name);
+      ASSERT_NE(go, nullptr) << name;
+      engine::ui::EventSystem::current()->SetSelectedGameObject(go);
+      Button(kA);
+      Settle();
+    }
+    EXPECT_EQ(Focused(), c.focus) << engine::ui::ScreenView::Render();
+    for (int i = 0; i < c.backs; ++i) Button(kB);
+    Settle();
+    EXPECT_EQ(Focused(), "PlayBtn") << engine::ui::ScreenView::Render();
+  }
 }
 
 }  // namespace
