@@ -50,6 +50,7 @@
 #include "game/scene/run/SceneInitializer.h"
 #include "game/scene/run/SoundFader.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
+#include "game/scene/world/DroneController.h"
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
@@ -263,6 +264,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   game->_traceName = map;
   game->mainCarCamera = camera;
   game->moneyFly = MoneyFly::EnsureTemplate();
+  game->drone = DroneController::Build(scene->transform());
   GameObject* loadPanel = Child(scene, "LoadPanel");
   loadPanel->SetActive(false);
   game->loadPanel = loadPanel;
