@@ -297,6 +297,8 @@ void HighwaySceneBuilder::Build(TraceName map) {
   handler->_allUI = {screens.hudGroup, screens.mainUIGroup};
   SettingsSceneObjects::AddHidden(Child(scene, "SettingsScreen")->transform());
   CarUiManager* carUi = CarUiBuilder::Build(ui->transform(), mainUi);
+  // The main UI's own link to the bar: the drone's height keys and the exits reach it here.
+  mainUi->carUiManager = carUi;
   RoomPanelsBuilder::AddChat(*scene, *mainUi, carUi);
   // The teleport button sits in the top menu, where the R key reaches it while the menu is closed.
   if (engine::ui::RectTransform* topMenu = mainUi->TopMenuRect(); topMenu != nullptr && carUi != nullptr) {

@@ -15,7 +15,8 @@ class TouchInputTest : public test::UIFixture {
 };
 
 TEST_F(TouchInputTest, AnAxisNothingFeedsReadsZeroAndAStickValueHolds) {
-  for (const char* name : {"Horizontal", "Vertical", "WW", "SS", "Unknown"}) EXPECT_EQ(TouchInput::GetAxis(name), 0.0F);
+  for (const char* name : {"Horizontal", "Vertical", "WW", "SS", "Unknown"})
+    EXPECT_EQ(TouchInput::GetAxis(name), 0.0F);
   TouchInput::SetAxis("Horizontal", 0.5F);
   Frames(3);
   EXPECT_EQ(TouchInput::GetAxis("Horizontal"), 0.5F);
@@ -64,8 +65,8 @@ TEST_F(TouchInputTest, AStickHoldsTheFingersOffsetAtMostOneLong) {
   const Case cases[] = {
       {centre + glm::vec2(50, 0), {0.5F, 0.0F}},
       {centre + glm::vec2(0, -80), {0.0F, -0.8F}},
-      {centre + glm::vec2(60, 80), {0.6F, 0.8F}},     // on the rim
-      {centre + glm::vec2(300, 400), {0.6F, 0.8F}},   // past it: one long
+      {centre + glm::vec2(60, 80), {0.6F, 0.8F}},    // on the rim
+      {centre + glm::vec2(300, 400), {0.6F, 0.8F}},  // past it: one long
   };
   events->PointerDown(centre + glm::vec2(10, 0));
   EXPECT_FLOAT_EQ(TouchInput::GetAxis("Horizontal"), 0.1F);

@@ -5,6 +5,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
 #include "engine/input/VirtualInput.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Time.h"
 #include "game/ui/input/InputDeviceTracker.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/menu/MenuCamera.h"
@@ -162,8 +162,7 @@ TEST_F(MenuCameraTest, TheHeightStaysBetweenTheFloorAndTheTop) {
     float stickY;  // raw, down positive: the camera rises with the stick pulled down
     float height;
   };
-  const Case cases[] = {
-      {false, -1.0F, -0.1F}, {true, -1.0F, 0.5F}, {false, 1.0F, 3.5F}, {true, 1.0F, 3.5F}};
+  const Case cases[] = {{false, -1.0F, -0.1F}, {true, -1.0F, 0.5F}, {false, 1.0F, 3.5F}, {true, 1.0F, 3.5F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "clamp " << c.clamp << ", stick " << c.stickY);
     Restart();
