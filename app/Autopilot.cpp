@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <span>
 
+#include "DeviceInput.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/input/VirtualInput.h"
@@ -244,6 +245,7 @@ void Autopilot::Hold(Key key, bool down) {
   if (held.down == down) return;
   held.down = down;
   static constexpr std::array<KeyCode, KeyCount> codes{KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D};
+  if (RunnerDevice() == InputDevice::Gamepad) return;  // the stick and triggers follow the keys (MovePad)
   engine::VirtualInput input;
   if (down) {
     input.Press(codes[key]);
@@ -255,6 +257,10 @@ void Autopilot::Hold(Key key, bool down) {
 void Autopilot::Release() {
   for (int key = 0; key < KeyCount; ++key) Hold(static_cast<Key>(key), false);
   steerKey_ = 0;
+  if (RunnerDevice() != InputDevice::Gamepad) return;
+  engine::VirtualInput input;
+  for (const int axis : {engine::PadAxis::LeftX, engine::PadAxis::Gas, engine::PadAxis::Brake})
+    input.SetPadAxis(RunnerPadSlot, axis, 0.0f);
 }
 
 void Autopilot::Feel(float dt) {
@@ -390,6 +396,26 @@ std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
 }
 
 void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneCentres) {
+  DriveKeys(car, laneCentres);
+  if (RunnerDevice() == InputDevice::Gamepad) MovePad(engine::Time::deltaTime());
+}
+
+void Autopilot::MovePad(float dt) const {
+  // The stick and triggers go where the keys' axes would be after the next frame, as a
+  // hand eases them: the same driving, by the pad's left stick and trigger axes.
+  const float step = kKeyRate * dt;
+  const float throttle = engine::MoveTowards(throttle_.value, keys_[Throttle].down ? 1.0f : 0.0f, step);
+  const float brake = engine::MoveTowards(brake_.value, keys_[Brake].down ? 1.0f : 0.0f, step);
+  float wheel = steer_.value;
+  if (steerKey_ != 0 && wheel * static_cast<float>(steerKey_) < 0.0f) wheel = 0.0f;
+  wheel = engine::MoveTowards(wheel, static_cast<float>(steerKey_), step);
+  engine::VirtualInput input;
+  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::LeftX, wheel);
+  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::Gas, throttle);
+  input.SetPadAxis(RunnerPadSlot, engine::PadAxis::Brake, brake);
+}
+
+void Autopilot::DriveKeys(Kestro_CarController& car, const std::vector<float>& laneCentres) {
   if (laneCentres.empty()) {
     Release();
     return;

@@ -12,6 +12,9 @@
 // speed, preferred side and bold moments come from a generator of its own, seeded by
 // --seed, so the game's own random draws stay as they are.
 //
+// Played with a gamepad (--input gamepad) the same driving goes through the pad's left
+// stick (steering) and trigger axes (gas 9, brake 8) instead of the keys.
+//
 // Every gain and rate is per second: the keys are held as long as a player would hold
 // them to reach the steering, throttle and brake it wants, whatever the frame's length.
 //
@@ -117,6 +120,9 @@ class Autopilot {
     bool hit = false;
     float distance = 0.0f;  // m from the ray's start
   };
+  void DriveKeys(Kestro_CarController& car, const std::vector<float>& laneCentres);
+  // With a gamepad: its left stick and trigger axes where the keys would have the axes.
+  void MovePad(float dt) const;
   void Hold(Key key, bool down);
   // Moves the modelled axes by what the keys did during the frame just run.
   void Feel(float dt);

@@ -1,6 +1,7 @@
 #include "ButtonPresser.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "MenuPopUps.h"
 #include "SimulatedSdks.h"
@@ -12,8 +13,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/boot/Loading.h"
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/tuning/ui/GarageTutorial.h"
 #include "game/vehicle/CarRoot.h"
@@ -155,7 +158,79 @@ void ButtonPresser::PressNext(const std::string& name) {
   notes_.emplace_back();
 }
 
+bool ButtonPresser::Reach(const std::string& name, const Target& target) {
+  const double now = app_.time().unscaledTime;
+  if (!reaching_ || reaching_->name != name) {
+    reaching_.emplace();
+    reaching_->name = name;
+  }
+  Reaching& r = *reaching_;
+  if (now + 1e-9 < r.nextAt) return false;  // the last move is still being answered
+  engine::GameObject* focus = engine::ui::FocusFrameMarker::Current();
+  const InputDevice device = RunnerDevice();
+  if (focus != nullptr && (IsAtOrUnder(focus, target.control) || IsAtOrUnder(target.control, focus))) {
+    const DeviceInput choose = ChooseInput(device);
+    SendDeviceInput(app_, choose);
+    pressedWith_ = " (" + choose.text + ")";
+    reaching_.reset();
+    return true;
+  }
+  if (r.lastMove) {
+    if (focus == r.lastFocus.Get()) {
+      r.leftInPlace.push_back(*r.lastMove);
+    } else {
+      r.leftInPlace.clear();
+    }
+  }
+  const std::string stuckOn = focus != nullptr ? focus->name() : std::string("nothing");
+  if (r.moves >= MostFocusMoves) {
+    error_ = "tarn: cannot press '" + name + "': the focus cannot reach it (stuck on '" + stuckOn + "')";
+    reaching_.reset();
+    return false;
+  }
+  glm::vec2 from(static_cast<float>(engine::Screen::width()) * 0.5F,
+                 static_cast<float>(engine::Screen::height()) * 0.5F);
+  if (focus != nullptr)
+    for (const engine::ui::ScreenElement& e : engine::ui::ScreenView::Capture())
+      if (e.object.Get() == focus && e.option < 0) {
+        from = e.point;
+        break;
+      }
+  // Every way tried from here: the first again, until the moves run out.
+  const FocusMove move = NextFocusMove(target.point - from, r.leftInPlace)
+                             .value_or(NextFocusMove(target.point - from, {}).value_or(FocusMove::Down));
+  const DeviceInput input = MoveInput(move, device);
+  SendDeviceInput(app_, input);
+  engine::Debug::Log("[Runner] pressed " + input.text);
+  ++r.moves;
+  r.lastFocus = focus;
+  r.lastMove = move;
+  r.nextAt = now + input.seconds + FocusSettleSeconds;
+  waitingSince_ = now;  // moves count against no wait; MostFocusMoves bounds them
+  return false;
+}
+
+bool ButtonPresser::SendInput(const std::string& entry, double now) {
+  const std::string view = engine::ui::ScreenView::Render();
+  if (view != stillView_) {
+    stillView_ = view;
+    stillSince_ = now;
+  }
+  const double since = lastPressAt_ ? *lastPressAt_ : waitingSince_.value_or(now);
+  const bool still = !Loading::IsSceneLoading() && now - stillSince_ + 1e-9 >= InputStillSeconds;
+  if (!still && now - since + 1e-9 < InputLongestWait) return false;
+  const auto input = ParseDeviceInput(entry, RunnerDevice());
+  if (const auto* refused = std::get_if<std::string>(&input)) {
+    error_ = "tarn: --press: " + *refused;
+    return false;
+  }
+  SendDeviceInput(app_, std::get<DeviceInput>(input));
+  lastPressAt_ = now;
+  return true;
+}
+
 bool ButtonPresser::Tap(const std::string& name) {
+  pressedWith_.clear();
   const Target target = Find(name);
   if (!target.problem.empty()) {
     lastProblem_ = target.problem;
@@ -168,6 +243,9 @@ bool ButtonPresser::Tap(const std::string& name) {
     *clickLogged_ = false;
     if (auto* dropdown = target.control->GetComponent<engine::ui::DropdownBase>())
       dropdown->SelectOption(target.option);
+  } else if (RunnerDevice() != InputDevice::Touch) {
+    if (!Reach(name, target)) return false;
+    WatchClick(target.control);
   } else {
     engine::VirtualInput(app_).TapScreen(kFinger, target.point);
     WatchClick(target.control);
@@ -198,7 +276,7 @@ void ButtonPresser::CheckAnswered(double now) {
   }
   engine::Debug::Log("[Runner] '" + name + "' did not respond; pressing it again");
   if (Tap(name)) {
-    engine::Debug::Log("[Runner] pressed " + name);
+    engine::Debug::Log("[Runner] pressed " + name + pressedWith_);
   } else {
     error_ = "tarn: '" + name + "' did not respond";
     awaiting_.reset();
@@ -211,7 +289,7 @@ bool ButtonPresser::FollowTutorial(const std::string& next) {
   if (Find(next).control == highlighted) return false;
   const std::string target = highlighted->name();
   if (!Tap(target)) return false;
-  engine::Debug::Log("[Runner] pressed " + target + " (garage tutorial)");
+  engine::Debug::Log("[Runner] pressed " + target + pressedWith_ + " (garage tutorial)");
   tutorialPressed_ = true;
   waitingSince_.reset();
   return true;
@@ -274,6 +352,16 @@ void ButtonPresser::AfterFrame() {
     return;
   }
   if (!waitingSince_) waitingSince_ = now;
+  if (IsDeviceInput(names_[next_])) {
+    const std::string entry = names_[next_];
+    if (!SendInput(entry, now)) return;
+    engine::Debug::Log("[Runner] pressed " + entry);
+    pastFirstPress_ = true;
+    pressed_.push_back(entry);
+    ++next_;
+    waitingSince_.reset();
+    return;
+  }
   if (FollowTutorial(names_[next_])) return;
   ShowSevenDayCar(names_[next_]);
   if (returnToCar_ && tutorialPressed_ && carBefore_ && !carBefore_->empty() &&
@@ -286,7 +374,7 @@ void ButtonPresser::AfterFrame() {
     if (now - *waitingSince_ >= waitSeconds_) GiveUp();
     return;
   }
-  engine::Debug::Log("[Runner] pressed " + name + notes_[next_]);
+  engine::Debug::Log("[Runner] pressed " + name + pressedWith_ + notes_[next_]);
   if (notes_[next_] != PopUpNote) pastFirstPress_ = true;
   pressed_.push_back(name);
   ++next_;

@@ -14,6 +14,12 @@
 // pressed and the wait stands still; a press the game answered by asking for an ad was
 // answered, even when the ad failed and the screen stayed the same; so was a button
 // whose click handler logged a line of its own (a request refused with a reason).
+//
+// Played with a keyboard or gamepad (RunnerDevice) nothing is tapped: a control is
+// reached as such a player would, by D-pad presses or arrow keys that move the focus
+// frame towards it (NextFocusMove), then chosen with A or Return. A name may also be an
+// input (DeviceInput.h), which goes down once no scene is loading and the screen has
+// stood still InputStillSeconds, at most InputLongestWait after the previous press.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -22,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceInput.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
@@ -39,6 +46,10 @@ class ButtonPresser {
  public:
   static constexpr double DefaultWaitSeconds = 10.0;  // simulated
   static constexpr double MinInterval = 0.5;          // simulated seconds between presses
+  static constexpr int MostFocusMoves = 30;           // per control reached by the focus
+  static constexpr double FocusSettleSeconds = 0.1;   // after a move's input was let go
+  static constexpr double InputStillSeconds = 0.5;
+  static constexpr double InputLongestWait = 3.0;
 
   // Where a control is and why it cannot be pressed now; an empty problem when it can.
   struct Target {
@@ -111,6 +122,10 @@ class ButtonPresser {
   void WatchClick(engine::GameObject* control);
   void StopWatchingClick();
   bool Tap(const std::string& name);
+  // One step of reaching the control by the focus: true once it was chosen (A or Return).
+  bool Reach(const std::string& name, const Target& target);
+  // The next name is an input: true once it went down.
+  bool SendInput(const std::string& entry, double now);
   // The garage tutorial takes every tap but its highlighted control's: a player taps
   // that one first. True when a press was made or is being waited for.
   bool FollowTutorial(const std::string& next);
@@ -119,6 +134,16 @@ class ButtonPresser {
   // The seven-day panel's button shows for its car only: a player shows that car first.
   void ShowSevenDayCar(const std::string& next);
   void CheckAnswered(double now);
+
+  // A control on its way to the focus.
+  struct Reaching {
+    std::string name;
+    int moves = 0;
+    engine::Ref<engine::GameObject> lastFocus;
+    std::optional<FocusMove> lastMove;
+    std::vector<FocusMove> leftInPlace;  // moves from lastFocus that did not move it
+    double nextAt = 0.0;
+  };
 
   engine::Application& app_;
   std::vector<std::string> names_;
@@ -145,6 +170,10 @@ class ButtonPresser {
   std::string playersFirst_;
   bool pastFirstPress_ = false;  // a press other than a pop-up's close was made
   int carSteps_ = 0;
+  std::optional<Reaching> reaching_;
+  std::string pressedWith_;  // " (pad:A)", " (key:Return)": how the last press was made
+  std::string stillView_;    // the screen while an input waits, and since when it stood still
+  double stillSince_ = 0.0;
 };
 
 }  // namespace tarn::app

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <variant>
 
 #include "CloudAccount.h"
 #include "HttpUrl.h"
@@ -198,6 +199,9 @@ std::optional<std::string> Check(PlayOptions& o) {
     return Refusal("--account", o.account, "is not an account name", "1 to 64 of A-Z, a-z, 0-9, _ and -");
   if (!ParseCloudHold(o.cloudHold))
     return Refusal("--cloud-hold", o.cloudHold, "is not a step", "before-commit or after-commit");
+  const std::optional<InputDevice> device = ParseInputDevice(o.input);
+  if (!device) return "--input takes touch, keyboard or gamepad, not '" + Shown(o.input) + "'";
+  o.device = *device;
   o.press.clear();
   for (const std::string& value : o.pressText) {
     const auto names = SplitPressNames(value);
@@ -210,6 +214,12 @@ std::optional<std::string> Check(PlayOptions& o) {
   }
   if (!o.press.empty() && o.mode != "boot" && o.mode != "free")
     return Refusal("--press", o.pressText.front(), "is for --mode boot or free only", "");
+  for (const std::string& name : o.press) {
+    if (!IsDeviceInput(name)) continue;
+    if (o.mode != "boot") return "--press: " + Shown(name) + ": inputs are for --mode boot only";
+    const auto input = ParseDeviceInput(name, o.device);
+    if (const auto* refused = std::get_if<std::string>(&input)) return "--press: " + *refused;
+  }
   if (!platform::ParseSimulatedFill(o.ads))
     return Refusal("--ads", o.ads, "is not an answer", "fill, nofill or fail");
   if (!platform::ParseSimulatedAttribution(o.attribution))
@@ -303,7 +313,14 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
       "--press", o.pressText,
       "With --mode boot: press these controls in turn once the menu is up; with --mode free, once "
       "--seconds have passed on the road (or a crash's buttons unlock). Each is named by its "
-      "screen caption or object name (NAME,NAME,...; a comma inside a name as \\, or in quotes)");
+      "screen caption or object name (NAME,NAME,...; a comma inside a name as \\, or in quotes); with "
+      "--mode boot also inputs: pad:A, pad:Right@1, key:Tab, key:LeftShift+Tab, key:Back (see README)");
+  play.add_option(
+          "--input", o.input,
+          "The device played with, in every mode: touch (a phone, played by taps), keyboard (the Play "
+          "Games app on a PC with a hardware keyboard) or gamepad (an Android TV with a pad plugged "
+          "in); with keyboard or gamepad the runner reaches each control by the focus, never by a tap")
+      ->capture_default_str();
   play.add_option("--ads", o.ads, "How the simulated ad SDK answers: fill, nofill or fail")
       ->capture_default_str();
   play.add_option(

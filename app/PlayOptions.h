@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DeviceInput.h"
 #include "engine/core/DateTime.h"
 
 namespace CLI {
@@ -52,8 +53,10 @@ struct PlayOptions {
   std::string attribution = "organic";  // the simulated attribution SDK's answer
   std::string account;                  // the device's games-services account; not given: none
   bool accountGiven = false;
-  std::string cloud;      // the folder standing for the cloud; empty: beside the data folder
-  std::string cloudHold;  // before-commit or after-commit; empty: no hold
+  std::string cloud;            // the folder standing for the cloud; empty: beside the data folder
+  std::string cloudHold;        // before-commit or after-commit; empty: no hold
+  std::string input = "touch";  // touch, keyboard or gamepad
+  InputDevice device = InputDevice::Touch;  // from `input`, by Check
 
   // --mode online
   static constexpr int MinNickUnits = 3;  // UTF-16 units

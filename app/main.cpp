@@ -22,6 +22,7 @@
 #include "CareerRun.h"
 #include "ChaseRun.h"
 #include "CloudAccount.h"
+#include "DeviceInput.h"
 #include "EventRun.h"
 #include "FreeRoamRun.h"
 #include "LogSink.h"
@@ -38,6 +39,7 @@
 #include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/input/DeviceProfile.h"
+#include "engine/input/VirtualInput.h"
 #include "engine/net/WebRequest.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ScreenView.h"
@@ -45,6 +47,7 @@
 #include "game/core/data/RuntimeOptions.h"
 #include "game/core/services/ServiceLocator.h"
 #include "game/player/cars/CarData.h"
+#include "platform/inputmapping/InputMappingClient.h"
 #include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/Network.h"
 
@@ -232,8 +235,21 @@ int Play(const PlayOptions& o) {
   {
     Application::Scope scope(*app);
     tarn::engine::Clock::SetStartUtc(start);
-    // The hosted services' stand-ins only run on a mobile device profile.
-    tarn::engine::DeviceProfile::Set(tarn::engine::DeviceProfileData::Phone());
+    // The hosted services' stand-ins only run on a mobile device profile: a phone, the
+    // Play Games app on a PC (its feature and a hardware keyboard) or an Android TV with
+    // the runner's pad plugged in before start.
+    using tarn::app::InputDevice;
+    if (o.device == InputDevice::Keyboard) {
+      tarn::platform::PlayGamesInput::UsePlayGamesPcDevice();
+    } else {
+      tarn::engine::DeviceProfile::Set(o.device == InputDevice::Gamepad
+                                           ? tarn::engine::DeviceProfileData::AndroidTv()
+                                           : tarn::engine::DeviceProfileData::Phone());
+    }
+    if (o.device == InputDevice::Gamepad)
+      tarn::engine::VirtualInput(*app).ConnectPad(tarn::app::RunnerPadSlot, tarn::app::RunnerPadName,
+                                                  tarn::engine::At::Startup());
+    tarn::app::SetRunnerDevice(o.device);
     tarn::RuntimeOptions& runtime = tarn::RuntimeOptions::Current();
     runtime.remoteConfig = RemoteConfigSource(o.remoteConfig);
     runtime.analyticsUrl = o.analyticsUrl;
@@ -256,6 +272,7 @@ int Play(const PlayOptions& o) {
     if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
     if (o.mode == "chase" || o.mode == "patrol")
       what += ", map " + o.map + (o.car.empty() ? std::string() : ", car " + o.car);
+    if (o.device != InputDevice::Touch) what += ", input " + o.input;
     tarn::engine::Debug::Log(what + ", " + std::to_string(frames) + " frames, seed " +
                              std::to_string(o.seed) + ", start " + start.ToIso8601() + ", data " +
                              data.string());

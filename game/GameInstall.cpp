@@ -35,6 +35,7 @@
 #include "game/tuning/ui/GarageTutorial.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/input/InputInstall.h"
+#include "game/ui/menu/ExitGameDialog.h"
 #include "game/ui/widgets/SafeAreaService.h"
 #include "game/vehicle/addons/Kestro_TruckTrailer.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
@@ -57,6 +58,7 @@ void InstallGame(engine::Application& app) {
   RateUsController::RegisterTemplate();
   app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &GadsmeVideoReplacer::Subscribe);
   EnergyPopUp::RegisterTemplate();
+  ExitGameDialog::RegisterTemplate();
   Kestro_Skidmarks::InstallTemplates();
   Kestro_Particles::InstallTemplates();
   Kestro_Telemetry::InstallTemplate();

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -201,6 +202,11 @@ ScreenElement ControlElement(const Selectable& s, const ControlLook& look, const
     }
     if (f->isFocused()) state += ", editing";
     e.state = WithInteractable(state, interactable);
+  } else if (ClickTarget(*s.gameObject()) != nullptr) {
+    // A plain hit area added to a custom clickable keeps the clickable's own look.
+    const IScreenViewDescribed* d = Described(*s.gameObject());
+    e.kind = d != nullptr && !d->ScreenKind().empty() ? d->ScreenKind() : "Clickable";
+    e.state = d != nullptr && !d->ScreenState().empty() ? d->ScreenState() : "interactable";
   } else {
     e.kind = "Selectable";
     e.state = interactable ? "interactable" : "not interactable";
@@ -342,8 +348,9 @@ std::string ScreenElement::line() const {
 
 std::vector<ScreenElement> ScreenView::Capture() {
   Canvas::ForceUpdateCanvases();
-  const EventSystem* es = EventSystem::current();
-  const GameObject* focused = es != nullptr ? es->currentSelectedGameObject() : nullptr;
+  // The focus a player sees is the frame drawn round a control; the event system's
+  // selection alone (a tap leaves one) draws nothing.
+  const GameObject* focused = FocusFrameMarker::Current();
   std::vector<ScreenElement> all;
   for (const Canvas* unit : detail::SortingCanvasesTopFirst()) {
     std::vector<ScreenElement> drawn;

@@ -28,7 +28,7 @@ struct ScreenElement {
   std::string state;  // a control's "interactable", "on", "0.8"; an image's " (fill 0.5)"
   Ref<GameObject> object;
   bool control = false;    // takes taps: a Selectable or an object with a click handler
-  bool focused = false;    // the event system's selected object
+  bool focused = false;    // surrounded by the focus frame (FocusFrameMarker)
   bool selected = false;   // the chosen card or tab of its row
   bool covered = false;    // a tap at its centre hits something drawn over it first
   int option = -1;         // an open drop-down's option line: the option's index

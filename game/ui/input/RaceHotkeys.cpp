@@ -15,6 +15,7 @@
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/hud/OnlineRoomInfoPanel.h"
 #include "game/scene/run/Linker.h"
+#include "game/ui/input/ControllerNavigation.h"
 #include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
 
@@ -72,10 +73,19 @@ void RaceHotkeys::Update() {
   }
   const engine::Component* ui = _ui.Get();
   if (!ui->isActiveAndEnabled()) return;
-  // No key works while the car is blocked.
-  // pending: the controller navigation, which brings a blocked car's race-menu and chat-mode keys
-  if (GameplayInputGate::IsCarInputBlocked()) return;
   CarUiManager* hud = Hud();
+  if (GameplayInputGate::IsCarInputBlocked()) {
+    // Blocked: the race menu still teleports, the chat mode's button closes the chat.
+    const bool free = !GameplayInputGate::IsMenuOpen() && !GameplayInputGate::IsTextInputActive();
+    if (free && ControllerNavigation::IsHudModeActive() && Down(engine::KeyCode::R, TeleportGamepad))
+      Teleport();
+    if (free && ControllerNavigation::IsChatModeActive() &&
+        engine::Input::GetKeyDown(JoystickButton(ChatGamepad))) {
+      Linker* linker = Linker::Instance();
+      if (ChatSystem* chat = linker != nullptr ? linker->ChatSystem.Get() : nullptr) chat->CloseChat();
+    }
+    return;
+  }
   if (hud == nullptr) return;
   if (Down(engine::KeyCode::M, MirrorGamepad)) Press(hud->backSidecameraBtn.Get());
   if (Down(engine::KeyCode::P, PlayersGamepad)) TogglePlayersList();

@@ -18,8 +18,9 @@ class CarUiManager;
 // list, T the chat for typing (joystick button 5 its button), R (or joystick button 8)
 // the teleport.
 // Lives on a kept object from the first scene on; it looks for the HUD at most every
-// FindInterval and forgets it on every scene change. Nothing works on a touch device
-// or while car input is blocked.
+// FindInterval and forgets it on every scene change. Nothing works on a touch device;
+// while car input is blocked only the navigation's race menu teleports (R, joystick
+// button 8) and its chat mode closes the chat (joystick button 5).
 class RaceHotkeys : public engine::Component {
  public:
   static constexpr float FindInterval = 2.0F;     // s, unscaled

@@ -40,6 +40,7 @@
 #include "game/ui/menu/CarIconLibrary.h"
 #include "game/ui/menu/CarStripItem.h"
 #include "game/ui/menu/CarStripView.h"
+#include "game/ui/menu/Contacts.h"
 #include "game/ui/menu/CurrencyView.h"
 #include "game/ui/menu/MainMenuUIManager.h"
 #include "game/ui/menu/MenuController.h"
@@ -373,6 +374,21 @@ void AddCarButtons(RectTransform* panel, MenuController* hub, MainMenuUIManager*
     hidden->SetActive(false);
 }
 
+// The makers' social channel, with its bonus badge until the player has followed it.
+void AddContactsButton(RectTransform* panel, MenuController* hub, MainMenuUIManager* refs) {
+  Button* button = AddButton(panel, "ContactsBtn", UiBuilder::Left, {100.0F, -260.0F}, {160.0F, 100.0F});
+  AddLabel(RectOf(button), "Label", "Contacts", "Contacts");
+  RectTransform* badge = Place(engine::ui::AddUIChild(RectOf(button), "FirstLink"), UiBuilder::TopRight,
+                               {-10.0F, 0.0F}, {110.0F, 40.0F});
+  AddImage(badge, {0.9F, 0.3F, 0.2F, 1.0F})->SetRaycastTarget(false);
+  AddLabel(badge, "Bonus", "+" + engine::FormatN0(MenuController::LinkBonusMoney));
+  auto* contacts = button->gameObject()->AddComponent<Contacts>();
+  contacts->button = button;
+  contacts->link = hub->socialChannelLink;
+  contacts->firstLink = badge->gameObject();
+  refs->ContactsBtn = button->gameObject();
+}
+
 // ---- the panels over it ----
 
 void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
@@ -535,6 +551,7 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
   hub->playBtn->transform()->SetAsLastSibling();
   AddArrows(mainPanel, hub, refs);
   AddCarButtons(mainPanel, hub, refs);
+  AddContactsButton(mainPanel, hub, refs);
   SevenDayObjects::Build(hub->comingSoonButton.Get());
   auto* tuningButton = refs->TuningBtn ? refs->TuningBtn->GetComponent<Button>() : nullptr;
   TuningUI::TuningUIObjects::Build(out.canvas, *hub, tuningButton, initializer);

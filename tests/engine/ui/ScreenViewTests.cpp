@@ -7,6 +7,7 @@
 #include "engine/text/Format.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventInterfaces.h"
+#include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/ScreenView.h"
 
 namespace tarn::test {
@@ -65,14 +66,44 @@ TEST_F(ScreenViewTest, ListsWhatAPlayerSeesTopMostFirst) {
             "[Label] Tarn Racing\n"
             "[Image] menu_bg\n");
 
-  // The focused control is marked; closing the pop-up takes its line away.
-  MakeEventSystem()->SetSelectedGameObject(play->gameObject());
+  // The control the focus frame surrounds is marked; closing the pop-up takes its line away.
+  MakeEventSystem();
+  GameObject::Create("FocusFrame")->AddComponent<FocusFrameMarker>()->Surround(play->gameObject());
   popup->gameObject()->SetActive(false);
   const auto elements = ScreenView::Capture();
   ASSERT_EQ(elements.size(), 7U);
   // The unseen images drawn over its centre still take its taps, as a screen's do.
   EXPECT_EQ(elements[3].line(), "> [Button] Play (interactable) (covered) <PlayButton>");
   EXPECT_EQ(elements[3].object.Get(), play->gameObject());
+}
+
+TEST_F(ScreenViewTest, OnlyAShownFocusFrameMarksAControl) {
+  BuildMenu();
+  popup->gameObject()->SetActive(false);
+  const auto playLine = [] {
+    for (const ScreenElement& e : ScreenView::Capture())
+      if (e.text == "Play") return e.line();
+    return std::string();
+  };
+  // A tap's selection draws no frame.
+  MakeEventSystem()->SetSelectedGameObject(play->gameObject());
+  EXPECT_EQ(playLine().rfind("[Button] Play", 0), 0U);
+
+  GameObject* frameObject = GameObject::Create("FocusFrame");
+  auto* frame = frameObject->AddComponent<FocusFrameMarker>();
+  frame->Surround(play->gameObject());
+  EXPECT_EQ(FocusFrameMarker::Current(), play->gameObject());
+  EXPECT_EQ(playLine().rfind("> [Button] Play", 0), 0U);
+
+  frameObject->SetActive(false);  // the frame hidden: touch play
+  EXPECT_EQ(FocusFrameMarker::Current(), nullptr);
+  frameObject->SetActive(true);
+  frame->SetEnabled(false);
+  EXPECT_EQ(FocusFrameMarker::Current(), nullptr);
+  frame->SetEnabled(true);
+  Destroy(play->gameObject());
+  Tick();
+  EXPECT_EQ(FocusFrameMarker::Current(), nullptr);  // what it surrounded is gone
 }
 
 // A tab of a screen: a click handler, not a Selectable, that says what it is.

@@ -77,6 +77,7 @@ TEST_F(GameplayInputGateTest, TheEnginesOwnTextFieldCountsToo) {
   auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   engine::GameObject* fieldObject = engine::GameObject::Create("Nickname");
   fieldObject->AddComponent<engine::ui::InputField>();
+  Tick();  // the controller navigation's first look, which would drop a selection on no canvas
   events->SetSelectedGameObject(fieldObject);
   Frames(2);
   EXPECT_TRUE(GameplayInputGate::IsTextInputFocused());
