@@ -18,6 +18,7 @@
 #include "game/scene/hud/CarUiManager.h"
 #include "game/scene/hud/MainUIController.h"
 #include "game/scene/run/Linker.h"
+#include "game/ui/input/ControllerNavigation.h"
 #include "game/ui/input/GamepadDPad.h"
 #include "game/ui/input/GamepadRightStick.h"
 #include "game/ui/input/GameplayInputGate.h"
@@ -28,10 +29,6 @@
 namespace tarn {
 
 namespace {
-
-// pending: the controller navigation's race menu and chat modes, which stop the drone
-bool HudModeActive() { return false; }
-bool ChatModeActive() { return false; }
 
 // A held key wins; else the pad when it pushes harder than the on-screen stick.
 float DeviceAxis(float stick, float pad, engine::KeyCode negative, engine::KeyCode positive) {
@@ -136,12 +133,12 @@ void DroneController::OnDisable() {
 // ---- every frame ----
 
 void DroneController::Update() {
-  if (HudModeActive()) {
+  if (ControllerNavigation::IsHudModeActive()) {
     UpdateHeightKeys(true);
     direction = glm::vec3(0.0f);
     return;
   }
-  const bool menuOpen = ChatModeActive();
+  const bool menuOpen = ControllerNavigation::IsChatModeActive();
   UpdateHeightKeys(menuOpen);
   if (menuOpen) {
     direction = glm::vec3(0.0f);

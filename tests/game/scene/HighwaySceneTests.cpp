@@ -17,6 +17,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/DeviceProfile.h"
+#include "engine/input/VirtualInput.h"
 #include "engine/input/touch/TouchInput.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
@@ -24,6 +26,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -46,7 +49,9 @@
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"
 #include "game/traffic/TrafficPoolBuilder.h"
+#include "game/ui/input/ControllerNavigation.h"
 #include "game/ui/input/GameplayInputGate.h"
+#include "game/ui/input/InputDeviceTracker.h"
 #include "game/ui/settings/SliderNew.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
@@ -200,6 +205,41 @@ TEST_F(HighwaySceneTest, TheHudsDroneButtonFliesTheScenesDroneAndTheVehicleCanva
     EXPECT_EQ(GameplayInputGate::blockers(), 0);
     EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
   }
+}
+
+// With a keyboard the race menu (Tab) holds the drone still and lets go of its height slider.
+TEST_F(HighwaySceneTest, TheRaceMenuHoldsTheDroneStill) {
+  engine::DeviceProfile::Set(engine::DeviceProfileData::PhoneWithKeyboard());
+  InputDeviceTracker::Bootstrap();
+  ControllerNavigation::Bootstrap();
+  engine::GameObject* events = engine::GameObject::Create("EventSystem");
+  events->AddComponent<engine::ui::EventSystem>();
+  engine::DontDestroyOnLoad(events);  // the boot scene's, kept
+  ASSERT_NE(Enter(), nullptr);
+  CarUiManager* hud = Linker::Instance()->MainUIController->CarUIManager();
+  DroneController* drone = Linker::Instance()->GameController->Drone();
+  hud->Drone();
+  ASSERT_TRUE(drone->gameObject()->activeSelf());
+  engine::VirtualInput input(app());
+  input.Press(engine::KeyCode::UpArrow);
+  input.Press(engine::KeyCode::E);
+  Frames(2, kDt);
+  EXPECT_GT(glm::length(drone->direction), 0.5f);
+  EXPECT_EQ(drone->HeightInput(), 1);
+  EXPECT_TRUE(hud->heightSliderNew->_startSlider);
+
+  input.Tap(engine::KeyCode::Tab);
+  Frames(2, kDt);
+  ASSERT_TRUE(ControllerNavigation::IsHudModeActive());
+  EXPECT_EQ(drone->direction, glm::vec3(0.0f));
+  EXPECT_EQ(drone->HeightInput(), 0);
+  EXPECT_FALSE(hud->heightSliderNew->_startSlider);
+
+  input.Tap(engine::KeyCode::Tab);
+  Frames(2, kDt);
+  ASSERT_FALSE(ControllerNavigation::IsHudModeActive());
+  EXPECT_GT(glm::length(drone->direction), 0.5f);
+  EXPECT_EQ(drone->HeightInput(), 1);
 }
 
 TEST_F(HighwaySceneTest, PastTheChunkLimitTheWorldComesBackAndTheJumpIsNotDriven) {
