@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/camera/VirtualCamera.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/input/GameplayInputGate.h"
 #include "game/ui/input/InputDeviceTracker.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/menu/MenuCamera.h"
@@ -86,7 +88,7 @@ class MenuCameraTest : public test::AppFixture {
 
   // Frames of the main menu: the start-up component updates the camera each frame.
   void Play(float seconds) {
-    const int frames = static_cast<int>(seconds / kFrame + 0.5F);
+    const auto frames = static_cast<int>(std::lround(seconds / kFrame));
     for (int i = 0; i < frames; ++i) {
       Tick(kFrame);
       camera->ScriptUpdate();
@@ -141,11 +143,18 @@ TEST_F(MenuCameraTest, AFullRightStickForOneSecondTurnsTheCamera120DegreesWhereA
       Cover({0.0F, 0.6F}, {0.5F, 1.0F});  // the upper left probe
     }
     if (c.typing) {
-      engine::GameObject* field = engine::ui::AddUIChild(panels, "Nickname")->gameObject();
+      // A field on a small panel in a corner, clear of the probes.
+      RectTransform* rect = engine::ui::AddUIChild(panels, "Nickname");
+      rect->SetAnchorMin({0.0F, 0.9F});
+      rect->SetAnchorMax({0.2F, 1.0F});
+      rect->SetSizeDelta({0.0F, 0.0F});
+      rect->gameObject()->AddComponent<engine::ui::Image>();
+      engine::GameObject* field = rect->gameObject();
       field->AddComponent<engine::ui::InputField>();
       events->SetSelectedGameObject(field);
     }
     Play(0.5F);
+    EXPECT_EQ(GameplayInputGate::IsTextInputFocused(), c.typing);
     EXPECT_EQ(InputDeviceTracker::Current() == InputDeviceType::Gamepad, c.key == engine::KeyCode::None);
     const float start = orbit->m_XAxis.Value;
     RightStick({1.0F, 0.0F});
