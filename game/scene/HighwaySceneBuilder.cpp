@@ -51,6 +51,7 @@
 #include "game/scene/run/SceneInitializer.h"
 #include "game/scene/run/SoundFader.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
+#include "game/scene/world/DroneController.h"
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
@@ -264,6 +265,7 @@ void HighwaySceneBuilder::Build(TraceName map) {
   game->_traceName = map;
   game->mainCarCamera = camera;
   game->moneyFly = MoneyFly::EnsureTemplate();
+  game->drone = DroneController::Build(scene->transform());
   GameObject* loadPanel = Child(scene, "LoadPanel");
   loadPanel->SetActive(false);
   game->loadPanel = loadPanel;
@@ -296,6 +298,8 @@ void HighwaySceneBuilder::Build(TraceName map) {
   handler->_allUI = {screens.hudGroup, screens.mainUIGroup};
   SettingsSceneObjects::AddHidden(Child(scene, "SettingsScreen")->transform());
   CarUiManager* carUi = CarUiBuilder::Build(ui->transform(), mainUi);
+  // The main UI's own link to the bar: the drone's height keys and the exits reach it here.
+  mainUi->carUiManager = carUi;
   RoomPanelsBuilder::AddChat(*scene, *mainUi, carUi);
   // The teleport button sits in the top menu, where the R key reaches it while the menu is closed.
   if (engine::ui::RectTransform* topMenu = mainUi->TopMenuRect(); topMenu != nullptr && carUi != nullptr) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/touch/TouchInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
@@ -109,6 +110,7 @@ void BuildDronePanel(RectTransform* bar, CarUiManager* ui) {
   RectTransform* stick =
       UiBuilder::Child(controls, "DroneJoystick", {0.0f, 0.0f}, {220.0f, 220.0f}, {260.0f, 260.0f});
   UiBuilder::AddImage(stick, UiBuilder::Sprite("DroneJoystick", {260.0f, 260.0f}));
+  stick->gameObject()->AddComponent<engine::TouchStick>();  // feeds "Horizontal" and "Vertical"
   ui->droneJoystick = stick->gameObject();
 
   engine::Ref<CarUiManager> target(ui);

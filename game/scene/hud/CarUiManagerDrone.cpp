@@ -56,7 +56,6 @@ void CarUiManager::Drone() {
   GameController* game = _gameController.Get();
   DroneController* drone = game != nullptr ? game->Drone() : nullptr;
   // Without a drone there is nothing to fly.
-  // pending: the drone camera's flight, which gives the game controller a drone
   if (drone == nullptr) return;
   const bool launch = !drone->gameObject()->activeSelf();
   game->StatusDrone(launch);

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/input/touch/TouchInput.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -322,7 +323,7 @@ void TuningManager::PulseBuyButton() {
 }
 
 void TuningManager::SetTouchSensitivity(float sensitivity) {
-  if (TouchPad* pad = touchpad.Get()) pad->sensitivity = sensitivity;
+  if (engine::TouchPad* pad = touchpad.Get()) pad->sensitivity = sensitivity;
 }
 
 void TuningManager::ShowCareerPartButton(const GameItemInfoPtr& globalGameItem) {

@@ -15,6 +15,10 @@
 #include "game/tuning/properties/TuningType.h"
 #include "game/tuning/ui/TuningPanel.h"
 
+namespace tarn::engine {
+class TouchPad;
+}  // namespace tarn::engine
+
 namespace tarn::engine::ui {
 class Button;
 class RichText;
@@ -23,7 +27,6 @@ class RichText;
 namespace tarn {
 class CarRoot;
 class MenuCamera;
-class TouchPad;
 struct CameraPositionData;
 }  // namespace tarn
 
@@ -63,7 +66,7 @@ class TuningManager : public ScriptInitialize {
   engine::Ref<SwitchButtonsPanel> switchButtonsPanel;
   engine::AudioClipPtr ClickToFirstCategory, ClickToSecondCategory, ClickBuy, ClickPaintReturn,
       ClickDetailReturn;
-  engine::Ref<tarn::TouchPad> touchpad;
+  engine::Ref<engine::TouchPad> touchpad;
   int PriceForReward = 3500;  // money one rewarded ad counts as
 
   // ---- state ----

@@ -7,6 +7,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/input/touch/TouchInput.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -268,7 +269,8 @@ TuningManager* TuningUIObjects::Build(RectTransform* canvas, MenuController& hub
   RectTransform* pad = Stretch(engine::ui::AddUIChild(canvas, "OrbitPad"));
   pad->transform()->SetAsFirstSibling();
   AddImage(pad, {1.0F, 1.0F, 1.0F, 0.0F});
-  auto* touchpad = pad->gameObject()->AddComponent<TouchPad>();
+  auto* touchpad = pad->gameObject()->AddComponent<engine::TouchPad>();
+  touchpad->sensitivity = TuningManager::DefaultSensitivity;
 
   // The garage's orbit camera, around the stand's origin.
   GameObject* cameraObject = GameObject::Create("GarageVirtualCamera");

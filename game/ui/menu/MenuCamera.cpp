@@ -1,9 +1,19 @@
 #include "game/ui/menu/MenuCamera.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/device/Device.h"
+#include "engine/input/touch/TouchInput.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "game/ui/input/GamepadRightStick.h"
+#include "game/ui/input/GameplayInputGate.h"
+#include "game/ui/input/InputDeviceTracker.h"
 
 namespace tarn {
 
@@ -25,6 +35,75 @@ void MenuCamera::ScriptStart() {
   yPosOffsetAim = composerTransposer->m_TrackedObjectOffset.y;
   fov = camera->m_Lens.FieldOfView;
   xPosOffsetFromCenter = composerTransposer->m_TrackedObjectOffset.x;
+}
+
+void MenuCamera::ScriptUpdate() {
+  if (orbitalTransposer == nullptr) return;
+  const glm::vec2 stick = GamepadOrbitInput();
+  const float dt = engine::Time::deltaTime();
+  engine::AxisState& orbit = orbitalTransposer->m_XAxis;
+  // A drag is a distance already: the touch term is per frame, not per second.
+  orbit.Value += engine::TouchInput::GetAxis(OrbitAxis) * TouchOrbitScale + stick.x * StickOrbitSpeed * dt;
+  orbit.Validate();
+  glm::vec3& offset = orbitalTransposer->m_FollowOffset;
+  const float lowest = clamp ? LowestClampedHeight : LowestHeight;
+  offset.y =
+      std::clamp(offset.y - (stick.y * StickHeightSpeed + engine::TouchInput::GetAxis(HeightAxis)) * dt,
+                 lowest, HighestHeight);
+  yPos = offset.y;
+  xPos = orbit.Value;
+}
+
+glm::vec2 MenuCamera::GamepadOrbitInput() {
+  if (InputDeviceTracker::Current() != InputDeviceType::Gamepad) return glm::vec2(0.0F);
+  const glm::vec2 stick = GamepadRightStick::Read();
+  if (stick == glm::vec2(0.0F)) return stick;
+  // The stick turns the camera only where a finger could: not while typing, and not
+  // while a panel covers the orbit pad.
+  engine::ui::EventSystem* system = engine::ui::EventSystem::current();
+  if (system == nullptr || GameplayInputGate::IsTextInputFocused()) return glm::vec2(0.0F);
+  const engine::TouchPad* pad = OrbitPad();
+  if (pad == nullptr || !IsOrbitPadUncovered(*system, *pad)) return glm::vec2(0.0F);
+  return stick;
+}
+
+engine::TouchPad* MenuCamera::OrbitPad() {
+  if (engine::TouchPad* known = _orbitPad.Get(); known != nullptr && known->isActiveAndEnabled())
+    return known;
+  const float now = engine::Time::unscaledTime();
+  if (now < _nextOrbitPadFindTime) return nullptr;
+  _nextOrbitPadFindTime = now + OrbitPadFindInterval;
+  _orbitPad = nullptr;
+  for (engine::TouchPad* pad : engine::FindObjectsOfType<engine::TouchPad>()) {
+    if (pad->horizontalAxisName == OrbitAxis) {
+      _orbitPad = pad;
+      break;
+    }
+  }
+  return _orbitPad.Get();
+}
+
+bool MenuCamera::IsOrbitPadUncovered(engine::ui::EventSystem& system, const engine::TouchPad& pad) {
+  if (!_orbitPointer || _orbitPointerSystem.Get() != &system) {
+    _orbitPointer = std::make_unique<engine::ui::PointerEventData>(&system);
+    _orbitPointerSystem = &system;
+  }
+  const engine::ScreenData& screen = engine::Screen::Data();
+  const engine::Transform* padTransform = pad.transform();
+  bool uncovered = false;
+  for (const glm::vec2& probe : OrbitProbes) {
+    _orbitPointer->position = {probe.x * static_cast<float>(screen.width),
+                               probe.y * static_cast<float>(screen.height)};
+    _orbitHits.clear();
+    system.RaycastAll(*_orbitPointer, _orbitHits);
+    const engine::GameObject* top = _orbitHits.empty() ? nullptr : _orbitHits.front().gameObject.Get();
+    if (top != nullptr && top->transform()->IsChildOf(padTransform)) {
+      uncovered = true;
+      break;
+    }
+  }
+  _orbitHits.clear();
+  return uncovered;
 }
 
 void MenuCamera::SetCameraData(float newXPos, float newYPos, float newZPos, float newFov,

@@ -1,27 +1,26 @@
 #pragma once
 
+#include <array>
 #include <glm/glm.hpp>
-#include <string>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/ui/EventData.h"
 #include "game/core/boot/ScriptInitialize.h"
 
 namespace tarn::engine {
 class AimComposer;
 class OrbitalBody;
+class TouchPad;
 class VirtualCamera;
+namespace ui {
+class EventSystem;
+}
 }  // namespace tarn::engine
 
 namespace tarn {
-
-// The touch-drag area beneath the garage's panels that orbits the camera.
-class TouchPad : public engine::Component {
- public:
-  std::string horizontalAxisName = "WW";
-  float sensitivity = 10.0F;
-  bool WantsFrameCallbacks() const override { return false; }
-};
 
 // The garage's orbit camera: a virtual camera with an orbital body and an aim
 // composer, moved to a preset view per tuning category and back to its default.
@@ -31,6 +30,13 @@ class MenuCamera : public ScriptInitialize {
   static constexpr float StickOrbitSpeed = 120.0F;  // degrees per second at full stick
   static constexpr float StickHeightSpeed = 1.5F;   // height units per second at full stick
   static constexpr std::string_view OrbitAxis = "WW";
+  static constexpr std::string_view HeightAxis = "SS";
+  static constexpr float TouchOrbitScale = 0.14F;      // degrees per unit of the touch axis, per frame
+  static constexpr float OrbitPadFindInterval = 1.0F;  // s, unscaled, between searches for the orbit pad
+  static constexpr float LowestHeight = -0.1F, LowestClampedHeight = 0.5F, HighestHeight = 3.5F;
+  // Where the orbit pad is probed: fractions of the screen from its bottom-left corner.
+  static constexpr std::array<glm::vec2, 5> OrbitProbes{
+      {{0.5F, 0.5F}, {0.3F, 0.4F}, {0.7F, 0.4F}, {0.3F, 0.65F}, {0.7F, 0.65F}}};
 
   engine::Ref<engine::Transform> _origin;
   engine::Ref<engine::Transform> _cameraFollow;
@@ -47,9 +53,8 @@ class MenuCamera : public ScriptInitialize {
   const engine::Ref<engine::Transform>& Origin() const { return _origin; }
 
   void ScriptStart() override;
-  // The orbit input of the touch pad and the right stick.
-  // pending: the gamepad's garage orbit, which turns the camera here
-  void ScriptUpdate() override {}
+  // Turns and raises the camera by the touch axes and, with a gamepad, the right stick.
+  void ScriptUpdate() override;
 
   void SetCameraData(float newXPos, float newYPos, float newZPos, float newFov, float newYPosOffsetAim,
                      glm::vec3 newOriginOffset, float newXPosOffsetFromCenter);
@@ -62,6 +67,17 @@ class MenuCamera : public ScriptInitialize {
 
  private:
   void UpdatePoses();
+  // The right stick, where it may turn the camera; else (0, 0).
+  glm::vec2 GamepadOrbitInput();
+  engine::TouchPad* OrbitPad();
+  bool IsOrbitPadUncovered(engine::ui::EventSystem& system, const engine::TouchPad& pad);
+
+  // Kept between frames, so a frame's probes allocate nothing.
+  std::vector<engine::ui::RaycastResult> _orbitHits;
+  engine::Ref<engine::TouchPad> _orbitPad;
+  float _nextOrbitPadFindTime = 0.0F;
+  std::unique_ptr<engine::ui::PointerEventData> _orbitPointer;
+  engine::Ref<engine::ui::EventSystem> _orbitPointerSystem;
 };
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/input/touch/TouchInput.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -190,6 +191,8 @@ VehicleCanvas VehicleCanvasBuilder::Build(engine::Transform* parent) {
   RectTransform* pad = Stretch(engine::ui::AddUIChild(rootRect, "TouchPad"));
   AddClearImage(pad, true);
   out.touchPad = pad->gameObject()->AddComponent<Kestro_UI_Drag>();
+  // The drone's touch look: "WW" and "SS".
+  pad->gameObject()->AddComponent<engine::TouchPad>();
   out.manager->touchPad = pad->gameObject();
 
   BuildDashboard(rootRect, *out.manager);

@@ -12,16 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/DeviceProfile.h"
+#include "engine/input/VirtualInput.h"
+#include "engine/input/touch/TouchInput.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/base/GameplaySettings.h"
 #include "game/base/TraceData.h"
@@ -37,10 +44,15 @@
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
+#include "game/scene/world/DroneController.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_TrafficCar.h"
 #include "game/traffic/TrafficContainer.h"
 #include "game/traffic/TrafficPoolBuilder.h"
+#include "game/ui/input/ControllerNavigation.h"
+#include "game/ui/input/GameplayInputGate.h"
+#include "game/ui/input/InputDeviceTracker.h"
+#include "game/ui/settings/SliderNew.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
 #include "game/vehicle/Kestro_SceneManager.h"
@@ -48,6 +60,7 @@
 #include "game/vehicle/camera/Kestro_Camera.h"
 #include "game/vehicle/effects/BlobShadowSystem.h"
 #include "game/vehicle/effects/CarBlobShadow.h"
+#include "game/vehicle/hud/Kestro_UIManager.h"
 #include "platform/multiplayer/Network.h"
 #include "tarn_test/AppFixture.h"
 #include "tarn_test/OfflineHighwayRun.h"
@@ -135,6 +148,98 @@ TEST_F(HighwaySceneTest, TheTeleportButtonSitsInTheTopMenu) {
   EXPECT_TRUE(hud->teleportBtn->transform()->IsChildOf(mainUI->TopMenuRect()->transform()));
   EXPECT_TRUE(hud->teleportBtn->interactable());
   EXPECT_TRUE(mainUI->TopMenuRect()->transform()->parent()->gameObject()->activeInHierarchy());
+}
+
+// Every driving scene holds an inactive drone; the HUD's drone button flies it from
+// above the car, and the vehicle canvas follows the drone's and its car-input mode's calls.
+TEST_F(HighwaySceneTest, TheHudsDroneButtonFliesTheScenesDroneAndTheVehicleCanvasFollows) {
+  for (const int scene : {kSunset, 6}) {  // a straight map and a circle map
+    SCOPED_TRACE(scene);
+    Tarn_PlayerHandler* player = Enter(scene);
+    ASSERT_NE(player, nullptr);
+    GameController* game = Linker::Instance()->GameController.Get();
+    DroneController* drone = game->Drone();
+    ASSERT_NE(drone, nullptr);
+    EXPECT_FALSE(drone->gameObject()->activeSelf());
+    EXPECT_NE(drone->body.Get(), nullptr);
+    EXPECT_NE(drone->rotTarget.Get(), nullptr);
+    EXPECT_TRUE(drone->lookTarget->IsChildOf(drone->rotTarget.Get()));
+    ASSERT_NE(drone->virtualCamera.Get(), nullptr);
+    EXPECT_TRUE(drone->mainCamera->transform()->IsChildOf(drone->virtualCamera->transform()));
+    EXPECT_EQ(GameplayInputGate::blockers(), 0);
+
+    CarUiManager* hud = Linker::Instance()->MainUIController->CarUIManager();
+    ASSERT_NE(hud, nullptr);
+    Kestro_UIManager* canvas = Linker::Instance()->Kestro_UIManager.Get();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->dashboard->activeSelf());
+    const glm::vec3 car = player->carRoot->transform()->position();
+    hud->Drone();
+    EXPECT_TRUE(drone->gameObject()->activeSelf());
+    EXPECT_NEAR(glm::length(drone->transform()->position() - (car + glm::vec3(0.0f, 2.0f, -2.0f))), 0.0f,
+                1e-3f);
+    EXPECT_TRUE(GameplayInputGate::IsCarInputBlocked());
+    EXPECT_FALSE(canvas->dashboard->activeSelf());
+    EXPECT_FALSE(canvas->mobileControllers->activeSelf());
+    EXPECT_TRUE(hud->droneJoystick->GetComponent<engine::TouchStick>() != nullptr);
+    EXPECT_TRUE(canvas->touchPad->GetComponent<engine::TouchPad>() != nullptr);
+
+    hud->OnCarInput();  // the car's own controls while flying
+    EXPECT_TRUE(canvas->mobileControllers->activeSelf());
+    EXPECT_FALSE(canvas->dashboard->activeSelf());
+    hud->OnCarInput();
+    EXPECT_FALSE(canvas->mobileControllers->activeSelf());
+
+    // The height slider lifts the body, no faster than the drone's speed.
+    SliderNew* height = hud->heightSliderNew.Get();
+    ASSERT_NE(height, nullptr);
+    height->slider->SetValue(height->slider->maxValue());
+    height->StartDrag();
+    Frames(50, kDt);
+    EXPECT_NEAR(drone->body->velocity().y, drone->speed, 1e-4f);
+    height->StopSlider();
+
+    hud->Drone();  // landing
+    EXPECT_FALSE(drone->gameObject()->activeSelf());
+    EXPECT_TRUE(canvas->dashboard->activeSelf());
+    EXPECT_EQ(GameplayInputGate::blockers(), 0);
+    EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+  }
+}
+
+// With a keyboard the race menu (Tab) holds the drone still and lets go of its height slider.
+TEST_F(HighwaySceneTest, TheRaceMenuHoldsTheDroneStill) {
+  engine::DeviceProfile::Set(engine::DeviceProfileData::PhoneWithKeyboard());
+  InputDeviceTracker::Bootstrap();
+  ControllerNavigation::Bootstrap();
+  engine::GameObject* events = engine::GameObject::Create("EventSystem");
+  events->AddComponent<engine::ui::EventSystem>();
+  engine::DontDestroyOnLoad(events);  // the boot scene's, kept
+  ASSERT_NE(Enter(), nullptr);
+  CarUiManager* hud = Linker::Instance()->MainUIController->CarUIManager();
+  DroneController* drone = Linker::Instance()->GameController->Drone();
+  hud->Drone();
+  ASSERT_TRUE(drone->gameObject()->activeSelf());
+  engine::VirtualInput input(app());
+  input.Press(engine::KeyCode::UpArrow);
+  input.Press(engine::KeyCode::E);
+  Frames(2, kDt);
+  EXPECT_GT(glm::length(drone->direction), 0.5f);
+  EXPECT_EQ(drone->HeightInput(), 1);
+  EXPECT_TRUE(hud->heightSliderNew->_startSlider);
+
+  input.Tap(engine::KeyCode::Tab);
+  Frames(2, kDt);
+  ASSERT_TRUE(ControllerNavigation::IsHudModeActive());
+  EXPECT_EQ(drone->direction, glm::vec3(0.0f));
+  EXPECT_EQ(drone->HeightInput(), 0);
+  EXPECT_FALSE(hud->heightSliderNew->_startSlider);
+
+  input.Tap(engine::KeyCode::Tab);
+  Frames(2, kDt);
+  ASSERT_FALSE(ControllerNavigation::IsHudModeActive());
+  EXPECT_GT(glm::length(drone->direction), 0.5f);
+  EXPECT_EQ(drone->HeightInput(), 1);
 }
 
 TEST_F(HighwaySceneTest, PastTheChunkLimitTheWorldComesBackAndTheJumpIsNotDriven) {
