@@ -5,11 +5,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/devtools/carmenu/DebugCarMenu.h"
 #include "game/devtools/kit/CanvasConstructor.h"
+#include "game/devtools/menu/HiddenMenu.h"
+#include "game/devtools/menu/HiddenMenuButton.h"
 #include "game/devtools/switch/DeveloperSwitch.h"
 
 namespace tarn {
@@ -66,6 +70,16 @@ const DeveloperParts& DeveloperObject::Build() {
   traffic->gameObject()->SetName("Traffic");
   Place(traffic->rectTransform(), {1.0F, 1.0F}, {-10.0F, -10.0F}, {160.0F, 50.0F});
   parts.trafficToggle = traffic;
+
+  DebugCarMenu::Create(developer);
+
+  // The "Dev" button on the hidden menu's root canvas, top left.
+  if (engine::ui::Canvas* root = HiddenMenu::RootCanvas()) {
+    engine::ui::Button* dev = CanvasConstructor::AddButton(root->rectTransform(), "Dev");
+    dev->gameObject()->SetName("HiddenMenuButton");
+    dev->gameObject()->AddComponent<HiddenMenuButton>();
+    Place(dev->rectTransform(), {0.0F, 1.0F}, {10.0F, -10.0F}, {120.0F, 60.0F});
+  }
 
   DeveloperSite site{DeveloperPlace::Developer, developer, &parts};
   AttachDeveloperComponents(site);
