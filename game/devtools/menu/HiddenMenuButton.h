@@ -10,6 +10,7 @@ class HiddenMenuButton : public engine::Component, public engine::ui::IPointerCl
  public:
   static void Toggle();
 
+  void Awake() override;
   void OnPointerClick(engine::ui::PointerEventData& eventData) override;
   void Update() override;
   bool WantsFrameCallbacks() const override { return true; }
