@@ -154,11 +154,13 @@ DebugCarMenu* DebugCarMenu::Create(engine::GameObject* parent) {
   auto [canvas, canvasRect] =
       CanvasConstructor::CreateCanvas("DebugCanvas", engine::ui::RenderMode::ScreenSpaceOverlay);
   canvas->SetSortingOrder(kDebugCanvasOrder);
+  if (auto* scaler = canvas->gameObject()->GetComponent<engine::ui::CanvasScaler>())
+    scaler->SetReferenceResolution({1920.0F, 1080.0F});
   canvasRect->transform()->SetParent(object->transform(), false);
   menu->DebugCanvas = canvas;
 
   engine::ui::Button* open = NamedButton(canvasRect, "OpenDebug", "Debug");
-  Place(open->rectTransform(), {0.0F, 0.0F}, {10.0F, 10.0F}, {140.0F, 60.0F});
+  Place(open->rectTransform(), {0.0F, 0.0F}, {0.0F, 0.0F}, {120.0F, 44.0F});
   menu->OpenDebug = open;
 
   CanvasConstructor::Created panel = CanvasConstructor::AddObject(

@@ -24,6 +24,7 @@ using engine::ui::RectTransform;
 
 // Below the hidden menu's root canvas (30000), above every screen of the game.
 constexpr int kDeveloperCanvasOrder = 29000;
+constexpr glm::vec2 kReference{1920.0F, 1080.0F};
 
 struct DeveloperObjectState {
   bool built = false;
@@ -59,6 +60,8 @@ const DeveloperParts& DeveloperObject::Build() {
   RectTransform* canvas = CanvasConstructor::CreateCanvas(
       "DeveloperCanvas", engine::ui::RenderMode::ScreenSpaceOverlay, kDeveloperCanvasOrder);
   canvas->transform()->SetParent(developer->transform(), false);
+  if (auto* scaler = canvas->gameObject()->GetComponent<engine::ui::CanvasScaler>())
+    scaler->SetReferenceResolution(kReference);
   parts.canvas = canvas;
 
   engine::ui::Text* fps = CanvasConstructor::AddText(canvas, {0.5F, 1.0F}, {0.5F, 1.0F}, 40.0F);
@@ -68,7 +71,8 @@ const DeveloperParts& DeveloperObject::Build() {
 
   engine::ui::Toggle* traffic = CanvasConstructor::AddToggle(canvas, "Traffic", true, {});
   traffic->gameObject()->SetName("Traffic");
-  Place(traffic->rectTransform(), {1.0F, 1.0F}, {-10.0F, -10.0F}, {160.0F, 50.0F});
+  // Small and in the corners, clear of the centres of the game's own buttons.
+  Place(traffic->rectTransform(), {1.0F, 1.0F}, {0.0F, 0.0F}, {120.0F, 44.0F});
   parts.trafficToggle = traffic;
 
   DebugCarMenu::Create(developer);
@@ -78,7 +82,8 @@ const DeveloperParts& DeveloperObject::Build() {
     engine::ui::Button* dev = CanvasConstructor::AddButton(root->rectTransform(), "Dev");
     dev->gameObject()->SetName("HiddenMenuButton");
     dev->gameObject()->AddComponent<HiddenMenuButton>();
-    Place(dev->rectTransform(), {0.0F, 1.0F}, {10.0F, -10.0F}, {120.0F, 60.0F});
+    // The root canvas keeps the kit's 800 x 600 reference: 50 x 24 is 90 x 43 pixels on 1920 x 1080.
+    Place(dev->rectTransform(), {0.0F, 1.0F}, {0.0F, 0.0F}, {50.0F, 24.0F});
   }
 
   DeveloperSite site{DeveloperPlace::Developer, developer, &parts};
