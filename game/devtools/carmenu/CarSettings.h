@@ -1,12 +1,13 @@
 #pragma once
 
 // The car physics editor's record and its file format: one JSON object per car, its
-// members in this order, floats in the invariant culture.
+// members in this order, floats in the invariant culture. In its own namespace: the
+// vehicle's CarSettings (the per-car physics asset's records) is another.
 
 #include "engine/json/Fields.h"
 #include "game/vehicle/drivetrain/GearRatios.h"
 
-namespace tarn {
+namespace tarn::devtools {
 
 struct CarSettings {
   float CarMass = 0.0F;  // kg
@@ -72,4 +73,4 @@ struct CarSettings {
               MaxTurboChargedPSI, TurboChargedCoefficient)
 };
 
-}  // namespace tarn
+}  // namespace tarn::devtools

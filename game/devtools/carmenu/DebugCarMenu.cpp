@@ -47,6 +47,7 @@ struct DebugCarMenu::Car {
 namespace {
 
 using Car = DebugCarMenu::Car;
+using devtools::CarSettings;
 
 enum class Kind { Text, Toggle, Slider };
 
@@ -336,7 +337,7 @@ void DebugCarMenu::SetLabel(std::string_view name, const std::string& text) {
 }
 
 void DebugCarMenu::FillFromCar(Car& car) {
-  CarSettings& record = *carSettings;
+  devtools::CarSettings& record = *carSettings;
   for (const Value& value : kValues) {
     if (value.kind == Kind::Toggle) {
       const bool on = value.getFlag(car);
@@ -451,7 +452,7 @@ void DebugCarMenu::LoadSave() {
     engine::Debug::LogError("DebugCarMenu: cannot read the settings file");
     return;
   }
-  CarSettings loaded;
+  devtools::CarSettings loaded;
   try {
     loaded = engine::JsonUtility::FromJson<CarSettings>(text.str());
   } catch (const std::exception& e) {
@@ -467,7 +468,7 @@ void DebugCarMenu::LoadSave() {
 }
 
 void DebugCarMenu::Apply(Car& car) {
-  const CarSettings& record = *carSettings;
+  const devtools::CarSettings& record = *carSettings;
   for (const Value& value : kValues) {
     if (value.kind == Kind::Toggle) {
       value.setFlag(car, record.*value.flag);

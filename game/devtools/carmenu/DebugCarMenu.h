@@ -79,7 +79,7 @@ class DebugCarMenu : public engine::Component {
   engine::Ref<Kestro_Differential> Differential;
   engine::Ref<Kestro_Axle> FrontAxle, RearAxle;
   engine::Ref<Kestro_Stability> Stability;
-  std::optional<CarSettings> carSettings;
+  std::optional<devtools::CarSettings> carSettings;
   std::optional<std::filesystem::path> Path;
 
   void FindCar();
