@@ -4,6 +4,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +16,9 @@
 #include "game/devtools/menu/HiddenMenu.h"
 #include "game/devtools/menu/HiddenMenuButton.h"
 #include "game/devtools/switch/DeveloperSwitch.h"
+#include "game/modes/career/CareerController.h"
+#include "game/quests/ui/DailyTasksObjects.h"
+#include "game/scene/run/Tarn_PhotonHandler.h"
 
 namespace tarn {
 
@@ -86,6 +90,8 @@ const DeveloperParts& DeveloperObject::Build() {
     Place(dev->rectTransform(), {0.0F, 1.0F}, {0.0F, 0.0F}, {50.0F, 24.0F});
   }
 
+  developer->AddComponent<DeveloperPlacesWatcher>();
+
   DeveloperSite site{DeveloperPlace::Developer, developer, &parts};
   AttachDeveloperComponents(site);
   if (DeveloperSwitch::HasIpUrls()) {
@@ -93,6 +99,31 @@ const DeveloperParts& DeveloperObject::Build() {
     AttachDeveloperComponents(site);
   }
   return parts;
+}
+
+void DeveloperPlacesWatcher::Update() {
+  const float now = engine::Time::unscaledTime();
+  if (now < _nextCheck) return;
+  _nextCheck = now + CheckInterval;
+  const auto attach = [](DeveloperPlace place, engine::GameObject* host,
+                         engine::Ref<engine::GameObject>& done) {
+    if (host == nullptr || done.Get() == host) return;
+    done = host;
+    AttachDeveloperComponents({place, host, DeveloperObject::Parts()});
+  };
+  if (auto* race = engine::FindObjectOfType<CareerController>())
+    attach(DeveloperPlace::CareerRace, race->gameObject(), _careerRace);
+  if (auto* room = engine::FindObjectOfType<Tarn_PhotonHandler>())
+    attach(DeveloperPlace::RoomCallbacks, room->gameObject(), _roomCallbacks);
+  // The menu builds its quest developer panel hidden; only the developer switch shows it.
+  if (_questPanel.Get() == nullptr) {
+    for (engine::GameObject* go : engine::detail::AllGameObjects()) {
+      if (go->IsDestroyPending() || go->name() != DailyTasksObjects::DeveloperPanelName) continue;
+      go->SetActive(true);
+      _questPanel = go;
+      break;
+    }
+  }
 }
 
 void DeveloperObject::InstallHooks(engine::Application& app) {

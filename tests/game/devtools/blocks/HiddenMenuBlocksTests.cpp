@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/devtools/carmenu/DebugCarMenu.h"
 #include "game/devtools/developer/DeveloperObject.h"
 #include "game/devtools/menu/HiddenMenu.h"
 #include "game/devtools/switch/DeveloperSwitch.h"
@@ -48,6 +52,26 @@ TEST_F(HiddenMenuBlocksTest, WithoutTheSwitchThereIsNoDevButtonAndNoDeveloperObj
   EXPECT_EQ(engine::GameObject::Find(DeveloperObject::NAME), nullptr);
   EXPECT_NE(HiddenMenu::RootCanvas(), nullptr);
   EXPECT_EQ(HiddenMenu::CurrentWindow(), nullptr);
+}
+
+TEST_F(HiddenMenuBlocksTest, WithTheSwitchDeveloperIsKeptWithItsPartsAndTheMenuShowsTheQuestPanel) {
+  ASSERT_TRUE(DeveloperSwitch::Set(true));
+  BootToMenu();
+  Seconds(1.5F);
+  engine::GameObject* developer = engine::GameObject::Find(DeveloperObject::NAME);
+  ASSERT_NE(developer, nullptr);
+  EXPECT_EQ(developer->scene().handle, engine::SceneSystem::kDontDestroyOnLoadHandle);
+  const DeveloperParts* parts = DeveloperObject::Parts();
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->fpsLabel->gameObject()->name(), "FPSText");
+  EXPECT_EQ(parts->trafficToggle->gameObject()->name(), "Traffic");
+  // The car physics editor, closed: only its open button shows.
+  EXPECT_NE(engine::GameObject::Find("OpenDebug"), nullptr);
+  auto* editor = engine::FindObjectOfType<DebugCarMenu>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->MainPanel.Get()->activeSelf());
+  EXPECT_EQ(editor->DebugCanvas.Get()->gameObject()->name(), "DebugCanvas");
+  EXPECT_NE(engine::GameObject::Find("QuestDeveloperPanel"), nullptr);
 }
 
 TEST_F(HiddenMenuBlocksTest, TheUtilityBlocksFillARowOfSevenAndOneOfTwoInLandscape) {
