@@ -28,6 +28,9 @@
 #include "game/player/cars/CarsOpenController.h"
 #include "game/player/energy/EnergyService.h"
 #include "game/player/rewards/CurrencyService.h"
+#if __has_include("game/devtools/overlays/TestHelper_Ormi.h")
+#include "game/devtools/overlays/TestHelper_Ormi.h"
+#endif
 
 namespace tarn {
 
@@ -213,6 +216,14 @@ float CustomStaticExtensions::RegisterTimeServiceBlock(RectTransform* content, f
   });
   return height + 2.0F * HEIGHT_ROW;
 }
+
+#if __has_include("game/devtools/overlays/TestHelper_Ormi.h")
+void DefaultStaticExtensions::TestHelper_Proto(RectTransform* row) {
+  CanvasConstructor::AddToggle(
+      row, "Test Helper (Proto)", TestHelper_Ormi::IsActive(),
+      [](CanvasConstructor::ChangeToggle&, bool on) { TestHelper_Ormi::SetActive(on); });
+}
+#endif
 
 void DefaultStaticExtensions::ClearPreferenceStore(RectTransform* row) {
   CanvasConstructor::AddButton(row, std::string(ClearLabel),

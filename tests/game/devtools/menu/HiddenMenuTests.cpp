@@ -92,6 +92,7 @@ TEST_F(HiddenMenuTest, NineUtilityBlocksFillRowsOfSevenInLandscapeAndFourInPortr
     SetScreen(c.width, c.height);
     HiddenMenu::Initialize();
     std::vector<StaticExtension> blocks;
+    blocks.reserve(9);
     for (int i = 0; i < 9; ++i)
       blocks.push_back(Utility("Block" + std::to_string(i),
                                [](RectTransform* row) { CanvasConstructor::AddButton(row, "B"); }));
