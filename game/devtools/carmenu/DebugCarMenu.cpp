@@ -185,7 +185,7 @@ constexpr std::array kValues{
 
 constexpr std::string_view kClutchSlider = "clutchInertiaSlider";
 constexpr std::string_view kClutchLabel = "clutchInertia";
-constexpr std::uintmax_t kMaxFileBytes = 64U * 1024U;
+constexpr std::uintmax_t kMaxFileBytes = 65536;  // 64 KiB
 
 const Value* Find(std::string_view widget) {
   for (const Value& value : kValues)
