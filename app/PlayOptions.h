@@ -58,6 +58,9 @@ struct PlayOptions {
   std::string cloudHold;        // before-commit or after-commit; empty: no hold
   std::string input = "touch";  // touch, keyboard or gamepad
   InputDevice device = InputDevice::Touch;  // from `input`, by Check
+  bool dev = false;                         // the developer switch (a developer build only)
+  std::string devIpUrls;                    // PUBLIC,INFO: the region window's endpoints, with --dev only
+  std::string devPublicIpUrl, devInfoIpUrl;
 
   // --mode online
   static constexpr int MinNickUnits = 3;  // UTF-16 units

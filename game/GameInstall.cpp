@@ -11,6 +11,8 @@
 #include "game/core/prompts/FirebaseUserID.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
+#include "game/devtools/menu/HiddenMenu.h"
+#include "game/devtools/switch/DeveloperSwitch.h"
 #include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/career/CareerFinishPanel.h"
@@ -44,6 +46,9 @@
 #include "game/vehicle/effects/Kestro_Particles.h"
 #include "game/vehicle/effects/Kestro_Skidmarks.h"
 #include "game/vehicle/hud/Kestro_Telemetry.h"
+#if TARN_DEVTOOLS
+#include "game/devtools/developer/DeveloperObject.h"
+#endif
 
 namespace tarn {
 
@@ -92,6 +97,10 @@ void InstallGame(engine::Application& app) {
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();
   QuestInspector::Register();
+  HiddenMenu::InstallHooks(app);
+#if TARN_DEVTOOLS
+  DeveloperObject::InstallHooks(app);
+#endif
 }
 
 }  // namespace tarn
