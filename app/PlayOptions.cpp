@@ -162,12 +162,13 @@ std::optional<std::string> CheckOnline(PlayOptions& o);
 
 std::optional<std::string> Check(PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event" && o.mode != "chase" &&
-      o.mode != "patrol" && o.mode != "online")
-    return Refusal("--mode", o.mode, "is not a mode", "boot, free, career, event, chase, patrol or online");
+      o.mode != "patrol" && o.mode != "online" && o.mode != "studio")
+    return Refusal("--mode", o.mode, "is not a mode",
+                   "boot, free, career, event, chase, patrol, online or studio");
   if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
     return refused;
   if (o.secondsText.empty() && o.framesText.empty() &&
-      (o.mode == "career" || o.mode == "chase" || o.mode == "patrol"))
+      (o.mode == "career" || o.mode == "chase" || o.mode == "patrol" || o.mode == "studio"))
     o.seconds = PlayOptions::CareerSeconds;
   if (o.secondsText.empty() && o.framesText.empty() && o.mode == "event")
     o.seconds = PlayOptions::EventSeconds;
@@ -269,15 +270,19 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--mode", o.mode,
                   "What to play: free (free roam on a highway), career (the career's next stage), event (the "
                   "weekly event running today), chase (flee the police), patrol (catch a racer in the police "
-                  "car), online (a room on a room server) or boot (start the game as a device does)")
+                  "car), online (a room on a room server), studio (photograph the catalogue's cars, with "
+                  "--dev) or boot "
+                  "(start the game as a device does)")
       ->capture_default_str();
   play.add_option("--map", o.map,
                   "The map of free roam, a created room, the chase or the patrol: Free, Night, Sunset, Snow, "
                   "LongCircle, "
                   "ShortCircle, AutumnDrift, Miami or NightTokyo")
       ->capture_default_str();
-  play.add_option("--car", o.car,
-                  "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play.add_option(
+      "--car", o.car,
+      "The car to drive, a catalogue key, for this run only (default: the selected car); with --mode "
+      "studio, the one car to photograph");
   play.add_option("--autopilot", o.autopilot,
                   "With --mode free, who drives: player (the runner's driver, who passes slower cars) or "
                   "reckless (keeps its lane and speed and never brakes, so it hits the first slower car) "

@@ -11,6 +11,7 @@
 #include "game/core/prompts/FirebaseUserID.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
+#include "game/devtools/studio/DevStudioScene.h"
 #include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/career/CareerFinishPanel.h"
@@ -68,6 +69,7 @@ void InstallGame(engine::Application& app) {
   MenuScene::Register();
   HighwaySceneBuilder::Register();
   DriftSceneBuilder::Register();
+  DevStudioScene::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
   FirebaseUserID::InstallMenuObject();

@@ -274,6 +274,16 @@ void DrawCollider(Painter& painter, const Collider& collider) {
   }
 }
 
+// Whether the model `go` belongs to (its topmost parent and everything below) has an
+// enabled renderer on an active object.
+bool DrawsItself(const GameObject& go) {
+  const Transform* root = go.transform();
+  while (root->parent() != nullptr) root = root->parent();
+  for (const Renderer* renderer : root->gameObject()->GetComponentsInChildren<Renderer>())
+    if (renderer->enabled()) return true;
+  return false;
+}
+
 }  // namespace
 
 SnapshotStats RenderSnapshot(const Camera& camera, Texture2D& target) {
@@ -287,7 +297,10 @@ SnapshotStats RenderSnapshot(const Camera& camera, Texture2D& target) {
     if ((camera.cullingMask() & (1 << (go->layer() & 31))) == 0) continue;
     const std::vector<Renderer*> renderers = go->GetComponents<Renderer>();
     if (renderers.empty()) {
-      for (const Collider* collider : go->GetComponents<Collider>())
+      // A model that draws itself keeps its colliders out: they sit inside its meshes.
+      const std::vector<Collider*> colliders = go->GetComponents<Collider>();
+      if (colliders.empty() || DrawsItself(*go)) continue;
+      for (const Collider* collider : colliders)
         if (collider->enabled()) DrawCollider(painter, *collider);
       continue;
     }

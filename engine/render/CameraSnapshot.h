@@ -2,12 +2,12 @@
 
 // A camera's picture drawn on the CPU, so a headless run can keep one. It draws the
 // meshes of enabled renderers on active objects of the camera's culling mask and, for
-// objects that carry no renderer, their colliders (boxes, spheres, capsules, meshes;
-// triggers and terrains are invisible volumes and stay out). Each face is flat-shaded
-// by one light fixed over the camera's upper left shoulder, in its material's base
-// colour (grey without a material), opaque and depth-tested, on the camera's
-// background colour. No textures, text, shadows or transparency: a picture that shows
-// what a scene holds and where, not how the finished game would look.
+// models that draw nothing (no enabled renderer anywhere from their topmost parent
+// down), their colliders: boxes, spheres, capsules and meshes (triggers and terrains
+// are invisible volumes and stay out; a drawn model's colliders sit inside its meshes). Each face is
+// flat-shaded by one light fixed over the camera's upper left shoulder, in its material's base colour (grey
+// without a material), opaque and depth-tested, on the camera's background colour. No textures, text, shadows
+// or transparency: a picture that shows what a scene holds and where, not how the finished game would look.
 
 namespace tarn::engine {
 
