@@ -34,6 +34,7 @@ World::~World() {
   // Whatever is left dies without callbacks: the application is going away.
   iterating_ = 0;
   behaviours_.clear();
+  guiDrawers_.clear();
   attached_.clear();
   startable_.clear();
   startableLater_.clear();
@@ -64,6 +65,7 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   c.gameObject_ = &go;
   go.components_.push_back(std::move(component));
   attached_.push_back(&c);
+  if (c.drawsGui_) guiDrawers_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
     behaviours_.push_back(&c);
   } else {
@@ -345,6 +347,7 @@ void World::Compact() {
                                    [](Component* c) { return c == nullptr || c->destroyed_; }),
                     behaviours_.end());
   std::erase_if(attached_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(guiDrawers_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(startable_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(startableLater_, [](const Component* c) { return c->destroyed_; });
   pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
@@ -403,6 +406,31 @@ void World::RunUpdate() {
 }
 void World::RunLateUpdate() {
   ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+}
+
+void World::RunGui() {
+  const auto drawing = [](const Component* c) {
+    return !c->destroyed_ && c->started_ && c->isActiveAndEnabled();
+  };
+  if (std::none_of(guiDrawers_.begin(), guiDrawers_.end(), drawing)) return;
+  guiFrame_ = app_.time().frameCount;
+  ++iterating_;
+  for (int phase = 0; phase < 2; ++phase) {
+    guiPhase_ = phase;
+    // Drawers added during the pass wait for the next one.
+    const std::size_t n = guiDrawers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = guiDrawers_[i];
+      if (!drawing(c)) continue;
+      ++guiCalls_;
+      guiDrawer_ = c;
+      Guarded(*c, [&] { c->OnGUI(); });
+    }
+  }
+  guiPhase_ = -1;
+  guiDrawer_ = nullptr;
+  --iterating_;
+  Compact();
 }
 
 void World::ForEachActive(const std::function<void(Component&)>& fn) {

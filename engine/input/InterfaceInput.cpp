@@ -48,6 +48,7 @@ void FeedInterfaceFromInput(Application& app) {
   feed.move = &Move;
   feed.submit = [] { return ButtonDown("Submit"); };
   feed.cancel = [] { return ButtonDown("Cancel"); };
+  feed.scroll = [] { return Input::mouseScrollDelta(); };
 }
 
 }  // namespace tarn::engine
