@@ -70,4 +70,22 @@ bool IsAbsoluteHttpUrl(std::string_view url) {
   return !portGiven || IsPort(port);
 }
 
+std::string_view UrlHost(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+bool IsHttpsOrLoopbackUrl(std::string_view url) {
+  if (!IsAbsoluteHttpUrl(url)) return false;
+  if (StartsWithIgnoringCase(url, "https://")) return true;
+  const std::string_view host = UrlHost(url);
+  return host == "[::1]" || (host.size() == 9 && StartsWithIgnoringCase(host, "localhost")) ||
+         host.starts_with("127.");
+}
+
 }  // namespace tarn::app

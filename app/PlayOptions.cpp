@@ -12,6 +12,7 @@
 #include "Pacer.h"
 #include "engine/text/Utf8.h"
 #include "game/base/ShownPeerText.h"
+#include "game/devtools/switch/DeveloperSwitch.h"
 #include "game/scene/hud/ChatSystem.h"
 #include "platform/ads/SimulatedAttribution.h"
 #include "platform/ads/SimulatedMediation.h"
@@ -158,6 +159,22 @@ std::optional<std::vector<std::string>> SplitPressNames(std::string_view value) 
 
 namespace {
 std::optional<std::string> CheckOnline(PlayOptions& o);
+
+// The endpoints may carry a key in their path or query, so a refusal never quotes them.
+std::optional<std::string> CheckDeveloper(PlayOptions& o) {
+  if (o.dev && !DeveloperSwitch::BuildHasDevtools)
+    return std::string("--dev needs a developer build (-DTARN_DEVTOOLS=ON)");
+  if (o.devIpUrls.empty()) return std::nullopt;
+  if (!o.dev) return std::string("--dev-ip-urls: is for --dev only");
+  const std::size_t comma = o.devIpUrls.find(',');
+  const std::string publicUrl = o.devIpUrls.substr(0, comma);
+  const std::string infoUrl = comma == std::string::npos ? std::string() : o.devIpUrls.substr(comma + 1);
+  if (comma == std::string::npos || !IsHttpsOrLoopbackUrl(publicUrl) || !IsHttpsOrLoopbackUrl(infoUrl))
+    return std::string("--dev-ip-urls: takes PUBLIC,INFO, two https:// URLs (http:// only to this machine)");
+  o.devPublicIpUrl = publicUrl;
+  o.devInfoIpUrl = infoUrl;
+  return std::nullopt;
+}
 }  // namespace
 
 std::optional<std::string> Check(PlayOptions& o) {
@@ -220,6 +237,7 @@ std::optional<std::string> Check(PlayOptions& o) {
     return Refusal("--autopilot", o.autopilot, "is not a driver", "player or reckless");
   if (!o.autopilot.empty() && o.mode != "free")
     return Refusal("--autopilot", o.autopilot, "is for --mode free only", "");
+  if (auto refused = CheckDeveloper(o)) return refused;
   return CheckOnline(o);
 }
 
@@ -356,6 +374,12 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
   play.add_option("--chat", o.chatText,
                   "With --mode online: S:TEXT sends TEXT to the room's chat S seconds after the car reached "
                   "the road (repeatable)");
+  play.add_flag("--dev", o.dev,
+                "The developer switch: the \"Dev\" button, the hidden menu and the developer overlays "
+                "(a developer build only)");
+  play.add_option("--dev-ip-urls", o.devIpUrls,
+                  "With --dev: PUBLIC,INFO, the region window's public-address and address-information "
+                  "endpoints (https://, or http:// to this machine)");
   play.add_option(
       "--cloud-hold", o.cloudHold,
       "Stop the process (SIGSTOP) at the run's first saved-game commit that writes, before-commit "

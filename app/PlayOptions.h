@@ -54,6 +54,9 @@ struct PlayOptions {
   bool accountGiven = false;
   std::string cloud;      // the folder standing for the cloud; empty: beside the data folder
   std::string cloudHold;  // before-commit or after-commit; empty: no hold
+  bool dev = false;       // the developer switch (a developer build only)
+  std::string devIpUrls;  // PUBLIC,INFO: the region window's endpoints, with --dev only
+  std::string devPublicIpUrl, devInfoIpUrl;
 
   // --mode online
   static constexpr int MinNickUnits = 3;  // UTF-16 units

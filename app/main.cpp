@@ -24,6 +24,7 @@
 #include "CloudAccount.h"
 #include "EventRun.h"
 #include "FreeRoamRun.h"
+#include "HttpUrl.h"
 #include "LogSink.h"
 #include "OnlineRun.h"
 #include "Pacer.h"
@@ -45,6 +46,7 @@
 #include "game/GameInstall.h"
 #include "game/core/data/RuntimeOptions.h"
 #include "game/core/services/ServiceLocator.h"
+#include "game/devtools/switch/DeveloperSwitch.h"
 #include "game/player/cars/CarData.h"
 #include "platform/multiplayer/EnetTransport.h"
 #include "platform/multiplayer/Network.h"
@@ -239,6 +241,15 @@ int Play(const PlayOptions& o) {
     runtime.remoteConfig = RemoteConfigSource(o.remoteConfig);
     runtime.analyticsUrl = o.analyticsUrl;
     runtime.logDocuments = o.logLevel == "debug";
+    if (o.dev) {
+      tarn::DeveloperSwitch::Set(true);
+      tarn::DeveloperSwitch::SetIpUrls(o.devPublicIpUrl, o.devInfoIpUrl);
+      std::string line = "[Runner] developer switch on";
+      if (!o.devPublicIpUrl.empty())
+        line += ", region window asking " + std::string(tarn::app::UrlHost(o.devPublicIpUrl)) + " and " +
+                std::string(tarn::app::UrlHost(o.devInfoIpUrl));
+      tarn::engine::Debug::Log(line);
+    }
     if (o.probeUrls == "none") {
       // As a phone in airplane mode: the device itself reports no network.
       tarn::engine::Network::SetInternetReachability(tarn::engine::NetworkReachability::NotReachable);

@@ -11,7 +11,9 @@
 #include "game/core/prompts/FirebaseUserID.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
+#include "game/devtools/menu/HiddenMenu.h"
 #include "game/devtools/studio/DevStudioScene.h"
+#include "game/devtools/switch/DeveloperSwitch.h"
 #include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
 #include "game/modes/career/CareerFinishPanel.h"
@@ -43,6 +45,9 @@
 #include "game/vehicle/effects/Kestro_Particles.h"
 #include "game/vehicle/effects/Kestro_Skidmarks.h"
 #include "game/vehicle/hud/Kestro_Telemetry.h"
+#if TARN_DEVTOOLS
+#include "game/devtools/developer/DeveloperObject.h"
+#endif
 
 namespace tarn {
 
@@ -90,6 +95,10 @@ void InstallGame(engine::Application& app) {
   CareerView::RegisterTemplates();
   CareerFinishPanelView::RegisterTemplates();
   QuestInspector::Register();
+  HiddenMenu::InstallHooks(app);
+#if TARN_DEVTOOLS
+  DeveloperObject::InstallHooks(app);
+#endif
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TarnDevtoolsBuild.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
@@ -11,9 +12,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#if TARN_DEVTOOLS
 #include "game/quests/ui/DailyQuestModelTest.h"
+#endif
 #include "game/quests/ui/DailyQuestsPanelManager.h"
+#if TARN_DEVTOOLS
 #include "game/quests/ui/QuestDebugButtons.h"
+#endif
 #include "game/quests/ui/UIButtonDailyTasksController.h"
 #include "game/quests/ui/UIDailyQuestView.h"
 #include "game/quests/ui/UIDailyQuestsMenuController.h"
@@ -194,6 +199,8 @@ UIButtonDailyTasksController* BuildButton(RectTransform* mainPanel, RectTransfor
 
 // ---- the developer panel ----
 
+// A build without the developer tools has no panel: its quest cheats are not compiled.
+#if TARN_DEVTOOLS
 void BuildDeveloperPanel(RectTransform* canvas) {
   auto* devOps = GameObject::Create("MenuDevOpsController")->AddComponent<MenuDevOpsController>();
   RectTransform* panel = UiBuilder::Child(canvas, std::string(DailyTasksObjects::DeveloperPanelName),
@@ -243,6 +250,7 @@ void BuildDeveloperPanel(RectTransform* canvas) {
   debug->_completeQuestsButton = UiBuilder::AddButton(buttons, "QuestCompleteAll", "Complete all", "",
                                                       UiBuilder::Top, {0.0F, -315.0F}, kSmallButton);
 }
+#endif
 
 }  // namespace
 
@@ -253,7 +261,9 @@ DailyTasksObjects::Built DailyTasksObjects::Build(RectTransform* canvas, RectTra
   out.panel = BuildWindow(canvas, &hook);
   auto* window = out.panel->gameObject()->transform()->parent();
   out.button = BuildButton(mainPanel, window->gameObject()->GetComponent<RectTransform>(), hook);
+#if TARN_DEVTOOLS
   BuildDeveloperPanel(canvas);
+#endif
   return out;
 }
 
