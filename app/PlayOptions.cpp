@@ -164,6 +164,7 @@ std::optional<std::string> CheckOnline(PlayOptions& o);
 std::optional<std::string> CheckDeveloper(PlayOptions& o) {
   if (o.dev && !DeveloperSwitch::BuildHasDevtools)
     return std::string("--dev needs a developer build (-DTARN_DEVTOOLS=ON)");
+  if (o.mode == "studio" && !o.dev) return std::string("--mode studio: needs --dev");
   if (o.devIpUrls.empty()) return std::nullopt;
   if (!o.dev) return std::string("--dev-ip-urls: is for --dev only");
   const std::size_t comma = o.devIpUrls.find(',');

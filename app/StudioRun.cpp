@@ -5,16 +5,23 @@
 
 #include "MenuReady.h"
 #include "PressRun.h"
+#include "TarnDevtoolsBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "game/player/cars/CarData.h"
+#if TARN_DEVTOOLS
 #include "game/devtools/studio/CarPhoto.h"
 #include "game/devtools/studio/DevStudioScene.h"
 #include "game/devtools/studio/SpawnCar.h"
-#include "game/player/cars/CarData.h"
+#endif
 
 namespace tarn::app {
+
+StudioRun::StudioRun(engine::Application& app, std::string car) : app_(app), car_(std::move(car)) {}
+
+#if TARN_DEVTOOLS
 
 namespace {
 
@@ -24,8 +31,6 @@ SpawnCar* Studio() {
 }
 
 }  // namespace
-
-StudioRun::StudioRun(engine::Application& app, std::string car) : app_(app), car_(std::move(car)) {}
 
 void StudioRun::Press(const std::string& name) {
   presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{name});
@@ -131,6 +136,11 @@ void StudioRun::PhotoTaken() {
             << std::endl;
   phase_ = Phase::Next;
 }
+
+#else
+// A build without the developer tools refuses --dev before a run starts.
+void StudioRun::AfterFrame() { error_ = "tarn: --mode studio needs a developer build (-DTARN_DEVTOOLS=ON)"; }
+#endif
 
 int StudioRun::Finish(bool interrupted) {
   engine::Application::Scope scope(app_);

@@ -12,7 +12,6 @@
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/TimeService.h"
 #include "game/devtools/menu/HiddenMenu.h"
-#include "game/devtools/studio/DevStudioScene.h"
 #include "game/devtools/switch/DeveloperSwitch.h"
 #include "game/events/room/EventRoomTemplates.h"
 #include "game/events/ui/TleTemplates.h"
@@ -47,6 +46,7 @@
 #include "game/vehicle/hud/Kestro_Telemetry.h"
 #if TARN_DEVTOOLS
 #include "game/devtools/developer/DeveloperObject.h"
+#include "game/devtools/studio/DevStudioScene.h"
 #endif
 
 namespace tarn {
@@ -74,7 +74,6 @@ void InstallGame(engine::Application& app) {
   MenuScene::Register();
   HighwaySceneBuilder::Register();
   DriftSceneBuilder::Register();
-  DevStudioScene::Register();
   PlayerSceneObjects::InstallMenuObjects();
   PlayMusic::InstallMenuObject();
   FirebaseUserID::InstallMenuObject();
@@ -98,6 +97,8 @@ void InstallGame(engine::Application& app) {
   HiddenMenu::InstallHooks(app);
 #if TARN_DEVTOOLS
   DeveloperObject::InstallHooks(app);
+  // The photo studio is a developer scene: nothing loads it without the switch.
+  if (DeveloperSwitch::IsOn()) DevStudioScene::Register();
 #endif
 }
 

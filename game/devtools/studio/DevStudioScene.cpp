@@ -16,7 +16,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/UI.h"
 #include "game/devtools/studio/CarPhoto.h"
 #include "game/devtools/studio/GameTrafficToggle.h"
 #include "game/devtools/studio/SpawnCar.h"
