@@ -413,7 +413,6 @@ void World::RunGui() {
     return !c->destroyed_ && c->started_ && c->isActiveAndEnabled();
   };
   if (std::none_of(guiDrawers_.begin(), guiDrawers_.end(), drawing)) return;
-  guiFrame_ = app_.time().frameCount;
   ++iterating_;
   for (int phase = 0; phase < 2; ++phase) {
     guiPhase_ = phase;

@@ -51,9 +51,8 @@ class World {
   int guiPhase() const { return guiPhase_; }
   // Counts OnGUI calls, so the interface can tell one call from the next.
   std::uint64_t guiCalls() const { return guiCalls_; }
+  // The component whose OnGUI runs now, or null.
   const Component* guiDrawer() const { return guiDrawer_; }
-  // The frame of the last pass that had a component to call (0: none yet).
-  std::int64_t guiFrame() const { return guiFrame_; }
   void FlushDestroyed(double now);
   // Calls `fn` on every active and enabled component that has awoken, whether or not it
   // wants frame callbacks: focus, pause and quit reach every component.
@@ -89,7 +88,6 @@ class World {
   int guiPhase_ = -1;
   std::uint64_t guiCalls_ = 0;
   const Component* guiDrawer_ = nullptr;
-  std::int64_t guiFrame_ = 0;
   std::vector<Component*> attached_;  // every component but the transforms, creation order
   std::vector<Component*> pendingWake_;
   std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed alone, freed at the next safe point

@@ -20,6 +20,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,8 @@ class Gui {
   // The skin every call without a style draws with; changes last for the application.
   static GuiSkin& skin();
   // Set by a control whose value the pointer changed in this OnGUI call (a toggle
-  // flipped, a slider moved, a button pressed); reset before every OnGUI call and
-  // saved and restored around a window's function, which starts it at false.
+  // flipped, a slider moved, a button pressed); reset before every OnGUI call. A
+  // window's function starts it at false; what it sets there stays set after it.
   static bool changed();
   static void SetChanged(bool value);
   // True during the layout call of the pass (controls answer nothing then).
@@ -92,8 +93,8 @@ class Gui {
   static void DragWindow(const Rect& position);
 
   // What the last pass drew, in drawing order (later is on top); empty when no
-  // component drew in the last frame.
-  static const std::vector<GuiItem>& DrawnItems();
+  // component drew in the last frame. Valid until the next pass.
+  static std::span<const GuiItem> DrawnItems();
   // The top-most item of the last pass under `point` (screen pixels from the top
   // left), or null: what a press there goes to.
   static const GuiItem* ItemAt(glm::vec2 point);

@@ -12,20 +12,10 @@
 #include "engine/math/Color.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectOffset.h"
 #include "engine/ui/Text.h"
 
 namespace tarn::engine::ui {
-
-// Pixels inside (padding) or around (margin) a control.
-struct RectOffset {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  int horizontal() const { return left + right; }
-  int vertical() const { return top + bottom; }
-  bool operator==(const RectOffset&) const = default;
-};
 
 // What a control looks like in one of its states.
 struct GuiStyleState {
