@@ -45,7 +45,7 @@ class World {
   void RunUpdate();
   void RunLateUpdate();
   // The immediate-mode interface pass: a layout call, then a drawing call, of OnGUI on
-  // every started, active and enabled component that draws, in creation order.
+  // every started, active and enabled IGuiDrawer component (GuiDrawer.h), in creation order.
   void RunGui();
   // While the pass runs: 0 in the layout call, 1 in the drawing call; -1 outside it.
   int guiPhase() const { return guiPhase_; }
@@ -84,7 +84,7 @@ class World {
   Application& app_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // frame-callback components, creation order; nulls are compacted
-  std::vector<Component*> guiDrawers_;  // components whose class draws in the interface pass
+  std::vector<Component*> guiDrawers_;  // the IGuiDrawer components, creation order
   int guiPhase_ = -1;
   std::uint64_t guiCalls_ = 0;
   const Component* guiDrawer_ = nullptr;

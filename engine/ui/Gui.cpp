@@ -393,7 +393,8 @@ void SamplePointer(GuiState& s) {
   const glm::vec2 before = p.position;
   p.down = p.up = false;
   p.wheel = glm::vec2(0.0F);
-  const UIInputFeed* feed = Application::Require().FindState<UIInputFeed>();
+  Application& app = Application::Require();
+  const UIInputFeed* feed = app.FindState<UIInputFeed>();
   s.samples.clear();
   if (feed != nullptr) {
     if (feed->fillPointers) {
@@ -401,8 +402,9 @@ void SamplePointer(GuiState& s) {
     } else if (feed->pointers) {
       s.samples = feed->pointers();
     }
-    if (feed->scroll) p.wheel = feed->scroll();
   }
+  if (const GuiInputFeed* own = app.FindState<GuiInputFeed>(); own != nullptr && own->scroll)
+    p.wheel = own->scroll();
   // The first touch, else the mouse.
   const PointerSample* primary = nullptr;
   for (const PointerSample& sample : s.samples) {
@@ -505,11 +507,9 @@ GuiItem& Record(GuiState& s, GuiItem::Kind kind, const Rect& local, std::string_
   GuiItem& item = s.items[s.itemCount++];
   const Space& space = Current(s);
   item.kind = kind;
-  if (rich) {
-    StripTags(text, item.text);
-  } else {
-    item.text.assign(text);
-  }
+  GuiStyle plain;  // no names or textures: building it allocates nothing
+  plain.richText = rich;
+  plain.VisibleText(text, item.text);
   item.state.clear();
   item.rect = {local.x + space.origin.x, local.y + space.origin.y, local.width, local.height};
   item.clip = space.clip;

@@ -1,12 +1,12 @@
 #pragma once
 
 // The immediate-mode interface: developer overlays and windows drawn from code, every
-// frame, rather than built from objects. A component takes part by overriding
-// Component::OnGUI; after every frame's LateUpdate the engine calls it twice on each
-// started, active and enabled component that overrides it, in creation order: once to
-// lay out (Gui::IsLayoutPass(), when controls answer nothing and automatic layout
-// measures them) and once to draw and take the pointer, when controls answer. Code
-// must make the same Gui and GuiLayout calls in both.
+// frame, rather than built from objects. A component takes part by also deriving from
+// engine::IGuiDrawer (engine/core/GuiDrawer.h); after every frame's LateUpdate the
+// engine calls its OnGUI twice, on each started, active and enabled one, in creation
+// order: once to lay out (Gui::IsLayoutPass(), when controls answer nothing and
+// automatic layout measures them) and once to draw and take the pointer, when controls
+// answer. Code must make the same Gui and GuiLayout calls in both.
 //
 // Coordinates are screen pixels from the top left, y downwards. The primary pointer
 // (the first touch, else the mouse's left button) drives the controls: a press goes to
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/GuiDrawer.h"
 #include "engine/math/Math.h"
 #include "engine/ui/GuiStyle.h"
 
@@ -45,6 +46,12 @@ struct GuiItem {
   Rect VisibleRect() const;
   // "Button", "Label", ...
   std::string_view KindName() const;
+};
+
+// What the input layer gives the interface besides the event system's pointers
+// (FeedInterfaceFromInput fills it; tests may).
+struct GuiInputFeed {
+  std::function<glm::vec2()> scroll;  // the scroll wheel's turn this frame
 };
 
 class Gui {

@@ -3,12 +3,21 @@
 #include <vector>
 
 #include "engine/ui/LayoutInterfaces.h"
-#include "engine/ui/RectOffset.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBehaviour.h"
 
 namespace tarn::engine::ui {
+
+struct RectOffset {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  int horizontal() const { return left + right; }
+  int vertical() const { return top + bottom; }
+  bool operator==(const RectOffset&) const = default;
+};
 
 // Places its active children that do not ignore layout.
 class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGroup {

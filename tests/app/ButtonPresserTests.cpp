@@ -37,7 +37,7 @@ class TestTab : public engine::Component,
 };
 
 // A developer overlay drawn by the immediate-mode interface over the canvas.
-class TestOverlay : public engine::Component {
+class TestOverlay : public engine::Component, public engine::IGuiDrawer {
  public:
   void OnGUI() override {
     namespace gui = engine::ui;

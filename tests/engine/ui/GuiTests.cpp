@@ -19,7 +19,7 @@ using namespace engine;
 using namespace engine::ui;
 
 // Draws whatever the test gives it, and counts its calls by kind.
-class Drawer : public Component {
+class Drawer : public Component, public IGuiDrawer {
  public:
   void OnGUI() override {
     ++(Gui::IsLayoutPass() ? layoutCalls : drawCalls);
@@ -346,7 +346,7 @@ TEST_F(GuiTest, TogglesFlipSlidersFollowTheHeldPointerAndWindowsAreDragged) {
 TEST_F(GuiTest, AScrollViewClampsClipsAndFollowsTheWheel) {
   glm::vec2 scroll{0, 10000};  // "to the end"
   glm::vec2 wheel{0, 0};
-  app().State<UIInputFeed>().scroll = [&] { return wheel; };
+  app().State<GuiInputFeed>().scroll = [&] { return wheel; };
   MakeDrawer([&] {
     scroll = Gui::BeginScrollView({0, 0, 500, 100}, scroll, {0, 0, 400, 300});
     Gui::Label({0, 0, 400, 20}, "top line");
