@@ -151,7 +151,7 @@ void Application::Tick(float unscaledDt) {
   scheduler_->RunFrame();
   RunSteps(frameSteps_);
   world_->RunLateUpdate();
-  world_->RunGui();
+  world_->RunGui();  // the immediate-mode interface draws what LateUpdate left
   scheduler_->RunEndOfFrame();
   world_->FlushDestroyed(t.time);
   // The frame's saves went to the writer thread; a frame is over once they are on disk.
@@ -162,6 +162,7 @@ void Application::Tick(float unscaledDt) {
     scenes_->RunDeferredLoads();
   }
   RunSteps(endSteps_);
+  // The frame's wall-clock time is what the device's frame timings report.
   FrameTimingManager::RecordFrame(
       t.frameCount,
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());

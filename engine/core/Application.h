@@ -92,8 +92,7 @@ class Application {
   bool started() const { return started_; }
 
   // One frame of `unscaledDt` seconds: fixed steps, Update, routines, registered
-  // frame steps, LateUpdate, the immediate-mode interface pass, end-of-frame routines,
-  // destruction, end-of-frame steps. Its wall-clock time goes to the frame timings.
+  // frame steps, LateUpdate, end-of-frame routines, destruction, end-of-frame steps.
   void Tick(float unscaledDt);
 
   // A step run every frame after Update and the routines, before LateUpdate.

@@ -60,10 +60,6 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider& other) {}
   virtual void OnTriggerStay(Collider& other) {}
   virtual void OnTriggerExit(Collider& other) {}
-  // The immediate-mode interface pass (engine/ui/Gui.h), after LateUpdate: called twice a
-  // frame, to lay out and to draw, on a class that overrides it (publicly).
-  virtual void OnGUI() {}
-  bool drawsGui() const { return drawsGui_; }
 
   // Named messages (BroadcastMessage / SendMessage): return true when handled.
   virtual bool HandleMessage(std::string_view method) { return false; }
@@ -81,7 +77,6 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   std::size_t typeNumber_ = 0;
   bool enabled_ = true;
-  bool drawsGui_ = false;  // its class overrides OnGUI
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable raised and not yet matched by OnDisable

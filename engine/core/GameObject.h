@@ -41,8 +41,6 @@ class GameObject final : public Object {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     raw->typeNumber_ = detail::StateTypeId<T>() + 1;
-    // A class that does not override OnGUI names the base's: only the others draw.
-    raw->drawsGui_ = !std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>;
     Attach(std::move(owned));
     return raw;
   }

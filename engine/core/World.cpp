@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Scheduler.h"
 
@@ -65,7 +66,7 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   c.gameObject_ = &go;
   go.components_.push_back(std::move(component));
   attached_.push_back(&c);
-  if (c.drawsGui_) guiDrawers_.push_back(&c);
+  if (ComponentAs<IGuiDrawer>(c) != nullptr) guiDrawers_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
     behaviours_.push_back(&c);
   } else {
@@ -413,7 +414,6 @@ void World::RunGui() {
     return !c->destroyed_ && c->started_ && c->isActiveAndEnabled();
   };
   if (std::none_of(guiDrawers_.begin(), guiDrawers_.end(), drawing)) return;
-  guiFrame_ = app_.time().frameCount;
   ++iterating_;
   for (int phase = 0; phase < 2; ++phase) {
     guiPhase_ = phase;
@@ -424,7 +424,7 @@ void World::RunGui() {
       if (!drawing(c)) continue;
       ++guiCalls_;
       guiDrawer_ = c;
-      Guarded(*c, [&] { c->OnGUI(); });
+      Guarded(*c, [&] { ComponentAs<IGuiDrawer>(*c)->OnGUI(); });
     }
   }
   guiPhase_ = -1;

@@ -114,8 +114,6 @@ struct UIInputFeed {
   std::function<MoveDirection()> move;
   std::function<bool()> submit;
   std::function<bool()> cancel;
-  // The scroll wheel's turn this frame, for the immediate-mode interface's scroll views.
-  std::function<glm::vec2()> scroll;
 };
 
 }  // namespace tarn::engine::ui

@@ -1,6 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -22,20 +21,6 @@ std::shared_ptr<Font> Font::GetBuiltinResource(std::string_view name) {
   auto font = std::make_shared<Font>();
   font->name = std::string(name.substr(0, name.size() - 4));  // without ".ttf"
   fonts.emplace(std::string(name), font);
-  return font;
-}
-
-std::vector<std::string> Font::GetOSInstalledFontNames() {
-  return {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Mono", "monospace", "sans-serif", "serif"};
-}
-
-std::shared_ptr<Font> Font::CreateDynamicFontFromOSFont(std::span<const std::string> fontNames, int size) {
-  const std::vector<std::string> installed = GetOSInstalledFontNames();
-  auto font = std::make_shared<Font>();
-  const auto found =
-      std::find_first_of(fontNames.begin(), fontNames.end(), installed.begin(), installed.end());
-  font->name = found != fontNames.end() ? *found : "sans-serif";
-  font->fontSize = size;
   return font;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 // The immediate-mode interface: developer overlays and windows drawn from code, every
-// frame, rather than built from objects. A component takes part by overriding
-// Component::OnGUI; after every frame's LateUpdate the engine calls it twice on each
-// started, active and enabled component that overrides it, in creation order: once to
-// lay out (Gui::IsLayoutPass(), when controls answer nothing and automatic layout
-// measures them) and once to draw and take the pointer, when controls answer. Code
-// must make the same Gui and GuiLayout calls in both.
+// frame, rather than built from objects. A component takes part by also deriving from
+// engine::IGuiDrawer (engine/core/GuiDrawer.h); after every frame's LateUpdate the
+// engine calls its OnGUI twice, on each started, active and enabled one, in creation
+// order: once to lay out (Gui::IsLayoutPass(), when controls answer nothing and
+// automatic layout measures them) and once to draw and take the pointer, when controls
+// answer. Code must make the same Gui and GuiLayout calls in both.
 //
 // Coordinates are screen pixels from the top left, y downwards. The primary pointer
 // (the first touch, else the mouse's left button) drives the controls: a press goes to
@@ -20,10 +20,12 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/GuiDrawer.h"
 #include "engine/math/Math.h"
 #include "engine/ui/GuiStyle.h"
 
@@ -46,6 +48,12 @@ struct GuiItem {
   std::string_view KindName() const;
 };
 
+// What the input layer gives the interface besides the event system's pointers
+// (FeedInterfaceFromInput fills it; tests may).
+struct GuiInputFeed {
+  std::function<glm::vec2()> scroll;  // the scroll wheel's turn this frame
+};
+
 class Gui {
  public:
   using WindowFunction = std::function<void(int windowId)>;
@@ -53,8 +61,8 @@ class Gui {
   // The skin every call without a style draws with; changes last for the application.
   static GuiSkin& skin();
   // Set by a control whose value the pointer changed in this OnGUI call (a toggle
-  // flipped, a slider moved, a button pressed); reset before every OnGUI call and
-  // saved and restored around a window's function, which starts it at false.
+  // flipped, a slider moved, a button pressed); reset before every OnGUI call. A
+  // window's function starts it at false; what it sets there stays set after it.
   static bool changed();
   static void SetChanged(bool value);
   // True during the layout call of the pass (controls answer nothing then).
@@ -92,8 +100,8 @@ class Gui {
   static void DragWindow(const Rect& position);
 
   // What the last pass drew, in drawing order (later is on top); empty when no
-  // component drew in the last frame.
-  static const std::vector<GuiItem>& DrawnItems();
+  // component drew in the last frame. Valid until the next pass.
+  static std::span<const GuiItem> DrawnItems();
   // The top-most item of the last pass under `point` (screen pixels from the top
   // left), or null: what a press there goes to.
   static const GuiItem* ItemAt(glm::vec2 point);

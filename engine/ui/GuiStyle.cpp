@@ -14,8 +14,9 @@ namespace {
 
 bool IsTagStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '#'; }
 
-// Calls `fn` with each code point a player reads, as StripTags would leave them, without
-// building the text: measuring a label every frame allocates nothing.
+// Calls `fn` with each code point a player reads and its bytes, as the text components
+// read rich text (tags go, "<br>" is a line break, a "<" that opens no tag stays),
+// without building the text: measuring a label every frame allocates nothing.
 template <class Fn>
 void ForEachVisible(std::string_view s, bool rich, Fn&& fn) {
   std::size_t i = 0;
@@ -24,12 +25,14 @@ void ForEachVisible(std::string_view s, bool rich, Fn&& fn) {
       const std::size_t close = s.find('>', i + 1);
       const std::size_t reopen = s.find('<', i + 1);
       if (close != std::string_view::npos && (reopen == std::string_view::npos || reopen > close)) {
-        if (s.substr(i + 1, close - i - 1) == "br") fn(U'\n');
+        if (s.substr(i + 1, close - i - 1) == "br") fn(U'\n', std::string_view("\n"));
         i = close + 1;
         continue;
       }
     }
-    fn(utf8::DecodeNext(s, i));
+    const std::size_t start = i;
+    const char32_t c = utf8::DecodeNext(s, i);
+    fn(c, s.substr(start, i - start));
   }
 }
 
@@ -42,7 +45,7 @@ struct TextExtent {
 TextExtent Measure(std::string_view text, bool rich) {
   TextExtent e;
   int line = 0;
-  ForEachVisible(text, rich, [&](char32_t c) {
+  ForEachVisible(text, rich, [&](char32_t c, std::string_view /*bytes*/) {
     if (c == U'\n') {
       ++e.lines;
       line = 0;
@@ -72,7 +75,7 @@ int WrappedLines(std::string_view text, bool rich, int perLine) {
     length += word;
     word = 0;
   };
-  ForEachVisible(text, rich, [&](char32_t c) {
+  ForEachVisible(text, rich, [&](char32_t c, std::string_view /*bytes*/) {
     if (c == U'\n') {
       place();
       ++lines;
@@ -131,12 +134,31 @@ float GuiStyle::CalcHeight(std::string_view text, float width) const {
 
 std::string GuiStyle::VisibleText(std::string_view text) const {
   std::string out;
-  if (richText) {
-    StripTags(text, out);
-  } else {
-    out.assign(text);
-  }
+  VisibleText(text, out);
   return out;
+}
+
+void GuiStyle::VisibleText(std::string_view text, std::string& out) const {
+  if (!richText) {
+    out.assign(text);
+    return;
+  }
+  out.clear();
+  ForEachVisible(text, true, [&](char32_t /*c*/, std::string_view bytes) { out.append(bytes); });
+}
+
+std::vector<std::string> GetOSInstalledFontNames() {
+  return {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Mono", "monospace", "sans-serif", "serif"};
+}
+
+FontPtr CreateDynamicFontFromOSFont(std::span<const std::string> fontNames, int size) {
+  const std::vector<std::string> installed = GetOSInstalledFontNames();
+  const auto found =
+      std::find_first_of(fontNames.begin(), fontNames.end(), installed.begin(), installed.end());
+  auto font = std::make_shared<Font>();
+  // Headless a font is its name; the size is the style's to keep.
+  font->name = (found != fontNames.end() ? *found : std::string("sans-serif")) + " " + std::to_string(size);
+  return font;
 }
 
 namespace {

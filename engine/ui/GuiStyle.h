@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,20 +13,10 @@
 #include "engine/math/Color.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 
 namespace tarn::engine::ui {
-
-// Pixels inside (padding) or around (margin) a control.
-struct RectOffset {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  int horizontal() const { return left + right; }
-  int vertical() const { return top + bottom; }
-  bool operator==(const RectOffset&) const = default;
-};
 
 // What a control looks like in one of its states.
 struct GuiStyleState {
@@ -70,10 +61,18 @@ class GuiStyle {
   float CalcHeight(std::string_view text, float width) const;
   // What a player reads: the text without its rich-text tags when richText is on.
   std::string VisibleText(std::string_view text) const;
+  void VisibleText(std::string_view text, std::string& out) const;  // into `out`'s storage
 
   // The style that draws nothing and has no padding or margin.
   static const GuiStyle& none();
 };
+
+// The fonts the headless device has: "DejaVu Sans", "DejaVu Sans Mono", "Liberation
+// Mono", "monospace", "sans-serif" and "serif".
+std::vector<std::string> GetOSInstalledFontNames();
+// A font of the first of `fontNames` the device has (else its "sans-serif") at `size`
+// pixels, named "<family> <size>".
+FontPtr CreateDynamicFontFromOSFont(std::span<const std::string> fontNames, int size);
 
 // The styles the interface draws with, one set per application (Gui::skin()).
 class GuiSkin {

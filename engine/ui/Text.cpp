@@ -11,8 +11,9 @@ namespace tarn::engine::ui {
 
 namespace {
 bool IsTagStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '#'; }
-}  // namespace
 
+// Markup tags ("<b>", "<color=#FF0000>", "</size>") go; "<br>" becomes a line
+// break; a "<" that opens no tag stays as text. Written into `out`, reusing its storage.
 void StripTags(std::string_view s, std::string& out) {
   out.clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -29,6 +30,7 @@ void StripTags(std::string_view s, std::string& out) {
     out.push_back(s[i]);
   }
 }
+}  // namespace
 
 TextGraphic::TextGraphic(float fontSize, float minSize, float maxSize, bool richText, int maxVisible)
     : fontSize_(fontSize),

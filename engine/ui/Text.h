@@ -23,10 +23,6 @@ enum class TextAnchor {
   LowerRight = 8,
 };
 
-// Markup tags ("<b>", "<color=#FF0000>", "</size>") go; "<br>" becomes a line
-// break; a "<" that opens no tag stays as text. Written into `out`, reusing its storage.
-void StripTags(std::string_view s, std::string& out);
-
 // What both text components share: the string, how it is sized and what of it a
 // player can read. Headless text has simple metrics: each character advances half
 // the font size and each line is 1.2 font sizes high, so layouts and best fit give
