@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayOptions.h"
+#include "game/devtools/switch/DeveloperSwitch.h"
 
 namespace tarn::app {
 namespace {
@@ -168,6 +169,49 @@ TEST(PlayOptionsTest, TheOnlineOptionsAreCheckedAndHeldToTheirMode) {
   ASSERT_EQ(o.chat.size(), 1u);
   EXPECT_DOUBLE_EQ(o.chat[0].afterSeconds, 0.5);
   EXPECT_EQ(o.chat[0].text, "a:b") << "the first colon ends the seconds";
+}
+
+TEST(PlayOptionsTest, TheRegionEndpointsAreHttpsOrLoopbackWithDevOnlyAndNeverQuoted) {
+  struct Case {
+    bool dev;
+    std::string urls;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {true, "https://ip.example/json,https://info.example/v1?key=k", true},
+      {true, "http://127.0.0.1:8080/ip,http://localhost:9/info", true},
+      {true, "http://[::1]:81/ip,https://info.example/", true},
+      {true, "http://ip.example/json,https://info.example/", false},  // plain http leaves the machine
+      {true, "https://ip.example/json", false},                       // one endpoint
+      {true, "https://ip.example/json,ftp://info.example/", false},
+      {true, "http://localhost.evil.example/ip,https://info.example/", false},
+      {false, "https://ip.example/json,https://info.example/", false},  // without --dev
+  };
+  if (!DeveloperSwitch::BuildHasDevtools) GTEST_SKIP() << "a build without the developer tools refuses --dev";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.urls);
+    PlayOptions o;
+    o.dev = c.dev;
+    o.devIpUrls = c.urls;
+    const std::optional<std::string> refusal = Check(o);
+    EXPECT_EQ(!refusal.has_value(), c.taken) << refusal.value_or("");
+    if (refusal) {
+      EXPECT_EQ(refusal->find("example"), std::string::npos) << *refusal;
+    } else {
+      EXPECT_EQ(o.devPublicIpUrl + "," + o.devInfoIpUrl, c.urls);
+    }
+  }
+}
+
+TEST(PlayOptionsTest, DevIsRefusedOnlyInABuildWithoutTheTools) {
+  PlayOptions o;
+  o.dev = true;
+  const std::optional<std::string> refusal = Check(o);
+  if (DeveloperSwitch::BuildHasDevtools) {
+    EXPECT_FALSE(refusal.has_value());
+  } else {
+    EXPECT_EQ(refusal, "--dev needs a developer build (-DTARN_DEVTOOLS=ON)");
+  }
 }
 
 }  // namespace tarn::app

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "game/devtools/developer/DeveloperAttachments.h"
 
 namespace tarn::engine {
@@ -29,6 +31,23 @@ class DeveloperObject {
   static const DeveloperParts& Build();
   // Its parts; null before Build.
   static const DeveloperParts* Parts();
+};
+
+// On "[Developer]": once a second of real time, gives a new career race and a new room
+// client's callback object their developer components, and shows the main menu's quest
+// developer panel.
+class DeveloperPlacesWatcher : public engine::Component {
+ public:
+  static constexpr float CheckInterval = 1.0F;  // s, unscaled
+
+  void Update() override;
+  bool WantsFrameCallbacks() const override { return true; }
+
+ private:
+  float _nextCheck = 0.0F;
+  engine::Ref<engine::GameObject> _careerRace;
+  engine::Ref<engine::GameObject> _roomCallbacks;
+  engine::Ref<engine::GameObject> _questPanel;
 };
 
 }  // namespace tarn

@@ -146,6 +146,9 @@ engine::ui::Text* CanvasConstructor::AddText(RectTransform* parent, glm::vec2 an
   text->SetResizeTextForBestFit(true);
   text->SetColor(Color::black());
   text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+  // Texts take no taps: a tap on a caption is its control's, and a label over the game's
+  // screens must not cover them.
+  text->SetRaycastTarget(false);
   return text;
 }
 

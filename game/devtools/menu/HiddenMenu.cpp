@@ -47,9 +47,10 @@ bool RunBlock(const StaticExtension& block, Call&& call) {
     call();
     return true;
   } catch (const std::exception& e) {
+    // The failure's line, then its cause.
     engine::Debug::LogError("Hidden menu attach " + std::string(ToString(block.type)) +
-                            " extension failed. Target: " + block.className + "." + block.methodName +
-                            " ---> " + e.what());
+                            " extension failed. Target: " + block.className + "." + block.methodName);
+    engine::Debug::LogException(e);
   } catch (...) {
     engine::Debug::LogError("Hidden menu attach " + std::string(ToString(block.type)) +
                             " extension failed. Target: " + block.className + "." + block.methodName);
@@ -109,6 +110,8 @@ HiddenMenu::HiddenWindow::HiddenWindow(RectTransform* parent, int sortingOrder) 
   auto [canvas, rect] =
       CanvasConstructor::CreateCanvas(std::string(NAME), engine::ui::RenderMode::ScreenSpaceOverlay);
   rect->transform()->SetParent(parent->transform(), false);
+  // Made at the top, it was scaled as a root canvas; nested, it takes its parent's scale.
+  rect->transform()->SetLocalScale({1.0F, 1.0F, 1.0F});
   Stretch(rect);
   canvas->SetOverrideSorting(true);
   canvas->SetSortingOrder(sortingOrder);
