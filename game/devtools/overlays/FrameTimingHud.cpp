@@ -10,7 +10,6 @@
 #include "engine/device/Device.h"
 #include "engine/device/FrameTiming.h"
 #include "engine/text/Format.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/Gui.h"
 
 namespace tarn {
@@ -72,7 +71,7 @@ void FrameTimingHud::MakeStyles() {
   const int size =
       static_cast<int>(std::nearbyint(static_cast<float>(engine::Screen::height()) * kFontShare));
   const std::string fonts[] = {"Consolas", "Courier New", "monospace"};
-  _left.font = engine::ui::Font::CreateDynamicFontFromOSFont(fonts, size);
+  _left.font = engine::ui::CreateDynamicFontFromOSFont(fonts, size);
   _left.fontSize = size;
   _left.alignment = engine::ui::TextAnchor::UpperLeft;
   _left.normal.textColor = engine::Color::white();

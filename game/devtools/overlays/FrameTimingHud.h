@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/GuiStyle.h"
 
 namespace tarn {
 
-class FrameTimingHud : public engine::Component {
+class FrameTimingHud : public engine::Component, public engine::IGuiDrawer {
  public:
   static constexpr std::array<std::string_view, 5> Labels{"FPS", "Frame Time", "CPU Main", "CPU Present",
                                                           "GPU Frame"};

@@ -16,6 +16,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Event.h"
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
@@ -27,7 +28,7 @@ class EventSystem;
 
 namespace tarn {
 
-class TestHelper_Ormi : public engine::Component {
+class TestHelper_Ormi : public engine::Component, public engine::IGuiDrawer {
  public:
   static constexpr std::size_t MaxEntries = 500;
   static constexpr int TraceLines = 3;

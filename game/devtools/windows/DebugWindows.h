@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "game/devtools/windows/IpChecker.h"
@@ -19,7 +20,7 @@ namespace tarn {
 // Moves a window at x <= 0 to the right edge of a screen `screenWidth` wide.
 void PlaceAtRightEdge(engine::Rect& rect, float screenWidth);
 
-class StatsManagerGUI : public engine::Component {
+class StatsManagerGUI : public engine::Component, public engine::IGuiDrawer {
  public:
   static constexpr int WindowId = 91;
   engine::Rect statsRect{0.0F, 100.0F, 200.0F, 50.0F};
@@ -38,7 +39,7 @@ class StatsManagerGUI : public engine::Component {
   void Content();
 };
 
-class RegionGUI : public engine::Component {
+class RegionGUI : public engine::Component, public engine::IGuiDrawer {
  public:
   static constexpr int WindowId = 91;
   engine::Rect statsRect{0.0F, 100.0F, 300.0F, 50.0F};
@@ -56,7 +57,9 @@ class RegionGUI : public engine::Component {
   void TakeOver();
 };
 
-class PhotonSynchronizeTrafficGUI : public engine::Component, public platform::mp::CallbackTarget {
+class PhotonSynchronizeTrafficGUI : public engine::Component,
+                                    public engine::IGuiDrawer,
+                                    public platform::mp::CallbackTarget {
  public:
   static constexpr int WindowId = 90;
   engine::Rect statsRect{0.0F, 100.0F, 200.0F, 50.0F};

@@ -7,6 +7,7 @@
 // sent without them. No address or location is ever logged: only the window shows
 // them, so neither the log nor the test overlay's copy of it carries one.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -36,7 +37,7 @@ class IpChecker {
   };
 
   static constexpr int TimeoutSeconds = 10;
-  static constexpr std::size_t MaxAnswerBytes = 16 * 1024;
+  static constexpr std::size_t MaxAnswerBytes = std::size_t{16} * 1024;
   static constexpr std::size_t MaxFieldLength = 256;  // a longer member is cut here
 
   // The endpoints; empty ones ask nothing.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
@@ -14,7 +15,7 @@ namespace tarn {
 
 class TrafficBotController;
 
-class TrafficBotControllerGUI : public engine::Component {
+class TrafficBotControllerGUI : public engine::Component, public engine::IGuiDrawer {
  public:
   static constexpr int WindowId = 100;
   static constexpr float ChangedHeight = 100.0F;

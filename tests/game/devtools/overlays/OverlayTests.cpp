@@ -25,8 +25,10 @@ TEST_F(OverlayTest, FrameTimingHudCollectsForEverWithoutRecordsAndSummarisesEach
   Seconds(3.0F);
   EXPECT_FALSE(hud->hasData());
 
-  engine::FrameTimingManager::Data().supported = true;
+  // A steady device from its first frame.
+  Recreate(DefaultOptions());
   engine::FrameTimingManager::Data().fixedFrameMilliseconds = 16.0;
+  hud = engine::GameObject::Create("Hud")->AddComponent<FrameTimingHud>();
   Seconds(1.1F);
   ASSERT_TRUE(hud->hasData());
   EXPECT_EQ(hud->averages()[0], "62.5");  // FPS from the frame time

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/net/NetworkInterfaces.h"
+#include "engine/net/WebRequest.h"
 #include "game/devtools/windows/DebugWindows.h"
 #include "game/devtools/windows/IpChecker.h"
 #include "platform/multiplayer/Network.h"
@@ -46,7 +48,11 @@ TEST_F(WindowsTest, AnswersAreCheckedWhereTheyEnterAndParseErrorsQuoteNothing) {
 TEST_F(WindowsTest, WithoutANetworkRegionGuiLogsTheErrorAndKeepsItsFieldsEmpty) {
   IpChecker::endpoints() = {"http://127.0.0.1:9/ip", "http://127.0.0.1:9/info"};  // nobody listens
   auto* window = engine::GameObject::Create("Region")->AddComponent<RegionGUI>();
-  for (int i = 0; i < 600 && log().Errors().empty(); ++i) Tick();
+  for (int i = 0; i < 300 && log().Errors().empty(); ++i) {
+    // The refusal comes from the HTTP worker; each frame waits for it rather than racing it.
+    engine::WebRequest::WaitForIdle(std::chrono::milliseconds(200));
+    Tick();
+  }
   ASSERT_FALSE(log().Errors().empty());
   EXPECT_EQ(log().Errors().front().rfind("Error: ", 0), 0U);
   EXPECT_EQ(window->ipInfo, IpChecker::IpInfo{});
