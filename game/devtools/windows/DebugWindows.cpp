@@ -29,7 +29,22 @@ void PlaceAtRightEdge(engine::Rect& rect, float screenWidth) {
 
 void StatsManagerGUI::Awake() { m_frameTimings.reserve(static_cast<std::size_t>(1.0F / m_refreshRate) + 30); }
 
-void StatsManagerGUI::Start() { PlaceAtRightEdge(statsRect, static_cast<float>(engine::Screen::width())); }
+void StatsManagerGUI::Start() {
+  PlaceAtRightEdge(statsRect, static_cast<float>(engine::Screen::width()));
+  RefreshLines();
+}
+
+void StatsManagerGUI::RefreshLines() {
+  apkLine_.assign("APK Version: ").append(engine::ApplicationInfo::version());
+  photonLine_.assign("Photon Version: ").append(mp::Network::settings().appVersion);
+  sceneLine_.assign("Scene: ").append(engine::SceneManager::GetActiveScene().name());
+  pingLine_.assign("Ping: ")
+      .append(std::to_string(mp::Network::RoundTripTimeVariance()))
+      .append("[+/-")
+      .append(std::to_string(mp::Network::ResentReliableCommands()))
+      .append("]");
+  fpsLine_.assign("FPS: ").append(engine::FormatCustom(static_cast<double>(framerate), "0.0"));
+}
 
 void StatsManagerGUI::Update() {
   const float frame = engine::Time::unscaledDeltaTime();
@@ -40,6 +55,7 @@ void StatsManagerGUI::Update() {
   const float total = std::accumulate(m_frameTimings.begin(), m_frameTimings.end(), 0.0F);
   framerate = total > 0.0F ? static_cast<float>(m_frameTimings.size()) / total : 0.0F;
   m_frameTimings.clear();
+  if (TestStats) RefreshLines();
 }
 
 void StatsManagerGUI::OnGUI() {
@@ -48,14 +64,15 @@ void StatsManagerGUI::OnGUI() {
 }
 
 void StatsManagerGUI::Content() {
+  const bool shown = TestStats;
   TestStats = GuiLayout::Toggle(TestStats, "TestingStats");
+  if (TestStats && !shown) RefreshLines();
   if (TestStats) {
-    GuiLayout::Label("APK Version: " + engine::ApplicationInfo::version());
-    GuiLayout::Label("Photon Version: " + mp::Network::settings().appVersion);
-    GuiLayout::Label("Scene: " + engine::SceneManager::GetActiveScene().name());
-    GuiLayout::Label("Ping: " + std::to_string(mp::Network::RoundTripTimeVariance()) + "[+/-" +
-                     std::to_string(mp::Network::ResentReliableCommands()) + "]");
-    GuiLayout::Label("FPS: " + engine::FormatCustom(static_cast<double>(framerate), "0.0"));
+    GuiLayout::Label(apkLine_);
+    GuiLayout::Label(photonLine_);
+    GuiLayout::Label(sceneLine_);
+    GuiLayout::Label(pingLine_);
+    GuiLayout::Label(fpsLine_);
   }
   if (Gui::changed()) statsRect.height = kShrunkHeight;
   Gui::DragWindow();

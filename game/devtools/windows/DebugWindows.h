@@ -7,6 +7,7 @@
 // (two synchronisation rates, for a client out of a room or the master of its room).
 // At start a window at x 0 or less moves to the right edge of the screen.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/GuiDrawer.h"
@@ -37,6 +38,10 @@ class StatsManagerGUI : public engine::Component, public engine::IGuiDrawer {
 
  private:
   void Content();
+  void RefreshLines();
+
+  // The rows' texts, made at each refresh rather than in every interface pass.
+  std::string apkLine_, photonLine_, sceneLine_, pingLine_, fpsLine_;
 };
 
 class RegionGUI : public engine::Component, public engine::IGuiDrawer {
