@@ -14,6 +14,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusFrameMarker.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/boot/Loading.h"
@@ -83,26 +84,47 @@ std::string ScreenWithoutFocus() {
   return text;
 }
 
+// An immediate-mode control takes the tap its interface's own hit test gives it.
+ButtonPresser::Target FindDrawn(const engine::ui::ScreenElement& element) {
+  ButtonPresser::Target target;
+  target.gui = true;
+  target.point = element.point;
+  target.chosen = element.state == "on";
+  target.problem = "not on screen";
+  if (!OnScreen(target.point)) return target;
+  if (element.covered) {
+    const glm::vec2 fromTop(target.point.x, static_cast<float>(engine::Screen::height()) - target.point.y);
+    const engine::ui::GuiItem* top = engine::ui::Gui::ItemAt(fromTop);
+    target.problem = NotPressable("covered by '" + (top != nullptr ? top->text : std::string()) + "'");
+    return target;
+  }
+  target.problem.clear();
+  return target;
+}
+
 }  // namespace
 
 ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
   Target target;
   target.problem = "not on screen";
   const std::vector<engine::ui::ScreenElement> screen = engine::ui::ScreenView::Capture();
+  // The immediate-mode interface's lines come first: drawn over the canvases, its
+  // caption wins over a canvas control's of the same name.
   const auto found = std::find_if(screen.begin(), screen.end(), [&](const engine::ui::ScreenElement& e) {
-    return e.control && e.object.Get() != nullptr && Names(e, name);
+    return e.control && (e.gui || e.object.Get() != nullptr) && Names(e, name);
   });
   if (found == screen.end()) {
     const auto shown = std::find_if(screen.begin(), screen.end(), [&](const engine::ui::ScreenElement& e) {
-      return !e.control && e.object.Get() != nullptr && Names(e, name);
+      return !e.control && (e.gui || e.object.Get() != nullptr) && Names(e, name);
     });
     if (shown != screen.end()) {
-      std::string kind = shown->kind;
+      std::string kind = shown->gui ? shown->kind.substr(4) : shown->kind;  // "GUI Label": "Label"
       std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
       target.problem = NotPressable("a " + kind + ", which takes no taps");
     }
     return target;
   }
+  if (found->gui) return FindDrawn(*found);
   target.control = found->object.Get();
   target.point = found->point;
   target.option = found->option;

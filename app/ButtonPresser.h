@@ -4,7 +4,8 @@
 // it is on screen, pressable (interactable and the first thing a tap at its centre
 // would hit) and at least MinInterval after the previous press. A name is a control's
 // screen caption ("Play" for "[Button] Play (interactable) <PlayBtn>") or its object's
-// name ("PlayBtn"), the first match in the screen's top-most-first order; a control is
+// name ("PlayBtn"), the first match in the screen's top-most-first order (the
+// immediate-mode interface's buttons, toggles and sliders, by caption, come first); a control is
 // anything that takes a tap (a Selectable, an object with a click handler, an open
 // drop-down's option). A press the game ignored (the screen is the same MinInterval
 // later, as under a cool-down, and the control was not already the chosen one) is
@@ -59,6 +60,7 @@ class ButtonPresser {
     glm::vec2 point{0.0F};  // its centre on the screen
     int option = -1;        // an open drop-down's option: its index
     bool chosen = false;    // already the selected card or tab, or a toggle on
+    bool gui = false;       // drawn by the immediate-mode interface: no object
     // "not on screen", or "not pressable (not interactable)", "not pressable (covered
     // by 'OTHER')", "not pressable (a label, which takes no taps)", ...
     std::string problem;

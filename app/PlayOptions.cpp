@@ -165,6 +165,7 @@ std::optional<std::string> CheckOnline(PlayOptions& o);
 std::optional<std::string> CheckDeveloper(PlayOptions& o) {
   if (o.dev && !DeveloperSwitch::BuildHasDevtools)
     return std::string("--dev needs a developer build (-DTARN_DEVTOOLS=ON)");
+  if (o.mode == "studio" && !o.dev) return std::string("--mode studio: needs --dev");
   if (o.devIpUrls.empty()) return std::nullopt;
   if (!o.dev) return std::string("--dev-ip-urls: is for --dev only");
   const std::size_t comma = o.devIpUrls.find(',');
@@ -180,16 +181,16 @@ std::optional<std::string> CheckDeveloper(PlayOptions& o) {
 
 std::optional<std::string> Check(PlayOptions& o) {
   if (o.mode != "boot" && o.mode != "free" && o.mode != "career" && o.mode != "event" && o.mode != "chase" &&
-      o.mode != "patrol" && o.mode != "online" && o.mode != "hunting")
+      o.mode != "patrol" && o.mode != "online" && o.mode != "hunting" && o.mode != "studio")
     return Refusal("--mode", o.mode, "is not a mode",
-                   "boot, free, career, event, chase, patrol, online or hunting");
+                   "boot, free, career, event, chase, patrol, online, hunting or studio");
   // The duel lives on the straight highways only.
   if (o.mode == "hunting" && o.map != "Free" && o.map != "Night" && o.map != "Sunset" && o.map != "Miami")
     return std::string("--mode hunting needs a straight map (Free, Night, Sunset, Miami)");
   if (auto refused = CheckNumber("--dt", o.dtText, PlayOptions::MinDt, PlayOptions::MaxDt, o.dt))
     return refused;
   if (o.secondsText.empty() && o.framesText.empty() &&
-      (o.mode == "career" || o.mode == "chase" || o.mode == "patrol"))
+      (o.mode == "career" || o.mode == "chase" || o.mode == "patrol" || o.mode == "studio"))
     o.seconds = PlayOptions::CareerSeconds;
   if (o.secondsText.empty() && o.framesText.empty() && o.mode == "hunting")
     o.seconds = PlayOptions::HuntingSeconds;
@@ -304,7 +305,8 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
                   "What to play: free (free roam on a highway), career (the career's next stage), event (the "
                   "weekly event running today), chase (flee the police), patrol (catch a racer in the police "
                   "car), online (a room on a room server), hunting (free roam with the hunting duels on a "
-                  "straight map) or boot (start the game as a device does)")
+                  "straight map), studio (photograph the catalogue's cars, with --dev) or boot (start the "
+                  "game as a device does)")
       ->capture_default_str();
   play.add_option(
           "--map", o.map,
@@ -313,8 +315,10 @@ void AddPlayOptions(CLI::App& play, PlayOptions& o) {
           "LongCircle, "
           "ShortCircle, AutumnDrift, Miami or NightTokyo")
       ->capture_default_str();
-  play.add_option("--car", o.car,
-                  "The car to drive, a catalogue key, for this run only (default: the selected car)");
+  play.add_option(
+      "--car", o.car,
+      "The car to drive, a catalogue key, for this run only (default: the selected car); with --mode "
+      "studio, the one car to photograph");
   play.add_option("--autopilot", o.autopilot,
                   "With --mode free, who drives: player (the runner's driver, who passes slower cars) or "
                   "reckless (keeps its lane and speed and never brakes, so it hits the first slower car) "

@@ -36,6 +36,7 @@
 #include "ProbeServer.h"
 #include "QuestsSummary.h"
 #include "SimulatedSdks.h"
+#include "StudioRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/device/Clock.h"
@@ -282,7 +283,7 @@ int Play(const PlayOptions& o) {
       tarn::platform::mp::UseEnetServer(tarn::platform::mp::Network::client(), o.server);
       what += ", server " + o.server + ", map " + o.map + (o.room.empty() ? "" : ", room " + o.room);
     }
-    if (o.mode == "career" && !o.car.empty()) what += ", car " + o.car;
+    if ((o.mode == "career" || o.mode == "studio") && !o.car.empty()) what += ", car " + o.car;
     if (o.mode == "chase" || o.mode == "patrol")
       what += ", map " + o.map + (o.car.empty() ? std::string() : ", car " + o.car);
     if (o.device != InputDevice::Touch) what += ", input " + o.input;
@@ -333,6 +334,8 @@ int Play(const PlayOptions& o) {
   if (o.mode == "chase") chase = std::make_unique<tarn::app::ChaseRun>(*app, o.map, o.seed, o.car);
   std::unique_ptr<tarn::app::PatrolRun> patrol;
   if (o.mode == "patrol") patrol = std::make_unique<tarn::app::PatrolRun>(*app, o.map, o.seed);
+  std::unique_ptr<tarn::app::StudioRun> studio;
+  if (o.mode == "studio") studio = std::make_unique<tarn::app::StudioRun>(*app, o.car);
   std::unique_ptr<tarn::app::PressRun> presses;
   if (!o.press.empty() && o.mode == "boot")
     presses =
@@ -396,6 +399,14 @@ int Play(const PlayOptions& o) {
       }
       if (played + 1 >= frames) chase->TimeUp();
     }
+    if (studio) {
+      Application::Scope scope(*app);
+      studio->AfterFrame();
+      if (studio->ended()) {
+        ++played;
+        break;
+      }
+    }
     if (patrol) {
       Application::Scope scope(*app);
       patrol->AfterFrame();
@@ -455,8 +466,12 @@ int Play(const PlayOptions& o) {
        (chase && chase->resultShown()) || (patrol && patrol->resultShown())))
     PrintScreenNow(*app);
   // their summaries say how it ended
-  const bool summarised =
-      drive != nullptr || career != nullptr || event != nullptr || chase != nullptr || patrol != nullptr;
+  const bool summarised = drive != nullptr || career != nullptr || event != nullptr || chase != nullptr ||
+                          patrol != nullptr || studio != nullptr;
+  if (studio) {
+    status = studio->Finish(interrupted);
+    studio.reset();
+  }
   if (patrol) {
     status = patrol->Finish(interrupted);
     patrol.reset();

@@ -48,6 +48,7 @@
 #include "game/vehicle/hud/Kestro_Telemetry.h"
 #if TARN_DEVTOOLS
 #include "game/devtools/developer/DeveloperObject.h"
+#include "game/devtools/studio/DevStudioScene.h"
 #endif
 
 namespace tarn {
@@ -100,6 +101,8 @@ void InstallGame(engine::Application& app) {
   HiddenMenu::InstallHooks(app);
 #if TARN_DEVTOOLS
   DeveloperObject::InstallHooks(app);
+  // The photo studio is a developer scene: nothing loads it without the switch.
+  if (DeveloperSwitch::IsOn()) DevStudioScene::Register();
 #endif
 }
 

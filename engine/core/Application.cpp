@@ -1,11 +1,13 @@
 #include "engine/core/Application.h"
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "engine/device/FrameTiming.h"
 #include "engine/prefs/PreferenceStore.h"
 
 #ifndef TARN_DEFAULT_ASSETS_DIR
@@ -121,6 +123,7 @@ void Application::Tick(float unscaledDt) {
   if (shutDown_) return;
   if (unscaledDt < 0.0f) unscaledDt = 0.0f;
   inFrame_ = true;
+  const auto started = std::chrono::steady_clock::now();
   TimeState& t = time_;
   ++t.frameCount;
   t.unscaledDeltaTime = unscaledDt;
@@ -148,6 +151,7 @@ void Application::Tick(float unscaledDt) {
   scheduler_->RunFrame();
   RunSteps(frameSteps_);
   world_->RunLateUpdate();
+  world_->RunGui();  // the immediate-mode interface draws what LateUpdate left
   scheduler_->RunEndOfFrame();
   world_->FlushDestroyed(t.time);
   // The frame's saves went to the writer thread; a frame is over once they are on disk.
@@ -158,6 +162,10 @@ void Application::Tick(float unscaledDt) {
     scenes_->RunDeferredLoads();
   }
   RunSteps(endSteps_);
+  // The frame's wall-clock time is what the device's frame timings report.
+  FrameTimingManager::RecordFrame(
+      t.frameCount,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
 
 Subscription Application::AddFrameStep(std::function<void()> step) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GuiDrawer.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Scheduler.h"
 
@@ -34,6 +35,7 @@ World::~World() {
   // Whatever is left dies without callbacks: the application is going away.
   iterating_ = 0;
   behaviours_.clear();
+  guiDrawers_.clear();
   attached_.clear();
   startable_.clear();
   startableLater_.clear();
@@ -64,6 +66,7 @@ void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   c.gameObject_ = &go;
   go.components_.push_back(std::move(component));
   attached_.push_back(&c);
+  if (ComponentAs<IGuiDrawer>(c) != nullptr) guiDrawers_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
     behaviours_.push_back(&c);
   } else {
@@ -345,6 +348,7 @@ void World::Compact() {
                                    [](Component* c) { return c == nullptr || c->destroyed_; }),
                     behaviours_.end());
   std::erase_if(attached_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(guiDrawers_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(startable_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(startableLater_, [](const Component* c) { return c->destroyed_; });
   pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
@@ -403,6 +407,30 @@ void World::RunUpdate() {
 }
 void World::RunLateUpdate() {
   ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+}
+
+void World::RunGui() {
+  const auto drawing = [](const Component* c) {
+    return !c->destroyed_ && c->started_ && c->isActiveAndEnabled();
+  };
+  if (std::none_of(guiDrawers_.begin(), guiDrawers_.end(), drawing)) return;
+  ++iterating_;
+  for (int phase = 0; phase < 2; ++phase) {
+    guiPhase_ = phase;
+    // Drawers added during the pass wait for the next one.
+    const std::size_t n = guiDrawers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = guiDrawers_[i];
+      if (!drawing(c)) continue;
+      ++guiCalls_;
+      guiDrawer_ = c;
+      Guarded(*c, [&] { ComponentAs<IGuiDrawer>(*c)->OnGUI(); });
+    }
+  }
+  guiPhase_ = -1;
+  guiDrawer_ = nullptr;
+  --iterating_;
+  Compact();
 }
 
 void World::ForEachActive(const std::function<void(Component&)>& fn) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,15 @@ class World {
   void RunFixedUpdate();
   void RunUpdate();
   void RunLateUpdate();
+  // The immediate-mode interface pass: a layout call, then a drawing call, of OnGUI on
+  // every started, active and enabled IGuiDrawer component (GuiDrawer.h), in creation order.
+  void RunGui();
+  // While the pass runs: 0 in the layout call, 1 in the drawing call; -1 outside it.
+  int guiPhase() const { return guiPhase_; }
+  // Counts OnGUI calls, so the interface can tell one call from the next.
+  std::uint64_t guiCalls() const { return guiCalls_; }
+  // The component whose OnGUI runs now, or null.
+  const Component* guiDrawer() const { return guiDrawer_; }
   void FlushDestroyed(double now);
   // Calls `fn` on every active and enabled component that has awoken, whether or not it
   // wants frame callbacks: focus, pause and quit reach every component.
@@ -74,7 +84,11 @@ class World {
   Application& app_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // frame-callback components, creation order; nulls are compacted
-  std::vector<Component*> attached_;    // every component but the transforms, creation order
+  std::vector<Component*> guiDrawers_;  // the IGuiDrawer components, creation order
+  int guiPhase_ = -1;
+  std::uint64_t guiCalls_ = 0;
+  const Component* guiDrawer_ = nullptr;
+  std::vector<Component*> attached_;  // every component but the transforms, creation order
   std::vector<Component*> pendingWake_;
   std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed alone, freed at the next safe point
   struct PendingDestroy {

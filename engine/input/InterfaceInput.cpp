@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSettings.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Gui.h"
 
 namespace tarn::engine {
 
@@ -48,6 +49,7 @@ void FeedInterfaceFromInput(Application& app) {
   feed.move = &Move;
   feed.submit = [] { return ButtonDown("Submit"); };
   feed.cancel = [] { return ButtonDown("Cancel"); };
+  app.State<ui::GuiInputFeed>().scroll = [] { return Input::mouseScrollDelta(); };
 }
 
 }  // namespace tarn::engine

@@ -67,6 +67,8 @@ class Renderer : public Component {
   Bounds bounds() const;
   // The same box in the object's own space.
   Bounds localBounds() const;
+  // The mesh it draws, or null: what a camera snapshot rasterises.
+  const Mesh* meshToDraw() const { return drawnMesh(); }
 
   bool WantsFrameCallbacks() const override { return false; }
 

@@ -1,8 +1,10 @@
 #include "engine/ui/ScreenView.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/camera/Camera.h"
+#include "engine/device/Device.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusFrameMarker.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
@@ -302,7 +305,7 @@ void MarkCovered(std::vector<ScreenElement>& elements) {
   EventSystem* events = EventSystem::current();
   if (events == nullptr) return;
   for (ScreenElement& e : elements) {
-    if (!e.control || e.option >= 0) continue;
+    if (!e.control || e.option >= 0 || e.gui) continue;
     const GameObject* control = e.object.Get();
     const std::vector<RaycastResult> hits = events->RaycastAll(e.point);
     const auto mine = std::find_if(hits.begin(), hits.end(), [&](const RaycastResult& hit) {
@@ -311,6 +314,28 @@ void MarkCovered(std::vector<ScreenElement>& elements) {
     e.covered = mine != hits.end() && mine != hits.begin();
   }
 }
+// What the immediate-mode interface drew, top-most first: its controls, windows and
+// the labels and boxes with text, each not clipped away.
+void GuiElements(std::vector<ScreenElement>& out) {
+  const std::span<const GuiItem> items = Gui::DrawnItems();
+  const float height = static_cast<float>(Screen::height());
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const Rect visible = it->VisibleRect();
+    if (visible.width <= 0.0F || visible.height <= 0.0F) continue;
+    ScreenElement e;
+    e.gui = true;
+    e.kind = "GUI " + std::string(it->KindName());
+    e.text = OneLine(it->text);
+    e.state = it->state;
+    e.control = it->control();
+    if (!e.control && e.text.empty()) continue;
+    const glm::vec2 centre = visible.center();
+    e.point = {centre.x, height - centre.y};
+    e.covered = e.control && Gui::ItemAt(centre) != &*it;
+    out.push_back(std::move(e));
+  }
+}
+
 // World-space texts a player sees: active and enabled, not transparent, in front of
 // the main camera; nearest first.
 void WorldTexts(std::vector<ScreenElement>& out) {
@@ -336,6 +361,13 @@ void WorldTexts(std::vector<ScreenElement>& out) {
 }  // namespace
 
 std::string ScreenElement::line() const {
+  if (gui) {
+    std::string out = "[" + kind + "]";
+    if (!text.empty()) out += " " + text;
+    if (!state.empty()) out += " (" + state + ")";
+    if (covered) out += " (covered)";
+    return out;
+  }
   if (!control) return "[" + kind + "] " + text + state;
   std::string out = focused ? "> [" : "[";
   out += kind + "] " + text + " (" + state + ")";
@@ -352,6 +384,7 @@ std::vector<ScreenElement> ScreenView::Capture() {
   // selection alone (a tap leaves one) draws nothing.
   const GameObject* focused = FocusFrameMarker::Current();
   std::vector<ScreenElement> all;
+  GuiElements(all);
   for (const Canvas* unit : detail::SortingCanvasesTopFirst()) {
     std::vector<ScreenElement> drawn;
     Walk(*unit->transform(), *unit, focused, false, drawn);

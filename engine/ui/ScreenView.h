@@ -33,13 +33,18 @@ struct ScreenElement {
   bool covered = false;    // a tap at its centre hits something drawn over it first
   int option = -1;         // an open drop-down's option line: the option's index
   glm::vec2 point{-1.0F};  // a control's centre on the screen, in pixels
+  // Drawn by the immediate-mode interface (kind "GUI Button", ...): no object, and a
+  // line without the object's name.
+  bool gui = false;
   // "[Button] Play (interactable) <PlayBtn>": for a control
   // `[> ]<kind> <caption> (<state>)[ [selected]][ (covered)] <ObjectName>`; for a label,
-  // an image or a world text `[<kind>] <text>` and an image's fill.
+  // an image or a world text `[<kind>] <text>` and an image's fill; for an
+  // immediate-mode item `[GUI <kind>] <caption>[ (<state>)][ (covered)]`.
   std::string line() const;
 };
 
-// A text view of the screen: every active, visible label, image with a sprite and
+// A text view of the screen: first what the immediate-mode interface drew (Gui.h),
+// top-most first, then every active, visible label, image with a sprite and
 // control of every canvas, top-most first (later-drawing canvases first, then later
 // drawn elements). Labels and images inside a control fold into the control's line;
 // their text is its caption. An open drop-down lists its options above itself. Visible

@@ -96,6 +96,9 @@ class Client {
   const std::string& CloudRegion() const { return region_; }
   const std::vector<std::string>& RegionList() const { return regionList_; }
   int GetPing() const;
+  // The transport's round-trip-time variance (ms) and resent reliable frames; 0 offline.
+  int RoundTripTimeVariance() const;
+  int ResentReliableCommands() const;
   double Time() const;  // server time in seconds
   DisconnectCause LastDisconnectCause() const { return lastCause_; }
 

@@ -159,6 +159,12 @@ bool Client::IsConnectedAndReady() const {
 }
 
 int Client::GetPing() const { return transport_ ? transport_->RoundTripMs() : 0; }
+int Client::RoundTripTimeVariance() const {
+  return !offline_ && transport_ ? transport_->RoundTripVarianceMs() : 0;
+}
+int Client::ResentReliableCommands() const {
+  return !offline_ && transport_ ? transport_->ResentReliableCommands() : 0;
+}
 
 double Client::Time() const { return Now() + (offline_ ? 0.0 : serverTimeOffset_); }
 

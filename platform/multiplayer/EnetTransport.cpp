@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -109,6 +110,21 @@ struct EnetClientTransport::Impl {
   bool connected = false;
   std::string pendingFailure;    // reported by the next Service()
   std::uint64_t generation = 0;  // moves on whenever the connection is closed or remade
+  // ENet clears its lost-packet count every statistics interval; these keep the total.
+  enet_uint32 lostSeen = 0;
+  int resent = 0;
+
+  // Adds what ENet counted as resent since the last look. A resend made in the very
+  // service that closes ENet's interval is cleared before it can be seen.
+  void TallyResends() {
+    if (peer == nullptr) return;
+    const enet_uint32 lost = peer->packetsLost;
+    const enet_uint32 grown = lost >= lostSeen ? lost - lostSeen : lost;
+    resent = grown > static_cast<enet_uint32>(std::numeric_limits<int>::max() - resent)
+                 ? std::numeric_limits<int>::max()
+                 : resent + static_cast<int>(grown);
+    lostSeen = lost;
+  }
 
   void Close(bool sayGoodbye) {
     ++generation;
@@ -140,6 +156,8 @@ void EnetClientTransport::Connect(Handlers handlers) {
   d.Close(true);
   d.handlers = std::move(handlers);
   d.pendingFailure.clear();
+  d.lostSeen = 0;
+  d.resent = 0;
   ENetAddress address;
   if (d.host.empty() || !ResolveInto(d.host, d.port, address)) {
     d.pendingFailure = std::string(kEnetUnreachable) + ": cannot resolve '" + d.host + "'";
@@ -181,7 +199,10 @@ void EnetClientTransport::Send(std::span<const std::uint8_t> frame, Delivery del
 }
 
 void EnetClientTransport::Flush() {
-  if (impl_->enetHost != nullptr && impl_->peer != nullptr) enet_host_flush(impl_->enetHost);
+  if (impl_->enetHost != nullptr && impl_->peer != nullptr) {
+    enet_host_flush(impl_->enetHost);
+    impl_->TallyResends();
+  }
 }
 
 void EnetClientTransport::Disconnect() {
@@ -230,11 +251,18 @@ void EnetClientTransport::Service() {
   }
   // Frames the handlers sent go out now rather than at the next service.
   if (d.generation == generation && d.enetHost != nullptr) enet_host_flush(d.enetHost);
+  if (d.generation == generation) d.TallyResends();
 }
 
 int EnetClientTransport::RoundTripMs() const {
   return impl_->peer != nullptr ? static_cast<int>(impl_->peer->roundTripTime) : 0;
 }
+
+int EnetClientTransport::RoundTripVarianceMs() const {
+  return impl_->peer != nullptr ? static_cast<int>(impl_->peer->roundTripTimeVariance) : 0;
+}
+
+int EnetClientTransport::ResentReliableCommands() const { return impl_->resent; }
 
 bool EnetClientTransport::IsConnected() const { return impl_->connected; }
 

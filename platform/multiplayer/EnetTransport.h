@@ -70,6 +70,10 @@ class EnetClientTransport final : public ClientTransport {
   void Service() override;
   void Flush() override;
   int RoundTripMs() const override;
+  int RoundTripVarianceMs() const override;
+  // ENet's lost-packet count is cleared every statistics interval: the total adds up
+  // what each service saw grow.
+  int ResentReliableCommands() const override;
 
   bool IsConnected() const;
   // Blocks up to `timeoutMs` until something arrives (returns at once when closed).

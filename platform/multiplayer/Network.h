@@ -46,6 +46,8 @@ class Network {
   static engine::Event<ClientState, ClientState>& StateChanged() { return client().StateChanged; }
   static const std::string& CloudRegion() { return client().CloudRegion(); }
   static int GetPing() { return client().GetPing(); }
+  static int RoundTripTimeVariance() { return client().RoundTripTimeVariance(); }
+  static int ResentReliableCommands() { return client().ResentReliableCommands(); }
   static double Time() { return client().Time(); }
 
   static bool JoinLobby() { return client().JoinLobby(); }

@@ -39,6 +39,11 @@ class ClientTransport {
   virtual void Flush() {}
   // Round-trip time in milliseconds as the transport measures it.
   virtual int RoundTripMs() const = 0;
+  // How much the round-trip time varies, in milliseconds; 0 where nothing is measured.
+  virtual int RoundTripVarianceMs() const { return 0; }
+  // Reliable frames sent again because no acknowledgement came in time, over the
+  // connection's life; 0 for a transport that never resends.
+  virtual int ResentReliableCommands() const { return 0; }
 };
 
 using PeerId = std::uint32_t;

@@ -11,6 +11,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenView.h"
@@ -33,6 +34,22 @@ class TestTab : public engine::Component,
   void OnPointerClick(engine::ui::PointerEventData&) override { ++clicks; }
   std::string ScreenKind() const override { return "Tab"; }
   bool ScreenSelected() const override { return clicks > 0; }
+};
+
+// A developer overlay drawn by the immediate-mode interface over the canvas.
+class TestOverlay : public engine::Component, public engine::IGuiDrawer {
+ public:
+  void OnGUI() override {
+    namespace gui = engine::ui;
+    if (gui::Gui::Button({0, 0, 200, 40}, "Play")) ++plays;
+    debug = gui::Gui::Toggle({0, 50, 200, 40}, debug, "Debug");
+    gui::Gui::Label({0, 100, 200, 40}, "FPS 60");
+    gui::Gui::Button({300, 0, 100, 40}, "Beneath");
+    gui::Gui::Window(
+        5, {250, 0, 200, 100}, [](int) {}, "Stats");
+  }
+  int plays = 0;
+  bool debug = false;
 };
 
 // A canvas on the 1920 x 1080 screen with a control for each way a press can fail.
@@ -139,6 +156,30 @@ TEST_F(ButtonPresserTest, AControlIsPressableOnlyWhenOnScreenInteractableAndUnco
       {"Deutsch", "not on screen"},                               // the drop-down is closed
   };
   for (const auto& [name, problem] : cases) EXPECT_EQ(ButtonPresser::Find(name).problem, problem) << name;
+}
+
+TEST_F(ButtonPresserTest, ImmediateModeControlsArePressedByCaptionBeforeTheCanvas) {
+  auto* overlay = GameObject::Create("Overlay")->AddComponent<TestOverlay>();
+  Tick();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Play", ""},  // drawn over the canvas, it comes first
+      {"Debug", ""},
+      {"FPS 60", "not pressable (a label, which takes no taps)"},
+      {"Beneath", "not pressable (covered by 'Stats')"},
+      {"PlayBtn", ""},  // the canvas's by its object's name
+  };
+  for (const auto& [name, problem] : cases) EXPECT_EQ(ButtonPresser::Find(name).problem, problem) << name;
+  EXPECT_TRUE(ButtonPresser::Find("Play").gui);
+  EXPECT_EQ(ButtonPresser::Find("Play").control, nullptr);
+  EXPECT_FALSE(ButtonPresser::Find("PlayBtn").gui);
+
+  ButtonPresser presser(app(), {"Play", "Debug", "PlayBtn"});
+  Run(presser);
+  EXPECT_TRUE(presser.done()) << presser.error().value_or("");
+  EXPECT_EQ(overlay->plays, 1);
+  EXPECT_TRUE(overlay->debug);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Play"})) << "the canvas's Play, by its name only";
+  EXPECT_EQ(log().Count("[Runner] pressed Debug"), 1U);
 }
 
 TEST_F(ButtonPresserTest, NamesArePressedInTurnByTapsAtAHumanPaceAndLogged) {

@@ -54,6 +54,15 @@ TEST_F(OfflineClient, SwitchingOnConnectsAndARandomJoinMakesALocalRoomAtOnce) {
   EXPECT_FALSE(Network::OfflineMode());
 }
 
+TEST_F(OfflineClient, HasNoRoundTripVarianceOrResendsToReport) {
+  EXPECT_EQ(Network::RoundTripTimeVariance(), 0);
+  EXPECT_EQ(Network::ResentReliableCommands(), 0);
+  Network::SetOfflineMode(true);
+  Network::JoinRandomRoom();
+  EXPECT_EQ(Network::RoundTripTimeVariance(), 0);
+  EXPECT_EQ(Network::ResentReliableCommands(), 0);
+}
+
 TEST_F(OfflineClient, EventsAndCallsToAllReachOnlyTheLocalClient) {
   Network::SetOfflineMode(true);
   Network::JoinRandomRoom();

@@ -208,6 +208,23 @@ TEST_F(EnetLink, APeerThatStopsAnsweringIsDroppedAfterTheTimeOut) {
   EXPECT_FALSE(other.transport.IsConnected());
 }
 
+TEST_F(EnetLink, ReliableFramesTheServerDoesNotAcknowledgeAreCountedAsResent) {
+  Listen();
+  ClientSide& c = Connect();
+  c.transport.Send(Frame("hello"), Delivery::Reliable);
+  ASSERT_TRUE(Pump([&] { return server->received.size() == 1; }, server.get(), {&c}));
+  EXPECT_GE(c.transport.RoundTripVarianceMs(), 0);
+  EXPECT_EQ(c.transport.ResentReliableCommands(), 0);
+
+  // The server stops servicing its socket: nothing is acknowledged, so ENet sends the
+  // frame again and again until the connection times out.
+  c.transport.Send(Frame("anyone?"), Delivery::Reliable);
+  ASSERT_TRUE(Pump([&] { return c.transport.ResentReliableCommands() >= 2; }, nullptr, {&c}));
+  const int resent = c.transport.ResentReliableCommands();
+  c.transport.Service();
+  EXPECT_GE(c.transport.ResentReliableCommands(), resent) << "the total never goes down";
+}
+
 TEST_F(EnetLink, NoServerAtTheAddressIsReportedAsUnreachable) {
   std::uint16_t freePort = 0;
   {
@@ -338,6 +355,8 @@ TEST(EnetRoom, TwoClientsMeetInARoomThroughTheRoomServer) {
   }
   EXPECT_EQ(server.RoomActors(members[0].client->CloudRegion(), "quay"), (std::vector<int>{1, 2}));
   EXPECT_GE(members[1].client->GetPing(), 0);
+  EXPECT_GE(members[1].client->RoundTripTimeVariance(), 0);
+  EXPECT_GE(members[1].client->ResentReliableCommands(), 0);
 }
 
 }  // namespace
