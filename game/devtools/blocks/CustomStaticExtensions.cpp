@@ -20,6 +20,7 @@
 #include "game/core/services/ServiceLocator.h"
 #include "game/core/services/TimeService.h"
 #include "game/devtools/kit/CanvasConstructor.h"
+#include "game/devtools/overlays/TestHelper_Ormi.h"
 #include "game/modes/CareerManagerService.h"
 #include "game/player/ConstValue.h"
 #include "game/player/PlayerData.h"
@@ -28,9 +29,6 @@
 #include "game/player/cars/CarsOpenController.h"
 #include "game/player/energy/EnergyService.h"
 #include "game/player/rewards/CurrencyService.h"
-#if __has_include("game/devtools/overlays/TestHelper_Ormi.h")
-#include "game/devtools/overlays/TestHelper_Ormi.h"
-#endif
 
 namespace tarn {
 
@@ -217,13 +215,11 @@ float CustomStaticExtensions::RegisterTimeServiceBlock(RectTransform* content, f
   return height + 2.0F * HEIGHT_ROW;
 }
 
-#if __has_include("game/devtools/overlays/TestHelper_Ormi.h")
 void DefaultStaticExtensions::TestHelper_Proto(RectTransform* row) {
   CanvasConstructor::AddToggle(
       row, "Test Helper (Proto)", TestHelper_Ormi::IsActive(),
       [](CanvasConstructor::ChangeToggle&, bool on) { TestHelper_Ormi::SetActive(on); });
 }
-#endif
 
 void DefaultStaticExtensions::ClearPreferenceStore(RectTransform* row) {
   CanvasConstructor::AddButton(row, std::string(ClearLabel),

@@ -38,10 +38,8 @@ std::vector<StaticExtension> HiddenMenuRegistrations() {
       Utility(kCustom, "SpendFuel", &CustomStaticExtensions::SpendFuel),
       Utility(kDefault, "ClearPreferenceStore", &DefaultStaticExtensions::ClearPreferenceStore),
   };
-  // The test overlay's toggle, in a tree that holds the overlay.
-#if __has_include("game/devtools/overlays/TestHelper_Ormi.h")
+  // The test overlay's toggle.
   rows.push_back(Utility(kDefault, "TestHelper_Proto", &DefaultStaticExtensions::TestHelper_Proto));
-#endif
   StaticExtension time;
   time.type = Kind::GUIBlock;
   time.className = kCustom;
