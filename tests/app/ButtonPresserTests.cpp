@@ -44,6 +44,7 @@ class TestOverlay : public engine::Component, public engine::IGuiDrawer {
     if (gui::Gui::Button({0, 0, 200, 40}, "Play")) ++plays;
     debug = gui::Gui::Toggle({0, 50, 200, 40}, debug, "Debug");
     gui::Gui::Label({0, 100, 200, 40}, "FPS 60");
+    gui::Gui::Label({0, 150, 200, 40}, "Plays " + std::to_string(plays));  // a press shows
     gui::Gui::Button({300, 0, 100, 40}, "Beneath");
     gui::Gui::Window(
         5, {250, 0, 200, 100}, [](int) {}, "Stats");

@@ -29,7 +29,7 @@ TEST(NetworkInterfacesTest, TheSystemListNamesEachInterfaceOnceWithItsAddresses)
 }
 
 TEST(NetworkInterfacesTest, ATestDoubleStandsInForOneApplicationOnly) {
-  const std::vector<NetworkInterfaceInfo> fake{
+  std::vector<NetworkInterfaceInfo> fake{
       {"wlan0", false, {"10.0.0.9"}},
       {"eth0", true, {"192.168.1.20", "192.168.1.21"}},
   };

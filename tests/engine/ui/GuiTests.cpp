@@ -153,9 +153,10 @@ TEST_F(GuiTest, TheSkinFindsItsStylesByNameInAnyCase) {
 
 TEST_F(GuiTest, ThePassCallsEachDrawingComponentToLayOutThenToDraw) {
   std::vector<std::string> order;
-  Drawer* first = MakeDrawer([&] { order.push_back(Gui::IsLayoutPass() ? "first layout" : "first draw"); });
+  Drawer* first =
+      MakeDrawer([&] { order.emplace_back(Gui::IsLayoutPass() ? "first layout" : "first draw"); });
   Drawer* second =
-      MakeDrawer([&] { order.push_back(Gui::IsLayoutPass() ? "second layout" : "second draw"); });
+      MakeDrawer([&] { order.emplace_back(Gui::IsLayoutPass() ? "second layout" : "second draw"); });
   GameObject::Create("Plain")->AddComponent<Plain>();
   Tick();
   EXPECT_EQ(order, (std::vector<std::string>{"first layout", "second layout", "first draw", "second draw"}));
