@@ -176,9 +176,11 @@ TEST_F(ServerRunTest, ARemoteConfigServerAnswersInsideTheStartUpBudget) {
   }
 }
 
-// A 50 MB answer is cut off at 4 MiB: the game's memory stays that of a run without it.
+// A 50 MB answer is cut off at 4 MiB: the game's memory stays near that of a run without it.
 TEST_F(ServerRunTest, AFiftyMegabyteConfigurationAnswerIsCutOffAndCostsNoMemory) {
   ConfigServer server;
+  long plainKib = 0;
+  ASSERT_EQ(Tarn(BootArgs(dir.path() / "plain", "plain", "4"), "plain", &plainKib), 0) << Output("plain");
   std::vector<std::string> args = BootArgs(dir.path() / "data", "huge", "4");
   args.insert(args.end(), {"--remote-config", server.Url("/huge?key=secret")});
   long peakKib = 0;
@@ -191,7 +193,8 @@ TEST_F(ServerRunTest, AFiftyMegabyteConfigurationAnswerIsCutOffAndCostsNoMemory)
   EXPECT_EQ(log.find("secret"), std::string::npos);
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_GT(peakKib, 0L) << "the child's peak was read";
-  EXPECT_LT(peakKib, 40L * 1024) << "KiB resident at most";
+  // At most the cut-off's 4 MiB read and a copy or two of it above a run without it.
+  EXPECT_LT(peakKib, plainKib + 14L * 1024) << "KiB resident at most, against " << plainKib << " without it";
 #endif
 }
 

@@ -81,8 +81,7 @@ TEST_F(HiddenMenuBlocksTest, TheUtilityBlocksFillARowOfSevenAndOneOfTwoInLandsca
   engine::Transform* list = window->Rows()->transform();
   ASSERT_EQ(list->childCount(), 3U);
   EXPECT_EQ(list->GetChild(1)->childCount(), 7U);
-  EXPECT_EQ(list->GetChild(2)->childCount(),
-            1U);  // the clear button (the overlay toggle is the test overlay's)
+  EXPECT_EQ(list->GetChild(2)->childCount(), 2U);  // the clear button and the test overlay's toggle
   EXPECT_NE(Button("Clear Preference Store"), nullptr);
   EXPECT_NE(Button("Reset"), nullptr);  // the time panel below the rows
 }
