@@ -413,6 +413,10 @@ void PhysicsWorld::Impl::RetireCollider(Collider& c, ColliderRecord* r) {
   std::unique_ptr<ColliderRecord> rec = std::move(*it);
   colliders.erase(it);
   if (rec->object) DropOwnObject(*rec, false);
+  // Only plain shapes are taken up again: a mesh's or terrain's data is not kept out of the scene.
+  if (!rec->shape ||
+      (rec->kind != ShapeKind::Box && rec->kind != ShapeKind::Sphere && rec->kind != ShapeKind::Capsule))
+    return;
   c.spare_ = std::move(rec);
   c.spareStale_ = false;
 }
