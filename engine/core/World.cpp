@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "engine/core/Application.h"
@@ -156,7 +157,19 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
       world.Deactivate(*this);
     }
   }
-  const std::vector<Transform*> children = transform_->children();
+  // A copy, as the callbacks may re-parent children: on the stack when it fits (a pooled car
+  // enabled again allocates nothing).
+  const std::vector<Transform*>& live = transform_->children();
+  constexpr std::size_t kOnStack = 16;
+  if (live.size() <= kOnStack) {
+    std::array<Transform*, kOnStack> children{};
+    const std::size_t n = live.size();
+    std::copy(live.begin(), live.end(), children.begin());
+    for (std::size_t i = 0; i < n; ++i)
+      children[i]->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+    return;
+  }
+  const std::vector<Transform*> children = live;
   for (Transform* child : children) child->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
 }
 

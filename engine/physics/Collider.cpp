@@ -390,6 +390,9 @@ using detail::ShapeKind;
 
 // ---- Collider ----
 
+// Out of line: the spare record's type is complete only here.
+Collider::Collider() = default;
+
 Collider::~Collider() {
   if (record_ != nullptr && world_ != nullptr) world_->Forget(*this);
 }
@@ -423,7 +426,11 @@ void Collider::SetSharedMaterial(PhysicMaterialPtr material) {
 }
 
 void Collider::GeometryChanged() {
-  if (record_ != nullptr) world_->ColliderChanged(*this);
+  if (record_ != nullptr) {
+    world_->ColliderChanged(*this);
+  } else {
+    spareStale_ = true;
+  }
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

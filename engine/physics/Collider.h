@@ -64,7 +64,7 @@ class Collider : public Component {
   bool WantsFrameCallbacks() const override { return false; }
 
  protected:
-  Collider() = default;
+  Collider();
   // Subclasses call this when their geometry changes: the shape is rebuilt before
   // the next step or query.
   void GeometryChanged();
@@ -82,6 +82,10 @@ class Collider : public Component {
   PhysicMaterialPtr material_;
   detail::ColliderRecord* record_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  // The record of a collider that left the scene, with its shape, taken up again when it
+  // comes back unless its geometry or scale changed meanwhile.
+  std::unique_ptr<detail::ColliderRecord> spare_;
+  bool spareStale_ = false;
 };
 
 class BoxCollider : public Collider {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/Debug.h"
@@ -35,8 +36,14 @@ bool ChainChanged(const Chain& chain) {
 
 }  // namespace detail
 
-ColliderRecord* PhysicsWorld::Impl::InsertCollider(Collider& c) {
-  auto rec = std::make_unique<ColliderRecord>();
+ColliderRecord* PhysicsWorld::Impl::InsertCollider(Collider& c, std::unique_ptr<ColliderRecord> reused) {
+  std::unique_ptr<ColliderRecord> rec = reused ? std::move(reused) : std::make_unique<ColliderRecord>();
+  // A spare keeps its shape (and what describes it); the rest is as a new record's.
+  rec->shapeDirty = false;
+  rec->body = nullptr;
+  rec->inBody = btTransform::getIdentity();
+  rec->needsAttach = false;
+  rec->childIndex = -1;
   rec->collider = &c;
   rec->world = &owner;
   rec->serial = static_cast<std::uint64_t>(c.GetInstanceID());
@@ -102,7 +109,15 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& r) {
 
 void PhysicsWorld::Impl::MakeOwnObject(ColliderRecord& r) {
   if (!r.shape) return;
-  auto obj = std::make_unique<btCollisionObject>();
+  std::unique_ptr<btCollisionObject> obj;
+  if (r.spareObject) {
+    // Made anew where the last one was: the same state as a new object's.
+    obj = std::move(r.spareObject);
+    obj->~btCollisionObject();
+    ::new (static_cast<void*>(obj.get())) btCollisionObject();
+  } else {
+    obj = std::make_unique<btCollisionObject>();
+  }
   obj->setCollisionShape(r.shape.get());
   obj->setUserPointer(&r);
   obj->setUserIndex(detail::kObjectIsCollider);
@@ -140,7 +155,7 @@ void PhysicsWorld::Impl::DropOwnObject(ColliderRecord& r, bool wakeTouching) {
   if (!r.object) return;
   if (wakeTouching) WakeTouching(r.object.get());
   world.removeCollisionObject(r.object.get());
-  r.object.reset();
+  r.spareObject = std::move(r.object);
 }
 
 void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
@@ -194,7 +209,11 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
     c->inBody = ToBt(inv * (ct->position() - bp), inv * ct->rotation()) * c->offset;
   }
   UpdateMassProperties(b);
-  auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+  // Refilled in place, so a body whose colliders come and go keeps the compound's storage;
+  // emptied, it is as a new compound (Bullet's pairs with the old children are cleaned below).
+  btCompoundShape* compound = b.compound.get();
+  for (int i = compound->getNumChildShapes(); i-- > 0;) compound->removeChildShapeByIndex(i);
+  compound->recalculateLocalAabb();
   const btTransform toCom = b.comFrame.inverse();
   int index = 0;
   for (ColliderRecord* c : b.solids) {
@@ -213,8 +232,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
     compound->addChildShape(toCom * c->inBody, c->shape.get());
     c->childIndex = index++;
   }
-  b.compound.swap(compound);
-  b.body->setCollisionShape(b.compound.get());
+  b.body->setCollisionShape(compound);
   ApplyFrame(b);
   CleanPairs(b.body.get());
   for (ColliderRecord* c : b.triggers) PlaceOwnObject(*c);
@@ -224,22 +242,19 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRecord& b) {
 void PhysicsWorld::Impl::UpdateMassProperties(BodyRecord& b) {
   Rigidbody& rb = *b.rb;
   if (rb.automaticCenterOfMass_ || rb.automaticInertia_) {
-    struct Part {
-      const ColliderRecord* c;
-      float volume;
-    };
-    std::vector<Part> parts;
+    auto& parts = scratchParts;  // (collider, volume)
+    parts.clear();
     float total = 0.0f;
     for (const ColliderRecord* c : b.solids) {
       const float v = c->shape ? detail::ShapeVolume(*c) : 0.0f;
       if (v > 0.0f) {
-        parts.push_back({c, v});
+        parts.emplace_back(c, v);
         total += v;
       }
     }
     glm::vec3 com(0.0f);
     if (total > 0.0f) {
-      for (const Part& p : parts) com += ToGlm(p.c->inBody.getOrigin()) * (p.volume / total);
+      for (const auto& [c, volume] : parts) com += ToGlm(c->inBody.getOrigin()) * (volume / total);
     }
     if (rb.automaticCenterOfMass_) rb.centerOfMass_ = com;
     if (rb.automaticInertia_) {
@@ -250,14 +265,14 @@ void PhysicsWorld::Impl::UpdateMassProperties(BodyRecord& b) {
         // Sum of each part's tensor, moved to the centre of mass (parallel axes).
         btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
         const btVector3 centre = ToBt(rb.centerOfMass_);
-        for (const Part& p : parts) {
-          const btScalar m = rb.mass_ * p.volume / total;
+        for (const auto& [c, volume] : parts) {
+          const btScalar m = rb.mass_ * volume / total;
           btVector3 local;
-          p.c->shape->calculateLocalInertia(m, local);
-          const btMatrix3x3& r = p.c->inBody.getBasis();
+          c->shape->calculateLocalInertia(m, local);
+          const btMatrix3x3& r = c->inBody.getBasis();
           btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
           tensor = tensor + r * diag * r.transpose();
-          const btVector3 d = p.c->inBody.getOrigin() - centre;
+          const btVector3 d = c->inBody.getOrigin() - centre;
           const btScalar d2 = d.length2();
           for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) tensor[i][j] += m * ((i == j ? d2 : 0.0f) - d[i] * d[j]);
@@ -370,11 +385,59 @@ void PhysicsWorld::Impl::FollowBody(BodyRecord& b) {
 void PhysicsWorld::Add(Collider& c) {
   if (c.record_ != nullptr) return;
   Impl& m = *impl_;
-  ColliderRecord* r = m.InsertCollider(c);
+  const bool reuse = m.SpareFits(c);
+  std::unique_ptr<ColliderRecord> spare = std::move(c.spare_);
+  if (!reuse) spare.reset();
+  ColliderRecord* r = m.InsertCollider(c, std::move(spare));
   c.record_ = r;
   c.world_ = this;
-  m.BuildShape(*r);
+  if (reuse) {
+    r->shapeBuild = ++m.shapeBuilds;  // counted as a build, so caches of it behave as for a new one
+  } else {
+    m.BuildShape(*r);
+  }
   m.Attach(*r, m.FindBodyFor(c, nullptr));
+}
+
+bool PhysicsWorld::Impl::SpareFits(const Collider& c) const {
+  const ColliderRecord* r = c.spare_.get();
+  if (r == nullptr || c.spareStale_ || r->world != &owner || !r->shape || r->object) return false;
+  if (r->kind != ShapeKind::Box && r->kind != ShapeKind::Sphere && r->kind != ShapeKind::Capsule)
+    return false;
+  return r->scale == c.transform()->lossyScale();
+}
+
+void PhysicsWorld::Impl::RetireCollider(Collider& c, ColliderRecord* r) {
+  auto it = std::find_if(colliders.begin(), colliders.end(), [r](const auto& p) { return p.get() == r; });
+  if (it == colliders.end()) return;
+  std::unique_ptr<ColliderRecord> rec = std::move(*it);
+  colliders.erase(it);
+  if (rec->object) DropOwnObject(*rec, false);
+  // Only plain shapes are taken up again: a mesh's or terrain's data is not kept out of the scene.
+  if (!rec->shape ||
+      (rec->kind != ShapeKind::Box && rec->kind != ShapeKind::Sphere && rec->kind != ShapeKind::Capsule))
+    return;
+  c.spare_ = std::move(rec);
+  c.spareStale_ = false;
+}
+
+void PhysicsWorld::Impl::RetireBody(Rigidbody& rb, BodyRecord* b) {
+  auto it = std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; });
+  if (it == bodies.end()) return;
+  std::unique_ptr<BodyRecord> rec = std::move(*it);
+  bodies.erase(it);
+  // Its children may be destroyed before it comes back: the compound lets go of them now.
+  btCompoundShape* compound = rec->compound.get();
+  for (int i = compound->getNumChildShapes(); i-- > 0;) compound->removeChildShapeByIndex(i);
+  compound->recalculateLocalAabb();
+  rb.spare_ = std::move(rec);
+}
+
+void PhysicsWorld::Impl::CollidersBelow(const GameObject& go, std::vector<Collider*>& out) {
+  if (!go.activeInHierarchy()) return;
+  go.GetComponents(scratchOwnColliders);
+  out.insert(out.end(), scratchOwnColliders.begin(), scratchOwnColliders.end());
+  for (const Transform* child : go.transform()->children()) CollidersBelow(*child->gameObject(), out);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -384,9 +447,7 @@ void PhysicsWorld::Remove(Collider& c) {
   m.DropContacts(static_cast<std::int64_t>(r->serial));
   m.Detach(*r);
   c.record_ = nullptr;
-  m.colliders.erase(
-      std::remove_if(m.colliders.begin(), m.colliders.end(), [r](const auto& p) { return p.get() == r; }),
-      m.colliders.end());
+  m.RetireCollider(c, r);
 }
 
 void PhysicsWorld::Forget(Collider& c) {
@@ -419,14 +480,42 @@ void PhysicsWorld::Forget(Collider& c) {
 void PhysicsWorld::Add(Rigidbody& rb) {
   if (rb.record_ != nullptr) return;
   Impl& m = *impl_;
-  auto rec = std::make_unique<BodyRecord>();
+  std::unique_ptr<BodyRecord> rec;
+  if (rb.spare_ && rb.world_ == this && rb.spare_->body && rb.spare_->compound) {
+    // The spare's Bullet body, compound (emptied when it left) and lists are kept; the rest starts
+    // as a new record's.
+    BodyRecord& spare = *rb.spare_;
+    std::unique_ptr<btCompoundShape> compound = std::move(spare.compound);
+    std::unique_ptr<btRigidBody> body = std::move(spare.body);
+    std::vector<ColliderRecord*> solids = std::move(spare.solids);
+    std::vector<ColliderRecord*> triggers = std::move(spare.triggers);
+    detail::Chain chain = std::move(spare.chain);
+    spare = BodyRecord{};
+    spare.compound = std::move(compound);
+    spare.body = std::move(body);
+    spare.solids = std::move(solids);
+    spare.triggers = std::move(triggers);
+    spare.chain = std::move(chain);
+    spare.solids.clear();
+    spare.triggers.clear();
+    rec = std::move(rb.spare_);
+  } else {
+    rb.spare_.reset();
+    rec = std::make_unique<BodyRecord>();
+    rec->compound = std::make_unique<btCompoundShape>(false, 0);
+  }
   BodyRecord& b = *rec;
   b.rb = &rb;
   b.serial = static_cast<std::uint64_t>(rb.GetInstanceID());
-  b.compound = std::make_unique<btCompoundShape>(false, 0);
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, b.compound.get(), btVector3(1, 1, 1));
   info.m_friction = 0.6f;
-  b.body = std::make_unique<btRigidBody>(info);
+  if (b.body) {
+    btRigidBody* body = b.body.get();
+    body->~btRigidBody();
+    ::new (static_cast<void*>(body)) btRigidBody(info);
+  } else {
+    b.body = std::make_unique<btRigidBody>(info);
+  }
   b.body->setUserPointer(&b);
   b.body->setUserIndex(detail::kObjectIsBody);
   Transform* t = rb.transform();
@@ -439,7 +528,9 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   rb.record_ = &b;
   rb.world_ = this;
   // Take over the colliders below that now belong to this body.
-  for (Collider* c : rb.GetComponentsInChildren<Collider>()) {
+  m.scratchColliders.clear();
+  m.CollidersBelow(*rb.gameObject(), m.scratchColliders);
+  for (Collider* c : m.scratchColliders) {
     ColliderRecord* r = c->record_;
     if (r == nullptr || m.FindBodyFor(*c, nullptr) != &b) continue;
     m.Detach(*r);
@@ -490,9 +581,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
   b->triggers.clear();
   for (auto& j : m.joints)
     if (j->configuredWith == &rb) j->configured = false;
-  m.bodies.erase(
-      std::remove_if(m.bodies.begin(), m.bodies.end(), [b](const auto& p) { return p.get() == b; }),
-      m.bodies.end());
+  m.RetireBody(rb, b);
   std::sort(members.begin(), members.end(),
             [](const ColliderRecord* x, const ColliderRecord* y) { return x->serial < y->serial; });
   for (ColliderRecord* r : members) m.Attach(*r, m.FindBodyFor(*r->collider, &rb));

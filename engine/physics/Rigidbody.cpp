@@ -13,6 +13,9 @@ namespace tarn::engine {
 using detail::ToBt;
 using detail::ToGlm;
 
+// Out of line: the spare record's type is complete only here.
+Rigidbody::Rigidbody() = default;
+
 Rigidbody::~Rigidbody() {
   if (record_ != nullptr && world_ != nullptr) world_->Forget(*this);
 }

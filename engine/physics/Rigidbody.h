@@ -25,7 +25,7 @@ struct BodyRecord;
 
 class Rigidbody final : public Component {
  public:
-  Rigidbody() = default;
+  Rigidbody();
   ~Rigidbody() override;
 
   // kg; values at or below 0 are raised to 1e-7. With automatic inertia the tensor
@@ -176,6 +176,9 @@ class Rigidbody final : public Component {
 
   detail::BodyRecord* record_ = nullptr;
   PhysicsWorld* world_ = nullptr;
+  // The record of a body that left the scene, with its Bullet body and compound, taken up
+  // again when it comes back (a parked traffic car enabled again allocates nothing).
+  std::unique_ptr<detail::BodyRecord> spare_;
 };
 
 }  // namespace tarn::engine

@@ -433,9 +433,12 @@ bool LineTrafficManager::TrySpawnTraffic(TrafficOnPlayer& entry, bool initial) {
 }
 
 void LineTrafficManager::ForgetEntries(Tarn_TrafficCar& car) {
-  const std::set<TrafficOnPlayer*> assigned = car.AssignedPlayers;
-  for (TrafficOnPlayer* entry : assigned) entry->Remove(&car);
-  car.AssignedPlayers.clear();
+  // In the set's order, as a copy of it would be walked, without the copy.
+  while (!car.AssignedPlayers.empty()) {
+    TrafficOnPlayer* entry = *car.AssignedPlayers.begin();
+    car.Unassign(entry);
+    entry->Remove(&car);
+  }
 }
 
 void LineTrafficManager::OffCar(Tarn_TrafficCar* car) {

@@ -250,7 +250,9 @@ void LineTrafficManager::OnTrafficState(const mp::EventData& data) {
 
 // ---- sending
 
+// Offline these go to no one (the events are for the others): nothing is built.
 void LineTrafficManager::RaiseEnableTraffic(int index, float carSpeed) {
+  if (mp::Network::OfflineMode()) return;
   mp::Network::RaiseEvent(
       static_cast<std::uint8_t>(TrafficEventCode::EnableTraffic),
       mp::Value(mp::ObjectArray{mp::Value(static_cast<std::int32_t>(index)), mp::Value(carSpeed)}),
@@ -258,6 +260,7 @@ void LineTrafficManager::RaiseEnableTraffic(int index, float carSpeed) {
 }
 
 void LineTrafficManager::RaiseDisableTraffic(int index) {
+  if (mp::Network::OfflineMode()) return;
   mp::Network::RaiseEvent(static_cast<std::uint8_t>(TrafficEventCode::DisableTraffic),
                           mp::Value(static_cast<std::int32_t>(index)), _raiseEventOptions,
                           mp::SendOptions::Reliable());

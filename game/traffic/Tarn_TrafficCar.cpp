@@ -1,5 +1,7 @@
 #include "game/traffic/Tarn_TrafficCar.h"
 
+#include <utility>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -157,6 +159,28 @@ void Tarn_TrafficCar::FixedUpdate() {
     body->SetAngularVelocity(engine::Lerp(body->angularVelocity(), glm::vec3(0.0f), 10.0f * dt));
   } else {
     steer();
+  }
+}
+
+void Tarn_TrafficCar::Assign(TrafficOnPlayer* entry) {
+  if (AssignedPlayers.contains(entry)) return;
+  if (_spareAssignedNodes.empty()) {
+    AssignedPlayers.insert(entry);
+    return;
+  }
+  std::set<TrafficOnPlayer*>::node_type node = std::move(_spareAssignedNodes.back());
+  _spareAssignedNodes.pop_back();
+  node.value() = entry;
+  AssignedPlayers.insert(std::move(node));
+}
+
+void Tarn_TrafficCar::Unassign(TrafficOnPlayer* entry) {
+  std::set<TrafficOnPlayer*>::node_type node = AssignedPlayers.extract(entry);
+  if (node.empty()) return;
+  constexpr std::size_t kSpareNodes = 4;  // a car is counted by one or two entries
+  if (_spareAssignedNodes.size() < kSpareNodes) {
+    if (_spareAssignedNodes.capacity() < kSpareNodes) _spareAssignedNodes.reserve(kSpareNodes);
+    _spareAssignedNodes.push_back(std::move(node));
   }
 }
 

@@ -29,10 +29,14 @@ class Tarn_TrafficCar : public engine::Component {
   engine::Ref<engine::BoxCollider> triggerCollider;  // not read by the drive
   float maximumSpeed = 20.0f;                        // m/s aimed for now: lowered behind a slower car
   std::vector<engine::Ref<engine::Transform>> wheelModels;
-  int LineIndex = 0;                               // not read by the drive
-  float minDistanceToCar = 10.0f;                  // m: following closer than this stops the car
-  float brakingStrength = 5.0f;                    // 1/s, rate of the stop
-  std::set<TrafficOnPlayer*> AssignedPlayers;      // the entries that count this car
+  int LineIndex = 0;                           // not read by the drive
+  float minDistanceToCar = 10.0f;              // m: following closer than this stops the car
+  float brakingStrength = 5.0f;                // 1/s, rate of the stop
+  std::set<TrafficOnPlayer*> AssignedPlayers;  // the entries that count this car
+  // AssignedPlayers' insert and erase: the freed nodes are kept for the next insert, so a
+  // car counted afresh at each activation allocates nothing.
+  void Assign(TrafficOnPlayer* entry);
+  void Unassign(TrafficOnPlayer* entry);
   glm::vec3 LastSpawnPosition{0.0f};               // not read by the drive
   const engine::AudioClip* engineSound = nullptr;  // not read by the drive
   engine::Ref<engine::AudioSource> engineSoundSource;
@@ -75,6 +79,8 @@ class Tarn_TrafficCar : public engine::Component {
  private:
   void LookAhead(float dt);
   void TurnWheels(float dt);
+
+  std::vector<std::set<TrafficOnPlayer*>::node_type> _spareAssignedNodes;
 };
 
 }  // namespace tarn

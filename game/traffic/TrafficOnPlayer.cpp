@@ -12,7 +12,7 @@ TrafficOnPlayer::TrafficOnPlayer(platform::mp::NetworkView* player, bool isBot)
 
 TrafficOnPlayer::~TrafficOnPlayer() {
   for (const auto& car : PlayerTraffic) {
-    if (car) car->AssignedPlayers.erase(this);
+    if (car) car->Unassign(this);
   }
 }
 
@@ -23,13 +23,13 @@ bool TrafficOnPlayer::IsReserved(const Tarn_TrafficCar* car) const {
 void TrafficOnPlayer::Add(Tarn_TrafficCar* car) {
   if (car == nullptr) return;
   if (!IsReserved(car)) PlayerTraffic.emplace_back(car);
-  car->AssignedPlayers.insert(this);
+  car->Assign(this);
 }
 
 void TrafficOnPlayer::Remove(Tarn_TrafficCar* car) {
   if (car == nullptr) return;
   std::erase(PlayerTraffic, engine::Ref<Tarn_TrafficCar>(car));
-  car->AssignedPlayers.erase(this);
+  car->Unassign(this);
 }
 
 void TrafficOnPlayer::ClearNulls() {

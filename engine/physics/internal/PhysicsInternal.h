@@ -82,6 +82,8 @@ struct ColliderRecord {
 
   // Static colliders and triggers have an object of their own.
   std::unique_ptr<btCollisionObject> object;
+  // The last one, out of the world: made anew in place the next time one is needed.
+  std::unique_ptr<btCollisionObject> spareObject;
 
   std::uint64_t shapeBuild = 0;  // which build of the shape (unique in its world): caches of it check this
   bool needsAttach = false;      // its body went away without callbacks: attach again at the next sync

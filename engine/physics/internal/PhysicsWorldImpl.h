@@ -232,7 +232,19 @@ struct PhysicsWorld::Impl {
   bool ObjectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
 
   // ---- records ----
-  ColliderRecord* InsertCollider(Collider& c);
+  // A new record, or the collider's spare one taken up again (its shape kept).
+  ColliderRecord* InsertCollider(Collider& c, std::unique_ptr<ColliderRecord> reused = nullptr);
+  // Whether a collider's spare record still fits it: a plain shape, its geometry and scale unchanged.
+  bool SpareFits(const Collider& c) const;
+  // Takes a body's or collider's record out of the lists; it is kept as the component's spare when the
+  // component may come back, else destroyed.
+  void RetireCollider(Collider& c, ColliderRecord* r);
+  void RetireBody(Rigidbody& rb, BodyRecord* b);
+  // The colliders below a body that are in the scene, as GetComponentsInChildren finds them.
+  void CollidersBelow(const GameObject& go, std::vector<Collider*>& out);
+  std::vector<Collider*> scratchColliders;
+  std::vector<Collider*> scratchOwnColliders;
+  std::vector<std::pair<const ColliderRecord*, float>> scratchParts;  // the mass properties' solids
   BodyRecord* FindBodyFor(const Collider& c, const Rigidbody* exclude) const;
   void Attach(ColliderRecord& r, BodyRecord* body);
   void Detach(ColliderRecord& r);

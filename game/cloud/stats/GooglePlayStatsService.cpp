@@ -77,7 +77,7 @@ void GooglePlayStatsService::Flush(FlushCallback completed) {
     _pending.clear();
   } catch (const std::exception& e) {
     _batch.clear();
-    _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(taken));
+    _pending.pop_front(taken);
     Fail(StatsStatus::Failed,
          StatsError(StatsErrorCode::ReportFailed, std::nullopt, "Recording Game Stats events failed.",
                     e.what(), std::current_exception()),

@@ -46,7 +46,7 @@ StatsError StatsError::None() { return {StatsErrorCode::None, std::nullopt, "Non
 
 std::string StatEvent::Description() const {
   std::string text = name_;
-  for (const Property& property : properties_) {
+  for (const Property& property : Properties()) {
     text += ' ';
     text += property.first;
     text += '=';

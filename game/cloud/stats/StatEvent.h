@@ -3,10 +3,13 @@
 // The records of the statistics client: the event the game describes, the options, the
 // status and error codes, and the results a flush and an initialisation report.
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,16 +63,21 @@ class StatsError {
 };
 
 // A named moment of play with typed properties, in the order they were added. Keys are
-// not checked and may repeat.
+// not checked and may repeat. The first few properties are held in the event itself, so
+// the game's events (a money gain every few frames) are built and buffered without the heap.
 class StatEvent {
  public:
   using Value = std::variant<std::int64_t, double, bool, std::string>;
   using Property = std::pair<std::string, Value>;
+  static constexpr std::size_t kInlineProperties = 4;
 
   explicit StatEvent(std::string name) : name_(std::move(name)) {}
 
   const std::string& Name() const { return name_; }
-  const std::vector<Property>& Properties() const { return properties_; }
+  std::span<const Property> Properties() const {
+    if (!overflow_.empty()) return overflow_;
+    return {inline_.data(), count_};
+  }
 
   // Every integer is kept as a 64-bit one.
   template <std::integral T>
@@ -89,12 +97,24 @@ class StatEvent {
 
  private:
   StatEvent& Append(std::string key, Value value) {
-    properties_.emplace_back(std::move(key), std::move(value));
+    if (overflow_.empty() && count_ < kInlineProperties) {
+      inline_[count_].first = std::move(key);
+      inline_[count_].second = std::move(value);
+    } else {
+      if (overflow_.empty()) {
+        overflow_.reserve(count_ + 1);
+        for (std::size_t i = 0; i < count_; ++i) overflow_.push_back(std::move(inline_[i]));
+      }
+      overflow_.emplace_back(std::move(key), std::move(value));
+    }
+    ++count_;
     return *this;
   }
 
   std::string name_;
-  std::vector<Property> properties_;
+  std::array<Property, kInlineProperties> inline_;
+  std::size_t count_ = 0;
+  std::vector<Property> overflow_;  // every property, once there are more than fit inline
 };
 
 struct StatsServiceOptions {

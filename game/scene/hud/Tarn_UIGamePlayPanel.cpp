@@ -1,10 +1,15 @@
 #include "game/scene/hud/Tarn_UIGamePlayPanel.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
+#include "engine/text/Format.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -22,6 +27,33 @@ engine::ui::Image* BadgeOf(const engine::ui::RichText* text) {
 
 void SetShown(engine::GameObject* go, bool shown) {
   if (go != nullptr) go->SetActive(shown);
+}
+
+// "<prefix><value under pattern><suffix>" written through a buffer on the stack: these
+// labels change nearly every frame. False when it does not fit (the caller formats).
+bool SetNumberText(engine::ui::RichText& text, std::string_view prefix, double value,
+                   std::string_view pattern, std::string_view suffix) {
+  if (!std::isfinite(value)) return false;
+  std::array<char, 64> line{};
+  if (prefix.size() + suffix.size() >= line.size()) return false;
+  std::copy(prefix.begin(), prefix.end(), line.begin());
+  const std::size_t room = line.size() - prefix.size() - suffix.size();
+  const std::size_t digits =
+      engine::FormatCustomTo(std::span<char>(line.data() + prefix.size(), room), value, pattern);
+  if (digits == 0) return false;
+  std::copy(suffix.begin(), suffix.end(), line.begin() + static_cast<std::ptrdiff_t>(prefix.size() + digits));
+  text.SetText(std::string_view(line.data(), prefix.size() + digits + suffix.size()));
+  return true;
+}
+
+bool SetCountText(engine::ui::RichText& text, std::string_view prefix, int value) {
+  std::array<char, 48> line{};
+  if (prefix.size() >= line.size()) return false;
+  std::copy(prefix.begin(), prefix.end(), line.begin());
+  const auto [end, error] = std::to_chars(line.data() + prefix.size(), line.data() + line.size(), value);
+  if (error != std::errc()) return false;
+  text.SetText(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+  return true;
 }
 
 }  // namespace
@@ -88,15 +120,21 @@ void Tarn_UIGamePlayPanel::LateUpdate() {
   const float money = static_cast<float>(bound->GetTotalMoney());
   if (money != lastMoney) {
     lastMoney = money;
-    if (engine::ui::RichText* text = score.Get()) text->SetText("Money {0:0}", money);
+    if (engine::ui::RichText* text = score.Get();
+        text != nullptr && !SetNumberText(*text, "Money ", money, "0", ""))
+      text->SetText("Money {0:0}", money);
   }
   if (bound->highSpeedCurrent != lastSpeed) {
     lastSpeed = bound->highSpeedCurrent;
-    if (engine::ui::RichText* text = highSpeed.Get()) text->SetText("High speed {0:0.0} s", lastSpeed);
+    if (engine::ui::RichText* text = highSpeed.Get();
+        text != nullptr && !SetNumberText(*text, "High speed ", lastSpeed, "0.0", " s"))
+      text->SetText("High speed {0:0.0} s", lastSpeed);
   }
   if (bound->combo != lastCombo) {
     lastCombo = bound->combo;
-    if (engine::ui::RichText* text = combo.Get()) text->SetText("Combo \u00d7{0}", lastCombo);
+    if (engine::ui::RichText* text = combo.Get();
+        text != nullptr && !SetCountText(*text, "Combo \u00d7", lastCombo))
+      text->SetText("Combo \u00d7{0}", lastCombo);
   }
 }
 

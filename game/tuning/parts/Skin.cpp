@@ -273,7 +273,8 @@ void CarSkinTuning::LateUpdate() {
   const CarTuning* root = Root();
   if (root == nullptr) return;
   const glm::mat4 toCar = root->transform()->worldToLocalMatrix();
-  for (SkinStyle* style : _currentSkin->GetCurrentStyles()) {
+  // The styles are walked in place: this runs every frame.
+  for (const auto& [type, style] : _currentSkin->_styles) {
     engine::MaterialPtr material;
     if (style != nullptr && style->TryGetCurrentMaterial(material))
       material->SetMatrix(MATRIX_WORLD_TO_CAR_POSITION, toCar);

@@ -21,14 +21,23 @@ void CarBlobShadow::OnEnable() {
 
 void CarBlobShadow::OnDisable() { BlobShadowSystem::Unregister(this); }
 
+namespace {
+
+// The ids in GetComponentsInChildren's order (depth first, each object before its
+// children), into lists the caller keeps: a pooled car enabled again allocates nothing.
+void CollectColliderIds(const engine::GameObject& go, std::vector<engine::Collider*>& scratch,
+                        std::vector<std::int64_t>& ids) {
+  go.GetComponents(scratch);
+  for (const engine::Collider* collider : scratch) ids.push_back(collider->GetInstanceID());
+  for (const engine::Transform* child : go.transform()->children())
+    CollectColliderIds(*child->gameObject(), scratch, ids);
+}
+
+}  // namespace
+
 void CarBlobShadow::RefreshOwnColliders() {
-  const engine::Transform* root = transform()->root();
-  const std::vector<engine::Collider*> colliders =
-      root->gameObject()->GetComponentsInChildren<engine::Collider>(true);
-  // Kept when the count is unchanged: a pooled car enabled again reuses its list.
-  if (colliders.size() != ownColliderIds_.size())
-    ownColliderIds_ = std::vector<std::int64_t>(colliders.size());
-  for (std::size_t i = 0; i < colliders.size(); ++i) ownColliderIds_[i] = colliders[i]->GetInstanceID();
+  ownColliderIds_.clear();
+  CollectColliderIds(*transform()->root()->gameObject(), colliderScratch_, ownColliderIds_);
 }
 
 }  // namespace tarn

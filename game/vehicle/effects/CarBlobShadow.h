@@ -11,6 +11,10 @@
 #include "engine/core/Object.h"
 #include "engine/json/Fields.h"
 
+namespace tarn::engine {
+class Collider;
+}  // namespace tarn::engine
+
 namespace tarn {
 
 class CarBlobShadow : public engine::Component {
@@ -71,6 +75,7 @@ class CarBlobShadow : public engine::Component {
   glm::vec3 groundNormal_{0.0F, 1.0F, 0.0F};
   bool hasGround_ = false;
   std::vector<std::int64_t> ownColliderIds_;
+  std::vector<engine::Collider*> colliderScratch_;  // one object's colliders while the ids are gathered
 };
 
 }  // namespace tarn

@@ -191,6 +191,22 @@ TEST_F(StatsClientTest, PlatformThrowingPartWayKeepsOnlyWhatItDidNotTake) {
   EXPECT_EQ(Sent(), expected) << "nothing sent twice, nothing lost";
 }
 
+TEST_F(StatsClientTest, TheBufferKeepsItsOrderWhenItWrapsAndGrowsAfterAPartialFlush) {
+  stats.Initialize(std::nullopt);
+  RecordNumbered(65);
+  client->ThrowOnRecordEvents("record broke", 1);
+  Flush();  // the first 30 taken: 30..64 wait, from the middle of the ring
+  client->ThrowOnRecordEvents(std::nullopt);
+  RecordNumbered(20, 65);   // into the freed front
+  RecordNumbered(160, 85);  // past its size: it grows, then the oldest give way at 200
+  EXPECT_EQ(stats.PendingEventsCount(), 200U);
+  EXPECT_EQ(Flush().RecordedEventsCount(), 200);
+  std::vector<std::int64_t> expected(245);
+  std::iota(expected.begin(), expected.end(), 0);
+  expected.erase(expected.begin() + 30, expected.begin() + 45);  // 30..44 gave way
+  EXPECT_EQ(Sent(), expected);
+}
+
 TEST_F(StatsClientTest, DisposeFlushesOnceThenDropsTheRest) {
   stats.Initialize(std::nullopt);
   RecordNumbered(3);
@@ -215,6 +231,15 @@ TEST(StatEventTest, PropertiesKeepTheirTypesAndOrder) {
   EXPECT_EQ(std::get<double>(event.Properties()[1].second), 12.5);
   EXPECT_EQ(std::get<std::string>(event.Properties()[2].second), "");
   EXPECT_EQ(event.Description(), "raceCompleted nearMisses=3 distance=12.5 mode= mode=Career");
+  // Past the properties an event holds in itself: all of them, in order.
+  event.Add("laps", 2).Add("won", true);
+  ASSERT_EQ(event.Properties().size(), 6U);
+  EXPECT_EQ(std::get<std::int64_t>(event.Properties()[0].second), 3);
+  EXPECT_EQ(std::get<bool>(event.Properties()[5].second), true);
+  EXPECT_EQ(event.Description(),
+            "raceCompleted nearMisses=3 distance=12.5 mode= mode=Career laps=2 won=True");
+  const StatEvent copy = event;
+  EXPECT_EQ(copy.Description(), event.Description());
   EXPECT_EQ(StatsError(StatsErrorCode::ReportFailed, std::nullopt, "").Message(), "ReportFailed");
   EXPECT_EQ(StatsInitializeResult::Failed(StatsStatus::Failed, std::nullopt).Message(),
             "Unknown stats initialization error.");
