@@ -147,7 +147,12 @@ Autopilot::Plan Autopilot::Choose(const Situation& s) {
   const float speed = std::max(s.speed, 0.0f);
   plan.goal = plan.next = lane;
 
-  std::vector<float> hold(s.lanes.size());
+  // A road has a handful of lanes: their hold times stay on the stack, so a frame's look allocates nothing.
+  constexpr int kStackLanes = 16;
+  std::array<float, kStackLanes> holdOnStack{};
+  std::vector<float> holdOnHeap;
+  if (lanes > kStackLanes) holdOnHeap.resize(s.lanes.size());
+  float* const hold = lanes > kStackLanes ? holdOnHeap.data() : holdOnStack.data();
   for (int i = 0; i < lanes; ++i) hold[i] = HoldTime(s.lanes[i], speed, s.cruise);
   // A bold moment holds the lane until what is ahead is nearly reached.
   const LaneView& own = s.lanes[lane];
@@ -350,8 +355,8 @@ Autopilot::Look Autopilot::RayAlongRoad(const Kestro_CarController& car, float l
   return nearest;
 }
 
-std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
-                                                const std::vector<float>& laneCentres, float dt) {
+void Autopilot::See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt,
+                    std::vector<LaneView>& views) {
   const std::size_t lanes = laneCentres.size();
   if (lastAhead_.size() != lanes) {
     lastAhead_.assign(lanes, None);
@@ -360,7 +365,7 @@ std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
   const float speed = std::abs(car.speed) / 3.6f;
   const float spot = std::max(kMinSpot, speed * kSpotTime);
   const float smoothing = dt > 0.0f ? 1.0f - std::exp(-dt / kClosingTime) : 0.0f;
-  std::vector<LaneView> views(lanes);
+  views.assign(lanes, LaneView{});
   for (std::size_t i = 0; i < lanes; ++i) {
     LaneView& view = views[i];
     const float x = laneCentres[i];
@@ -389,7 +394,6 @@ std::vector<Autopilot::LaneView> Autopilot::See(const Kestro_CarController& car,
     }
     lastAhead_[i] = view.ahead;
   }
-  return views;
 }
 
 void Autopilot::Drive(Kestro_CarController& car, const std::vector<float>& laneCentres) {
@@ -440,12 +444,13 @@ void Autopilot::DriveKeys(Kestro_CarController& car, const std::vector<float>& l
   }
 
   const float speed = std::abs(car.speed);  // km/h
-  Situation situation;
+  // Kept from frame to frame so its lane list is not made anew each look.
+  Situation& situation = situation_;
   situation.lane = lane_;
   situation.offset = across - laneCentres[lane_];
   situation.speed = speed / 3.6f;
   situation.cruise = cruiseKmh_ / 3.6f;
-  situation.lanes = See(car, laneCentres, dt);
+  See(car, laneCentres, dt, situation.lanes);
   // The lanes the body reaches into on its way to the lane it holds.
   const float from = std::min(across, laneCentres[lane_]) - kOverlap;
   const float to = std::max(across, laneCentres[lane_]) + kOverlap;

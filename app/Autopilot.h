@@ -136,7 +136,9 @@ class Autopilot {
   // The same along a road path: from the lane's point beside the car, along the road's direction there.
   Look RayAlongRoad(const Kestro_CarController& car, float laneX, float from, float length,
                     bool backwards) const;
-  std::vector<LaneView> See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt);
+  // Fills `views` (one per lane) in place.
+  void See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt,
+           std::vector<LaneView>& views);
 
   std::mt19937 random_;
   float cruiseKmh_ = MinCruiseKmh;
@@ -150,6 +152,7 @@ class Autopilot {
   std::vector<float> closing_;    // m/s per lane, smoothed
   float throttleLearnt_ = 0.5f;   // the throttle that held the cruise so far
   Plan plan_;
+  Situation situation_;  // this frame's look, its lane list reused
   Held keys_[KeyCount];
   Axis steer_, throttle_, brake_;
   int steerKey_ = 0;                // -1 A, +1 D, 0 neither, as held through the last frame
