@@ -26,7 +26,7 @@ Canvas* UnitOf(const RaycastResult& r) {
 }
 
 struct Keyed {
-  RaycastResult result;
+  const RaycastResult& result;
   Canvas* unit;
 };
 
@@ -143,18 +143,30 @@ void EventSystem::SetSelectedGameObject(GameObject* object, BaseEventData* event
 
 void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) const {
   results.clear();
-  std::vector<RaycastResult> raw;
-  const std::vector<BaseRaycaster*> modules = UIRegistry::Of(*this).raycasters;
-  for (BaseRaycaster* m : modules)
+  // Every list is kept between calls: a ray-cast allocates nothing once they are large enough.
+  std::vector<RaycastResult>& raw = raycastRaw_;
+  raw.clear();
+  raycastModules_.assign(UIRegistry::Of(*this).raycasters.begin(), UIRegistry::Of(*this).raycasters.end());
+  for (BaseRaycaster* m : raycastModules_)
     if (m->isActiveAndEnabled()) m->Raycast(eventData, raw);
-  std::vector<Keyed> keyed;
-  keyed.reserve(raw.size());
-  for (const auto& r : raw) {
-    Canvas* unit = UnitOf(r);
-    keyed.push_back({r, unit});
+  raycastUnits_.clear();
+  raycastOrder_.clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    raycastUnits_.push_back(UnitOf(raw[i]));
+    raycastOrder_.push_back(i);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), TopFirst);
-  for (const auto& k : keyed) results.push_back(k.result);
+  // A stable insertion sort, top first: the hits under one point are few, and it needs
+  // no buffer.
+  auto above = [&](std::size_t a, std::size_t b) {
+    return TopFirst({raw[a], raycastUnits_[a]}, {raw[b], raycastUnits_[b]});
+  };
+  for (std::size_t i = 1; i < raycastOrder_.size(); ++i) {
+    const std::size_t item = raycastOrder_[i];
+    std::size_t j = i;
+    for (; j > 0 && above(item, raycastOrder_[j - 1]); --j) raycastOrder_[j] = raycastOrder_[j - 1];
+    raycastOrder_[j] = item;
+  }
+  for (const std::size_t i : raycastOrder_) results.push_back(raw[i]);
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
@@ -199,9 +211,9 @@ void EventSystem::pressedPointers(std::vector<int>& out) const {
 }
 
 void EventSystem::UpdateCurrentRaycast(PointerEventData& data) {
-  std::vector<RaycastResult> results;
-  RaycastAll(data, results);
-  data.pointerCurrentRaycast = results.empty() ? RaycastResult{} : results.front();
+  RaycastAll(data, currentRaycast_);
+  data.pointerCurrentRaycast = currentRaycast_.empty() ? RaycastResult{} : currentRaycast_.front();
+  currentRaycast_.clear();
 }
 
 void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* newEnter) {

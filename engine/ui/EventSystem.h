@@ -10,6 +10,8 @@
 
 namespace tarn::engine::ui {
 
+class Canvas;
+
 // The interface's event hub: the selection, raycasts over every raycaster, and the
 // pointer and navigation events an input module feeds it. The first enabled event
 // system of the application is the current one.
@@ -82,6 +84,12 @@ class EventSystem : public UIBehaviour {
   int pixelDragThreshold_ = 10;
   std::map<int, PointerEventData> pointers_;
   std::map<int, bool> pressed_;
+  // Kept between ray-casts (the lists a cast fills), so a cast allocates nothing.
+  mutable std::vector<BaseRaycaster*> raycastModules_;
+  mutable std::vector<RaycastResult> raycastRaw_;
+  mutable std::vector<Canvas*> raycastUnits_;
+  mutable std::vector<std::size_t> raycastOrder_;
+  std::vector<RaycastResult> currentRaycast_;
 };
 
 struct PointerSample {

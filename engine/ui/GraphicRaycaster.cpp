@@ -29,16 +29,18 @@ Canvas* EnabledCanvasOn(const GameObject& go) {
   return nullptr;
 }
 
-void CollectDrawOrder(const Transform& t, Canvas& unit, Canvas* owner, std::vector<DrawEntry>& out) {
+void CollectDrawOrder(const Transform& t, Canvas& unit, Canvas* owner, std::vector<DrawEntry>& out,
+                      std::vector<Graphic*>& graphics) {
   const GameObject& go = *t.gameObject();
   if (!go.activeInHierarchy()) return;
   if (Canvas* c = EnabledCanvasOn(go)) {
     if (c != &unit && c->overrideSorting()) return;  // draws in its own sorting
     owner = c;
   }
-  for (Graphic* g : go.GetComponents<Graphic>())
+  go.GetComponents<Graphic>(graphics);  // used up before the children reuse it
+  for (Graphic* g : graphics)
     if (g->enabled()) out.push_back({g, owner});
-  for (const Transform* child : t.children()) CollectDrawOrder(*child, unit, owner, out);
+  for (const Transform* child : t.children()) CollectDrawOrder(*child, unit, owner, out, graphics);
 }
 
 float CameraDepth(const Camera* camera) { return camera != nullptr ? camera->depth() : 0.0F; }
@@ -46,8 +48,18 @@ float CameraDepth(const Camera* camera) { return camera != nullptr ? camera->dep
 
 std::vector<DrawEntry> DrawOrder(Canvas& sortingCanvas) {
   std::vector<DrawEntry> out;
-  CollectDrawOrder(*sortingCanvas.transform(), sortingCanvas, &sortingCanvas, out);
+  DrawOrder(sortingCanvas, out);
   return out;
+}
+
+void DrawOrder(Canvas& sortingCanvas, std::vector<DrawEntry>& out) {
+  std::vector<Graphic*> graphics;
+  DrawOrder(sortingCanvas, out, graphics);
+}
+
+void DrawOrder(Canvas& sortingCanvas, std::vector<DrawEntry>& out, std::vector<Graphic*>& graphics) {
+  out.clear();
+  CollectDrawOrder(*sortingCanvas.transform(), sortingCanvas, &sortingCanvas, out, graphics);
 }
 
 bool DrawsAbove(const Canvas& a, const Canvas& b) {
@@ -122,12 +134,10 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
   }
 
   Canvas* unit = canvas->sortingCanvas();
-  const std::vector<DrawEntry> order = detail::DrawOrder(*unit);
-  struct Hit {
-    Graphic* graphic;
-    int depth;
-  };
-  std::vector<Hit> hits;
+  std::vector<DrawEntry>& order = order_;
+  detail::DrawOrder(*unit, order, graphics_);
+  std::vector<Hit>& hits = hits_;
+  hits.clear();
   for (std::size_t i = 0; i < order.size(); ++i) {
     const DrawEntry& e = order[i];
     if (e.owner != canvas) continue;
@@ -139,7 +149,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     if (!g->Raycast(position, camera)) continue;
     hits.push_back({g, static_cast<int>(i)});
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.depth > b.depth; });
+  // Found in draw order, each depth once: the one drawn last is on top.
+  std::reverse(hits.begin(), hits.end());
 
   const Ray ray = RectTransformUtility::ScreenPointToRay(camera, position);
   const int layer = SortingLayer::GetLayerValueFromID(unit->sortingLayerID());

@@ -11,6 +11,13 @@ namespace tarn::engine::ui {
 class Canvas;
 class Graphic;
 
+// One graphic in the draw order of a sorting canvas (a root canvas, or a nested one
+// that overrides sorting), with the canvas it belongs to.
+struct DrawEntry {
+  Graphic* graphic;
+  Canvas* owner;
+};
+
 // Finds the interface elements of one kind under a screen point.
 class BaseRaycaster : public UIBehaviour {
  public:
@@ -44,21 +51,26 @@ class GraphicRaycaster : public BaseRaycaster {
   int renderOrderPriority() const override;
 
  private:
+  struct Hit {
+    Graphic* graphic;
+    int depth;
+  };
+
   bool ignoreReversedGraphics_ = true;
   BlockingObjects blockingObjects_ = BlockingObjects::None;
-};
-
-// One graphic in the draw order of a sorting canvas (a root canvas, or a nested one
-// that overrides sorting), with the canvas it belongs to.
-struct DrawEntry {
-  Graphic* graphic;
-  Canvas* owner;
+  // Kept between casts, so a cast allocates nothing once they are large enough.
+  std::vector<DrawEntry> order_;
+  std::vector<Graphic*> graphics_;
+  std::vector<Hit> hits_;
 };
 
 namespace detail {
 // The graphics a sorting canvas draws, first drawn first: active objects in
 // hierarchy order, skipping nested canvases that sort on their own.
 std::vector<DrawEntry> DrawOrder(Canvas& sortingCanvas);
+// The same into a caller's list (cleared first); `graphics` is scratch the caller may keep.
+void DrawOrder(Canvas& sortingCanvas, std::vector<DrawEntry>& out);
+void DrawOrder(Canvas& sortingCanvas, std::vector<DrawEntry>& out, std::vector<Graphic*>& graphics);
 // The active sorting canvases, the one drawn on top first.
 std::vector<Canvas*> SortingCanvasesTopFirst();
 // Whether sorting canvas `a` draws above `b`.

@@ -253,7 +253,8 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
   RectTransform* buttons =
       UiBuilder::Child(content, "Buttons", UiBuilder::Center, {0.0F, -390.0F}, {1400.0F, 140.0F});
   auto* group = buttons->gameObject()->AddComponent<engine::ui::CanvasGroup>();
-  engine::ui::Button* restart = UiBuilder::AddButton(buttons, "RestartButton", "Restart", "Restart",
+  // A pad's first focus is playing again; back leaves by the main-menu button.
+  engine::ui::Button* restart = UiBuilder::AddButton(buttons, "PlayAgainButton", "Restart", "Restart",
                                                      UiBuilder::Center, {-450.0F, 0.0F}, {400.0F, 120.0F});
   engine::ui::Button* ad = UiBuilder::AddButton(buttons, "MultiplyRewardButton", "2X", "", UiBuilder::Center,
                                                 {0.0F, 0.0F}, {300.0F, 120.0F});
@@ -261,6 +262,7 @@ Tarn_UIGameOverPanel* RaceScreensBuilder::BuildGameOver(engine::Transform* paren
                                                       UiBuilder::Center, {450.0F, 0.0F}, {400.0F, 120.0F});
 
   auto* panel = root->gameObject()->AddComponent<Tarn_UIGameOverPanel>();
+  mainMenu->onClick.AddPersistentListener(panel, "BackToMainMenu", [panel] { panel->BackToMainMenu(); });
   panel->content = content->gameObject();
   panel->_descriptionLocalizeText = title->gameObject()->GetComponent<engine::ui::LocalizedLabel>();
   panel->totalScore = score;

@@ -68,7 +68,9 @@ std::string DriftGameOverPanel::FormatDriftTime(float seconds) {
 
 void DriftGameOverPanel::Awake() {
   Linker::Register(&Linker::DriftGameOverPanel, this);
-  if (engine::ui::Button* b = mainMenuButton.Get()) b->onClick.AddListener([this] { MainMenuClick(); });
+  // Wired at design time by the template; a panel built without it gets it here.
+  if (engine::ui::Button* b = mainMenuButton.Get(); b != nullptr && b->onClick.GetPersistentEventCount() == 0)
+    b->onClick.AddListener([this] { MainMenuClick(); });
   if (engine::ui::Button* b = restartButton.Get()) b->onClick.AddListener([this] { RestartClick(); });
   if (engine::ui::Button* b = doubleButton.Get()) b->onClick.AddListener([this] { DoubleClick(); });
 }

@@ -63,6 +63,9 @@ class DriftGameOverPanel : public engine::Component {
   void Hide();
   void AddScore(int score);
   void MainMenuClick();
+  // The template's main-menu button calls this as a design-time listener, so a pad's
+  // back finds the way out of the results.
+  void BackToMainMenu() { MainMenuClick(); }
   void RestartClick();
   void DoubleClick();
 

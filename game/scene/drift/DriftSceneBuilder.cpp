@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -108,7 +109,15 @@ engine::ui::Canvas* BuildDriftHud(GameObject* scene, DriftManager* drift) {
 void BuildResultPanel(GameObject* scene, const std::vector<engine::Ref<engine::ui::Canvas>>& hud) {
   engine::ui::Canvas* canvas = MakeCanvas("DriftGameOverCanvas", scene, 30);
   GameObject* root = canvas->gameObject();
+  root->AddComponent<engine::ui::GraphicRaycaster>();  // its buttons take taps
   GameObject* content = engine::ui::CreateUIObject("DriftResults", root->transform());
+  // A shade over the whole screen: the HUD's buttons (the pause button among them) stay
+  // out of reach of taps and of a pad's focus while the results are up.
+  auto* area = content->GetComponent<engine::ui::RectTransform>();
+  area->SetAnchorMin({0.0f, 0.0f});
+  area->SetAnchorMax({1.0f, 1.0f});
+  area->SetSizeDelta({0.0f, 0.0f});
+  content->AddComponent<engine::ui::Image>()->SetColor(engine::Color{0.0f, 0.0f, 0.0f, 0.6f});
   engine::Transform* at = content->transform();
 
   auto* panel = root->AddComponent<DriftGameOverPanel>();
@@ -126,7 +135,10 @@ void BuildResultPanel(GameObject* scene, const std::vector<engine::Ref<engine::u
   previous = panel->driftTimeText->GetComponentInParent<Slide>();
   panel->totalMoneyText = ResultLine("TotalMoneyResult", at, -60.0f, true, previous);
   panel->mainMenuButton = MakeButton("MainMenuButton", at, "Menu", {-260.0f, -220.0f});
-  panel->restartButton = MakeButton("RestartButton", at, "Restart", {0.0f, -220.0f});
+  // Back leaves by the main-menu button; a pad's first focus is playing again.
+  panel->mainMenuButton->onClick.AddPersistentListener(panel, "BackToMainMenu",
+                                                       [panel] { panel->BackToMainMenu(); });
+  panel->restartButton = MakeButton("PlayAgainButton", at, "Restart", {0.0f, -220.0f});
   panel->doubleButton = MakeButton("DoubleButton", at, "2X", {260.0f, -220.0f});
   panel->DoubleIndex = 2;
   content->SetActive(false);

@@ -50,7 +50,9 @@ void Tarn_UIGameOverPanel::Awake() { Linker::Register(&Linker::Tarn_UIGameOver, 
 void Tarn_UIGameOverPanel::Start() {
   if (engine::ui::Button* b = _restartButton.Get())
     b->onClick.AddListener([this] { OnRestartButtonClick(); });
-  if (engine::ui::Button* b = _mainMenuButton.Get())
+  // Wired at design time by the template; a panel built without it gets it here.
+  if (engine::ui::Button* b = _mainMenuButton.Get();
+      b != nullptr && b->onClick.GetPersistentEventCount() == 0)
     b->onClick.AddListener([this] { OnMainMenuButtonClick(); });
   if (engine::ui::Button* b = _multiplyRewardButton.Get())
     b->onClick.AddListener([this] { OnMultiplyRewardButtonClick(); });

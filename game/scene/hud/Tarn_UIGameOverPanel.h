@@ -61,6 +61,9 @@ class Tarn_UIGameOverPanel : public engine::Component {
   void OnRestartButtonClick();
   void OnMainMenuButtonClick();
   void OnMultiplyRewardButtonClick();
+  // The template's main-menu button calls this as a design-time listener, so a pad's
+  // back finds the way out of the results.
+  void BackToMainMenu() { OnMainMenuButtonClick(); }
 
   void Awake() override;
   void Start() override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/DeviceProfile.h"
@@ -8,9 +10,13 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenView.h"
+#include "game/scene/drift/DriftGameOverPanel.h"
+#include "game/scene/drift/DriftSceneBuilder.h"
 #include "game/scene/hud/CarUiManager.h"
 #include "game/scene/hud/ChatSystem.h"
 #include "game/scene/hud/MainUIController.h"
+#include "game/scene/hud/Tarn_UIGameOverPanel.h"
 #include "game/scene/run/Linker.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/ui/input/ControllerNavigation.h"
@@ -26,12 +32,13 @@ using engine::KeyCode;
 
 constexpr float kDt = 0.02F;
 constexpr int kSunset = 5;
+constexpr int kAutumnDrift = 9;
 constexpr int kPad = 0;
 
 // Offline free roam on Sunset, played with a keyboard or a pad plugged in at start.
 class NavigationRaceTest : public test::AppFixture {
  protected:
-  void Boot(bool pad) {
+  void Boot(bool pad, int scene = kSunset) {
     engine::DeviceProfile::Set(pad ? engine::DeviceProfileData::AndroidTv()
                                    : engine::DeviceProfileData::Desktop());
     if (pad) input.ConnectPad(kPad, "Tarn Pad", engine::At::Startup());
@@ -44,7 +51,8 @@ class NavigationRaceTest : public test::AppFixture {
     InstallInputHooks(app());
     app().Start(0);
     test::PrepareOfflineHighwayRun(app(), kDt);
-    engine::SceneManager::LoadScene(kSunset);
+    DriftSceneBuilder::Register();
+    engine::SceneManager::LoadScene(scene);
     Tarn_GamePlayHandler* handler = Linker::Instance()->Tarn_GamePlayHandler.Get();
     for (int frame = 0; frame < 300 && handler != nullptr && !handler->IsGameStarted(); ++frame) Tick(kDt);
     Frames(60, kDt);  // the HUD is found and the pause button seen
@@ -67,6 +75,22 @@ class NavigationRaceTest : public test::AppFixture {
   void Pad(int button) {
     input.HoldPadButton(kPad, button, 1);
     Frames(3, kDt);
+  }
+
+  static std::string Focused() {
+    const engine::GameObject* go = engine::ui::EventSystem::current()->currentSelectedGameObject();
+    return go != nullptr ? go->name() : std::string("(none)");
+  }
+  // A result screen opened with the pad: its first focus plays again, and back presses
+  // the main-menu button (counted here) and nothing else.
+  void ExpectResultScreenPlayedWithThePad(engine::ui::Button* mainMenu) {
+    ASSERT_NE(mainMenu, nullptr);
+    int menus = 0;
+    mainMenu->onClick.AddListener([&menus] { ++menus; });
+    Frames(400, kDt);  // the lines slide in and the buttons unlock
+    EXPECT_EQ(Focused(), "PlayAgainButton") << engine::ui::ScreenView::Render();
+    Pad(ControllerNavigation::GamepadBack);
+    EXPECT_EQ(menus, 1) << "back leaves by the main-menu button";
   }
 
   engine::VirtualInput input;
@@ -106,7 +130,7 @@ TEST_F(NavigationRaceTest, TabOpensTheTopMenuAndBlocksTheCarWhileOnlyTheTeleport
   EXPECT_EQ(mirrors, 1) << "driving again, every hotkey works";
 }
 
-TEST_F(NavigationRaceTest, AGamepadsOpenChatTakesTheFocusAndBlocksTheCarUntilButtonFiveClosesIt) {
+TEST_F(NavigationRaceTest, AGamepadsOpenChatTakesTheFocusAndBlocksTheCarUntilButtonFiveOrBackClosesIt) {
   Boot(true);
   ASSERT_TRUE(Ready());
   ChatSystem* chat = Linker::Instance()->ChatSystem.Get();
@@ -127,6 +151,13 @@ TEST_F(NavigationRaceTest, AGamepadsOpenChatTakesTheFocusAndBlocksTheCarUntilBut
   Frames(2, kDt);
   EXPECT_FALSE(ControllerNavigation::IsChatModeActive());
   EXPECT_EQ(GameplayInputGate::blockers(), 0);
+  EXPECT_FALSE(GameplayInputGate::IsCarInputBlocked());
+
+  chat->StatusChatPanel();
+  Frames(3, kDt);
+  ASSERT_TRUE(ControllerNavigation::IsChatModeActive());
+  Pad(ControllerNavigation::GamepadBack);
+  EXPECT_FALSE(chat->IsChatOpen()) << "back closes the chat too";
   EXPECT_FALSE(GameplayInputGate::IsCarInputBlocked());
 }
 
@@ -158,6 +189,24 @@ TEST_F(NavigationRaceTest, DuringARaceBackAndStartPressThePauseButton) {
   EXPECT_FALSE(GameplayInputGate::IsPauseOpen()) << "back pressed the pause panel's close";
   Pad(ControllerNavigation::GamepadBack);
   EXPECT_TRUE(GameplayInputGate::IsPauseOpen()) << "back pauses a running race";
+}
+
+TEST_F(NavigationRaceTest, TheRoadResultsFocusPlayingAgainAndBackLeavesForTheMenu) {
+  Boot(true);
+  ASSERT_TRUE(Ready());
+  Linker::Instance()->Tarn_GamePlayHandler->ExitPlayerBtn(false);
+  Tarn_UIGameOverPanel* results = Linker::Instance()->Tarn_UIGameOver.Get();
+  ASSERT_NE(results, nullptr);
+  ExpectResultScreenPlayedWithThePad(results->_mainMenuButton.Get());
+}
+
+TEST_F(NavigationRaceTest, TheDriftResultsFocusPlayingAgainAndBackLeavesForTheMenu) {
+  Boot(true, kAutumnDrift);
+  ASSERT_TRUE(Ready());
+  DriftGameOverPanel* results = Linker::Instance()->DriftGameOverPanel.Get();
+  ASSERT_NE(results, nullptr);
+  ui->MainMenu();  // the pause menu's way out, which opens the drift results
+  ExpectResultScreenPlayedWithThePad(results->mainMenuButton.Get());
 }
 
 }  // namespace
