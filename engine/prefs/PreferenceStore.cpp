@@ -336,5 +336,6 @@ bool PlayerPrefs::Save() {
   steps->handed = true;
   return app.prefs().SaveInBackground();
 }
+bool PlayerPrefs::SaveNow() { return Application::Require().prefs().Save(); }
 
 }  // namespace tarn::engine

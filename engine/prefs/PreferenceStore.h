@@ -111,6 +111,11 @@ class PlayerPrefs {
   // moment keeps every value saved before the last step that ended. Elsewhere (between
   // frames) it is written at once. Quit, pause and focus loss wait for a write in flight.
   static bool Save();
+  // Written at once wherever it is called, after any background write in flight: for a
+  // step whose next act (a file removed, a message sent) must find the store on disk,
+  // since a kill before the frame's end would otherwise keep that act without the store.
+  // False when the write failed (an error line; the store stays dirty).
+  static bool SaveNow();
 };
 
 }  // namespace tarn::engine

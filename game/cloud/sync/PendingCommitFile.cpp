@@ -126,8 +126,15 @@ void PreferenceCloudSyncService::ResolvePending(const PendingOperation& pending,
     state_->applied = pending.id;
     SaveState();
   }
-  engine::PlayerPrefs::Save();
-  DeletePendingFile();
+  if (StoreOnDisk()) DeletePendingFile();
+}
+
+bool PreferenceCloudSyncService::StoreOnDisk() {
+  if (engine::PlayerPrefs::SaveNow()) return true;
+  // The store holds the mark in memory: once a later save lands, the next sync finds
+  // the file settled; a kill before that resolves it again from the file.
+  engine::Debug::LogWarning("[CloudSync] Preference store not written; the pending commit stays.");
+  return false;
 }
 
 }  // namespace tarn::authcloudsave

@@ -511,12 +511,15 @@ void PreferenceCloudSyncService::OnRoundCompleted(const std::shared_ptr<SyncCont
     dirtyVersions_.erase(chunk);
   }
   // The store first, marked as holding this pass: the pending file goes only once
-  // what the pass wrote is on disk.
+  // what the pass wrote is on disk. A save handed to the writer thread is not there
+  // yet, and a kill before it lands would leave the old values and bases with no file
+  // to settle them, so the next pass would count this pass's gains a second time.
   state_->applied = operationId;
   SaveState();
-  engine::PlayerPrefs::Save();
-  if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
-    DeletePendingFile();
+  if (StoreOnDisk()) {
+    if (const std::optional<PendingOperation> pending = LoadPending(); pending && pending->id == operationId)
+      DeletePendingFile();
+  }
   syncInProgress_ = false;
 
   PreferenceCloudSyncResult result;

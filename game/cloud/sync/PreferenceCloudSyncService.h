@@ -154,6 +154,9 @@ class PreferenceCloudSyncService {
   std::optional<PendingOperation> LoadPending();
   void DeletePendingFile();
   void ResolvePending(const PendingOperation& pending, bool committed);
+  // Writes the store at once (not by the writer thread): only then may the pending file
+  // go. False, with a warning, when the write failed and the file must stay.
+  static bool StoreOnDisk();
 
   // A value as the sync reads it from the store: Float as its shortest text, Int in
   // decimal, String as stored; empty when the store holds another kind.

@@ -618,6 +618,20 @@ TEST_F(PlayerPrefsTest, TheFrameAndPauseFocusLossAndQuitWaitForTheBackgroundSave
   }
 }
 
+// SaveNow inside a frame writes before it returns, after the background save it follows.
+TEST_F(PlayerPrefsTest, SaveNowWritesAtOnceEvenInsideAFrame) {
+  int seen = -1;
+  Subscription step = app().AddFrameStep([&] {
+    PlayerPrefs::SetInt("coins", 7);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("coins", 8);
+    EXPECT_TRUE(PlayerPrefs::SaveNow());
+    seen = PreferenceStore(dataPath()).GetInt("coins", -1);
+  });
+  Tick();
+  EXPECT_EQ(seen, 8);
+}
+
 TEST(PlayerPrefsWithoutApplication, Throws) { EXPECT_THROW(PlayerPrefs::GetInt("coins"), std::logic_error); }
 
 }  // namespace

@@ -49,7 +49,9 @@ class PendingCommitFileTest : public test::AppFixture {
     Restart();
     StartDevice();
   }
-  fs::path PendingPath() const { return dataPath() / "cloud_sync_pending.json"; }
+  fs::path PendingPath() const {
+    return engine::Application::Require().persistentDataPath() / "cloud_sync_pending.json";
+  }
   std::optional<PendingOperation> PendingOnDisk() const {
     if (!fs::exists(PendingPath())) return std::nullopt;
     return engine::JsonUtility::FromJson<PendingOperation>(test::ReadFile(PendingPath()));
@@ -66,6 +68,34 @@ class PendingCommitFileTest : public test::AppFixture {
     second.SetInt("Money", 1300);
     ASSERT_TRUE(second.Sync());
     device->SetInt("Money", 1200);
+  }
+
+  // A sync killed after its pending file's moment and before the store's write landed,
+  // then the game started again from the disk as the kill left it. The store outgrows a
+  // file size limit the small pending file stays under, so its writes never land, as a
+  // write still on the writer thread at a kill does not; the id of the file kept, if any.
+  std::string SyncKilledBeforeTheStoreLands() {
+    engine::PlayerPrefs::SetString("Padding", std::string(8192, 'p'));
+    EXPECT_TRUE(engine::PlayerPrefs::Save());
+    {
+      test::FileSizeLimit limit(4096);
+      device->sync.Sync();
+      Frames(3);
+    }
+    const std::optional<PendingOperation> pending = PendingOnDisk();
+    if (pending) {
+      EXPECT_TRUE(log().Contains("[CloudSync] Preference store not written; the pending commit stays."));
+    }
+    const fs::path killed = dataPath() / "killed";
+    fs::create_directory(killed);
+    for (const char* name : {"prefs.json", "cloud_sync_pending.json"})
+      if (fs::exists(dataPath() / name)) fs::copy_file(dataPath() / name, killed / name);
+    device.reset();
+    engine::ApplicationOptions options = DefaultOptions();
+    options.dataPath = killed;
+    Recreate(options);
+    StartDevice();
+    return pending ? pending->id : std::string();
   }
 
   test::InMemoryCloud cloud;
@@ -132,6 +162,48 @@ TEST_F(PendingCommitFileTest, ACommitThatNeverArrivedChangesNothingAndIsPlannedA
   ASSERT_TRUE(device->Settle());
   EXPECT_EQ(CloudMoney(), "1500");
   EXPECT_EQ(engine::PlayerPrefs::GetInt("Money"), 1500);
+}
+
+// The pending file goes only once the store holding the pass's outcome is on disk: a
+// kill in between would leave the old value and base with nothing to settle them, and
+// the next start would count the committed gain a second time.
+TEST_F(PendingCommitFileTest, APassThatCommittedKeepsItsFileUntilTheStoreIsOnDisk) {
+  test::OtherApplication other;
+  CloudDevice second(cloud, other.app);
+  DivergeMoney(other, second);
+
+  const std::string kept = SyncKilledBeforeTheStoreLands();
+  ASSERT_FALSE(kept.empty()) << "the pending file went before the store";
+  EXPECT_EQ(CloudMoney(), "1500");
+  ASSERT_TRUE(device->Sync());
+  EXPECT_TRUE(log().Contains("[CloudSync] In-doubt commit " + kept + " resolved, committed=True."));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("Money"), 1500);
+  EXPECT_EQ(CloudMoney(), "1500");
+  ASSERT_TRUE(second.Sync());
+  EXPECT_EQ(second.Int("Money"), 1500);
+}
+
+// The same for the pass that settles an in-doubt commit.
+TEST_F(PendingCommitFileTest, ASettledInDoubtCommitKeepsItsFileUntilTheStoreIsOnDisk) {
+  test::OtherApplication other;
+  CloudDevice second(cloud, other.app);
+  DivergeMoney(other, second);
+  device->cloudSave.LoseNext(test::InMemoryCloudSave::Loss::Completion);
+  device->sync.Sync();
+  Frames(3);
+  ASSERT_EQ(CloudMoney(), "1500");
+  const std::optional<PendingOperation> lost = PendingOnDisk();
+  ASSERT_TRUE(lost);
+  RestartDevice();
+
+  EXPECT_EQ(SyncKilledBeforeTheStoreLands(), lost->id) << "the pending file went before the store";
+  ASSERT_TRUE(device->Sync());
+  EXPECT_TRUE(log().Contains("[CloudSync] In-doubt commit " + lost->id + " resolved, committed=True."));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("Money"), 1500);
+  EXPECT_EQ(CloudMoney(), "1500");
+  ASSERT_TRUE(second.Sync());
+  EXPECT_EQ(second.Int("Money"), 1500);
+  EXPECT_FALSE(fs::exists(PendingPath()));
 }
 
 TEST_F(PendingCommitFileTest, WithoutAWritablePendingFileNothingIsCommitted) {
