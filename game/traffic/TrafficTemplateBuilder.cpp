@@ -41,14 +41,6 @@ struct TrafficTemplatesState {
   engine::MaterialPtr paint, tyre;
 };
 
-GameObject* Child(GameObject* parent, const std::string& name, int layer, glm::vec3 localPosition) {
-  GameObject* go = GameObject::Create(name);
-  go->SetLayer(layer);
-  go->transform()->SetParent(parent->transform(), false);
-  go->transform()->SetLocalPosition(localPosition);
-  return go;
-}
-
 // A box of `size` centred on the origin, one mesh per name in the application.
 engine::MeshPtr BoxMesh(const std::string& name, glm::vec3 size) {
   TrafficTemplatesState& state = engine::Statics<TrafficTemplatesState>();
@@ -90,9 +82,10 @@ engine::BoxCollider* AddVolume(GameObject* root, const TrafficCarModel& model) {
   constexpr float margin = TrafficTemplateBuilder::VolumeMargin, lift = TrafficTemplateBuilder::VolumeLift;
   const glm::vec3 size{model.bodySize.x + 2.0f * margin, model.bodySize.y - lift + margin,
                        model.bodySize.z + 2.0f * margin};
-  GameObject* volume = Child(root, TrafficTemplateBuilder::VolumeName,
-                             engine::LayerMask::NameToLayer(TrafficTemplateBuilder::VolumeLayer),
-                             {0.0f, lift + size.y * 0.5f, 0.0f});
+  GameObject* volume =
+      TrafficTemplateBuilder::AddChild(root, TrafficTemplateBuilder::VolumeName,
+                                       engine::LayerMask::NameToLayer(TrafficTemplateBuilder::VolumeLayer),
+                                       {0.0f, lift + size.y * 0.5f, 0.0f});
   auto* box = volume->AddComponent<engine::BoxCollider>();
   box->SetIsTrigger(true);
   box->SetSize(size);
@@ -116,7 +109,7 @@ std::vector<engine::Ref<engine::Transform>> AddWheels(GameObject* root, const Tr
                           {"Wheel_RR", {x, model.wheelRadius, -z}}};
   std::vector<engine::Ref<engine::Transform>> wheels;
   for (const Place& place : places) {
-    GameObject* wheel = Child(root, place.name, layer, place.at);
+    GameObject* wheel = TrafficTemplateBuilder::AddChild(root, place.name, layer, place.at);
     wheel->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
     wheel->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(SharedMaterial(state.tyre, "TrafficTyre"));
     wheels.emplace_back(wheel->transform());
@@ -185,7 +178,8 @@ GameObject* TrafficTemplateBuilder::Build(const TrafficCarModel& model) {
   view->ObservedComponents.emplace_back(sync);
 
   TrafficTemplatesState& state = engine::Statics<TrafficTemplatesState>();
-  GameObject* shell = Child(root, "Body", layer, {0.0f, model.bodySize.y * 0.5f, 0.0f});
+  GameObject* shell =
+      TrafficTemplateBuilder::AddChild(root, "Body", layer, {0.0f, model.bodySize.y * 0.5f, 0.0f});
   shell->AddComponent<engine::MeshFilter>()->SetSharedMesh(BoxMesh(model.name + "Body", model.bodySize));
   shell->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(SharedMaterial(state.paint, "TrafficPaint"));
 
@@ -224,6 +218,15 @@ int TrafficTemplateBuilder::RegisterTemplates() {
     paths.push_back(std::move(path));
   }
   return static_cast<int>(paths.size());
+}
+
+GameObject* TrafficTemplateBuilder::AddChild(GameObject* parent, const std::string& name, int layer,
+                                             glm::vec3 localPosition) {
+  GameObject* go = GameObject::Create(name);
+  go->SetLayer(layer);
+  go->transform()->SetParent(parent->transform(), false);
+  go->transform()->SetLocalPosition(localPosition);
+  return go;
 }
 
 }  // namespace tarn

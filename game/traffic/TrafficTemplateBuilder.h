@@ -70,6 +70,10 @@ class TrafficTemplateBuilder {
   // cannot is logged and left out. Registering again replaces the list. Returns how
   // many templates were registered.
   static int RegisterTemplates();
+  // A new child of `parent` on `layer` at `localPosition`: the car builders' parts (the
+  // race and duel bots' and the interceptor's too).
+  static engine::GameObject* AddChild(engine::GameObject* parent, const std::string& name, int layer,
+                                      glm::vec3 localPosition);
 
   TrafficTemplateBuilder() = delete;
 };

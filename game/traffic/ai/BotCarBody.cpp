@@ -11,25 +11,14 @@
 #include "engine/render/Renderer.h"
 #include "game/modes/hunting/BotWings.h"
 #include "game/scene/road/FloatingOriginTracker.h"
+#include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotPhotonRigidbodyView.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
 #include "platform/multiplayer/NetworkView.h"
 
 namespace tarn {
 
-namespace {
-
 using engine::GameObject;
-
-GameObject* Child(GameObject* parent, const std::string& name, int layer, glm::vec3 localPosition) {
-  GameObject* go = GameObject::Create(name);
-  go->SetLayer(layer);
-  go->transform()->SetParent(parent->transform(), false);
-  go->transform()->SetLocalPosition(localPosition);
-  return go;
-}
-
-}  // namespace
 
 BotCarParts BotCarBody::Build(const std::string& name, glm::vec3 bodySize, float mass) {
   const int layer = engine::LayerMask::NameToLayer(BotTemplateBuilder::Layer);
@@ -49,8 +38,8 @@ BotCarParts BotCarBody::Build(const std::string& name, glm::vec3 bodySize, float
   sync->m_Body = car.body;
   view->ObservedComponents.emplace_back(sync);
 
-  GameObject* shell =
-      Child(car.root, "Body", layer, {0.0f, BotTemplateBuilder::BodyLift + bodySize.y * 0.5f, 0.0f});
+  GameObject* shell = TrafficTemplateBuilder::AddChild(
+      car.root, "Body", layer, {0.0f, BotTemplateBuilder::BodyLift + bodySize.y * 0.5f, 0.0f});
   shell->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::CreateBoxMesh(name + "Body", bodySize));
   shell->AddComponent<engine::MeshRenderer>();
 
@@ -63,12 +52,14 @@ BotCarParts BotCarBody::Build(const std::string& name, glm::vec3 bodySize, float
       name + "Wheel",
       {0.22f, 2.0f * BotTemplateBuilder::WheelRadius, 2.0f * BotTemplateBuilder::WheelRadius});
   for (std::size_t i = 0; i < 4; ++i) {
-    auto* wheel = Child(car.root, names[i], layer, places[i])->AddComponent<engine::WheelCollider>();
+    auto* wheel = TrafficTemplateBuilder::AddChild(car.root, names[i], layer, places[i])
+                      ->AddComponent<engine::WheelCollider>();
     wheel->radius = BotTemplateBuilder::WheelRadius;
     wheel->suspensionDistance = BotTemplateBuilder::SuspensionDistance;
     car.wheels[i] = wheel;
     // The mesh is a sibling, so copying the wheel's pose onto it never moves the collider.
-    GameObject* mesh = Child(car.root, std::string(names[i]) + "Mesh", layer, places[i]);
+    GameObject* mesh =
+        TrafficTemplateBuilder::AddChild(car.root, std::string(names[i]) + "Mesh", layer, places[i]);
     mesh->AddComponent<engine::MeshFilter>()->SetSharedMesh(tyre);
     mesh->AddComponent<engine::MeshRenderer>();
     car.meshes[i] = mesh->transform();
@@ -80,9 +71,9 @@ BotWings* BotCarBody::AddWings(const BotCarParts& car, glm::vec3 bodySize) {
   const int layer = car.root->layer();
   auto* wings = car.root->AddComponent<BotWings>();
   for (float side : {-1.0f, 1.0f}) {
-    GameObject* wing =
-        Child(car.root, side < 0.0f ? "Wing_L" : "Wing_R", layer,
-              {side * bodySize.x * 0.5f, BotTemplateBuilder::BodyLift + bodySize.y, -bodySize.z * 0.35f});
+    GameObject* wing = TrafficTemplateBuilder::AddChild(
+        car.root, side < 0.0f ? "Wing_L" : "Wing_R", layer,
+        {side * bodySize.x * 0.5f, BotTemplateBuilder::BodyLift + bodySize.y, -bodySize.z * 0.35f});
     wing->transform()->SetLocalScale({side * 0.5f, 0.05f, 0.6f});
     wing->AddComponent<engine::MeshFilter>()->SetSharedMesh(
         engine::CreateBoxMesh("BotWing", glm::vec3(1.0f)));

@@ -12,25 +12,14 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "game/scene/road/FloatingOriginTracker.h"
+#include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/police/DriverRecordChecks.h"
 #include "game/traffic/police/PoliceInterceptController.h"
 #include "game/traffic/police/WheelColliderHandler.h"
 
 namespace tarn {
 
-namespace {
-
 using engine::GameObject;
-
-GameObject* Child(GameObject* parent, const std::string& name, int layer, glm::vec3 localPosition) {
-  GameObject* go = GameObject::Create(name);
-  go->SetLayer(layer);
-  go->transform()->SetParent(parent->transform(), false);
-  go->transform()->SetLocalPosition(localPosition);
-  return go;
-}
-
-}  // namespace
 
 PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   const int layer = engine::LayerMask::NameToLayer(Layer);
@@ -55,7 +44,7 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
   box->SetSize(BodySize);
   car.root->AddComponent<FloatingOriginTracker>()->Rigidbody = car.body;
 
-  GameObject* shell = Child(car.root, "Body", layer, bodyCentre);
+  GameObject* shell = TrafficTemplateBuilder::AddChild(car.root, "Body", layer, bodyCentre);
   shell->AddComponent<engine::MeshFilter>()->SetSharedMesh(
       engine::CreateBoxMesh("InterceptorBody", BodySize));
   shell->AddComponent<engine::MeshRenderer>();
@@ -73,9 +62,11 @@ PoliceInterceptorParts PoliceInterceptorBuilder::Build() {
                                      &handler->rearRight};
   const engine::MeshPtr tyre = engine::CreateBoxMesh("InterceptorWheel", {0.24f, 0.86f, 0.86f});
   for (std::size_t i = 0; i < 4; ++i) {
-    wheels[i]->collider = Child(car.root, names[i], layer, places[i])->AddComponent<engine::WheelCollider>();
+    wheels[i]->collider = TrafficTemplateBuilder::AddChild(car.root, names[i], layer, places[i])
+                              ->AddComponent<engine::WheelCollider>();
     // The mesh is a sibling, so copying the wheel's pose onto it never moves the collider.
-    GameObject* mesh = Child(car.root, std::string(names[i]) + "Mesh", layer, places[i]);
+    GameObject* mesh =
+        TrafficTemplateBuilder::AddChild(car.root, std::string(names[i]) + "Mesh", layer, places[i]);
     mesh->AddComponent<engine::MeshFilter>()->SetSharedMesh(tyre);
     mesh->AddComponent<engine::MeshRenderer>();
     wheels[i]->visual = mesh->transform();
