@@ -41,17 +41,6 @@ constexpr float kTinyShift = 1e-10F;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// `needle` (lower case) anywhere in `text`, ignoring case; allocates nothing.
-bool ContainsNoCase(std::string_view text, std::string_view needle) {
-  if (needle.size() > text.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    std::size_t j = 0;
-    while (j < needle.size() && Lower(text[i + j]) == needle[j]) ++j;
-    if (j == needle.size()) return true;
-  }
-  return false;
-}
-
 const engine::ui::Canvas* ParentCanvas(const engine::GameObject& go) {
   return go.GetComponentInParent<engine::ui::Canvas>();
 }
@@ -85,6 +74,16 @@ bool Approximately(float a, float b) {
 }
 
 }  // namespace
+
+bool ControllerNavigation::ContainsNoCase(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    std::size_t j = 0;
+    while (j < needle.size() && Lower(text[i + j]) == needle[j]) ++j;
+    if (j == needle.size()) return true;
+  }
+  return false;
+}
 
 // ---- candidates ----
 

@@ -101,6 +101,8 @@ class ControllerNavigation : public engine::Component {
   bool BindEventSystem();
   void FillSelectables();
   void CollectReachable();
+  // `needle` (lower case) anywhere in `text`, ignoring case; allocates nothing.
+  static bool ContainsNoCase(std::string_view text, std::string_view needle);
   static bool IsUsable(const engine::ui::Selectable* control);
   static bool IsExcludedSlider(const engine::ui::Selectable& control);
   bool IsReachableNow(engine::ui::Selectable& control);

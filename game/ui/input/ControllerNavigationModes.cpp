@@ -62,18 +62,6 @@ bool PadDown(int button) { return Input::GetKeyDown(engine::JoystickButtonKey(bu
 bool IsExitDialogOpen() { return ExitGameDialog::IsOpen(); }
 void TryShowExitDialog() { ExitGameDialog::TryShow(); }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ContainsNoCase(std::string_view text, std::string_view needle) {
-  if (needle.size() > text.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    std::size_t j = 0;
-    while (j < needle.size() && Lower(text[i + j]) == needle[j]) ++j;
-    if (j == needle.size()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool ControllerNavigation::IsHudModeActive() { return Flags().hudModeActive; }
