@@ -25,6 +25,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/LocalizedLabel.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/PersistentEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -219,6 +220,7 @@ float HiddenMenu::HiddenWindow::BuildInformation(float h) {
   rect->SetAnchoredPosition({0.0F, -h});
   text->SetAlignment(engine::ui::TextAnchor::UpperCenter);
   text->SetColor(engine::Color::white());
+  text->gameObject()->AddComponent<engine::ui::Outline>();
   text->SetRichText(true);
   text->SetResizeTextMaxSize(30);
   auto* fitter = text->gameObject()->AddComponent<engine::ui::ContentSizeFitter>();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -84,14 +85,16 @@ void TestHelper_Ormi::HandleLog(engine::LogType type, const std::string& text) {
   if (type == engine::LogType::Warning || type == engine::LogType::Log) return;
   ++errorsCount;
   const std::vector<std::string> lines = NonEmptyLines(text);
+  // The log keeps no stack trace: a logged exception's nested causes stand for its lines.
+  const std::vector<std::string> trace = NonEmptyLines(engine::Debug::CurrentStackTrace());
   Entry entry;
   const int perLine = std::max(1, maxLogLineCount);
   const std::string first = lines.empty() ? std::string() : lines.front();
   entry.text = "-- " + first + "\n";
   entry.extraLines = static_cast<int>(first.size()) / perLine;
-  for (std::size_t i = 1; i < lines.size() && i <= static_cast<std::size_t>(TraceLines); ++i) {
-    entry.text += " > " + lines[i] + "\n";
-    entry.extraLines += static_cast<int>(lines[i].size()) / perLine;
+  for (std::size_t i = 0; i < trace.size() && i < static_cast<std::size_t>(TraceLines); ++i) {
+    entry.text += " > " + trace[i] + "\n";
+    entry.extraLines += static_cast<int>(trace[i].size()) / perLine;
   }
   entry.text += "\n";
   additionalLine += entry.extraLines;

@@ -14,6 +14,7 @@
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Text.h"
@@ -155,6 +156,18 @@ TEST_F(HiddenMenuTest, CloseHidesTheWindowAndRunsTheOnClosedBlocksAsShowingDoes)
   HiddenMenu::SetVisibility(true);
   EXPECT_TRUE(HiddenMenu::IsOpened());
   EXPECT_EQ(closed, afterOpen + 2);
+}
+
+TEST_F(HiddenMenuTest, TheBuildInformationIsWhiteOutlinedText) {
+  HiddenMenu::Initialize();
+  HiddenMenu::SetExtensions({});
+  Open();
+  engine::ui::Text* info = nullptr;
+  for (auto* text : engine::FindObjectsOfType<engine::ui::Text>())
+    if (text->text().find("\nCore: ") != std::string::npos) info = text;
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->color(), engine::Color::white());
+  EXPECT_NE(info->gameObject()->GetComponent<engine::ui::Outline>(), nullptr);
 }
 
 }  // namespace

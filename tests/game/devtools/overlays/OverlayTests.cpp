@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Debug.h"
@@ -18,6 +20,17 @@ namespace tarn {
 namespace {
 
 using OverlayTest = test::AppFixture;
+
+// "Broken" caused by "cause 1", caused by "cause 2", ... down to "cause N".
+[[noreturn]] void ThrowNested(int depth, int level = 0) {
+  if (level == depth) throw std::runtime_error("cause " + std::to_string(level));
+  try {
+    ThrowNested(depth, level + 1);
+  } catch (const std::exception&) {
+    std::throw_with_nested(
+        std::runtime_error(level == 0 ? std::string("Broken") : "cause " + std::to_string(level)));
+  }
+}
 
 TEST_F(OverlayTest, FrameTimingHudCollectsForEverWithoutRecordsAndSummarisesEachWindow) {
   engine::FrameTimingManager::Data().supported = false;
@@ -75,20 +88,33 @@ TEST_F(OverlayTest, TheTestOverlayCollectsErrorsWithThreeTraceLinesAndKeepsTheNe
   engine::Debug::Log("a line");
   EXPECT_EQ(overlay->errorsCount, 0);
 
-  std::string trace = "Broken";
-  for (int i = 1; i <= 10; ++i) trace += "\ncause " + std::to_string(i);
-  engine::Debug::LogError(trace);
+  // An exception with ten nested causes: the causes are its trace, of which three are kept.
+  std::string told;
+  auto sink = app().logMessageReceived.Subscribe(
+      [&](engine::LogType, const std::string& text, const engine::Object*) { told = text; });
+  try {
+    ThrowNested(10);
+  } catch (const std::exception& e) {
+    engine::Debug::LogException(e);
+  }
+  EXPECT_EQ(told, "Broken");  // the line itself is only the outer message
+  EXPECT_TRUE(engine::Debug::CurrentStackTrace().empty());
   EXPECT_EQ(overlay->errorsCount, 1);
   EXPECT_EQ(overlay->errorsList(), "-- Broken\n > cause 1\n > cause 2\n > cause 3\n\n");
+  // A line with no exception has no trace: only its first line is kept.
+  engine::Debug::LogError("Plain\nsecond");
+  EXPECT_EQ(overlay->errorsCount, 2);
+  EXPECT_EQ(overlay->errorsList(), "-- Broken\n > cause 1\n > cause 2\n > cause 3\n\n-- Plain\n\n");
+  sink.Reset();
 
   // Switched off it collects nothing, and keeps what it has.
   TestHelper_Ormi::SetActive(false);
   engine::Debug::LogError("unseen");
   TestHelper_Ormi::SetActive(true);
-  EXPECT_EQ(overlay->errorsCount, 1);
+  EXPECT_EQ(overlay->errorsCount, 2);
 
   for (int i = 0; i < 600; ++i) engine::Debug::LogError("error " + std::to_string(i));
-  EXPECT_EQ(overlay->errorsCount, 601);
+  EXPECT_EQ(overlay->errorsCount, 602);
   const std::string kept = overlay->errorsList();
   EXPECT_EQ(kept.rfind("-- error 100\n\n", 0), 0U);  // the newest 500
   EXPECT_NE(kept.find("-- error 599\n"), std::string::npos);
