@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/LogTrace.h"
 
 namespace tarn::engine {
 
@@ -87,7 +88,7 @@ void Debug::Write(LogType type, std::string_view message, const Object* context)
   Tell(type, message, {}, context);
 }
 
-const std::string& Debug::CurrentStackTrace() {
+const std::string& CurrentLogTrace() {
   Application* app = Application::Current();
   if (app == nullptr) return EmptyText();
   return app->State<LogLineBuffer>().trace;

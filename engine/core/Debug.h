@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -17,14 +16,8 @@ class Debug {
   static void Log(std::string_view message, const Object* context = nullptr);
   static void LogWarning(std::string_view message, const Object* context = nullptr);
   static void LogError(std::string_view message, const Object* context = nullptr);
-  // The line is `e.what()`; the messages of its nested causes (std::throw_with_nested),
-  // outermost first, one a line, are the line's trace (see CurrentStackTrace).
   static void LogException(const std::exception& e, const Object* context = nullptr);
   static void Write(LogType type, std::string_view message, const Object* context = nullptr);
-  // The trace of the line being told, for a listener of logMessageReceived to read
-  // while it handles the line; empty for any other line and outside a handler. The
-  // log keeps no stack trace: a logged exception's nested causes stand for it.
-  static const std::string& CurrentStackTrace();
 };
 
 // 'I', 'W' or 'E' for the line prefixes of the runner and the test logs.

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogTrace.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/device/Clipboard.h"
@@ -86,7 +87,7 @@ void TestHelper_Ormi::HandleLog(engine::LogType type, const std::string& text) {
   ++errorsCount;
   const std::vector<std::string> lines = NonEmptyLines(text);
   // The log keeps no stack trace: a logged exception's nested causes stand for its lines.
-  const std::vector<std::string> trace = NonEmptyLines(engine::Debug::CurrentStackTrace());
+  const std::vector<std::string> trace = NonEmptyLines(engine::CurrentLogTrace());
   Entry entry;
   const int perLine = std::max(1, maxLogLineCount);
   const std::string first = lines.empty() ? std::string() : lines.front();

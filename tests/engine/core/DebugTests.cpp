@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/LogTrace.h"
 #include "tarn_test/AppFixture.h"
 
 namespace tarn {
@@ -25,11 +26,11 @@ TEST_F(DebugLogTest, AnExceptionsNestedCausesAreItsTraceWhileTheLineKeepsItsText
   auto sink = app().logMessageReceived.Subscribe(
       [&](engine::LogType type, const std::string& text, const engine::Object*) {
         const std::size_t at = told.size();
-        told.push_back({type, text, engine::Debug::CurrentStackTrace()});
+        told.push_back({type, text, engine::CurrentLogTrace()});
         // A line logged while another is told has its own trace and gives the outer one back.
         if (text == "outer") {
           engine::Debug::LogError("inner");
-          told[at].trace += "|" + engine::Debug::CurrentStackTrace();
+          told[at].trace += "|" + engine::CurrentLogTrace();
         }
       });
   try {
@@ -67,7 +68,7 @@ TEST_F(DebugLogTest, AnExceptionsNestedCausesAreItsTraceWhileTheLineKeepsItsText
   EXPECT_EQ(told[2].trace, "");
   EXPECT_EQ(told[3].trace, "");
   EXPECT_EQ(told[4].trace, "unknown exception\n");
-  EXPECT_TRUE(engine::Debug::CurrentStackTrace().empty());
+  EXPECT_TRUE(engine::CurrentLogTrace().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogTrace.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/device/FrameTiming.h"
@@ -98,7 +99,7 @@ TEST_F(OverlayTest, TheTestOverlayCollectsErrorsWithThreeTraceLinesAndKeepsTheNe
     engine::Debug::LogException(e);
   }
   EXPECT_EQ(told, "Broken");  // the line itself is only the outer message
-  EXPECT_TRUE(engine::Debug::CurrentStackTrace().empty());
+  EXPECT_TRUE(engine::CurrentLogTrace().empty());
   EXPECT_EQ(overlay->errorsCount, 1);
   EXPECT_EQ(overlay->errorsList(), "-- Broken\n > cause 1\n > cause 2\n > cause 3\n\n");
   // A line with no exception has no trace: only its first line is kept.
