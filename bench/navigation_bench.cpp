@@ -86,7 +86,8 @@ void Frames(benchmark::State& state, bool held, bool navigation) {
   }
   menu.HoldRight(false);
   menu.SetNavigation(true);
-  state.counters["allocs/frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["allocs/frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 void Idle(benchmark::State& state) { Frames(state, false, true); }

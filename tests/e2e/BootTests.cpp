@@ -257,7 +257,8 @@ TEST_F(BootTest, OptionsItCannotTakeExitTwoWithOneLineAndTouchNothing) {
       {{"play", "--seed", "x"}, "tarn: --seed: 'x' is not a number"},
       {{"play", "--frames", "3", "--seconds", "2"}, "tarn: --seconds excludes --frames"},
       {{"play", "--mode", "nope"},
-       "tarn: --mode: 'nope' is not a mode (boot, free, career, event, chase, patrol, online, hunting or studio)"},
+       "tarn: --mode: 'nope' is not a mode (boot, free, career, event, chase, patrol, online, hunting or "
+       "studio)"},
       {{"play", "--mode", "patrol", "--car", "Rio"}, "tarn: --car: 'Rio' is not for --mode patrol"},
       {{"play", "--mode", "studio"}, "tarn: --mode studio: needs --dev"},
       {{"play", "--start-time", "9999-12-31T23:59:59Z"},
