@@ -68,8 +68,7 @@ class PhotonSynchronizeTrafficGUI : public engine::Component,
  public:
   static constexpr int WindowId = 90;
   engine::Rect statsRect{0.0F, 100.0F, 200.0F, 50.0F};
-  // pending: nothing reads the two rates in this build; they are set here for the
-  // synchronised views that would send at them.
+  // The window only shows and keeps the two rates: nothing in the game sends at them.
   int PlayerPerSecondTime = 10;
   int TrafficPerSecondTime = 10;
   int previousPlayerPerSecond = 10;
