@@ -198,50 +198,92 @@ struct AxisRef {
   bool stretch;
 };
 
-// Widths and x from the root down.
-void SetHorizontal(LayoutContext& ctx, int index, float x, float width) {
+// One axis as the placing pass sees it: the fields of an entry it reads and writes.
+struct Axis {
+  float Rect::*pos;
+  float Rect::*size;
+  float Entry::*least;
+  float Entry::*most;
+  bool Entry::*stretch;
+  int RectOffset::*before;
+  int RectOffset::*after;
+  bool vertical;     // a group of this direction stacks its children along the axis
+  bool scrollFills;  // a scroll view's content is at least as large as the view
+};
+
+constexpr Axis kAcross{&Rect::x,
+                       &Rect::width,
+                       &Entry::minWidth,
+                       &Entry::maxWidth,
+                       &Entry::stretchWidth,
+                       &RectOffset::left,
+                       &RectOffset::right,
+                       false,
+                       true};
+constexpr Axis kDown{&Rect::y,
+                     &Rect::height,
+                     &Entry::minHeight,
+                     &Entry::maxHeight,
+                     &Entry::stretchHeight,
+                     &RectOffset::top,
+                     &RectOffset::bottom,
+                     true,
+                     false};
+
+float Span(const RectOffset& offset, const Axis& axis) {
+  return static_cast<float>(offset.*axis.before + offset.*axis.after);
+}
+
+// Sizes and positions along one axis, from the root down (widths first, heights once
+// the wrapped controls were measured).
+void Place(LayoutContext& ctx, int index, float position, float size, const Axis& axis) {
   Entry& g = ctx.At(index);
-  g.rect.x = x;
-  g.rect.width = width;
+  g.rect.*axis.pos = position;
+  g.rect.*axis.size = size;
   if (g.kind != EntryKind::Group && g.kind != EntryKind::ScrollView) return;
-  const float inner = width - static_cast<float>(g.padding.horizontal());
-  const float left = x + static_cast<float>(g.padding.left);
+  const float inner = size - Span(g.padding, axis);
+  const float start = position + static_cast<float>(g.padding.*axis.before);
   if (g.kind == EntryKind::ScrollView) {
-    // The content is laid out in its own coordinates, as wide as the view at least.
-    for (int c = g.firstChild; c >= 0; c = ctx.At(c).next)
-      SetHorizontal(ctx, c, 0.0F, std::max(inner, ctx.At(c).minWidth));
-    return;
-  }
-  if (g.vertical) {
+    // The content is laid out in its own coordinates.
     for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
-      Entry& e = ctx.At(c);
-      const float room = inner - static_cast<float>(e.margin.horizontal());
-      const float w =
-          e.stretchWidth ? std::clamp(room, e.minWidth, std::max(e.minWidth, e.maxWidth)) : e.minWidth;
-      SetHorizontal(ctx, c, left + static_cast<float>(e.margin.left), w);
+      const float least = ctx.At(c).*axis.least;
+      Place(ctx, c, 0.0F, axis.scrollFills ? std::max(inner, least) : least, axis);
     }
     return;
   }
-  // Each child starts at its least width; the rest of the row goes to stretching ones.
+  if (g.vertical != axis.vertical) {
+    // Children side by side across the axis: each fills the group if it stretches.
+    for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
+      Entry& e = ctx.At(c);
+      const float room = inner - Span(e.margin, axis);
+      const float least = e.*axis.least;
+      const float s = e.*axis.stretch ? std::clamp(room, least, std::max(least, e.*axis.most)) : least;
+      Place(ctx, c, start + static_cast<float>(e.margin.*axis.before), s, axis);
+    }
+    return;
+  }
+  // Each child starts at its least size; the rest goes to stretching ones.
   float used = 0.0F;
   int previous = -1;
   for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
     Entry& e = ctx.At(c);
-    used += (previous < 0 ? static_cast<float>(e.margin.left) : Gap(ctx.At(previous), e, false)) + e.minWidth;
-    e.rect.width = e.minWidth;
+    used +=
+        (previous < 0 ? static_cast<float>(e.margin.*axis.before) : Gap(ctx.At(previous), e, axis.vertical)) +
+        e.*axis.least;
+    e.rect.*axis.size = e.*axis.least;
     previous = c;
   }
-  if (previous >= 0) used += static_cast<float>(ctx.At(previous).margin.right);
-  Distribute(ctx, g.firstChild, inner - used, [](Entry& e) {
-    return AxisRef{&e.rect.width, e.maxWidth, e.stretchWidth};
+  if (previous >= 0) used += static_cast<float>(ctx.At(previous).margin.*axis.after);
+  Distribute(ctx, g.firstChild, inner - used, [&axis](Entry& e) {
+    return AxisRef{&(e.rect.*axis.size), e.*axis.most, e.*axis.stretch};
   });
-  float at = left;
+  float at = start;
   previous = -1;
   for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
     Entry& e = ctx.At(c);
-    at += previous < 0 ? static_cast<float>(e.margin.left) : Gap(ctx.At(previous), e, false);
-    SetHorizontal(ctx, c, at, e.rect.width);
-    at += e.rect.width;
+    at += previous < 0 ? static_cast<float>(e.margin.*axis.before) : Gap(ctx.At(previous), e, axis.vertical);
+    Place(ctx, c, at, e.rect.*axis.size, axis);
+    at += e.rect.*axis.size;
     previous = c;
   }
 }
@@ -277,59 +319,15 @@ void CalcHeight(LayoutContext& ctx, int index) {
   g.minHeight = std::min(std::max(total, g.minHeight), g.maxHeight);
 }
 
-void SetVertical(LayoutContext& ctx, int index, float y, float height) {
-  Entry& g = ctx.At(index);
-  g.rect.y = y;
-  g.rect.height = height;
-  if (g.kind != EntryKind::Group && g.kind != EntryKind::ScrollView) return;
-  const float inner = height - static_cast<float>(g.padding.vertical());
-  const float top = y + static_cast<float>(g.padding.top);
-  if (g.kind == EntryKind::ScrollView) {
-    for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) SetVertical(ctx, c, 0.0F, ctx.At(c).minHeight);
-    return;
-  }
-  if (!g.vertical) {
-    for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
-      Entry& e = ctx.At(c);
-      const float room = inner - static_cast<float>(e.margin.vertical());
-      const float h =
-          e.stretchHeight ? std::clamp(room, e.minHeight, std::max(e.minHeight, e.maxHeight)) : e.minHeight;
-      SetVertical(ctx, c, top + static_cast<float>(e.margin.top), h);
-    }
-    return;
-  }
-  float used = 0.0F;
-  int previous = -1;
-  for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
-    Entry& e = ctx.At(c);
-    used += (previous < 0 ? static_cast<float>(e.margin.top) : Gap(ctx.At(previous), e, true)) + e.minHeight;
-    e.rect.height = e.minHeight;
-    previous = c;
-  }
-  if (previous >= 0) used += static_cast<float>(ctx.At(previous).margin.bottom);
-  Distribute(ctx, g.firstChild, inner - used, [](Entry& e) {
-    return AxisRef{&e.rect.height, e.maxHeight, e.stretchHeight};
-  });
-  float at = top;
-  previous = -1;
-  for (int c = g.firstChild; c >= 0; c = ctx.At(c).next) {
-    Entry& e = ctx.At(c);
-    at += previous < 0 ? static_cast<float>(e.margin.top) : Gap(ctx.At(previous), e, true);
-    SetVertical(ctx, c, at, e.rect.height);
-    at += e.rect.height;
-    previous = c;
-  }
-}
-
 // Lays a root out at `origin`, at least `least` in size; returns its size.
 glm::vec2 Resolve(LayoutContext& ctx, int root, glm::vec2 origin, glm::vec2 least, bool fill) {
   CalcWidth(ctx, root);
   Entry& r = ctx.At(root);
   const float width = fill ? least.x : std::max(least.x, r.minWidth);
-  SetHorizontal(ctx, root, origin.x, width);
+  Place(ctx, root, origin.x, width, kAcross);
   CalcHeight(ctx, root);
   const float height = fill ? least.y : std::max(least.y, ctx.At(root).minHeight);
-  SetVertical(ctx, root, origin.y, height);
+  Place(ctx, root, origin.y, height, kDown);
   return {width, height};
 }
 
