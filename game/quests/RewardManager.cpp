@@ -61,8 +61,8 @@ void RewardManager::ClaimReward(int rewardID) {
     reward->Execute();
     _rewardsUsedParams->AddOrUpdate(rewardID, _rewardsUsedParams->GetCount(rewardID) + 1);
   }
-  // pending: the quest screens' analytics report of the grant ("Daily", the current
-  // reward's id, else the granted one)
+  // The grant would be reported to the player analytics here (source "Daily"); its
+  // hooks report nothing, so nothing is called.
 }
 
 }  // namespace tarn

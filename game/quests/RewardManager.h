@@ -20,8 +20,9 @@ class RewardManager {
   // twice. Throws std::runtime_error on an empty catalogue.
   QuestRewards::RewardSE* GetRewardForToday() const;
   bool IsCanClaimReward() const;
-  // Grants the catalogue's reward of that id and counts it; reports the current reward
-  // (or, without one, the granted id).
+  // Grants the catalogue's reward of that id and counts it, on every call until the
+  // record is marked received (nothing here marks it); an id the catalogue lacks grants
+  // and counts nothing.
   void ClaimReward(int rewardID);
 
   // Looked up in the current catalogue, so a replaced catalogue never leaves it dangling.

@@ -10,8 +10,8 @@
 
 namespace tarn {
 
-// A main-menu scene offered for a quest. Kept with the record; nothing picks one.
-// pending: the seasonal quests' main menus
+// A main-menu scene offered for a quest. Kept with the record, and the network's scene
+// list admits its scene, but nothing picks one: the main menu is always the default.
 struct MenuVariant {
   int QuestID = 0;
   int SceneIndex = 0;

@@ -9,9 +9,9 @@ namespace tarn {
 enum class FirstSessionType { None = 0, Career = 1 };
 
 // Holds the session kind and announces it on every completion of remote
-// configuration. The kind is always None and the announcement is what the main-scene
-// service waits for.
-// pending: the career first session, a rule that picks it for a new player
+// configuration. The announcement is what the main-scene service waits for. No rule
+// picks Career for any player, so the kind is always None and the first-start
+// controller's career race is kept but never taken.
 class FirstSessionService : public IService {
   TARN_SERVICE_TYPE(FirstSessionService)
 

@@ -8,8 +8,8 @@
 
 namespace tarn {
 
-// A serialisable list of cars for the garage; nothing uses it.
-// pending: the garage's car variations
+// A serialisable list of cars for the garage, kept with its removal rule; no garage
+// screen reads it (the carousel shows the catalogue's cars).
 class GarageCarData {
  public:
   std::vector<std::shared_ptr<CarInfoSO>> _availableVariations;

@@ -181,6 +181,33 @@ TEST_F(DailyQuestModelTest, TheRewardForTodayIsTheLeastGranted) {
   EXPECT_THROW(manager.GetRewardForToday(), std::runtime_error);
 }
 
+TEST_F(DailyQuestModelTest, AClaimGrantsACatalogueRewardOnEveryCallUntilTheRecordIsReceived) {
+  RewardManager manager(data->RewardData, data->RewardsUsedParams);
+  struct Case {
+    const char* name;
+    int rewardId;
+    bool received;
+    int granted;  // the id's count after two claims
+  };
+  const Case cases[] = {
+      {"a catalogue reward, twice", 1, false, 2},
+      {"an id the catalogue lacks", 9, false, 0},
+      {"a received record", 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data->RewardsUsedParams = {};
+    data->RewardData.IsReceived = c.received;
+    EXPECT_EQ(manager.IsCanClaimReward(), !c.received);
+    manager.ClaimReward(c.rewardId);
+    manager.ClaimReward(c.rewardId);
+    EXPECT_EQ(data->RewardsUsedParams.GetCount(c.rewardId), c.granted);
+    EXPECT_EQ(data->RewardsUsedParams.GetCount(2), 0);
+    EXPECT_EQ(data->RewardData.IsReceived, c.received);
+  }
+  EXPECT_TRUE(log().Errors().empty());
+}
+
 TEST_F(DailyQuestModelTest, WithoutAQuestInRangeTheModelStaysIdle) {
   DailyQuestModel& m =
       Make({Entry(1, BonusType::Pumpkin, QuestType::Halloween, "01.12.2025", "08.12.2025", 5, 7)});

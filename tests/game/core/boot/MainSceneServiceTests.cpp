@@ -69,6 +69,18 @@ TEST_F(MainSceneServiceTest, FirstMainMenuIndexWaitsForTheSessionAnnouncement) {
   EXPECT_EQ(scenes.FirstMainMenuSceneIndex(), 2);
 }
 
+TEST_F(MainSceneServiceTest, AQuestsMenuVariantPicksNoScene) {
+  record->_variants = {MenuVariant{.QuestID = 1, .SceneIndex = 0}};
+  engine::SceneManager::LoadScene(0);
+  RegisterServices();
+  scenes.Prepare();
+  scenes.Initialize();
+  firstSession.OnSessionTypeDefined.Invoke();
+  EXPECT_EQ(scenes.MainMenuSceneIndex(), 2);
+  EXPECT_EQ(scenes.FirstMainMenuSceneIndex(), 2);
+  EXPECT_FALSE(Loading::IsMainMenu());
+}
+
 TEST_F(MainSceneServiceTest, DisposeStopsListeningToTheAnnouncement) {
   engine::SceneManager::LoadScene(0);
   RegisterServices();
