@@ -141,8 +141,13 @@ void Tarn_TrafficCar::FixedUpdate() {
   currentSpeed += (speed - currentSpeed) * engine::Clamp01(2.0f * dt);
   desiredSpeed = engine::Clamp(currentSpeed, 0.0f, cap);
 
-  const glm::quat upright = engine::Slerp(body->rotation(), engine::QuaternionIdentity(), 3.0f * dt);
-  body->SetRotation(upright);
+  // Easing an upright car to upright would move nothing but still teleport its body.
+  const glm::quat rotation = body->rotation();
+  glm::quat upright = rotation;
+  if (rotation != engine::QuaternionIdentity()) {
+    upright = engine::Slerp(rotation, engine::QuaternionIdentity(), 3.0f * dt);
+    body->SetRotation(upright);
+  }
   const glm::vec3 forward = upright * engine::Vector3Forward;
   const auto steer = [&] {
     body->SetVelocity(engine::Slerp(body->velocity(), forward * desiredSpeed, 3.0f * dt));
