@@ -20,6 +20,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/scene/HighwaySceneBuilder.h"
@@ -94,7 +95,8 @@ class DrivingScene {
     for (int i = 0; i < cars_; ++i) {
       Tarn_TrafficCar* car = traffic_[static_cast<std::size_t>(i)];
       const float x = HighwaySceneBuilder::LaneCentres[static_cast<std::size_t>(i % 4)];
-      const float z = kLaneGap * static_cast<float>(i / 4) - 60.0f;
+      const int row = i / 4;  // the car's place in its lane
+      const float z = kLaneGap * static_cast<float>(row) - 60.0f;
       const float speed = 14.0f + 2.0f * static_cast<float>(i % 4);  // one speed a lane: none catches up
       car->gameObject()->SetActive(false);
       car->transform()->SetPositionAndRotation({x, 0.0f, z}, QuaternionIdentity());
