@@ -260,20 +260,23 @@ glm::vec3 QueryHalfExtents(const glm::vec3& halfExtents) {
   return glm::max(glm::abs(halfExtents), glm::vec3(1e-4f));
 }
 
-// A query's box lives on the stack: a sweep made every step allocates nothing.
-class QueryBox final : public btBoxShape {
- public:
-  explicit QueryBox(const glm::vec3& halfExtents) : btBoxShape(ToBt(QueryHalfExtents(halfExtents))) {
-    const glm::vec3 h = QueryHalfExtents(halfExtents);
-    setMargin(std::min(0.01f, 0.2f * std::min({h.x, h.y, h.z})));
+// A query's box is kept by the world and remade only for other half extents: a sweep
+// made every step allocates nothing and builds no shape.
+const btBoxShape& QueryBox(PhysicsWorld::Impl& m, const glm::vec3& halfExtents) {
+  const glm::vec3 h = QueryHalfExtents(halfExtents);
+  if (!m.queryBox.has_value() || m.queryBoxHalfExtents != h) {
+    m.queryBox.emplace(ToBt(h));
+    m.queryBox->setMargin(std::min(0.01f, 0.2f * std::min({h.x, h.y, h.z})));
+    m.queryBoxHalfExtents = h;
   }
-};
+  return *m.queryBox;
+}
 }  // namespace
 
 bool PhysicsWorld::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents,
                            const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit, const QueryFilter& filter) {
-  const QueryBox box(halfExtents);
+  const btBoxShape& box = QueryBox(*impl_, halfExtents);
   RaycastHit best;
   const int n = impl_->Sweep(box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter,
                              nullptr, &best);
@@ -285,7 +288,7 @@ int PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExten
                              const glm::quat& orientation, const glm::vec3& direction, float maxDistance,
                              std::vector<RaycastHit>& hits, const QueryFilter& filter) {
   hits.clear();
-  const QueryBox box(halfExtents);
+  const btBoxShape& box = QueryBox(*impl_, halfExtents);
   return impl_->Sweep(box, ToBt(center, glm::normalize(orientation)), direction, maxDistance, filter, &hits,
                       nullptr);
 }
@@ -301,7 +304,7 @@ int PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExten
                              const glm::quat& orientation, std::vector<Collider*>& out,
                              const QueryFilter& filter) {
   out.clear();
-  const QueryBox box(halfExtents);
+  const btBoxShape& box = QueryBox(*impl_, halfExtents);
   return impl_->Overlap(box, ToBt(center, glm::normalize(orientation)), filter, &out);
 }
 
@@ -312,7 +315,7 @@ bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, const Quer
 
 bool PhysicsWorld::CheckBox(const glm::vec3& center, const glm::vec3& halfExtents,
                             const glm::quat& orientation, const QueryFilter& filter) {
-  const QueryBox box(halfExtents);
+  const btBoxShape& box = QueryBox(*impl_, halfExtents);
   return impl_->Overlap(box, ToBt(center, glm::normalize(orientation)), filter, nullptr) > 0;
 }
 

@@ -1,8 +1,11 @@
 #include "game/traffic/Tarn_TrafficCar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
@@ -108,10 +111,27 @@ void Tarn_TrafficCar::LookAhead(float dt) {
       engine::Lerp(maximumSpeed, followSpeed * engine::Clamp01(distance / minDistanceToCar), 5.0f * dt);
 }
 
+bool Tarn_TrafficCar::SeenByCamera() const {
+  const engine::Camera* camera = engine::Camera::main();
+  // With no main camera nothing tells where the view is, so the car counts as seen.
+  if (camera == nullptr || camera->orthographic()) return true;
+  const glm::vec3 v = camera->WorldToViewportPoint(transform()->position());
+  const float depth = v.z;
+  if (depth < -VisibleRadius || depth > camera->farClipPlane() + VisibleRadius) return false;
+  if (depth <= VisibleRadius) return true;  // round the camera: too near to tell from the centre
+  // The car's reach in viewport units at its depth, across the height and the width.
+  const float halfHeight = depth * std::tan(0.5f * camera->fieldOfView() * engine::Deg2Rad);
+  const float marginY = VisibleRadius / (2.0f * halfHeight);
+  const float marginX = marginY / std::max(camera->aspect(), 1e-3f);
+  return v.x >= -marginX && v.x <= 1.0f + marginX && v.y >= -marginY && v.y <= 1.0f + marginY;
+}
+
 void Tarn_TrafficCar::TurnWheels(float dt) {
   if (brakingOn) return;
   if (const engine::Rigidbody* body = rigid.Get())
     desiredSpeed = engine::Magnitude(body->velocity()) > 1.0f ? WheelSpinSpeed : 0.0f;
+  // The spin is only drawn: a car out of the view keeps its wheels where they are.
+  if (!SeenByCamera()) return;
   for (const engine::Ref<engine::Transform>& wheel : wheelModels) {
     // Kept within a turn: the angle is all that shows, and a growing float loses the step.
     wheelRotation = engine::Repeat(wheelRotation + desiredSpeed * 20.0f * dt, 360.0f);
@@ -141,8 +161,13 @@ void Tarn_TrafficCar::FixedUpdate() {
   currentSpeed += (speed - currentSpeed) * engine::Clamp01(2.0f * dt);
   desiredSpeed = engine::Clamp(currentSpeed, 0.0f, cap);
 
-  const glm::quat upright = engine::Slerp(body->rotation(), engine::QuaternionIdentity(), 3.0f * dt);
-  body->SetRotation(upright);
+  // Easing an upright car to upright would move nothing but still teleport its body.
+  const glm::quat rotation = body->rotation();
+  glm::quat upright = rotation;
+  if (rotation != engine::QuaternionIdentity()) {
+    upright = engine::Slerp(rotation, engine::QuaternionIdentity(), 3.0f * dt);
+    body->SetRotation(upright);
+  }
   const glm::vec3 forward = upright * engine::Vector3Forward;
   const auto steer = [&] {
     body->SetVelocity(engine::Slerp(body->velocity(), forward * desiredSpeed, 3.0f * dt));

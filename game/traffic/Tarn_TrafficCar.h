@@ -58,6 +58,8 @@ class Tarn_TrafficCar : public engine::Component {
   static constexpr glm::vec3 LookAheadHalfExtents{0.5f, 0.5f, 0.5f};
   // The wheels' fixed visual spin rate while rolling, whatever the true speed.
   static constexpr float WheelSpinSpeed = 20.0f;
+  // m, the sphere round the pivot that holds the whole car, for the view test of the wheels.
+  static constexpr float VisibleRadius = 8.0f;
 
   void ChangeSpeed(float newSpeed);
   void ResetSettings();
@@ -79,6 +81,8 @@ class Tarn_TrafficCar : public engine::Component {
  private:
   void LookAhead(float dt);
   void TurnWheels(float dt);
+  // Whether the main camera may see the car (no main camera: seen).
+  bool SeenByCamera() const;
 
   std::vector<std::set<TrafficOnPlayer*>::node_type> _spareAssignedNodes;
 };

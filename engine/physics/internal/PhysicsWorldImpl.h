@@ -13,6 +13,7 @@
 #include <exception>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <utility>
@@ -306,6 +307,10 @@ struct PhysicsWorld::Impl {
     bool overlap = false;
   };
   LastConcaveOverlap lastConcaveOverlap;
+  // The box queries' shape, kept while the next query asks for the same half extents
+  // (a car's look-ahead casts one size every step).
+  std::optional<btBoxShape> queryBox;
+  glm::vec3 queryBoxHalfExtents{-1.0f};
   int Sweep(const btConvexShape& shape, const btTransform& start, const glm::vec3& dir, float maxDistance,
             const QueryFilter& f, std::vector<RaycastHit>* all, RaycastHit* nearest);
   bool Overlaps(const btCollisionShape& shape, const btTransform& pose, const ColliderRecord& r);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
@@ -78,6 +79,43 @@ TEST_F(TrafficCarTest, RunningFreeItHoldsItsBaseSpeedPlusATenthOfThePlayerLinkAn
     car->gameObject()->SetActive(false);
   }
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+TEST_F(TrafficCarTest, ItsWheelsTurnOnlyWhereTheMainCameraMaySeeIt) {
+  float firstVz = -1.0f;
+  struct Case {
+    const char* what;
+    bool camera;
+    glm::vec3 eye;
+    glm::vec3 look;  // the camera's forward
+    bool turns;
+  };
+  for (const Case c :
+       {Case{"no main camera: counted as seen", false, {}, {}, true},
+        Case{"20 m behind, looking at it", true, {kLane, 2.0f, -20.0f}, {0, 0, 1}, true},
+        Case{"20 m behind, looking away", true, {kLane, 2.0f, -20.0f}, {0, 0, -1}, false},
+        Case{"beside the road, 200 m off, looking along it", true, {200.0f, 2.0f, -50.0f}, {0, 0, 1}, false},
+        Case{"right above it", true, {kLane, 3.0f, 0.0f}, {0, 0, 1}, true}}) {
+    SCOPED_TRACE(c.what);
+    GameObject* eye = nullptr;
+    if (c.camera) {
+      eye = GameObject::Create("MainCamera");
+      eye->SetTag(engine::Camera::kMainCameraTag);
+      eye->AddComponent<engine::Camera>();
+      eye->transform()->SetPositionAndRotation(c.eye, engine::LookRotation(c.look));
+    }
+    Tarn_TrafficCar* car = Car(0.0f, 15.0f, 15.0f);
+    Step(5);
+    const std::vector<glm::quat> before = Wheels(car);
+    Step();
+    const std::vector<glm::quat> after = Wheels(car);
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(engine::Angle(before[i], after[i]) > 1.0f, c.turns) << "wheel " << i;
+    if (firstVz < 0.0f) firstVz = Vz(car);
+    EXPECT_NEAR(Vz(car), firstVz, 1e-4f) << "the drive is the same either way";
+    car->gameObject()->SetActive(false);
+    if (eye != nullptr) engine::Destroy(eye);
+  }
 }
 
 TEST_F(TrafficCarTest, ALeaderEightMetresAheadStopsItByATenthPerStepWhileTheWheelsHold) {
