@@ -88,6 +88,19 @@ void* valloc(std::size_t size) noexcept {
   Counted();
   return __libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size);
 }
+void* pvalloc(std::size_t size) noexcept {
+  Counted();
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return __libc_memalign(page, (size + page - 1) / page * page);
+}
+// The C library's own reallocarray reaches its realloc without passing through ours.
+void* reallocarray(void* p, std::size_t count, std::size_t size) noexcept {
+  if (size != 0 && count > static_cast<std::size_t>(-1) / size) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(p, count * size);
+}
 }
 
 namespace tarn::bench {

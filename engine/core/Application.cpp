@@ -19,8 +19,8 @@ namespace tarn::engine {
 namespace {
 thread_local Application* g_current = nullptr;  // which application runs on this thread
 
-// A step between frames whose saves go to the store's writer; the outermost one's end
-// waits for them, as a frame's end does.
+// A step between frames whose saves are made in the background; the outermost one's end
+// puts them in place, as a frame's end does.
 class BackgroundSaveStep {
  public:
   explicit BackgroundSaveStep(Application& app) : app_(app) { ++app_.State<BackgroundSaveSteps>().depth; }
@@ -28,7 +28,7 @@ class BackgroundSaveStep {
     BackgroundSaveSteps& steps = app_.State<BackgroundSaveSteps>();
     if (--steps.depth > 0 || !steps.handed) return;
     steps.handed = false;
-    app_.prefs().Flush();
+    app_.prefs().EndStep();
   }
   BackgroundSaveStep(const BackgroundSaveStep&) = delete;
   BackgroundSaveStep& operator=(const BackgroundSaveStep&) = delete;
@@ -110,7 +110,7 @@ void Application::Start(int firstScene) {
   Scope scope(*this);
   if (started_) return;
   started_ = true;
-  // The start's saves go to the store's writer and are on disk when it returns.
+  // The start's saves are in place when it returns; their flushes go on meanwhile.
   const BackgroundSaveStep saves(*this);
   RunStage(StartupStage::SubsystemRegistration);
   RunStage(StartupStage::BeforeSceneLoad);
@@ -154,8 +154,9 @@ void Application::Tick(float unscaledDt) {
   world_->RunGui();  // the immediate-mode interface draws what LateUpdate left
   scheduler_->RunEndOfFrame();
   world_->FlushDestroyed(t.time);
-  // The frame's saves went to the writer thread; a frame is over once they are on disk.
-  if (prefs_) prefs_->Flush();
+  // A frame is over once its saves are in place (a kill keeps them); the writer thread
+  // flushes them while the next frames run.
+  if (prefs_) prefs_->EndStep();
   inFrame_ = false;
   {
     const BackgroundSaveStep saves(*this);
@@ -202,9 +203,14 @@ void Application::Shutdown() {
   Scope scope(*this);
   if (shutDown_ || quitting_) return;
   quitting_ = true;
-  world_->ForEachActive([](Component& c) { c.OnApplicationQuit(); });
-  world_->DestroyAll();
-  GuardedStep([this] { quitting.Invoke(); });
+  {
+    // The services' saves at quit make one write instead of a durable replace each.
+    const BackgroundSaveStep saves(*this);
+    world_->ForEachActive([](Component& c) { c.OnApplicationQuit(); });
+    world_->DestroyAll();
+    GuardedStep([this] { quitting.Invoke(); });
+  }
+  // Waits for the flushed copy, and writes a store never saved.
   prefs().Save();
   shutDown_ = true;
 }

@@ -74,9 +74,7 @@ std::optional<pid_t> TemporaryWriter(std::string_view entry, std::string_view na
   return pid;
 }
 
-}  // namespace
-
-std::optional<std::string> ReplaceFileDurably(const fs::path& file, std::string_view text) {
+std::optional<std::string> ReplaceFile(const fs::path& file, std::string_view text, bool flush) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -103,7 +101,7 @@ std::optional<std::string> ReplaceFileDurably(const fs::path& file, std::string_
   }
   // Without this flush the rename could reach the disk before the data: a power cut
   // would then leave an empty file under the real name.
-  if (::fsync(fd) != 0) {
+  if (flush && ::fsync(fd) != 0) {
     std::string message = fail("cannot flush");
     ::close(fd);
     return message;
@@ -111,6 +109,7 @@ std::optional<std::string> ReplaceFileDurably(const fs::path& file, std::string_
   if (::close(fd) != 0) return fail("cannot close");
   // rename replaces atomically: readers see the old file or the new one, never neither.
   if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot rename over " + file.string() + " from");
+  if (!flush) return std::nullopt;
 
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return ErrnoText("saved, but cannot open folder", folder, errno);
@@ -120,6 +119,16 @@ std::optional<std::string> ReplaceFileDurably(const fs::path& file, std::string_
   if (!flushed) error = ErrnoText("saved, but cannot flush folder", folder, errno);
   ::close(dirFd);
   return error;
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceFileDurably(const fs::path& file, std::string_view text) {
+  return ReplaceFile(file, text, true);
+}
+
+std::optional<std::string> ReplaceFileUnflushed(const fs::path& file, std::string_view text) {
+  return ReplaceFile(file, text, false);
 }
 
 std::size_t RemoveStaleTemporaries(const fs::path& file) {

@@ -20,6 +20,12 @@ namespace tarn::engine {
 // when the failure came before the rename.
 std::optional<std::string> ReplaceFileDurably(const std::filesystem::path& file, std::string_view text);
 
+// The same replace without the two flushes: the file is one whole text at every moment
+// and a killed process leaves it whole (the kernel holds what was written), but a power
+// cut may leave an empty or partial file under the name. For a file kept beside a
+// durable copy that the reader falls back on.
+std::optional<std::string> ReplaceFileUnflushed(const std::filesystem::path& file, std::string_view text);
+
 // Removes the temporaries of `file` left by writers that no longer run (and the single
 // `<name>.tmp` of older builds); the number removed. Those of a running process stay:
 // it may be saving right now.

@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BulletMemory.h"
 #include "engine/physics/internal/PhysicsWorldImpl.h"
 
 namespace tarn::engine {
@@ -55,7 +56,10 @@ PhysicsWorld::Impl::~Impl() {
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {
+  // Names the pools' unit, so a program with a world always links them in.
+  (void)detail::BulletMemoryPooled();
+}
 
 PhysicsWorld::~PhysicsWorld() {
   fixedStep_.Reset();

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "prefs.json";
+constexpr const char* kFlushedName = "prefs.json.flushed";
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
@@ -96,10 +97,11 @@ fs::path UnusedCorruptPath(const fs::path& folder) {
 PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder_(std::move(folder)) {
   if (folder_.empty()) return;
   file_ = folder_ / kFileName;
+  flushedFile_ = folder_ / kFlushedName;
   Load();
 }
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() { EndStep(); }
 
 std::string PreferenceStore::Serialize(const Values& values) {
   JsonWriter w;
@@ -153,6 +155,7 @@ void PreferenceStore::Load() {
   // A temporary whose writer is gone is only ever a save that did not finish; the real
   // file is intact. Another store's save in progress keeps its own.
   RemoveStaleTemporaries(file_);
+  RemoveStaleTemporaries(flushedFile_);
 
   const auto status = fs::status(file_, ec);
   if (!fs::exists(status)) return;
@@ -174,14 +177,19 @@ void PreferenceStore::Load() {
   if (!parsed) {
     const fs::path aside = UnusedCorruptPath(folder_);
     fs::rename(file_, aside, ec);
+    // A power cut between a step's unflushed write and its flushed copy leaves such a
+    // file; the copy holds every save the writer had flushed.
+    std::optional<Values> flushed = ReadFlushedCopy();
+    const std::string startsWith =
+        flushed ? "started from " + flushedFile_.string() : std::string("started with empty preferences");
     if (ec) {
       Debug::LogError("PlayerPrefs: " + file_.string() + " is corrupt (" + error +
-                      ") and could not be moved aside (" + ec.message() +
-                      "); starting with empty preferences");
+                      ") and could not be moved aside (" + ec.message() + "); " + startsWith);
     } else {
       Debug::LogError("PlayerPrefs: " + file_.string() + " is corrupt (" + error + "); moved it to " +
-                      aside.string() + " and started with empty preferences");
+                      aside.string() + " and " + startsWith);
     }
+    if (flushed) values_ = std::move(*flushed);
     dirty_ = true;
     return;
   }
@@ -190,6 +198,19 @@ void PreferenceStore::Load() {
   values_ = std::move(*parsed);
   // Rewrite the file without the dropped members at the next save.
   dirty_ = !problems.empty();
+}
+
+std::optional<PreferenceStore::Values> PreferenceStore::ReadFlushedCopy() {
+  std::error_code ec;
+  if (!fs::is_regular_file(flushedFile_, ec)) return std::nullopt;
+  std::ifstream in(flushedFile_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  std::optional<Values> values = in ? ParseFile(text.str(), &error) : std::nullopt;
+  if (!values)
+    Debug::LogWarning("PlayerPrefs: the flushed copy " + flushedFile_.string() + " is unreadable too");
+  return values;
 }
 
 bool PreferenceStore::Store(std::string_view key, Value value) {
@@ -269,12 +290,14 @@ std::optional<PreferenceStore::Value> PreferenceStore::Get(std::string_view key)
 }
 
 bool PreferenceStore::Settle(bool wait) {
-  if (!writer_) return true;
+  bool ok = !untoldFailure_;
+  untoldFailure_ = false;
+  if (!writer_) return ok;
   BackgroundFileWriter::Outcome outcome = wait ? writer_->Wait() : writer_->Poll();
   for (const std::string& error : outcome.errors) Debug::LogError("PlayerPrefs: could not save: " + error);
   // The newest text is what the store holds now, less what changed since: write it again.
   if (outcome.newestFailed) dirty_ = true;
-  return outcome.errors.empty();
+  return ok && outcome.errors.empty();
 }
 
 bool PreferenceStore::SaveInBackground() {
@@ -284,17 +307,45 @@ bool PreferenceStore::SaveInBackground() {
   }
   const bool earlier = Settle(false);
   std::error_code ec;
-  if (!dirty_ && ((writer_ && writer_->busy()) || fs::exists(file_, ec))) return earlier;
-  if (!writer_) writer_ = std::make_unique<BackgroundFileWriter>(file_);
-  writer_->Write(Serialize(values_));
+  if (!dirty_ && (kept_ || fs::exists(file_, ec))) return earlier;
+  kept_ = Serialize(values_);
   dirty_ = false;
   return earlier;
+}
+
+bool PreferenceStore::EndStep() {
+  const bool earlier = Settle(false);
+  if (!kept_) return earlier;
+  std::string text = std::move(*kept_);
+  kept_.reset();
+  // In place before the step ends, so a kill keeps it; the flushes are the writer's.
+  if (auto error = ReplaceFileUnflushed(file_, text)) {
+    Debug::LogError("PlayerPrefs: could not save: " + *error);
+    dirty_ = true;
+    untoldFailure_ = true;  // the frame's end has no one to tell: the next save says it
+    return false;
+  }
+  // Only a text in place goes to the copy: the copy is read only when prefs.json is not
+  // whole, so it must never be newer than what prefs.json held.
+  if (!writer_) writer_ = std::make_unique<BackgroundFileWriter>(flushedFile_);
+  writer_->Write(std::move(text));
+  return earlier;
+}
+
+bool PreferenceStore::Flush() {
+  EndStep();
+  return Settle(true);
 }
 
 bool PreferenceStore::Save() {
   if (folder_.empty()) {
     dirty_ = false;
     return true;
+  }
+  // A snapshot not yet in place is older than what this save writes.
+  if (kept_) {
+    kept_.reset();
+    dirty_ = true;
   }
   Settle(true);
   std::error_code ec;

@@ -17,20 +17,23 @@ class BackgroundFileWriter;
 // writes the whole store to `prefs.json` in the data folder through the engine's durable
 // replace (ReplaceFileDurably: a temporary of its own, flush, rename, folder flush), so a
 // crash mid-write never loses what was saved before, and two stores on one folder never
-// write into each other's temporary. SaveInBackground hands the same text to a writer
-// thread instead, so a save made while playing costs the frame no flush. Why each step
-// is there: docs/preference-store.md.
+// write into each other's temporary. A save made while playing (SaveInBackground) costs
+// the frame no flush: the step's end (EndStep) puts its text in place unflushed, which a
+// kill cannot undo, and a writer thread makes the flushed copy `prefs.json.flushed` that
+// a power cut cannot undo and that the load falls back on. Why each step is there:
+// docs/preference-store.md.
 class PreferenceStore {
  public:
   using Value = std::variant<int, float, std::string>;
   using Values = std::map<std::string, Value, std::less<>>;
 
-  // An empty folder keeps the store in memory only. Temporaries of prefs.json whose
-  // writer is gone are removed. An existing file is read now: one
+  // An empty folder keeps the store in memory only. Temporaries of prefs.json and of its
+  // flushed copy whose writer is gone are removed. An existing file is read now: one
   // that does not parse is renamed to prefs.json.corrupt-<n> (an error line) and the
-  // store starts empty; a malformed member is dropped (a warning naming its key).
+  // store starts from the flushed copy when that parses, else empty; a malformed member
+  // is dropped (a warning naming its key). A missing prefs.json starts empty.
   explicit PreferenceStore(std::filesystem::path folder = {});
-  // Waits for a background save still being written.
+  // Ends the step and waits for the flushed copy still being written.
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -49,19 +52,26 @@ class PreferenceStore {
   // Writes the store when it changed since the last save (or the file is missing);
   // false when the write failed (an error line; the previous file is then untouched
   // and the store stays dirty, so the next Save retries). In memory: always true.
-  // A background save still in flight is finished first, so an older text never lands
-  // over a newer one.
+  // A background save not yet written is overtaken and one in flight finished first, so
+  // an older text never lands over a newer one.
   bool Save();
-  // The same snapshot as Save, written by the writer thread: returns at once. Saves that
-  // arrive while a write is in flight make one write of the newest. A failed background
-  // write is told (an error line, false) at the next save and leaves the store dirty.
+  // The same snapshot as Save, kept until the step's end: returns at once, touching no
+  // file. Several in one step make one write of the newest. A failed background write is
+  // told (an error line) when it fails, returns false at the next save or step's end
+  // and leaves the store dirty.
   bool SaveInBackground();
-  // Waits for the background save in flight; false when its newest text failed.
-  bool Flush() { return Settle(true); }
+  // The step's end: the newest background snapshot not yet written replaces prefs.json
+  // unflushed (no flush in the frame; a kill from now on finds it), and the writer thread
+  // gets it for the flushed copy, dropping an older one still waiting. False when a write
+  // failed (the earlier text stays in place).
+  bool EndStep();
+  // EndStep, then waits for the flushed copy; false when its newest text failed.
+  bool Flush();
 
   std::optional<Value> Get(std::string_view key) const;
   std::size_t Count() const { return values_.size(); }
   const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& flushedFile() const { return flushedFile_; }
   bool dirty() const { return dirty_; }
 
   // The file's text for `values`: one compact JSON object, keys in byte order, each
@@ -75,15 +85,20 @@ class PreferenceStore {
 
  private:
   void Load();
+  // The flushed copy's values when it parses (a warning when it does not).
+  std::optional<Values> ReadFlushedCopy();
   bool Store(std::string_view key, Value value);
-  // Tells what the writer thread finished (waiting for it when `wait`); false when its
-  // newest text was not written.
+  // Tells what the writer thread finished (waiting for it when `wait`) and a step's
+  // failed write not told yet; false when either failed.
   bool Settle(bool wait);
   Values values_;
   std::filesystem::path folder_;
   std::filesystem::path file_;
+  std::filesystem::path flushedFile_;
   bool dirty_ = false;
-  std::unique_ptr<BackgroundFileWriter> writer_;  // made with the first background save
+  bool untoldFailure_ = false;                    // a step's write failed since the last save or step's end
+  std::optional<std::string> kept_;               // the newest background snapshot not yet in place
+  std::unique_ptr<BackgroundFileWriter> writer_;  // made with the first flushed copy
 };
 
 // In an application's state: how deep the steps run between frames whose saves go to the
@@ -105,11 +120,11 @@ class PlayerPrefs {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
-  // Inside a frame, the start or a scene load between frames, through the store's writer
-  // thread (SaveInBackground): the step goes on while the file is flushed, saves arriving
-  // during a write join the next one, and the step's end waits for them, so a kill at any
-  // moment keeps every value saved before the last step that ended. Elsewhere (between
-  // frames) it is written at once. Quit, pause and focus loss wait for a write in flight.
+  // Inside a frame, the start or a scene load between frames, in the background
+  // (SaveInBackground): the step's end puts the newest save in place unflushed, so a kill
+  // at any moment keeps every value saved before the last step that ended, and the
+  // writer thread flushes its copy while the game goes on. Elsewhere (between frames) it
+  // is written durably at once. Quit, pause and focus loss wait for the flushed copy.
   static bool Save();
   // Written at once wherever it is called, after any background write in flight: for a
   // step whose next act (a file removed, a message sent) must find the store on disk,

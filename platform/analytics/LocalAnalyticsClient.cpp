@@ -246,7 +246,8 @@ void LocalAnalyticsClient::CapPendingFile() {
   std::uintmax_t bytes = Joined(lines, 0).size();
   std::size_t drop = 0;
   while (drop < lines.size() && bytes > MaxPendingBytes / 10 * 9) bytes -= lines[drop++].size() + 1;
-  if (const auto error = engine::ReplaceFileDurably(pendingFile_, Joined(lines, drop))) {
+  // Unflushed, as the appends are: whole after a kill, and no flush in the frame.
+  if (const auto error = engine::ReplaceFileUnflushed(pendingFile_, Joined(lines, drop))) {
     engine::Debug::LogWarning("Analytics pending events could not be cut: " + *error);
     return;
   }
@@ -353,7 +354,8 @@ void LocalAnalyticsClient::CutPendingHead(std::size_t lines) {
   const std::vector<std::string_view> all = WholeLines(text);
   const std::size_t cut = std::min(lines, all.size());
   const std::string rest = Joined(all, cut);
-  if (const auto error = engine::ReplaceFileDurably(pendingFile_, rest)) {
+  // A post's answer arrives in a frame: unflushed, as the appends are (whole after a kill).
+  if (const auto error = engine::ReplaceFileUnflushed(pendingFile_, rest)) {
     // Kept as confirmed: they are skipped when sending and cut with the next batch.
     if (!pendingFailureLogged_) {
       pendingFailureLogged_ = true;

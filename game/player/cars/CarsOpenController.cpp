@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FindObjects.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/boot/Loading.h"
@@ -45,7 +46,8 @@ engine::Event<>& CarsOpenController::OnListCarsChanged() { return State().onList
 
 CarsOpenController* CarsOpenController::Instance() {
   CarsOpenControllerStatics& state = State();
-  if (!state.instance) state.instance = engine::FindObjectOfType<CarsOpenController>();
+  // Asked in play too, where the garage's controller is absent: the search allocates nothing.
+  if (!state.instance) state.instance = engine::FirstObjectOfType<CarsOpenController>();
   return state.instance.Get();
 }
 

@@ -571,7 +571,7 @@ void ControllerNavigation::ScrollTowards(Selectable* control, glm::ivec2 directi
       return;
   }
   engine::ui::ScrollRect* own = control != nullptr ? EnclosingScroll(*control->gameObject()) : nullptr;
-  for (engine::ui::ScrollRect* scroll : engine::FindObjectsOfType<engine::ui::ScrollRect>()) {
+  for (engine::ui::ScrollRect* scroll : _scrolls.Find()) {
     if (scroll == own || !scroll->isActiveAndEnabled()) continue;
     if (IsScrollVisible(*scroll) && TryScroll(*scroll, direction)) return;
   }

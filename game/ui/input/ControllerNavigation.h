@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/FindObjects.h"
 #include "engine/core/Object.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/EventData.h"
@@ -187,7 +188,8 @@ class ControllerNavigation : public engine::Component {
   std::vector<engine::ui::CanvasGroup*> _groups;
   std::vector<engine::Transform*> _hudRoots;
   std::vector<engine::ui::Button*> _hudChatButtons;
-  std::vector<engine::ui::Selectable*> _selectables;  // grows in powers of two
+  std::vector<engine::ui::Selectable*> _selectables;       // grows in powers of two
+  engine::ObjectsOfType<engine::ui::ScrollRect> _scrolls;  // the search at a row's end
   int _selectableCount = 0;
   engine::Ref<engine::ui::EventSystem> _eventSystem;
   engine::ui::PointerEventData _pointer;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -419,9 +420,17 @@ int GenerationOf(const std::string& text) {
   return std::get<int>(values->at("gen"));
 }
 
-// The same through the writer thread: the saver hands over every generation and waits
-// for the writer now and then, telling the generation it waited for. The file is whole
-// whenever it is looked at and after the kill, and holds at least that generation.
+// What a saver tells through its pipe: a generation whose step ended, or one whose
+// flushed copy it waited for.
+struct Told {
+  int gen = 0;
+  bool flushed = false;
+};
+
+// The same in the background: the saver ends a step after every save, as frames do, and
+// now and then waits for the flushed copy, telling each. The file is whole whenever it
+// is looked at and after the kill, and holds at least the generation of the last step
+// that ended; the flushed copy is whole and holds at least the last one waited for.
 TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterAKill) {
   for (int round = 0; round < 2; ++round) {
     int told[2];
@@ -434,26 +443,120 @@ TEST_F(PreferenceStoreTest, BackgroundSavesLeaveAWholeFileAtEveryMomentAndAfterA
       for (int gen = store.GetInt("gen") + 1;; ++gen) {
         store.SetInt("gen", gen);
         store.SetString("blob", BlobOf(gen));
-        if (!store.SaveInBackground()) ::_exit(2);
+        if (!store.SaveInBackground() || !store.EndStep()) ::_exit(2);
+        Told tell{gen, false};
         if (gen % 40 == 0) {
           if (!store.Flush()) ::_exit(3);
-          if (::write(told[1], &gen, sizeof gen) != static_cast<ssize_t>(sizeof gen)) ::_exit(4);
+          tell.flushed = true;
         }
+        if (::write(told[1], &tell, sizeof tell) != static_cast<ssize_t>(sizeof tell)) ::_exit(4);
       }
     }
     ::close(told[1]);
-    int flushed = 0;
-    ASSERT_EQ(::read(told[0], &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed));
+    Told tell;
+    for (bool flushedOnce = false; !flushedOnce;) {
+      ASSERT_EQ(::read(told[0], &tell, sizeof tell), static_cast<ssize_t>(sizeof tell));
+      flushedOnce = tell.flushed;
+    }
+    int ended = tell.gen;
+    int flushed = tell.gen;
     std::string why;
     int status = 0;
     const int broken = BrokenLooksUntilKilled(child, file(), why, status);
-    for (int gen = 0; ::read(told[0], &gen, sizeof gen) == static_cast<ssize_t>(sizeof gen);) flushed = gen;
+    while (::read(told[0], &tell, sizeof tell) == static_cast<ssize_t>(sizeof tell)) {
+      ended = tell.gen;
+      if (tell.flushed) flushed = tell.gen;
+    }
     ::close(told[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped on its own";
     EXPECT_EQ(broken, 0) << why;
     const std::string left = test::ReadFile(file());
     EXPECT_TRUE(HoldsOneGeneration(left, why)) << why;
-    EXPECT_GE(GenerationOf(left), flushed) << "a generation the writer had finished was lost";
+    EXPECT_GE(GenerationOf(left), ended) << "a generation whose step had ended was lost";
+    const std::string copy = test::ReadFile(folder() / "prefs.json.flushed");
+    EXPECT_TRUE(HoldsOneGeneration(copy, why)) << why;
+    EXPECT_GE(GenerationOf(copy), flushed) << "a generation the writer had flushed was lost";
+  }
+}
+
+// The game's own path: frames whose steps save through the facade, a kill between any two
+// instructions. Every generation saved in a frame that had ended when the kill came is in
+// the store read back, whatever the writer thread was doing.
+TEST_F(PreferenceStoreTest, AKillAtAnyMomentKeepsEverySaveOfTheFramesThatEnded) {
+  for (int round = 0; round < 3; ++round) {
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      ApplicationOptions options;
+      options.dataPath = folder();
+      Application game(options);
+      int gen = game.prefs().GetInt("gen");
+      Subscription step = game.AddFrameStep([&] {
+        // Two saves a frame: the frame keeps the newer.
+        for (int i = 0; i < 2; ++i) {
+          PlayerPrefs::SetInt("gen", ++gen);
+          PlayerPrefs::SetString("blob", BlobOf(gen));
+          if (!PlayerPrefs::Save()) ::_exit(2);
+        }
+      });
+      for (;;) {
+        game.Tick(1.0F / 60.0F);
+        if (::write(told[1], &gen, sizeof gen) != static_cast<ssize_t>(sizeof gen)) ::_exit(4);
+      }
+    }
+    ::close(told[1]);
+    int ended = 0;
+    for (int frames = 0; frames < 25 * (round + 1); ++frames)
+      ASSERT_EQ(::read(told[0], &ended, sizeof ended), static_cast<ssize_t>(sizeof ended));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int gen = 0; ::read(told[0], &gen, sizeof gen) == static_cast<ssize_t>(sizeof gen);) ended = gen;
+    ::close(told[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped on its own";
+    log_.Clear();
+    PreferenceStore after(folder());
+    EXPECT_TRUE(log_.Errors().empty()) << log_.Errors()[0];
+    EXPECT_GE(after.GetInt("gen"), ended) << "a save of a frame that had ended was lost";
+    EXPECT_EQ(std::get<std::string>(after.Get("blob").value_or(std::string())), BlobOf(after.GetInt("gen")));
+  }
+}
+
+// A power cut after a step's unflushed write may leave prefs.json empty or torn; the
+// flushed copy beside it is then read. A missing prefs.json is a store removed on purpose,
+// never brought back from the copy.
+TEST_F(PreferenceStoreTest, AFileThatIsNotWholeFallsBackOnTheFlushedCopy) {
+  const std::string copy = R"({"coins":{"i":40}})";
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // prefs.json's text, or none
+    std::string flushed;              // the copy's text
+    int coins;                        // what the store reads
+    bool error;                       // an error line (the file set aside)
+  };
+  const Case cases[] = {
+      {"an empty file", std::string(), copy, 40, true},
+      {"a torn file", std::string(R"({"coins":{"i":4)"), copy, 40, true},
+      {"a whole file wins", std::string(R"({"coins":{"i":41}})"), copy, 41, false},
+      {"no file", std::nullopt, copy, -1, false},
+      {"a torn copy", std::string(), R"({"coi)", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    if (c.file) WriteText(file(), *c.file);
+    WriteText(folder() / "prefs.json.flushed", c.flushed);
+    log_.Clear();
+    PreferenceStore store(folder());
+    EXPECT_EQ(store.GetInt("coins", -1), c.coins);
+    EXPECT_EQ(log_.Errors().size(), c.error ? 1U : 0U);
+    if (c.error) {
+      EXPECT_TRUE(fs::exists(folder() / "prefs.json.corrupt-1")) << "the damaged file is kept aside";
+      EXPECT_TRUE(store.dirty()) << "the next save writes prefs.json again";
+    }
   }
 }
 

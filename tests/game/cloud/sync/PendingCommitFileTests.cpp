@@ -11,6 +11,7 @@
 
 #include "../support/CloudBytes.h"
 #include "../support/CloudDevice.h"
+#include "engine/core/Application.h"
 #include "engine/json/JsonUtility.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/cloud/sync/CloudUserId.h"
@@ -29,6 +30,9 @@ using test::Rec;
 using VT = PreferenceCloudSyncValueType;
 
 std::vector<std::string> Temporaries(const fs::path& folder) {
+  // The store's flushed copy is written while the game goes on: its temporary is not a
+  // leftover until the writer is done.
+  if (engine::Application* app = engine::Application::Current()) app->prefs().Flush();
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().ends_with(".tmp")) found.push_back(entry.path().filename().string());
