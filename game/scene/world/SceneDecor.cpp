@@ -143,6 +143,7 @@ void AddMiami(GameObject* decor, Looks& looks) {
   auto* standBox = Child(stand, "Stand", {0.0f, 1.0f, 0.0f})->AddComponent<engine::BoxCollider>();
   standBox->SetSize({3.0f, 2.0f, 3.0f});
   looks.Show(standBox->gameObject(), {3.0f, 2.0f, 3.0f});
+  standBox->gameObject()->AddComponent<StaticStart>();
   GameObject* donut = Child(stand, "Donut", {0.0f, 3.0f, 0.0f});
   donut->AddComponent<engine::SphereCollider>()->SetRadius(1.0f);
   auto* donutBody = donut->AddComponent<engine::Rigidbody>();
@@ -210,16 +211,16 @@ void AddSunset(GameObject* decor, Looks& looks) {
       auto* trigger = crate->AddComponent<engine::BoxCollider>();
       trigger->SetSize({1.6f, 1.5f, 1.6f});
       trigger->SetIsTrigger(true);
-      for (int i = 0; i < 4; ++i) {
-        const glm::vec3 at{(i % 2 == 0 ? -0.4f : 0.4f), 0.0f, (i < 2 ? -0.4f : 0.4f)};
-        GameObject* piece = Child(crate, "Piece", at);
+      // Two halves: a crate needs no more bodies to fall apart.
+      for (float half : {-0.4f, 0.4f}) {
+        GameObject* piece = Child(crate, "Piece", {half, 0.0f, 0.0f});
         auto* pieceBox = piece->AddComponent<engine::BoxCollider>();
-        pieceBox->SetSize({0.8f, 1.5f, 0.8f});
+        pieceBox->SetSize({0.8f, 1.5f, 1.6f});
         pieceBox->SetEnabled(false);
         auto* body = piece->AddComponent<engine::Rigidbody>();
         body->SetMass(5.0f);
         body->SetIsKinematic(true);
-        looks.Show(piece, {0.8f, 1.5f, 0.8f});
+        looks.Show(piece, {0.8f, 1.5f, 1.6f});
       }
       crate->AddComponent<Destruction>();
     }
