@@ -19,6 +19,7 @@
 #include "game/scene/world/DonutTrigger.h"
 #include "game/scene/world/Explode.h"
 #include "game/scene/world/IconAnimation.h"
+#include "game/scene/world/LightHelper.h"
 #include "game/scene/world/MontgolfiereMovment.h"
 #include "game/scene/world/SetLightBySpline.h"
 #include "game/scene/world/SimpleForwardMovement.h"
@@ -86,12 +87,14 @@ engine::Light* Lamp(GameObject* parent, const std::string& name, glm::vec3 at) {
 void AddNight(GameObject* decor, Looks& looks) {
   GameObject* posts = Child(decor, "LampPosts");
   GameObject* lamps = Child(decor, "Lamps");
+  auto* helper = lamps->AddComponent<LightHelper>();
   for (float z = 0.0f; z < 500.0f; z += SceneDecor::NightLampSpacing) {
     for (float side : {-1.0f, 1.0f}) {
       const float x = side * (SceneDecor::LampX + 3.0f);
-      looks.Show(Child(posts, "LampPost", {x, SceneDecor::LampHeight * 0.5f, z}),
-                 {0.3f, SceneDecor::LampHeight, 0.3f});
-      Lamp(lamps, "Lamp", {side * SceneDecor::LampX, SceneDecor::LampHeight, z});
+      engine::MeshRenderer* post = looks.Show(Child(posts, "LampPost", {x, SceneDecor::LampHeight * 0.5f, z}),
+                                              {0.3f, SceneDecor::LampHeight, 0.3f});
+      engine::Light* light = Lamp(lamps, "Lamp", {side * SceneDecor::LampX, SceneDecor::LampHeight, z});
+      helper->lights.push_back({post, 0, light->color()});
     }
   }
   posts->AddComponent<StaticStart>();

@@ -32,16 +32,16 @@ engine::MeshPtr Cone(float radius, float length, const engine::Color& c, float o
   std::vector<glm::vec3> vertices{{0.0f, 0.0f, 0.0f}};
   std::vector<glm::vec3> normals{{0.0f, 0.0f, -1.0f}};
   std::vector<engine::Color> colors{{c.r, c.g, c.b, c.a * opacity}};
-  vertices.reserve(n + 2);
+  vertices.reserve(std::size_t{n} + 2);
   for (int k = 0; k <= n; ++k) {
     const glm::vec3 rim{radius * std::cos(Step(k)), radius * std::sin(Step(k)), length};
-    vertices.push_back(rim);
+    vertices.emplace_back(rim);
     const float reach = glm::length(rim);
     normals.push_back(reach < kShortNormal ? glm::vec3(0.0f) : rim / reach);
-    colors.push_back({c.r, c.g, c.b, 0.0f});
+    colors.emplace_back(c.r, c.g, c.b, 0.0f);
   }
   std::vector<int> triangles;
-  triangles.reserve(3 * n);
+  triangles.reserve(std::size_t{3} * n);
   for (int k = 1; k <= n; ++k) triangles.insert(triangles.end(), {0, k, k + 1});
   mesh->SetVertices(std::move(vertices));
   mesh->SetColors(std::move(colors));
@@ -57,17 +57,17 @@ engine::MeshPtr Cylinder(float radius, float length, const engine::Color& c, flo
   mesh->name = "VolumeLightCylinder";
   std::vector<glm::vec3> vertices;
   std::vector<engine::Color> colors;
-  vertices.reserve(2 * (n + 1));
-  colors.reserve(2 * (n + 1));
+  vertices.reserve(std::size_t{2} * (n + 1));
+  colors.reserve(std::size_t{2} * (n + 1));
   for (int k = 0; k <= n; ++k) {
     const float x = radius * std::cos(Step(k)), y = radius * std::sin(Step(k));
     vertices.emplace_back(x, y, 0.0f);
     vertices.emplace_back(x, y, length);
-    colors.push_back({c.r, c.g, c.b, c.a * opacity});
-    colors.push_back({c.r, c.g, c.b, 0.0f});
+    colors.emplace_back(c.r, c.g, c.b, c.a * opacity);
+    colors.emplace_back(c.r, c.g, c.b, 0.0f);
   }
   std::vector<int> triangles;
-  triangles.reserve(6 * n);
+  triangles.reserve(std::size_t{6} * n);
   for (int k = 0; k < n; ++k)
     triangles.insert(triangles.end(), {2 * k, 2 * k + 1, 2 * k + 2, 2 * k + 2, 2 * k + 1, 2 * k + 3});
   mesh->SetVertices(std::move(vertices));
@@ -84,7 +84,7 @@ engine::MeshPtr Sphere(float radius, float length, const engine::Color& c, float
   mesh->name = "VolumeLightSphere";
   std::vector<glm::vec3> vertices;
   std::vector<engine::Color> colors;
-  vertices.reserve(static_cast<std::size_t>((rings + 1) * row));
+  vertices.reserve(std::size_t{rings + 1} * row);
   colors.reserve(vertices.capacity());
   for (int i = 0; i <= rings; ++i) {
     const float theta = glm::half_pi<float>() * static_cast<float>(i) / static_cast<float>(rings);
@@ -93,11 +93,11 @@ engine::MeshPtr Sphere(float radius, float length, const engine::Color& c, float
       const float phi = Step(k);
       vertices.emplace_back(radius * std::cos(theta) * std::cos(phi), radius * std::sin(theta),
                             length + radius * std::cos(theta) * std::sin(phi));
-      colors.push_back({c.r, c.g, c.b, c.a * opacity * t});
+      colors.emplace_back(c.r, c.g, c.b, c.a * opacity * t);
     }
   }
   std::vector<int> triangles;
-  triangles.reserve(static_cast<std::size_t>(6 * rings * n));
+  triangles.reserve(std::size_t{6} * rings * n);
   for (int i = 0; i < rings; ++i) {
     const int b = row * i;
     for (int k = 0; k < n; ++k)

@@ -48,7 +48,8 @@ TEST(VolumeLightMeshShapes, EachFormHasItsVerticesTrianglesAndBeamGeometry) {
   EXPECT_FLOAT_EQ(cone->vertices[13].z, length);
   EXPECT_EQ(cone->normals[0], glm::vec3(0.0f, 0.0f, -1.0f));
   const engine::MeshPtr sphere = VolumeLightMesh::BuildMesh(Form::Sphere, radius, length, color, opacity);
-  EXPECT_NEAR(glm::distance(sphere->vertices[49 * 24], glm::vec3(0.0f, radius, length)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(sphere->vertices[std::size_t{49} * 24], glm::vec3(0.0f, radius, length)), 0.0f,
+              1e-5f);
   EXPECT_EQ(VolumeLightMesh::BuildMesh(Form::None, radius, length, color, opacity), nullptr);
 }
 
