@@ -25,6 +25,9 @@ constexpr std::array<std::string_view, 32> kLayerNames = {
     "TrafficCar",
     "BotCar",
     "TrafficCarVolume",
+    "",
+    "",
+    "PropBreaker",
 };
 
 PhysicsWorld& W() { return PhysicsWorld::Get(); }

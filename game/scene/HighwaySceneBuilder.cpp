@@ -52,6 +52,7 @@
 #include "game/scene/run/SoundFader.h"
 #include "game/scene/run/Tarn_GamePlayHandler.h"
 #include "game/scene/world/DroneController.h"
+#include "game/scene/world/SceneDecor.h"
 #include "game/scene/world/Tarn_CreateAudioSource.h"
 #include "game/traffic/LineTrafficManager.h"
 #include "game/traffic/Tarn_RoadPooling.h"
@@ -330,6 +331,9 @@ void HighwaySceneBuilder::Build(TraceName map) {
   shadows->AddComponent<engine::MeshFilter>();
   shadows->AddComponent<engine::MeshRenderer>();
   shadows->AddComponent<BlobShadowSystem>();
+
+  // Lamps, balloons and props off the driven road.
+  SceneDecor::AddTo(scene, map, path);
 }
 
 }  // namespace tarn

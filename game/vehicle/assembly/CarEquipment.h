@@ -49,7 +49,8 @@ struct CarEquipment {
   bool flameOnCutOff = false;       // the pipes spit flames on the rev limiter
   bool policeSignal = false;        // signal lights, siren and the light bar
   std::string sirenClip;
-  TARN_FIELDS(engineSounds, exhausts, flameOnCutOff, policeSignal, sirenClip)
+  bool seasonalFireworks = false;  // the seasonal car's fireworks, played after a quest grants a car
+  TARN_FIELDS(engineSounds, exhausts, flameOnCutOff, policeSignal, sirenClip, seasonalFireworks)
 
   // The record at "Cars/<key>/Equipment", or null.
   static std::shared_ptr<CarEquipment> ForCar(const std::string& key);

@@ -28,6 +28,7 @@
 #include "game/scene/hud/Tarn_UIDynamicScoreDisplayer.h"
 #include "game/scene/road/FloatingOriginTracker.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
+#include "game/scene/world/Destruction.h"
 #include "game/scene/world/PlayerNikname.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/TuningData.h"
@@ -46,6 +47,7 @@
 #include "game/vehicle/camera/Kestro_HoodCamera.h"
 #include "game/vehicle/camera/Kestro_WheelCamera.h"
 #include "game/vehicle/effects/CarBlobShadow.h"
+#include "game/vehicle/effects/ChristmasCarFireworksPlayer.h"
 #include "game/vehicle/effects/Kestro_Audio.h"
 #include "game/vehicle/effects/Kestro_Exhaust.h"
 #include "game/vehicle/effects/Kestro_Exhausts.h"
@@ -388,6 +390,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     root->AddComponent<DriftCollision>();
     root->AddComponent<CarFallPreventer>()->_rigidbody = car.body;
     CarBlobShadow::AddTo(root, shape.bodySize);
+    // What breaks the breakable props: a small trigger inside the body.
+    Destruction::AddBreakerTo(root, shape.bodyCenter);
     // Its state stream: written where the car is driven, followed everywhere else.
     auto* sync = root->AddComponent<PhotonPlayerSync>();
     sync->carController = car.controller;
@@ -410,6 +414,7 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
   }
   AddCameraMounts(root, shape);
   if (equipment.policeSignal) AddPoliceSignal(root, shape, equipment);
+  if (equipment.seasonalFireworks) ChristmasCarFireworksPlayer::AddTo(root);
   // The tuning's wheel models, rims and stance; the tuning lists its components and
   // parts once every one of them is in place.
   TuningTemplateWheels::Equip(car);
