@@ -43,6 +43,7 @@
 #include "game/ui/menu/CarStripView.h"
 #include "game/ui/menu/Contacts.h"
 #include "game/ui/menu/CurrencyView.h"
+#include "game/ui/menu/DollyCamera.h"
 #include "game/ui/menu/MainMenuUIManager.h"
 #include "game/ui/menu/MenuController.h"
 #include "game/ui/menu/ModeButtonCustomBehaviour.h"
@@ -577,6 +578,8 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
 
   initializer.scripts.emplace_back(out.rooms);
   initializer.scripts.emplace_back(hub);
+  hub->virtualCamera =
+      DollyCamera::AddTo(initializer, canvas, garage != nullptr ? garage->transform() : nullptr);
   return out;
 }
 
