@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/ui/PlayMusic.h"
+#include "game/ui/PopUpManager.h"
 #include "game/ui/menu/DollyCamera.h"
 #include "support/MenuFixture.h"
 
@@ -203,6 +204,32 @@ TEST_F(DollyCameraTest, ACarWithoutMusicGetsTheCameraOnlyAndASecondRideRunsASeco
   Seconds(3.0F);
   ExpectSeen(Look(), {false, true, false, false, true});
   ride->Stop();
+  ExpectSeen(Look(), {true, false, false, false, false});
+}
+
+// Taking a car offer shows its car at once and starts the ride 0.5 s later, for 15 s.
+TEST_F(DollyCameraTest, TakingACarOfferStartsTheRideHalfASecondAfterItShowsTheCar) {
+  StartRideMenu("Rio");
+  PopUpManager* offers = hub->PopUpManager();
+  ASSERT_NE(offers, nullptr);
+  offers->ShowPopUp(EventPopUp::PoliceCar);
+  Tick();
+  engine::ui::Button* take = nullptr;
+  for (const auto& element : engine::ui::ScreenView::Capture())
+    if (element.object && element.object->name() == "PopUpShowCar")
+      take = element.object->GetComponent<engine::ui::Button>();
+  ASSERT_NE(take, nullptr) << Screen();
+  take->Press();
+  Seconds(0.45F);
+  EXPECT_EQ(ShownCar(), "PoliceCarPremium");
+  ExpectSeen(Look(), {true, false, false, false, false});
+  Seconds(0.1F);
+  ExpectSeen(Look(), {false, false, false, true, true});
+  Seconds(1.0F);
+  EXPECT_TRUE(OnScreen("[Button] Skip (interactable)")) << Screen();
+  Seconds(13.9F);  // 15.45 s after the click
+  ExpectSeen(Look(), {false, true, true, true, true});
+  Seconds(0.1F);
   ExpectSeen(Look(), {true, false, false, false, false});
 }
 
