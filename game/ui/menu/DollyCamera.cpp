@@ -83,6 +83,7 @@ DollyCamera* DollyCamera::AddTo(MenuSceneInitializer& initializer, engine::ui::C
 
   GameObject* cameraObject = GameObject::Create("PreviewVirtualCamera");
   auto* vcam = cameraObject->AddComponent<engine::VirtualCamera>();
+  vcam->SetEnabled(false);  // never live before the menu starts
   vcam->Priority = kRidePriority;
   vcam->LookAt = stand;
   vcam->AddRigComponent<engine::DollyBody>()->m_Path = path;
