@@ -4,24 +4,18 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/json/Fields.h"
 #include "engine/tween/Tween.h"
+#include "game/base/WingsSettings.h"
 
 namespace tarn {
-
-struct WingsSettings {
-  glm::vec2 Positions{0.0f, 1.0f};  // local x over local x scale: x closed, y open
-  float Time = 0.5f;                // s
-  TARN_FIELDS(Positions, Time)
-};
 
 // The opening wings of a bot car: closed when the car starts, opened when a bot's
 // driving takes it.
 class BotWings : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Transform>> wings;
-  WingsSettings _settings;
-  std::vector<engine::Tweener> corutines;  // the running tweens
+  WingsSettings _settings{{0.0f, 1.0f}, 0.5f};  // local x over local x scale: x closed, y open
+  std::vector<engine::Tweener> corutines;       // the running tweens
 
   // Stops the running tweens first, so an opening never fights a closing.
   void EnableWings(bool open);

@@ -20,6 +20,7 @@
 #include "game/scene/world/PlayerNikname.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/settings/SliderNew.h"
+#include "game/vehicle/hud/WingsHandler.h"
 
 namespace tarn {
 
@@ -204,6 +205,14 @@ CarUiManager* CarUiBuilder::Build(engine::Transform* parent, MainUIController* m
       ImageOf(Bound(right, "RightTurn", "", kRight, {-70.0f, -kRow}, ui, &CarUiManager::RightIndicator));
   ui->emergencyIndicator = ImageOf(
       Bound(right, "Hazard", "", kRight, {-70.0f, -2.0f * kRow}, ui, &CarUiManager::EmergencyIndicator));
+  // The wings button, hidden until the player's car mounts a part with movable wings.
+  RectTransform* wingsHolder = UiBuilder::Stretched(right, "Wings");
+  engine::ui::Button* wingsButton = UiBuilder::AddButton(wingsHolder, WingsHandler::ButtonName, "", "",
+                                                         kRight, {-70.0f, -3.0f * kRow}, kButton);
+  auto* wings = wingsHolder->gameObject()->AddComponent<WingsHandler>();
+  wings->_button = wingsButton;
+  wings->wings = IconOf(wingsButton, "WingsIcon");
+  wings->_canvasGroup = Group(wingsButton->GetComponent<RectTransform>());
 
   // The left-hand column: driving aids and handling presets.
   auto toggle = [&](const char* name, const char* caption, float row, Operation operation,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <string_view>
 
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
@@ -18,6 +19,7 @@
 #include "game/tuning/parts/Skin.h"
 #include "game/tuning/parts/TuningPart.h"
 #include "game/tuning/parts/TuningPartSlot.h"
+#include "game/vehicle/addons/PlayerWings.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "game/vehicle/assembly/CarView.h"
 
@@ -66,7 +68,40 @@ const PartLook& LookOf(std::string_view name) {
   return kOtherLook;
 }
 
-GameObject* BuildPart(const std::string& name, const std::string& carKey) {
+// The catalogue items whose spoilers carry movable wings.
+constexpr std::array<std::string_view, 2> kWingedItems{"CareerSpoiler01", "EventSpoiler01"};
+// A wing's end plate; a flap's local scale x of 0.5 puts it at the wing's tip when off
+// and near the middle when on, with the default slide factors.
+constexpr glm::vec3 kFlapSize{0.1f, 0.22f, 0.32f};
+constexpr float kFlapScale = 0.5f;
+
+bool IsWinged(const CarPartInfo& element) {
+  const GameItemInfoPtr& item = element.GlobalGameItem();
+  if (!item) return false;
+  for (std::string_view winged : kWingedItems)
+    if (item->ID() == winged) return true;
+  return false;
+}
+
+// Two flaps on the part, the left one mirrored so that each slides out along its own x.
+void AddWings(GameObject* root, TuningPart* part, const glm::vec3& partSize) {
+  auto* wings = root->AddComponent<PlayerWings>();
+  wings->_tuningPart = part;
+  for (const float side : {1.0f, -1.0f}) {
+    GameObject* flap = CarTemplateBuilder::AddChild(root, side > 0.0f ? "FlapRight" : "FlapLeft");
+    engine::Transform* at = flap->transform();
+    at->SetLocalScale({side * kFlapScale, 1.0f, 1.0f});
+    at->SetLocalPosition({side * kFlapScale * wings->_settings.Positions.y, partSize.y, 0.0f});  // off
+    flap->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::CreateBoxMesh("WingFlap", kFlapSize));
+    flap->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(PartPaint());
+    auto* surface = flap->AddComponent<AnotherPartTuning>();
+    surface->_skinType = SkinType::Body;
+    surface->TakeOwnRenderer();
+    wings->wings.emplace_back(at);
+  }
+}
+
+GameObject* BuildPart(const std::string& name, const std::string& carKey, bool winged) {
   const PartLook& look = LookOf(name);
   glm::vec3 size = look.size;
   if (look.carWide) size.x += CarTemplateBuilder::ShapeFor(carKey).bodySize.x;
@@ -79,6 +114,7 @@ GameObject* BuildPart(const std::string& name, const std::string& carKey) {
   auto* surface = mesh->AddComponent<AnotherPartTuning>();
   surface->_skinType = SkinType::Body;
   surface->TakeOwnRenderer();
+  if (winged) AddWings(root, part, size);
   part->CollectAnotherParts();
   if (look.cameraRise > 0.0f) {
     auto* rise = root->AddComponent<CarCameraOffsetByPart>();
@@ -145,7 +181,9 @@ void TuningTemplateSlots::RegisterPartTemplates() {
         const std::string& path = element.ElementPath();
         if (path.empty() || engine::Resources::LoadTemplate(path) != nullptr) continue;
         engine::Resources::RegisterTemplate(
-            path, [name = TemplateName(path), key]() -> GameObject* { return BuildPart(name, key); });
+            path, [name = TemplateName(path), key, winged = IsWinged(element)]() -> GameObject* {
+              return BuildPart(name, key, winged);
+            });
       }
     }
   }

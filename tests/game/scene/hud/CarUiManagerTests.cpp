@@ -39,6 +39,7 @@
 #include "game/vehicle/drivetrain/Kestro_Stability.h"
 #include "game/vehicle/hud/Kestro_UIManager.h"
 #include "game/vehicle/hud/VehicleCanvasBuilder.h"
+#include "game/vehicle/hud/WingsHandler.h"
 #include "platform/multiplayer/Network.h"
 #include "platform/testing/FakeAnalyticsClient.h"
 
@@ -85,6 +86,25 @@ class CarUiTest : public test::DrivingSceneTest {
   bool driftTrace = false;
   CarUiManager* ui = nullptr;
 };
+
+// ---- wings ----
+
+// The wings button waits hidden in the bar until a winged part shows it; then a tap asks
+// the wings to toggle.
+TEST_F(CarUiTest, TheWingsButtonIsHiddenUntilShownAndThenRaisesTheToggle) {
+  WingsHandler* wings = WingsHandler::Instance();
+  ASSERT_NE(wings, nullptr);
+  engine::GameObject* button = wings->_button->gameObject();
+  EXPECT_EQ(button->name(), WingsHandler::ButtonName);
+  EXPECT_FALSE(button->activeInHierarchy());
+  int toggles = 0;
+  engine::Subscription counted = WingsHandler::WingsEnable().Subscribe([&toggles] { ++toggles; });
+  wings->ShowButton(false);
+  EXPECT_TRUE(button->activeInHierarchy());
+  EXPECT_EQ(Tint(wings->wings), wings->defaultColor);
+  Press(button);
+  EXPECT_EQ(toggles, 1);
+}
 
 // ---- headlights ----
 

@@ -15,6 +15,10 @@
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/player/cars/CarData.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/CarTuningSyncer.h"
@@ -25,9 +29,11 @@
 #include "game/tuning/parts/TuningTemplateSlots.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/CarSettingsData.h"
+#include "game/vehicle/addons/PlayerWings.h"
 #include "game/vehicle/assembly/CarObjectBuilder.h"
 #include "game/vehicle/assembly/CarTemplateBuilder.h"
 #include "game/vehicle/assembly/CarView.h"
+#include "game/vehicle/hud/WingsHandler.h"
 
 namespace tarn {
 namespace {
@@ -224,6 +230,74 @@ TEST_F(TuningTemplatesTest, RiosSavedPartsAreMountedOnItsGarageCarAndOnItsDriven
     }
     EXPECT_FLOAT_EQ(car->GetComponent<CarRoot>()->_additionaCameraHeightOffset, c.cameraRise);
     engine::DestroyImmediate(car);
+  }
+}
+
+// The two reward spoilers carry two flaps that start off. On the driven car the HUD's
+// wings button shows and slides them; the garage car and the plain spoiler show none.
+TEST_F(TuningTemplatesTest, TheRewardSpoilersWingsStartOffAndOnlyTheDrivenCarShowsTheirButton) {
+  struct Case {
+    const char* name;
+    int scene;
+    std::string path;
+    int spoiler;
+    bool winged;
+    bool button;
+  };
+  const Case cases[] = {
+      {"event spoiler, road", kRoadScene, CarTemplateBuilder::TemplatePath("Rio"), 2, true, true},
+      {"career spoiler, road", kRoadScene, CarTemplateBuilder::TemplatePath("Rio"), 3, true, true},
+      {"event spoiler, garage", kMenuScene, CarObjectBuilder::MenuPath("Rio"), 2, true, false},
+      {"plain spoiler, road", kRoadScene, CarTemplateBuilder::TemplatePath("Rio"), 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::SceneManager::LoadScene(c.scene);
+    StartTuning();
+    // The HUD's button as the driving HUD lays it out: the handler over its panel.
+    engine::GameObject* holder = engine::ui::CreateUIObject("Wings");
+    holder->SetActive(false);
+    engine::GameObject* panel =
+        engine::ui::AddUIChild(holder->GetComponent<engine::ui::RectTransform>(), WingsHandler::ButtonName)
+            ->gameObject();
+    auto* handler = holder->AddComponent<WingsHandler>();
+    handler->_canvasGroup = panel->AddComponent<engine::ui::CanvasGroup>();
+    handler->wings = panel->AddComponent<engine::ui::Image>();
+    handler->_button = panel->AddComponent<engine::ui::Button>();
+    holder->SetActive(true);
+
+    CarTuningsHelper::SaveCarProperty("Rio", "spoilerTuningSelected", c.spoiler);
+    engine::GameObject* car = Spawn(c.path);
+    ASSERT_NE(car, nullptr);
+    Tick();
+    Tick();  // the mounted part starts
+    TuningPart* spoiler = SlotOf(car, TuningType::spoiler)->CurrentPart.Get();
+    ASSERT_NE(spoiler, nullptr);
+    auto* wings = spoiler->GetComponent<PlayerWings>();
+    EXPECT_EQ(panel->activeSelf(), c.button);
+    if (!c.winged) {
+      EXPECT_EQ(wings, nullptr);
+    } else {
+      ASSERT_NE(wings, nullptr);
+      ASSERT_EQ(wings->wings.size(), 2U);
+      ASSERT_NE(wings->_wingsController, nullptr);
+      EXPECT_FALSE(wings->_wingsController->isOn());
+      engine::Transform* right = wings->wings[0].Get();
+      engine::Transform* left = wings->wings[1].Get();
+      EXPECT_NEAR(right->localPosition().x, 0.6f, 1e-5f);
+      EXPECT_NEAR(left->localPosition().x, -0.6f, 1e-5f);
+      if (c.button) {
+        handler->_button->Press();
+        Seconds(0.55f);
+        EXPECT_TRUE(wings->_wingsController->isOn());
+        EXPECT_NEAR(right->localPosition().x, 0.05f, 1e-5f);
+        EXPECT_NEAR(left->localPosition().x, -0.05f, 1e-5f);
+        EXPECT_EQ(handler->wings->color(), handler->activeColor);
+      }
+    }
+    EXPECT_TRUE(log().Errors().empty()) << testing::PrintToString(log().Errors());
+    engine::DestroyImmediate(car);
+    engine::DestroyImmediate(holder);
   }
 }
 
