@@ -24,7 +24,11 @@ void EventMainMenuButton::BindEventButton() {
   if (!popUpManager) popUpManager = engine::FindObjectOfType<PopUpManager>(true);
   PopUpManager* manager = popUpManager.Get();
   if (manager == nullptr) return;
-  // pending: the offers' pop-up manager, which shows the pop-up of this kind
+  if (_needShowByIndex) {
+    manager->ShowPopUp(_eventPopUpType, _eventPopUpIndex);
+  } else {
+    manager->ShowPopUp(_eventPopUpType);
+  }
 }
 
 }  // namespace tarn

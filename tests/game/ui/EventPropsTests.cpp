@@ -22,6 +22,7 @@
 #include "game/ui/EventMainMenuButton.h"
 #include "game/ui/EventMenuObjects.h"
 #include "game/ui/MenuDevOpsController.h"
+#include "game/ui/PopUpManager.h"
 #include "game/ui/PropsManager.h"
 #include "tarn_test/AppFixture.h"
 
@@ -255,6 +256,53 @@ TEST_F(EventButtonTest, TheButtonListensToItsOwnButtonUntilItGoes) {
   event->button = own;
   world.EndConstruction();
   EXPECT_EQ(own->onClick.runtimeListenerCount(), 0u);
+}
+
+TEST_F(EventButtonTest, AClickOpensItsKindsPopUpTheChosenVariantOrNothing) {
+  for (const char* name : {"PopUps/Test_1", "PopUps/Test_2"})
+    engine::Resources::RegisterTemplate(name, [name] { return GameObject::Create(name); });
+  PopUpData halloween;
+  halloween.PopUp = EventPopUp::E36;
+  halloween.PopUpGroup.popUpVariants = {{"PopUps/Test_1", PopUpType::EventScene},
+                                        {"PopUps/Test_2", PopUpType::EventScene}};
+  engine::World& world = app().world();
+  world.BeginConstruction();
+  auto* manager = GameObject::Create("PopUpManager")->AddComponent<PopUpManager>();
+  manager->settings.PopUps = {halloween};
+  world.EndConstruction();
+
+  struct Case {
+    EventPopUp kind;
+    bool byIndex;
+    int index;
+    const char* shown;  // the live pop-up's name, or none
+  };
+  for (const Case& c : std::vector<Case>{{EventPopUp::E36, true, 1, "PopUps/Test_2"},
+                                         {EventPopUp::E36, true, 0, "PopUps/Test_1"},
+                                         {EventPopUp::E36, true, 2, nullptr},
+                                         {EventPopUp::Lexus, false, 0, nullptr},
+                                         {EventPopUp::E36, false, 0, "any"}}) {
+    manager->HidePopUp();
+    Tick();
+    GameObject* made = engine::Instantiate(
+        *engine::Resources::LoadTemplate(EventMenuObjects::ButtonPath(EventPopUp::Lexus)));
+    auto* event = made->GetComponent<EventMainMenuButton>();
+    event->_eventPopUpType = c.kind;
+    event->_needShowByIndex = c.byIndex;
+    event->_eventPopUpIndex = c.index;
+    made->GetComponent<engine::ui::Button>()->onClick.Invoke();
+    const GameObject* live = manager->popUpObject.Get();
+    if (c.shown == nullptr) {
+      EXPECT_EQ(live, nullptr) << c.index;
+    } else {
+      ASSERT_NE(live, nullptr) << c.index;
+      if (std::string(c.shown) != "any") {
+        EXPECT_EQ(live->name(), c.shown);
+      }
+    }
+    EXPECT_EQ(event->popUpManager.Get(), manager) << "found in the scene";
+    engine::DestroyImmediate(made);
+  }
 }
 
 }  // namespace
