@@ -191,17 +191,33 @@ void EventRun::StartPressing() {
 
 void EventRun::StartQuestRoom() {
   questRoom_ = true;
-  if (!AnyQuestInItsDates()) {
-    error_ = kNoQuest;
-    return;
-  }
-  presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{kEventButton, kPlayButton});
-  ClearTheMenu(*presser_);
   openQueued_ = cardQueued_ = true;  // no schedule screen on this way
+  stepFrames_ = 0;
   phase_ = Phase::Pressing;
 }
 
+// The quests may be built after the menu is up: the run waits for the model and the
+// event button a while before it gives up.
+void EventRun::WaitForQuestButton() {
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model != nullptr && !AnyQuestInItsDates()) {
+    error_ = kNoQuest;
+    return;
+  }
+  if (model != nullptr && engine::FindObjectOfType<EventMainMenuButton>() != nullptr) {
+    presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{kEventButton, kPlayButton});
+    ClearTheMenu(*presser_);
+    return;
+  }
+  // A quest in its dates whose button the menu does not place cannot be played either.
+  if (++stepFrames_ > QuestWaitFrames) error_ = kNoQuest;
+}
+
 void EventRun::Press() {
+  if (presser_ == nullptr) {
+    WaitForQuestButton();
+    return;
+  }
   if (!presser_->done()) {
     // The button leaves with the menu: its room's map is read while it is there.
     if (questRoom_ && roomMap_.empty()) roomMap_ = RoomMap();

@@ -33,7 +33,8 @@ namespace tarn::app {
 class EventRun {
  public:
   static constexpr float FullThrottleKmh = 1000.0f;
-  static constexpr int RefusalFrames = 30;  // frames a step has to show it was refused
+  static constexpr int RefusalFrames = 30;     // frames a step has to show it was refused
+  static constexpr int QuestWaitFrames = 600;  // frames the menu has to place the event button
 
   EventRun(engine::Application& app, std::uint32_t seed);
   EventRun(const EventRun&) = delete;
@@ -57,6 +58,7 @@ class EventRun {
   // True once the room's result panel takes taps.
   bool RoomOver(const OldTLEModeController& room);
   void StartQuestRoom();
+  void WaitForQuestButton();
   void Drive(CarRoot& car);
   int FinishCollection(bool interrupted);
   int FinishRoom(bool interrupted);
