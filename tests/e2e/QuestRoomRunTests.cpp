@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct RoomRun {
   int code = -1;
   std::string output;  // standard output and standard error
   std::string log;
@@ -26,8 +26,8 @@ struct Run {
 
 class QuestRoomRunTest : public ::testing::Test {
  protected:
-  Run Play(const std::string& name, const std::string& mode, const std::string& startTime,
-           std::vector<std::string> extra = {}) {
+  RoomRun Play(const std::string& name, const std::string& mode, const std::string& startTime,
+               std::vector<std::string> extra = {}) {
     const fs::path data = dir.path() / name;
     std::vector<std::string> args = {"play",
                                      "--mode",
@@ -42,7 +42,7 @@ class QuestRoomRunTest : public ::testing::Test {
                                      "local"};
     args.insert(args.end(), extra.begin(), extra.end());
     const fs::path output = dir.path() / (name + ".out");
-    Run run;
+    RoomRun run;
     run.code = test::RunProcess(TARN_BINARY, args, output);
     run.output = test::ReadFile(output);
     run.log = test::ReadFile(data / "tarn.log");
@@ -65,7 +65,7 @@ class QuestRoomRunTest : public ::testing::Test {
 };
 
 TEST_F(QuestRoomRunTest, TheHalloweenButtonLeadsIntoItsRoomWhichIsDrivenToItsResult) {
-  const Run run = Play("halloween", "event", "2025-10-25T12:00:00Z");
+  const RoomRun run = Play("halloween", "event", "2025-10-25T12:00:00Z");
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_TRUE(Has(run.log, "[Runner] pressed EventMainMenuButton")) << run.log;
   EXPECT_TRUE(Has(run.log, "[Runner] pressed PopUpPlay")) << run.log;
@@ -78,14 +78,14 @@ TEST_F(QuestRoomRunTest, TheHalloweenButtonLeadsIntoItsRoomWhichIsDrivenToItsRes
 TEST_F(QuestRoomRunTest, ADayWithoutAPlayableSeasonalQuestIsRefused) {
   // The rotation's week of 2025-08-25 runs quest 4 alone (ChristmasTree, a part of the
   // Christmas quest with no button of its own), so the menu offers no room.
-  const Run run = Play("tree", "event", "2025-08-25T12:00:00Z");
+  const RoomRun run = Play("tree", "event", "2025-08-25T12:00:00Z");
   EXPECT_EQ(run.code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "tarn: no seasonal quest runs today")) << run.output;
   EXPECT_FALSE(Has(run.log, "[Runner] pressed EventMainMenuButton")) << run.log;
 }
 
 TEST_F(QuestRoomRunTest, TheBootShowsTheEventButtonWhileTheQuestRuns) {
-  const Run run = Play("boot", "boot", "2025-10-25T12:00:00Z", {"--screen", "--seconds", "30"});
+  const RoomRun run = Play("boot", "boot", "2025-10-25T12:00:00Z", {"--screen", "--seconds", "30"});
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_TRUE(Has(run.output, "<EventMainMenuButton>")) << run.output;
 }
