@@ -70,7 +70,8 @@ TEST_F(QuestRoomRunTest, TheHalloweenButtonLeadsIntoItsRoomWhichIsDrivenToItsRes
   EXPECT_TRUE(Has(run.log, "[Runner] pressed EventMainMenuButton")) << run.log;
   EXPECT_TRUE(Has(run.log, "[Runner] pressed PopUpPlay")) << run.log;
   EXPECT_TRUE(Has(run.log, "[Scene] Loaded TarnNight (4)")) << run.log;
-  EXPECT_TRUE(Has(run.output, "Event: Halloween quest room on Night, Rio\nItems: ")) << run.output;
+  // The room drives the quest's own car, the one quest 1 pays.
+  EXPECT_TRUE(Has(run.output, "Event: Halloween quest room on Night, CLS63Premium\nItems: ")) << run.output;
   EXPECT_TRUE(Has(run.output, "Ended: result shown\n")) << run.output;
   EXPECT_TRUE(Has(run.output, "Quests: 1 Halloween ")) << run.output;
 }
