@@ -49,7 +49,7 @@ class QuestRoomRunTest : public ::testing::Test {
     return run;
   }
   fs::path EventsOff() {
-    const fs::path remote = dir.path() / "events-off.json";
+    fs::path remote = dir.path() / "events-off.json";
     if (fs::exists(remote)) return remote;
     nlohmann::json section = nlohmann::json::parse(
         test::ReadFile(fs::path(TARN_SOURCE_DIR) / "assets" / "RemoteConfig" / "TleRemoteSettings.json"));
