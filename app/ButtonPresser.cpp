@@ -11,6 +11,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusFrameMarker.h"
@@ -30,7 +31,6 @@ namespace tarn::app {
 namespace {
 
 constexpr int kFinger = 0;
-constexpr const char* PopUpNote = " (pop-up)";
 
 bool IsAtOrUnder(const engine::GameObject* hit, const engine::GameObject* control) {
   for (const engine::Transform* t = hit != nullptr ? hit->transform() : nullptr; t != nullptr;
@@ -152,6 +152,17 @@ ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
     return target;
   }
   if (!IsAtOrUnder(first, target.control)) {
+    // A pop-up's shade lies behind its window: a finger taps it beside the window.
+    if (target.control->name() == "Blocker" &&
+        target.control->GetComponent<engine::ui::Canvas>() != nullptr) {
+      const glm::vec2 beside = target.point * 0.1F;
+      const std::vector<engine::ui::RaycastResult> near = events->RaycastAll(beside);
+      if (!near.empty() && IsAtOrUnder(near.front().gameObject.Get(), target.control)) {
+        target.point = beside;
+        target.problem.clear();
+        return target;
+      }
+    }
     target.problem = NotPressable("covered by '" + first->name() + "'");
     return target;
   }
@@ -368,8 +379,11 @@ bool ButtonPresser::HoldForPopUps() {
     }
   }
   const std::string& next = names_[next_];
-  if (const std::optional<std::string> close = SelfOpenedPopUpClose(Find(next).control))
-    if (next != *close) PressFirst(*close, PopUpNote);
+  if (const std::optional<std::string> close = SelfOpenedPopUpClose(Find(next).control)) {
+    // Back closes the menu's offer as its close does: the player's own way out.
+    const bool back = next == "pad:B" || next == "key:Escape";
+    if (next != *close && !(back && *close == OfferClose)) PressFirst(*close, PopUpNote);
+  }
   return false;
 }
 

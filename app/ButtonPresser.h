@@ -47,10 +47,11 @@ namespace tarn::app {
 
 class ButtonPresser {
  public:
-  static constexpr double DefaultWaitSeconds = 10.0;  // simulated
-  static constexpr double MinInterval = 0.5;          // simulated seconds between presses
-  static constexpr int MostFocusMoves = 30;           // per control reached by the focus
-  static constexpr double FocusSettleSeconds = 0.1;   // after a move's input was let go
+  static constexpr const char* PopUpNote = " (pop-up)";  // follows a pop-up's close the run pressed
+  static constexpr double DefaultWaitSeconds = 10.0;     // simulated
+  static constexpr double MinInterval = 0.5;             // simulated seconds between presses
+  static constexpr int MostFocusMoves = 30;              // per control reached by the focus
+  static constexpr double FocusSettleSeconds = 0.1;      // after a move's input was let go
   static constexpr double InputStillSeconds = 0.5;
   static constexpr double InputLongestWait = 3.0;
 

@@ -18,14 +18,22 @@
 #include "game/events/TleScheduleUI.h"
 #include "game/events/TleService.h"
 #include "game/events/modes/CollectionTLEModeController.h"
+#include "game/events/modes/OldTLEModeController.h"
 #include "game/events/modes/RaceTLEModeController.h"
+#include "game/events/room/EventGameOverVariant.h"
+#include "game/events/room/EventItemSpawner.h"
+#include "game/events/room/SwitchToScene.h"
 #include "game/events/ui/FinishPanel.h"
 #include "game/events/ui/RaceTLEUIController.h"
 #include "game/events/ui/TleSchedulePanels.h"
+#include "game/player/GameContext.h"
 #include "game/player/energy/EnergyPopUp.h"
 #include "game/player/rewards/CurrencyService.h"
+#include "game/quests/DailyQuestModel.h"
+#include "game/quests/DateValidator.h"
 #include "game/scene/road/LinesData.h"
 #include "game/scene/run/Linker.h"
+#include "game/ui/EventMainMenuButton.h"
 #include "game/vehicle/CarRoot.h"
 #include "game/vehicle/Kestro_CarController.h"
 
@@ -36,6 +44,42 @@ namespace {
 constexpr const char* kOpenButton = "TLE_OpenButton";
 constexpr const char* kStartButton = "startButton";
 constexpr const char* kNoEvent = "tarn: no weekly event runs today";
+constexpr const char* kEventButton = "EventMainMenuButton";
+constexpr const char* kPlayButton = "PopUpPlay";
+constexpr const char* kNoQuest = "tarn: no seasonal quest runs today";
+
+// Quests exist only with the weekly events off (or their settings invalid).
+bool WeeklyEventsOff() {
+  if (GameContext::DailyQuestModel() != nullptr) return true;
+  const TleService* service = ServiceContext::TleService();
+  return service != nullptr && service->TleRemoteData.has_value() && !service->TleRemoteData->IsEnable;
+}
+
+bool AnyQuestInItsDates() {
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model == nullptr) return false;
+  for (const auto& quest : model->Quests())
+    if (DateValidator::IsInDateRange(quest->Quest().DailyQuestConfigSE())) return true;
+  return false;
+}
+
+// The map of the room the menu's event button opens, from the menu's way into the rooms.
+std::string RoomMap() {
+  const EventMainMenuButton* button = engine::FindObjectOfType<EventMainMenuButton>();
+  const Linker* linker = Linker::Instance();
+  const SwitchToScene* rooms = linker != nullptr ? linker->SwitchToScene.Get() : nullptr;
+  if (button == nullptr || rooms == nullptr) return {};
+  for (const EventRoomSettings& room : rooms->eventRoomSettings)
+    if (room.eventPopUp == button->_eventPopUpType) return std::string(ToString(room.TraceName));
+  return {};
+}
+
+std::string QuestKind(int questId) {
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  const Quest* quest = model != nullptr ? model->QuestManager().GetQuest(questId) : nullptr;
+  return quest != nullptr ? std::string(ToString(quest->DailyQuestConfigSE().QuestType))
+                          : "quest " + std::to_string(questId);
+}
 
 bool EnergyPopUpShown() {
   const auto* popUp = engine::FindObjectOfType<EnergyPopUp>(true);
@@ -78,6 +122,8 @@ const RaceTLEModeController* RaceMode() { return dynamic_cast<const RaceTLEModeC
 const CollectionTLEModeController* CollectionMode() {
   return dynamic_cast<const CollectionTLEModeController*>(CurrentMode());
 }
+
+const OldTLEModeController* RoomMode() { return dynamic_cast<const OldTLEModeController*>(CurrentMode()); }
 
 // The shared result panel of a collection run, once it exists.
 const FinishPanel* CollectionResult(const CollectionTLEModeController& mode) {
@@ -133,14 +179,48 @@ EventRun::EventRun(engine::Application& app, std::uint32_t seed) : app_(app), au
 }
 
 void EventRun::StartPressing() {
+  if (WeeklyEventsOff()) {
+    StartQuestRoom();
+    return;
+  }
   // By object name, so every language of the menu plays alike.
   presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{"PlayBtn"});
   ClearTheMenu(*presser_);
   phase_ = Phase::Pressing;
 }
 
+void EventRun::StartQuestRoom() {
+  questRoom_ = true;
+  openQueued_ = cardQueued_ = true;  // no schedule screen on this way
+  stepFrames_ = 0;
+  phase_ = Phase::Pressing;
+}
+
+// The quests may be built after the menu is up: the run waits for the model and the
+// event button a while before it gives up.
+void EventRun::WaitForQuestButton() {
+  const DailyQuestModel* model = GameContext::DailyQuestModel();
+  if (model != nullptr && !AnyQuestInItsDates()) {
+    error_ = kNoQuest;
+    return;
+  }
+  if (model != nullptr && engine::FindObjectOfType<EventMainMenuButton>() != nullptr) {
+    presser_ = std::make_unique<ButtonPresser>(app_, std::vector<std::string>{kEventButton, kPlayButton});
+    ClearTheMenu(*presser_);
+    return;
+  }
+  // A quest in its dates whose button the menu does not place cannot be played either.
+  if (++stepFrames_ > QuestWaitFrames) error_ = kNoQuest;
+}
+
 void EventRun::Press() {
+  if (presser_ == nullptr) {
+    WaitForQuestButton();
+    return;
+  }
   if (!presser_->done()) {
+    // The button leaves with the menu: its room's map is read while it is there.
+    if (questRoom_ && roomMap_.empty()) roomMap_ = RoomMap();
     presser_->AfterFrame();
     if (presser_->failed()) error_ = presser_->error();
     return;
@@ -216,6 +296,24 @@ void EventRun::Collect(CarRoot& car, const CollectionTLEModeController& mode) {
   Drive(car);
 }
 
+void EventRun::Room(CarRoot& car, const OldTLEModeController& room) {
+  if (car.CarController() == nullptr) return;
+  if (eventLine_.empty()) {
+    eventLine_ = "Event: " + QuestKind(room.QuestID()) + " quest room on " +
+                 (roomMap_.empty() ? std::string("an unknown map") : roomMap_) + ", " + car.key();
+    startMoney_ = Money();
+    engine::Debug::Log("[Runner] " + eventLine_);
+  }
+  Drive(car);
+}
+
+bool EventRun::RoomOver(const OldTLEModeController& room) {
+  if (!room.IsEnded()) return false;
+  const EventGameOverPanelController* panel = room._gameoverPanelController.Get();
+  const EventGameOverVariant* variant = panel != nullptr ? panel->gameOverVariant.Get() : nullptr;
+  return variant != nullptr && variant->ButtonsUsable();
+}
+
 void EventRun::Drive(CarRoot& car) {
   Kestro_CarController* controller = car.CarController();
   if (controller == nullptr) return;
@@ -242,6 +340,16 @@ void EventRun::AfterFrame() {
       Linker* linker = Linker::Instance();
       CarRoot* car = linker != nullptr ? linker->localPlayer.Get() : nullptr;
       if (car == nullptr) return;
+      if (const OldTLEModeController* room = RoomMode()) {
+        phase_ = Phase::Racing;
+        if (room->IsEnded()) {
+          autopilot_.Release();
+          if (RoomOver(*room)) phase_ = Phase::Ended;
+        } else {
+          Room(*car, *room);
+        }
+        return;
+      }
       if (const CollectionTLEModeController* collection = CollectionMode()) {
         phase_ = Phase::Racing;
         if (collection->IsRunFinished()) {
@@ -278,6 +386,7 @@ int EventRun::Finish(bool interrupted) {
     std::cerr << *error_ << std::endl;
     return 1;
   }
+  if (questRoom_) return FinishRoom(interrupted);
   if (CollectionMode() != nullptr) return FinishCollection(interrupted);
   const RaceTLEModeController* mode = RaceMode();
   const TleService* service = ServiceContext::TleService();
@@ -320,6 +429,26 @@ int EventRun::FinishCollection(bool interrupted) {
   std::cout << "Thresholds paid: " << ThresholdsPaid(mode->CurrentEventID, startScore_, score) << "\n";
   std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
   const char* ending = phase_ == Phase::Ended ? "result shown" : interrupted ? "interrupted" : "time up";
+  std::cout << "Ended: " << ending << std::endl;
+  return phase_ == Phase::Ended ? 0 : 1;
+}
+
+int EventRun::FinishRoom(bool interrupted) {
+  const OldTLEModeController* room = RoomMode();
+  int items = 0;
+  if (room != nullptr && room->IsEnded()) {
+    items = room->CollectCount();
+  } else if (room != nullptr) {
+    for (const EventItemSpawner* spawner : engine::FindObjectsOfType<EventItemSpawner>())
+      items += spawner->CollectedCount();
+  }
+  std::cout << (eventLine_.empty() ? "Event: no quest room" : eventLine_) << "\n";
+  std::cout << "Items: " << items << "\n";
+  std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
+  const char* ending = phase_ == Phase::Ended                          ? "result shown"
+                       : interrupted                                   ? "interrupted"
+                       : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
+                                                                       : "time up";
   std::cout << "Ended: " << ending << std::endl;
   return phase_ == Phase::Ended ? 0 : 1;
 }

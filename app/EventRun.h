@@ -5,6 +5,9 @@
 // pop-up's startButton; the autopilot drives as in the career, and the run ends once
 // the result panel's buttons are usable. The summary tells the event, the result, the
 // places (a race) or the items (a collection), the points and what the thresholds paid.
+// With the weekly events off the seasonal quests run instead: the run presses the main
+// menu's EventMainMenuButton and the invitation's PopUpPlay and drives the quest's room
+// until its result panel's buttons are usable.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +24,7 @@ class Application;
 namespace tarn {
 class CarRoot;
 class CollectionTLEModeController;
+class OldTLEModeController;
 class RaceTLEModeController;
 }  // namespace tarn
 
@@ -29,7 +33,8 @@ namespace tarn::app {
 class EventRun {
  public:
   static constexpr float FullThrottleKmh = 1000.0f;
-  static constexpr int RefusalFrames = 30;  // frames a step has to show it was refused
+  static constexpr int RefusalFrames = 30;     // frames a step has to show it was refused
+  static constexpr int QuestWaitFrames = 600;  // frames the menu has to place the event button
 
   EventRun(engine::Application& app, std::uint32_t seed);
   EventRun(const EventRun&) = delete;
@@ -48,8 +53,15 @@ class EventRun {
   void Press();
   void Race(CarRoot& car, const RaceTLEModeController& mode);
   void Collect(CarRoot& car, const CollectionTLEModeController& mode);
+  // The quest room: its line once the car is there, then the drive.
+  void Room(CarRoot& car, const OldTLEModeController& room);
+  // True once the room's result panel takes taps.
+  bool RoomOver(const OldTLEModeController& room);
+  void StartQuestRoom();
+  void WaitForQuestButton();
   void Drive(CarRoot& car);
   int FinishCollection(bool interrupted);
+  int FinishRoom(bool interrupted);
   std::vector<float> LaneCentres() const;
 
   engine::Application& app_;
@@ -62,6 +74,8 @@ class EventRun {
   int framesSinceStart_ = -1;
   std::optional<std::string> error_;
   std::string eventLine_;
+  bool questRoom_ = false;  // the weekly events are off: the seasonal quests' room
+  std::string roomMap_;     // the map the event button's room opens on
   int startMoney_ = 0;
   int startScore_ = 0;
   std::vector<float> lanes_;

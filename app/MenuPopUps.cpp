@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/core/connectivity/ConnectionFailPanel.h"
 #include "game/core/prompts/RateUsController.h"
 #include "game/core/services/RateUsViewService.h"
 #include "game/events/sevenday/RewardItemHandler.h"
@@ -22,15 +23,26 @@ bool IsAtOrUnder(const engine::GameObject* object, const engine::GameObject* roo
 }  // namespace
 
 std::optional<std::string> SelfOpenedPopUpClose(const engine::GameObject* nextControl) {
+  bool onPanelAbove = false;  // the next press is on a panel over the menu's offer
   if (const auto* sevenDay = engine::FindObjectOfType<SevenDayHandler>())
     if (sevenDay->AutoShowing && sevenDay->PanelShown()) {
       const RewardItemHandler* panel = sevenDay->_rewardItemHandler.Get();
       if (panel == nullptr || !IsAtOrUnder(nextControl, panel->gameObject())) return SevenDayClose;
+      onPanelAbove = true;
     }
   if (RateUsViewService::IsShowen())
-    if (const auto* rateUs = engine::FindObjectOfType<RateUsController>())
+    if (const auto* rateUs = engine::FindObjectOfType<RateUsController>()) {
       if (!IsAtOrUnder(nextControl, rateUs->gameObject())) return RateUsClose;
-  // The menu's offer lies under both; its close shows a moment after the offer.
+      onPanelAbove = true;
+    }
+  // The menu's offer lies under these and under the connection-failed panel, whose close
+  // the run queues in front of the offer's.
+  const auto* connection = engine::FindObjectOfType<ConnectionFailPanel>(true);
+  if (onPanelAbove || (connection != nullptr && connection->IsShown())) return std::nullopt;
+  return ShownOfferClose(nextControl);
+}
+
+std::optional<std::string> ShownOfferClose(const engine::GameObject* nextControl) {
   if (const PopUpManager* offers = PopUpManager::Instance())
     if (const engine::GameObject* offer = offers->popUpObject.Get();
         offer != nullptr && offer->activeInHierarchy())

@@ -22,6 +22,8 @@ inline constexpr const char* SevenDayOpen = "comingSoonButton";
 
 // The close of a panel up by itself and taking taps, unless `nextControl` is on it.
 std::optional<std::string> SelfOpenedPopUpClose(const engine::GameObject* nextControl);
+// The menu's offer's close while an offer is shown, unless `nextControl` is on it.
+std::optional<std::string> ShownOfferClose(const engine::GameObject* nextControl);
 // `control` is on a panel that is up by itself.
 bool IsPopUpControl(const engine::GameObject* control);
 // A panel is on its way by itself (the seven-day panel waits for the cloud's first answer).

@@ -1,5 +1,6 @@
 #include "PressRun.h"
 
+#include "MenuPopUps.h"
 #include "MenuReady.h"
 #include "engine/core/Object.h"
 #include "game/core/connectivity/ConnectionFailPanel.h"
@@ -11,7 +12,16 @@ bool ConnectionPanelShown() {
   return panel != nullptr && panel->IsShown();
 }
 
+// A shown offer is closed right after the connection-failed panel above it: that close
+// is the run's first press, after which no pop-up is closed for the player any more.
+void CloseShownOffer(ButtonPresser& presser, const std::string& first) {
+  if (!ConnectionPanelShown()) return;
+  if (const std::optional<std::string> close = ShownOfferClose(ButtonPresser::Find(first).control))
+    if (first != *close) presser.PressFirst(*close, ButtonPresser::PopUpNote);
+}
+
 void ClearTheMenu(ButtonPresser& presser) {
+  CloseShownOffer(presser, {});
   if (ConnectionPanelShown()) presser.PressFirst(ConnectionPanelClose);
   presser.ClosePopUps();
 }
@@ -28,6 +38,7 @@ void PressRun::AfterFrame() {
     // The panel's own buttons, by caption or by name, are the player's choice.
     const bool ownChoice = first_ == "Retry" || first_ == "Close" || first_ == ConnectionPanelRetry ||
                            first_ == ConnectionPanelClose;
+    if (!ownChoice) CloseShownOffer(presser_, first_);
     if (ConnectionPanelShown() && !ownChoice) presser_.PressFirst(ConnectionPanelClose);
     presser_.ClosePopUps(first_);
   }

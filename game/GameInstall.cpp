@@ -29,6 +29,7 @@
 #include "game/remote/analytics/AnalyticsInstall.h"
 #include "game/scene/HighwaySceneBuilder.h"
 #include "game/scene/drift/DriftSceneBuilder.h"
+#include "game/scene/world/GiftTemplates.h"
 #include "game/traffic/TrafficTemplateBuilder.h"
 #include "game/traffic/ai/BotTemplateBuilder.h"
 #include "game/traffic/lanecar/LaneStateCarTemplate.h"
@@ -36,6 +37,7 @@
 #include "game/tuning/garage/GarageStand.h"
 #include "game/tuning/parts/RimsAndNeonTemplates.h"
 #include "game/tuning/ui/GarageTutorial.h"
+#include "game/ui/EventMenuObjects.h"
 #include "game/ui/PlayMusic.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/menu/ExitGameDialog.h"
@@ -91,6 +93,8 @@ void InstallGame(engine::Application& app) {
   HuntingSceneObjects::RegisterTemplates();
   TleTemplates::RegisterTemplates();
   EventRoomTemplates::RegisterTemplates();
+  GiftTemplates::RegisterTemplates();
+  EventMenuObjects::RegisterTemplates();
   ChaseSceneObjects::RegisterTemplates();
   PoliceInterceptorBuilder::RegisterTemplate();
   PatrolSceneObjects::RegisterTemplates();

@@ -7,8 +7,8 @@
 
 namespace tarn {
 
-// Which button template the main menu places for a quest.
-// pending: the main menu's quest buttons, which read these rows
+// Which button template the main menu places for a quest ("Data/EventMainMenuData"):
+// the menu's event button position reads these rows.
 struct EventMainMenuData {
   struct ButtonData {
     int ID = 0;              // a quest ID

@@ -272,10 +272,15 @@ void PopUpManager::StartEventGame() {
   if (quest == nullptr) return;
   tarn::Linker* linker = Linker();
   SwitchToScene* rooms = linker != nullptr ? linker->SwitchToScene.Get() : nullptr;
+  // Without the way into the rooms no attempt is counted.
+  if (rooms == nullptr) {
+    engine::Debug::LogWarning("[PopUpManager] No event rooms in this menu", this);
+    return;
+  }
   quest->StartQuest();
-  if (rooms != nullptr) rooms->SetQuestId(quest->ID());
+  rooms->SetQuestId(quest->ID());
   quests.SaveQuestState();
-  if (rooms != nullptr) rooms->CreateEventRoom(currentData->PopUp);
+  rooms->CreateEventRoom(currentData->PopUp);
 }
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "game/events/sevenday/SevenDayHandler.h"
 #include "game/player/PlayerData.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
+#include "game/remote/analytics/OrganicAdGrace.h"
+#include "game/ui/PopUpManager.h"
 #include "tarn_test/MenuBoot.h"
 
 namespace tarn {
@@ -64,6 +67,41 @@ TEST_F(MenuPopUpsTest, APressOnThePanelItselfIsThePlayersChoice) {
   // The panel is on top: the claim goes first, then the connection-failed panel's close.
   EXPECT_EQ(Presses(), (std::vector<std::string>{"claimButton", "CloseBtn"}));
   EXPECT_EQ(PlayerData::Money(), money + 500 + 750);
+}
+
+// From the second run on, past the organic grace: the menu offers the CLS car by itself.
+class MenuOfferTest : public MenuPopUpsTest {
+ protected:
+  void SetUp() override {
+    engine::PlayerPrefs::SetInt(std::string(FirebaseAnalytic::TotalSessionNumberKey), 2);
+    engine::PlayerPrefs::SetInt(OrganicAdGrace::PrefState, OrganicAdGrace::StateDone);
+    engine::Clock::SetStartUtc(engine::DateTime(2025, 6, 3, 12, 0, 0, engine::DateTimeKind::Utc));
+    BootToMenu();
+  }
+  static bool OfferUp() {
+    const PopUpManager* offers = PopUpManager::Instance();
+    return offers != nullptr && offers->popUpObject;
+  }
+};
+
+TEST_F(MenuOfferTest, AShownOfferIsClosedBeforeTheFirstPressUnlessThePressIsOnIt) {
+  ASSERT_TRUE(OfferUp());
+  EXPECT_EQ(PopUpManager::Instance()->popUpObject->name(), "PopUp_CLS_2");
+  ASSERT_TRUE(Press({"SettingsBtn"}));
+  // The seven-day panel and, offline, the connection-failed panel lie over the offer.
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"closeButton (pop-up)", "CloseBtn", "PopUpClose (pop-up)",
+                                                 "SettingsBtn"}));
+  EXPECT_FALSE(OfferUp());
+}
+
+TEST_F(MenuOfferTest, APressOnTheOfferTakesIt) {
+  ASSERT_TRUE(Press({"PopUpShowCar"}));
+  const std::vector<std::string> pressed = Presses();
+  EXPECT_EQ(std::find(pressed.begin(), pressed.end(), "PopUpClose (pop-up)"), pressed.end());
+  EXPECT_EQ(pressed.back(), "PopUpShowCar");
+  // The garage does not list the blocked quest car: the offer goes and no ride starts.
+  EXPECT_TRUE(log().Contains("[PopUpManager] Offer car 'CLS63Premium' is not in the garage"));
+  EXPECT_FALSE(OfferUp());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/core/boot/ScriptInitialize.h"
 #include "game/network/LobbySceneObjects.h"
 #include "game/scene/run/Linker.h"
+#include "game/ui/EventMenuObjects.h"
 #include "game/ui/menu/MainMenuObjects.h"
 #include "game/ui/menu/MenuController.h"
 #include "game/ui/settings/SettingsSceneObjects.h"
@@ -34,6 +35,9 @@ void MenuScene::Build() {
     if (build) build();
   // The hub drives the garage stand and the player's objects, so it comes after them.
   const MainMenuObjects::Built menu = MainMenuObjects::Build(*scripts);
+  if (engine::Transform* panel = menu.canvas->transform()->Find("MainPanel"))
+    if (auto* rect = panel->GetComponent<engine::ui::RectTransform>())
+      EventMenuObjects::Build(*rect, *scripts);
   // The settings screen is the hub's settings panel: the hub shows and hides it, and its
   // close button goes back through the hub.
   const SettingsScreen settings = SettingsSceneObjects::AddTo(menu.canvas->transform());

@@ -24,6 +24,7 @@
 #include "game/network/PhotonLobbyManager.h"
 #include "game/scene/road/RoadPathLinker.h"
 #include "game/scene/run/Linker.h"
+#include "game/scene/world/GiftTemplates.h"
 #include "game/ui/UiBuilder.h"
 
 namespace tarn {
@@ -71,10 +72,21 @@ GameObject* BuildItem(BonusType kind, const engine::AudioClipPtr& sound) {
   return root;
 }
 
+bool IsChristmas(QuestType type) {
+  return type == QuestType::ChristmasTree || type == QuestType::ChristmasDeer ||
+         type == QuestType::ChristmasSanta || type == QuestType::ChristmasMain ||
+         type == QuestType::Christmas;
+}
+
 GameObject* BuildDecoration(QuestType type) {
   GameObject* root = GameObject::Create("Decoration_" + std::string(ToString(type)));
   // Lanterns or garlands on both shoulders, clear of the lanes.
   for (float x : {-10.0f, 10.0f}) Child(root, "Ornament", {x, 2.0f, 0.0f});
+  // The Christmas rooms add a gift box beside each: a car that bursts one finds a hat.
+  if (IsChristmas(type))
+    if (const engine::Template* box = engine::Resources::LoadTemplate(GiftTemplates::GiftBoxPath))
+      for (float x : {-8.5f, 8.5f})
+        engine::Instantiate(*box, root->transform())->transform()->SetLocalPosition({x, 0.4f, 6.0f});
   return root;
 }
 

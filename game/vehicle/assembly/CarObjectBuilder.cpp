@@ -29,6 +29,7 @@
 #include "game/scene/road/FloatingOriginTracker.h"
 #include "game/scene/run/Tarn_PlayerHandler.h"
 #include "game/scene/world/Destruction.h"
+#include "game/scene/world/GiftTemplates.h"
 #include "game/scene/world/PlayerNikname.h"
 #include "game/tuning/CarTuning.h"
 #include "game/tuning/TuningData.h"
@@ -397,6 +398,8 @@ void CarObjectBuilder::Equip(CarParts& car, const std::string& key, const CarSha
     sync->carController = car.controller;
     sync->carRoot = car.carRoot;
     sync->m_Body = car.body;
+    // Seasonal rooms hand out hats: every road car wears one on its roof.
+    GiftTemplates::AddTo(*root, car.carRoot, shape.bodyCenter.y + shape.bodySize.y * 0.5f);
   } else {
     car.body->SetIsKinematic(true);
     car.controller->canControl = false;

@@ -50,8 +50,9 @@ TEST_F(JsonBackEndTest, TheEngineReaderKeepsMembersTheTextLacks) {
   EXPECT_EQ(config.GraceMinutes, 3);
   EXPECT_EQ(config.version, "2.5");
   EXPECT_EQ(config.InterstitialIntervalSeconds, 120);
-  EXPECT_EQ(JsonSerializationHelper::Serialize(&config),
-            R"({"version":"2.5","GraceMinutes":3,"InterstitialIntervalSeconds":120})");
+  EXPECT_EQ(
+      JsonSerializationHelper::Serialize(&config),
+      R"({"version":"2.5","GraceMinutes":3,"InterstitialIntervalSeconds":120,"AutoOfferIntervalMinutes":0})");
 }
 
 TEST_F(JsonBackEndTest, TheGeneralLibraryIsStrictAboutKindsAndKeepsNulls) {

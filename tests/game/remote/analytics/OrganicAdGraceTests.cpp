@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/DateTime.h"
+#include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/remote/RemoteConfigService.h"
@@ -156,6 +158,101 @@ TEST_F(OrganicAdGraceTest, InitListensToRemoteCompletionOnceAndRestartRunsTheGra
   ASSERT_NE(OrganicAdGrace::Instance(), nullptr);
   OrganicAdGrace::RestartGrace();
   EXPECT_EQ(engine::FindObjectsOfType<OrganicAdGrace>().size(), 1u);
+}
+
+// ---- automatic offers ----
+
+class OrganicAutoOfferTest : public OrganicAdGraceTest {
+ protected:
+  static std::string OfferReason() {
+    std::string reason;
+    OrganicAdGrace::CanShowAutoOffer(reason);
+    return reason;
+  }
+  // Past the grace, organic, offers spaced by `minutes`.
+  static void AfterGrace(int minutes) {
+    UpdatedInstall();
+    OrganicAdGrace::Init();
+    OrganicAdsConfig remote;
+    remote.AutoOfferIntervalMinutes = minutes;
+    OrganicAdGrace::ApplyConfig(&remote);
+  }
+  static void SetNow(std::int64_t unixMs) {
+    engine::Clock::SetNowUtc(engine::DateTime::FromUnixTimeMilliseconds(unixMs));
+  }
+  static constexpr std::int64_t kNow = 1'750'000'000'000;
+  static constexpr std::int64_t kMinute = 60'000;
+};
+
+TEST_F(OrganicAutoOfferTest, TheGraceRefusesAnOfferAndKeepsTheLastOfferTime) {
+  OrganicAdGrace::Init();
+  engine::PlayerPrefs::SetString(OrganicAdGrace::PrefLastAutoOffer, "123");
+  std::string reason;
+  EXPECT_FALSE(OrganicAdGrace::CanShowAutoOffer(reason));
+  EXPECT_EQ(reason, "organic grace");
+  EXPECT_EQ(engine::PlayerPrefs::GetString(OrganicAdGrace::PrefLastAutoOffer), "123");
+  // A paid answer ends the grace, and paid players' offers are never spaced.
+  TenjinProvider::SetOrganicUser(false);
+  Tick();
+  OrganicAdsConfig remote;
+  remote.AutoOfferIntervalMinutes = 60;
+  OrganicAdGrace::ApplyConfig(&remote);
+  SetNow(kNow);
+  OrganicAdGrace::NotifyAutoOfferShown();
+  EXPECT_TRUE(OrganicAdGrace::CanShowAutoOffer(reason));
+  EXPECT_EQ(reason, "");
+}
+
+TEST_F(OrganicAutoOfferTest, TheIntervalSpacesOrganicOffersByTheStoredTime) {
+  AfterGrace(60);
+  SetNow(kNow);
+  std::string reason;
+  EXPECT_TRUE(OrganicAdGrace::CanShowAutoOffer(reason)) << "no offer yet";
+  OrganicAdGrace::NotifyAutoOfferShown();
+  EXPECT_EQ(engine::PlayerPrefs::GetString(OrganicAdGrace::PrefLastAutoOffer), std::to_string(kNow));
+  engine::PreferenceStore onDisk(dataPath());
+  EXPECT_EQ(onDisk.GetString(OrganicAdGrace::PrefLastAutoOffer), std::to_string(kNow)) << "saved at once";
+
+  struct Case {
+    std::int64_t since;
+    bool allowed;
+  };
+  for (const Case c : {Case{30 * kMinute, false}, Case{60 * kMinute - 1, false}, Case{60 * kMinute, true},
+                       Case{-5 * kMinute, true}}) {
+    SetNow(kNow + c.since);
+    EXPECT_EQ(OrganicAdGrace::CanShowAutoOffer(reason), c.allowed) << c.since;
+    EXPECT_EQ(reason, c.allowed ? "" : "organic offer interval 60min") << c.since;
+  }
+  EXPECT_TRUE(log().Contains("[OrganicAdGrace] Last automatic offer lies in the future: not spacing"));
+
+  AfterGrace(0);
+  SetNow(kNow + kMinute);
+  EXPECT_TRUE(OrganicAdGrace::CanShowAutoOffer(reason)) << "0 spaces nothing";
+}
+
+TEST_F(OrganicAutoOfferTest, AStoredTimeThatIsNoNumberIsIgnored) {
+  AfterGrace(60);
+  SetNow(kNow);
+  for (const char* text : {"", "soon", "12x", "99999999999999999999999"}) {
+    engine::PlayerPrefs::SetString(OrganicAdGrace::PrefLastAutoOffer, text);
+    EXPECT_EQ(OfferReason(), "") << text;
+  }
+  EXPECT_TRUE(log().Contains("[OrganicAdGrace] Stored last automatic offer 'soon' is not a number: ignored"));
+}
+
+TEST_F(OrganicAutoOfferTest, RemoteIntervalsBelowZeroOrAboveAWeekAreMended) {
+  OrganicAdGrace::Init();
+  OrganicAdsConfig remote;
+  struct Case {
+    int remote, kept;
+  };
+  for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{90, 90}, Case{10080, 10080}, Case{10081, 10080}}) {
+    remote.AutoOfferIntervalMinutes = c.remote;
+    OrganicAdGrace::ApplyConfig(&remote);
+    EXPECT_EQ(OrganicAdGrace::Config().AutoOfferIntervalMinutes, c.kept) << c.remote;
+  }
+  EXPECT_TRUE(log().Contains("[OrganicAdGrace] Auto offer interval -1min is negative: 0min"));
+  EXPECT_TRUE(log().Contains("[OrganicAdGrace] Auto offer interval 10081min is too long: 10080min"));
 }
 
 }  // namespace
