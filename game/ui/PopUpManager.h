@@ -124,6 +124,7 @@ class PopUpManager : public ScriptInitialize {
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
+  void AutoOffer();
   void Show(const PopUpParams& variant, const PopUpData& data);
   engine::Task<> ShowCarLater();
   // A car offer the grace held back while the install's attribution was still unknown is
