@@ -8,6 +8,7 @@
 #include "PressRun.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FindObjects.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -113,7 +114,7 @@ std::string FirstRunningCard() {
 }
 
 const TLEModeBase* CurrentMode() {
-  const TLEModeController* controller = engine::FindObjectOfType<TLEModeController>();
+  const TLEModeController* controller = engine::FirstObjectOfType<TLEModeController>();
   return controller != nullptr ? controller->CurrentMode() : nullptr;
 }
 
@@ -151,7 +152,7 @@ std::string ThresholdsPaid(TLEType type, int from, int to) {
 }
 
 const RaceFinishPanel* ResultPanel() {
-  const RaceTLEUIController* ui = engine::FindObjectOfType<RaceTLEUIController>();
+  const RaceTLEUIController* ui = engine::FirstObjectOfType<RaceTLEUIController>();
   return ui != nullptr ? ui->FinishPanelView() : nullptr;
 }
 
