@@ -148,6 +148,9 @@ void AssistentUIManager::SkipTextAnimation() {
 }
 
 void AssistentUIManager::Hide() {
+  // The phrase being hidden stops sliding and typing, so it cannot fade back in or
+  // type on a hidden panel; an earlier fade would end a phrase shown after this one.
+  KillAllTweens();
   if (engine::ui::CanvasGroup* group = canvasGroup.Get()) {
     group->SetInteractable(false);
     group->SetBlocksRaycasts(false);
