@@ -330,6 +330,7 @@ std::string ToString(FirstSessionEventType value) {
       {FirstSessionEventType::GarageCareerPopUpClose, "GarageCareerPopUpClose"},
       {FirstSessionEventType::GaragePreviewSkip, "GaragePreviewSkip"},
       {FirstSessionEventType::SettingsTelegramPanelClose, "SettingsTelegramPanelClose"},
+      {FirstSessionEventType::PopUpOfferOpen, "PopUpOfferOpen"},
   };
   return engine::EnumNameOrNumber(value, kNames);
 }

@@ -270,6 +270,7 @@ enum class FirstSessionEventType {
   GarageCareerPopUpClose = 89,
   GaragePreviewSkip = 90,
   SettingsTelegramPanelClose = 92,
+  PopUpOfferOpen = 93,
 };
 
 std::string ToString(ModeType value);

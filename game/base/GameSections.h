@@ -135,7 +135,8 @@ struct OrganicAdsConfig : IBaseItem {
   std::string version = "1.0";
   int GraceMinutes = 15;
   int InterstitialIntervalSeconds = 120;
-  TARN_FIELDS(version, GraceMinutes, InterstitialIntervalSeconds)
+  int AutoOfferIntervalMinutes = 0;  // min between organic players' automatic car offers; 0 spaces none
+  TARN_FIELDS(version, GraceMinutes, InterstitialIntervalSeconds, AutoOfferIntervalMinutes)
 };
 
 // ---- MainMenuCarStrip ----

@@ -276,6 +276,7 @@ FirstSessionCategory FirebaseAnalytic::GetFirstSessionCategory(FirstSessionEvent
     case T::OnApplicationOuit:
       return C::OnApllicationKeys;
     case T::None:
+    case T::PopUpOfferOpen:
       break;
   }
   return C::None;

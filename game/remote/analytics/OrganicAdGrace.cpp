@@ -1,12 +1,15 @@
 #include "game/remote/analytics/OrganicAdGrace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <limits>
 
 #include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
@@ -94,6 +97,46 @@ void OrganicAdGrace::NotifyInterstitialShown() {
   Grace()._lastInterstitialTime = engine::Time::realtimeSinceStartup();
 }
 
+bool OrganicAdGrace::CanShowAutoOffer(std::string& reason) {
+  reason.clear();
+  if (IsGraceActive()) {
+    reason = "organic grace";
+    return false;
+  }
+  const int interval = Grace()._config.AutoOfferIntervalMinutes;
+  if (interval <= 0 || !IsOrganicUser()) return true;
+  const std::optional<std::int64_t> last = LastAutoOfferMs();
+  if (!last) return true;
+  const std::int64_t now = engine::Clock::UtcNow().ToUnixTimeMilliseconds();
+  // A time ahead of the clock (a clock set back, a copied store) holds nothing back.
+  if (*last > now) {
+    Log("Last automatic offer lies in the future: not spacing");
+    return true;
+  }
+  if (now - *last < static_cast<std::int64_t>(interval) * 60 * 1000) {
+    reason = engine::FormatString("organic offer interval {0}min", interval);
+    return false;
+  }
+  return true;
+}
+
+void OrganicAdGrace::NotifyAutoOfferShown() {
+  PlayerPrefs::SetString(PrefLastAutoOffer, std::to_string(engine::Clock::UtcNow().ToUnixTimeMilliseconds()));
+  PlayerPrefs::Save();
+}
+
+std::optional<std::int64_t> OrganicAdGrace::LastAutoOfferMs() {
+  if (!PlayerPrefs::HasKey(PrefLastAutoOffer)) return std::nullopt;
+  const std::string text = PlayerPrefs::GetString(PrefLastAutoOffer);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    Log("Stored last automatic offer '" + text + "' is not a number: ignored");
+    return std::nullopt;
+  }
+  return value;
+}
+
 void OrganicAdGrace::RestartGrace() {
   OrganicAdGraceState& state = Grace();
   state._state = StateActive;
@@ -117,9 +160,20 @@ void OrganicAdGrace::ApplyConfig(const OrganicAdsConfig* remote) {
   config.InterstitialIntervalSeconds = remote->InterstitialIntervalSeconds < 0
                                            ? defaults.InterstitialIntervalSeconds
                                            : remote->InterstitialIntervalSeconds;
+  config.AutoOfferIntervalMinutes = remote->AutoOfferIntervalMinutes;
+  if (config.AutoOfferIntervalMinutes < 0) {
+    Log(engine::FormatString("Auto offer interval {0}min is negative: {1}min",
+                             config.AutoOfferIntervalMinutes, defaults.AutoOfferIntervalMinutes));
+    config.AutoOfferIntervalMinutes = defaults.AutoOfferIntervalMinutes;
+  } else if (config.AutoOfferIntervalMinutes > MaxAutoOfferIntervalMinutes) {
+    Log(engine::FormatString("Auto offer interval {0}min is too long: {1}min",
+                             config.AutoOfferIntervalMinutes, MaxAutoOfferIntervalMinutes));
+    config.AutoOfferIntervalMinutes = MaxAutoOfferIntervalMinutes;
+  }
   Grace()._config = config;
-  Log(engine::FormatString("Remote config {0}: grace {1} min, interstitial interval {2}s", config.version,
-                           config.GraceMinutes, config.InterstitialIntervalSeconds));
+  Log(engine::FormatString(
+      "Remote config {0}: grace {1} min, interstitial interval {2}s, offer interval {3} min", config.version,
+      config.GraceMinutes, config.InterstitialIntervalSeconds, config.AutoOfferIntervalMinutes));
 }
 
 int OrganicAdGrace::State() { return Grace()._state; }

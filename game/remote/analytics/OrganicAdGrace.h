@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,8 @@ namespace tarn {
 // Protects new organic players from full-screen ads: a fresh install sees no
 // interstitial during its first minutes of play (counted across launches), and organic
 // players afterwards get at most one every so many seconds. The numbers come from the
-// remote "OrganicAds" section. The state is static; the component exists only while
-// the grace runs, on a kept object that counts the play time.
+// remote "OrganicAds" section, which also spaces the menu's automatic car offers. The state is static; the
+// component exists only while the grace runs, on a kept object that counts the play time.
 class OrganicAdGrace : public engine::Component {
  public:
   static constexpr std::string_view LogTag = "[OrganicAdGrace]";
@@ -21,6 +23,9 @@ class OrganicAdGrace : public engine::Component {
   static constexpr float MaxFrameSeconds = 0.5F;  // longest frame counted
   static constexpr std::string_view PrefState = "OrganicAdGrace_State";
   static constexpr std::string_view PrefPlayTime = "OrganicAdGrace_PlayTime";
+  // The last automatic car offer, Unix milliseconds as text.
+  static constexpr std::string_view PrefLastAutoOffer = "OrganicAdGrace_LastAutoOfferUtc";
+  static constexpr int MaxAutoOfferIntervalMinutes = 10080;  // a week
   static constexpr int StateUndecided = 0;
   static constexpr int StateActive = 1;
   static constexpr int StateDone = 2;
@@ -35,6 +40,10 @@ class OrganicAdGrace : public engine::Component {
   // Whether an interstitial may show now; `reason` says why not (for logs).
   static bool CanShowInterstitial(std::string& reason);
   static void NotifyInterstitialShown();
+  // Whether the menu may offer a car by itself now; `reason` says why not (for logs).
+  static bool CanShowAutoOffer(std::string& reason);
+  // Records now as the last automatic offer (stored).
+  static void NotifyAutoOfferShown();
   static void RestartGrace();
   // On every completion of remote configuration: the "OrganicAds" section, if any.
   static void ApplyRemoteConfig();
@@ -54,6 +63,8 @@ class OrganicAdGrace : public engine::Component {
 
  private:
   static bool IsFreshInstall();
+  // The stored last automatic offer; none when absent or not a number (logged).
+  static std::optional<std::int64_t> LastAutoOfferMs();
   static void Finish(std::string_view reason);
   static void Save();
   static void EnsureInstance();
