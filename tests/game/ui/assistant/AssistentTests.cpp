@@ -49,7 +49,7 @@ struct Authored {
 // prepared; the assistant is made by the remote completion.
 class AssistentTest : public test::AppFixture {
  protected:
-  void Boot(Authored authored, bool registerTemplate = true) {
+  void Boot(const Authored& authored, bool registerTemplate = true) {
     if (registerTemplate) AssistentController::RegisterTemplate();
     engine::SceneManager::RegisterScene(kMenuScene, "Menu", [authored] {
       if (!authored.withData) return;
