@@ -6,6 +6,7 @@
 #include "game/core/services/RateUsViewService.h"
 #include "game/events/sevenday/RewardItemHandler.h"
 #include "game/events/sevenday/SevenDayHandler.h"
+#include "game/ui/PopUpManager.h"
 
 namespace tarn::app {
 
@@ -20,7 +21,6 @@ bool IsAtOrUnder(const engine::GameObject* object, const engine::GameObject* roo
 
 }  // namespace
 
-// pending: the offers' pop-up joins these with its PopUpClose once the offers come.
 std::optional<std::string> SelfOpenedPopUpClose(const engine::GameObject* nextControl) {
   if (const auto* sevenDay = engine::FindObjectOfType<SevenDayHandler>())
     if (sevenDay->AutoShowing && sevenDay->PanelShown()) {
@@ -30,6 +30,11 @@ std::optional<std::string> SelfOpenedPopUpClose(const engine::GameObject* nextCo
   if (RateUsViewService::IsShowen())
     if (const auto* rateUs = engine::FindObjectOfType<RateUsController>())
       if (!IsAtOrUnder(nextControl, rateUs->gameObject())) return RateUsClose;
+  // The menu's offer lies under both; its close shows a moment after the offer.
+  if (const PopUpManager* offers = PopUpManager::Instance())
+    if (const engine::GameObject* offer = offers->popUpObject.Get();
+        offer != nullptr && offer->activeInHierarchy())
+      if (!IsAtOrUnder(nextControl, offer)) return OfferClose;
   return std::nullopt;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The panels that open by themselves over the main menu (the seven-day reward, the
-// rate-us prompt), each with the button that closes it. A run that passes the menu
-// closes such a panel before it presses on, as a player would, unless its next press
-// is one of that panel's own buttons.
+// rate-us prompt, the menu's automatic offer), each with the button that closes it. A run that passes the
+// menu closes such a panel before it presses on, as a player would, unless its next press is one of that
+// panel's own buttons.
 
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ namespace tarn::app {
 
 inline constexpr const char* SevenDayClose = "closeButton";
 inline constexpr const char* RateUsClose = "CloseButton";
+inline constexpr const char* OfferClose = "PopUpClose";
 // The hub's button that opens the seven-day panel by hand; it shows for that reward's car.
 inline constexpr const char* SevenDayOpen = "comingSoonButton";
 

@@ -31,7 +31,6 @@ class PopUpClose : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
-  bool WantsFrameCallbacks() const override { return false; }
 
  private:
   engine::Task<> ShowLater();

@@ -104,6 +104,7 @@ void PopUpManager::ScriptStart() {
                    [this](int a, int b) { return _popUpList[a].priority > _popUpList[b].priority; });
   if (!allowed.empty()) {
     _isAutoShow = true;
+    _refusedByGrace = false;
     try {
       ShowPopUpByIndex(allowed.front(), 1);
     } catch (...) {
@@ -111,6 +112,8 @@ void PopUpManager::ScriptStart() {
       throw;
     }
     _isAutoShow = false;
+    if (_refusedByGrace && OrganicAdGrace::VerdictPending())
+      _waitForAttribution = engine::StartCoroutine(*this, OfferAfterAttribution(allowed.front()));
   }
   BananValidator::CAN_BE_SHOWN() = true;
   Porsche911Validator::CAN_BE_SHOWN() = false;
@@ -161,6 +164,7 @@ void PopUpManager::Show(const PopUpParams& variant, const PopUpData& data) {
   if (askGrace) {
     std::string reason;
     if (!OrganicAdGrace::CanShowAutoOffer(reason)) {
+      _refusedByGrace = OrganicAdGrace::IsGraceActive();
       engine::Debug::Log(std::string(SkipAutoOfferLog) + reason, this);
       return;
     }
@@ -235,6 +239,22 @@ engine::Task<> PopUpManager::ShowCarLater() {
   if (MenuController* menu = linker != nullptr ? linker->MenuController.Get() : nullptr)
     menu->Preview(PreviewSeconds);
   showCar = {};
+}
+
+engine::Task<> PopUpManager::OfferAfterAttribution(int index) {
+  co_await engine::WaitUntil(
+      [] { return !OrganicAdGrace::IsGraceActive() || !OrganicAdGrace::VerdictPending(); });
+  _waitForAttribution = {};
+  // An organic answer keeps the grace; a pop-up opened meanwhile stays.
+  if (OrganicAdGrace::IsGraceActive() || popUpObject) co_return;
+  _isAutoShow = true;
+  try {
+    ShowPopUpByIndex(index, 1);
+  } catch (...) {
+    _isAutoShow = false;
+    throw;
+  }
+  _isAutoShow = false;
 }
 
 void PopUpManager::StartEventGame() {

@@ -126,6 +126,12 @@ class PopUpManager : public ScriptInitialize {
  private:
   void Show(const PopUpParams& variant, const PopUpData& data);
   engine::Task<> ShowCarLater();
+  // A car offer the grace held back while the install's attribution was still unknown is
+  // offered again once a paid answer ends the grace.
+  engine::Task<> OfferAfterAttribution(int index);
+
+  bool _refusedByGrace = false;
+  engine::Coroutine _waitForAttribution;
 
   engine::Subscription _rateUsShow;
   engine::Subscription _popUpHide;

@@ -71,6 +71,8 @@ bool OrganicAdGrace::IsFreshInstall() {
 
 bool OrganicAdGrace::IsOrganicUser() { return TenjinProvider::IsOrganicUser(); }
 
+bool OrganicAdGrace::VerdictPending() { return !PlayerPrefs::HasKey(TenjinProvider::OrganicKey); }
+
 bool OrganicAdGrace::IsGraceActive() { return Grace()._state == StateActive; }
 
 float OrganicAdGrace::GraceSeconds() {

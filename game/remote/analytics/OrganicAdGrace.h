@@ -34,6 +34,8 @@ class OrganicAdGrace : public engine::Component {
   static void Init();
 
   static bool IsOrganicUser();
+  // The install's attribution has given no verdict yet (it counts as organic meanwhile).
+  static bool VerdictPending();
   static bool IsGraceActive();
   // The grace length in force, in seconds of play.
   static float GraceSeconds();

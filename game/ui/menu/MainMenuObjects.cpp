@@ -37,6 +37,8 @@
 #include "game/tuning/garage/GarageMenuController.h"
 #include "game/tuning/ui/TuningUIObjects.h"
 #include "game/ui/PopUpBlocker.h"
+#include "game/ui/PopUpManager.h"
+#include "game/ui/PopUpTemplates.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/CarIconLibrary.h"
 #include "game/ui/menu/CarStripItem.h"
@@ -574,9 +576,13 @@ MainMenuObjects::Built MainMenuObjects::Build(MenuSceneInitializer& initializer)
     }
   hub->careerMenuController = CareerMenuObjects::Build(out.canvas);
   DailyTasksObjects::Build(out.canvas, mainPanel);
+  // Last under the canvas, so an offer draws over every panel; it starts after the hub
+  // has shown the garage car.
+  hub->popUpManager = PopUpTemplates::Build(out.canvas);
 
   initializer.scripts.emplace_back(out.rooms);
   initializer.scripts.emplace_back(hub);
+  if (PopUpManager* offers = hub->popUpManager.Get()) initializer.scripts.emplace_back(offers);
   return out;
 }
 
