@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/device/Clock.h"
 #include "engine/localization/Localization.h"
 #include "engine/ui/Button.h"
@@ -23,6 +24,7 @@
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpChristmasController.h"
 #include "game/ui/PopUpChristmasView.h"
+#include "game/ui/PopUpTemplates.h"
 #include "game/ui/UiBuilder.h"
 #include "game/ui/menu/OfferValidators.h"
 #include "game/ui/widgets/ProgressBar.h"
@@ -79,17 +81,20 @@ class ChristmasTest : public test::AppFixture {
   }
   static Quest& QuestOf(int id) { return *GameContext::DailyQuestModel()->QuestManager().GetQuest(id); }
 
-  // The invitation as its template lays it out: a pop-up with a play button and the
-  // invitation's own part.
+  // The invitation from the menu's Christmas template.
   void MakePopUp() {
-    GameObject* root = engine::ui::CreateUIObject("Porsche911_1");
-    popUp = root->AddComponent<PopUp>();
-    popUp->Type = PopUpType::EventScene;
-    auto* rect = root->GetComponent<engine::ui::RectTransform>();
-    play = UiBuilder::AddButton(rect, "PopUpPlay", "Play", "PopUpPlay", UiBuilder::Bottom, {0.0F, 80.0F},
-                                {300.0F, 100.0F});
-    view = PopUpChristmasView::AddTo(*root, *rect, *play);
+    PopUpTemplates::Register();
+    const engine::Template* source = engine::Resources::LoadTemplate("PopUps/Porsche911_1");
+    ASSERT_NE(source, nullptr);
+    GameObject* root = engine::Instantiate(*source);
+    popUp = root->GetComponent<PopUp>();
+    view = root->GetComponent<PopUpChristmasView>();
     controller = root->GetComponent<PopUpChristmasController>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(controller, nullptr);
+    play = view->_button.Get();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->gameObject()->name(), "PopUpPlay");
   }
 
   std::string Count() const { return view->_textEventCount->text(); }
