@@ -39,6 +39,7 @@
 #include "game/tuning/ui/GarageTutorial.h"
 #include "game/ui/EventMenuObjects.h"
 #include "game/ui/PlayMusic.h"
+#include "game/ui/assistant/AssistentController.h"
 #include "game/ui/input/InputInstall.h"
 #include "game/ui/menu/ExitGameDialog.h"
 #include "game/ui/widgets/SafeAreaService.h"
@@ -68,6 +69,7 @@ void InstallGame(engine::Application& app) {
   app.AddStartupHook(engine::StartupStage::BeforeSceneLoad, &GadsmeVideoReplacer::Subscribe);
   EnergyPopUp::RegisterTemplate();
   ExitGameDialog::RegisterTemplate();
+  AssistentController::RegisterTemplate();
   Kestro_Skidmarks::InstallTemplates();
   Kestro_Particles::InstallTemplates();
   Kestro_Telemetry::InstallTemplate();

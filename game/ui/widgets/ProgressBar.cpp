@@ -25,7 +25,9 @@ void ProgressBar::UpdateValue(float value) {
 void ProgressFiller::UpdateFiller(float value, float maxValue) {
   if (engine::ui::TextGraphic* counter = _progressCounter.Get())
     counter->SetText(engine::ToStringShortest(value) + "/" + engine::ToStringShortest(maxValue));
-  if (engine::ui::Image* fill = _fillBar.Get()) fill->SetFillAmount(value / maxValue);
+  // A goal of 0 or less is reached from the start; dividing by it would fill with NaN.
+  if (engine::ui::Image* fill = _fillBar.Get())
+    fill->SetFillAmount(maxValue > 0.0F ? value / maxValue : 1.0F);
 }
 
 }  // namespace tarn
