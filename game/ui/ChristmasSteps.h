@@ -1,9 +1,8 @@
 #pragma once
 
 // The pieces of a step-by-step Christmas screen: one step per sub-quest, each locked,
-// selected or complete. Nothing in the game builds this screen yet.
-// pending: a step-by-step Christmas invitation, which would lay these steps out from
-// the authored step list
+// selected or complete. Kept with the invitation, though no screen of the game lays
+// these steps out; only tests build them.
 
 #include <vector>
 

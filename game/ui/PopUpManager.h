@@ -107,9 +107,9 @@ class PopUpManager : public ScriptInitialize {
   // The first entry of that kind with the variant at `index`; nothing when either is missing.
   void ShowPopUp(EventPopUp kind, int index);
   void HidePopUp();
-  // pending: no screen adds offers at run time yet; tests use it.
+  // Kept for offers added at run time, though no screen adds one; tests use it.
   void AddPopUp(const PopUpData& data);
-  // pending: no screen tells car offers apart yet; tests use it.
+  // Kept, though no screen tells car offers apart; tests use it.
   static bool IsCarSaleOffer(PopUpType type);
   void PopUpClick(PopUpType type);
   void StartEventGame();

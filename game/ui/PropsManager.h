@@ -45,7 +45,7 @@ class PropsManager : public engine::Component {
   // Creates the props of the quests in their date range.
   virtual void SpawnProps();
   // The same with asynchronous loads, but only the first set in its dates.
-  // pending: a menu start-up that loads its props in the background; only tests start it
+  // Kept, though no start-up loads its props in the background; only tests start it.
   engine::Task<> AsyncSpawnProps();
 
   bool WantsFrameCallbacks() const override { return false; }

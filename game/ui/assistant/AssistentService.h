@@ -4,8 +4,8 @@
 // makes the assistant from its template (when the scene's assistant data holds
 // dialogs) and then queues dialogs by tutorial. A change of the active scene hides an
 // unfinished dialog. Without data, dialogs or template every call does nothing.
-// pending: the career, hunting and chase tutorials, which would register this service
-// and ask it for their dialogs
+// No start-up registers it: the game keeps the assistant, but no tutorial asks for its
+// dialogs; only tests do.
 
 #include <string_view>
 
