@@ -12,6 +12,7 @@
 #include "game/quests/DailyQuestModel.h"
 #include "game/quests/DateValidator.h"
 #include "game/quests/ui/LiveQuestModel.h"
+#include "game/quests/ui/PopUpRefreshTriggers.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpChristmasView.h"
 
@@ -32,23 +33,16 @@ void PopUpChristmasController::Start() {
   _model = GameContext::DailyQuestModel();
   _started = true;
   Refresh();
-  engine::StartCoroutine(*this, SubscribeToAdsLater());
-}
-
-engine::Task<> PopUpChristmasController::SubscribeToAdsLater() {
-  co_await engine::WaitForEndOfFrame();
-  if (AdsManagerService* ads = ServiceContext::AdsManagerService())
-    _adLoaded = ads->OnRewardedAdLoaded.Subscribe([this] { Refresh(); });
+  _refreshes.WatchLoadedAds(*this, [this] { Refresh(); });
 }
 
 void PopUpChristmasController::OnEnable() {
-  _show.Reset();
-  if (tarn::PopUp* popUp = _popUp.Get()) _show = popUp->OnShow.Subscribe([this] { Refresh(); });
+  _refreshes.WatchShows(_popUp.Get(), [this] { Refresh(); });
 }
 
-void PopUpChristmasController::OnDisable() { _show.Reset(); }
+void PopUpChristmasController::OnDisable() { _refreshes.StopWatchingShows(); }
 
-void PopUpChristmasController::OnDestroy() { _adLoaded.Reset(); }
+void PopUpChristmasController::OnDestroy() { _refreshes.StopWatchingAds(); }
 
 std::string PopUpChristmasController::FormatTimeLeft(std::string_view prefix, engine::TimeSpan left,
                                                      std::string_view dayUnit, std::string_view hourUnit) {

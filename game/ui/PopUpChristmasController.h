@@ -12,11 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
 #include "engine/core/TimeSpan.h"
+#include "game/quests/ui/PopUpRefreshTriggers.h"
 
 namespace tarn {
 
@@ -56,13 +55,12 @@ class PopUpChristmasController : public engine::Component {
   bool WantsFrameCallbacks() const override { return true; }
 
  private:
-  engine::Task<> SubscribeToAdsLater();
   void ShowMissingQuest(PopUpChristmasView& view);
 
   DailyQuestModel* _model = nullptr;
   bool _started = false;
   bool _missing = false;  // the quest was missing at the last refresh (warned, play off)
-  engine::Subscription _show, _adLoaded;
+  PopUpRefreshTriggers _refreshes;
 };
 
 }  // namespace tarn

@@ -29,23 +29,16 @@ void PopUpController::Start() {
   if (_model == nullptr || !_model->QuestManager().IsAnyQuestActiveNow()) return;
   _started = true;
   Refresh();
-  engine::StartCoroutine(*this, SubscribeToAdsLater());
-}
-
-engine::Task<> PopUpController::SubscribeToAdsLater() {
-  co_await engine::WaitForEndOfFrame();
-  if (AdsManagerService* ads = ServiceContext::AdsManagerService())
-    _adLoaded = ads->OnRewardedAdLoaded.Subscribe([this] { Refresh(); });
+  _refreshes.WatchLoadedAds(*this, [this] { Refresh(); });
 }
 
 void PopUpController::OnEnable() {
-  _show.Reset();
-  if (tarn::PopUp* popUp = _popUp.Get()) _show = popUp->OnShow.Subscribe([this] { Refresh(); });
+  _refreshes.WatchShows(_popUp.Get(), [this] { Refresh(); });
 }
 
-void PopUpController::OnDisable() { _show.Reset(); }
+void PopUpController::OnDisable() { _refreshes.StopWatchingShows(); }
 
-void PopUpController::OnDestroy() { _adLoaded.Reset(); }
+void PopUpController::OnDestroy() { _refreshes.StopWatchingAds(); }
 
 void PopUpController::Refresh() {
   const tarn::Quest* quest = Quest();

@@ -7,10 +7,9 @@
 
 #include <string>
 
-#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Task.h"
+#include "game/quests/ui/PopUpRefreshTriggers.h"
 
 namespace tarn {
 
@@ -43,11 +42,9 @@ class PopUpController : public engine::Component {
   bool WantsFrameCallbacks() const override { return true; }
 
  private:
-  engine::Task<> SubscribeToAdsLater();
-
   DailyQuestModel* _model = nullptr;
   bool _started = false;
-  engine::Subscription _show, _adLoaded;
+  PopUpRefreshTriggers _refreshes;
 };
 
 }  // namespace tarn
