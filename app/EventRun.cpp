@@ -404,10 +404,14 @@ int EventRun::Finish(bool interrupted) {
     std::cout << "Points: 0\nThresholds paid: none\n";
   }
   std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
-  const char* ending = phase_ == Phase::Ended                          ? "result shown"
-                       : interrupted                                   ? "interrupted"
-                       : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
-                                                                       : "time up";
+  return PrintEnding(interrupted, true);
+}
+
+int EventRun::PrintEnding(bool interrupted, bool mayLackCar) const {
+  const char* ending = phase_ == Phase::Ended                                        ? "result shown"
+                       : interrupted                                                 ? "interrupted"
+                       : mayLackCar && eventLine_.empty() && phase_ == Phase::Racing ? "no car"
+                                                                                     : "time up";
   std::cout << "Ended: " << ending << std::endl;
   return phase_ == Phase::Ended ? 0 : 1;
 }
@@ -429,9 +433,7 @@ int EventRun::FinishCollection(bool interrupted) {
             << (service != nullptr ? service->GetTargetScore(mode->CurrentEventID) : 0) << ")\n";
   std::cout << "Thresholds paid: " << ThresholdsPaid(mode->CurrentEventID, startScore_, score) << "\n";
   std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
-  const char* ending = phase_ == Phase::Ended ? "result shown" : interrupted ? "interrupted" : "time up";
-  std::cout << "Ended: " << ending << std::endl;
-  return phase_ == Phase::Ended ? 0 : 1;
+  return PrintEnding(interrupted, false);
 }
 
 int EventRun::FinishRoom(bool interrupted) {
@@ -446,12 +448,7 @@ int EventRun::FinishRoom(bool interrupted) {
   std::cout << (eventLine_.empty() ? "Event: no quest room" : eventLine_) << "\n";
   std::cout << "Items: " << items << "\n";
   std::cout << "Money: " << (eventLine_.empty() ? 0 : Money() - startMoney_) << "\n";
-  const char* ending = phase_ == Phase::Ended                          ? "result shown"
-                       : interrupted                                   ? "interrupted"
-                       : eventLine_.empty() && phase_ == Phase::Racing ? "no car"
-                                                                       : "time up";
-  std::cout << "Ended: " << ending << std::endl;
-  return phase_ == Phase::Ended ? 0 : 1;
+  return PrintEnding(interrupted, true);
 }
 
 }  // namespace tarn::app

@@ -62,6 +62,9 @@ class EventRun {
   void Drive(CarRoot& car);
   int FinishCollection(bool interrupted);
   int FinishRoom(bool interrupted);
+  // The summary's last line (a race or a room may have ended before its car came); the
+  // exit status.
+  int PrintEnding(bool interrupted, bool mayLackCar) const;
   std::vector<float> LaneCentres() const;
 
   engine::Application& app_;
