@@ -156,14 +156,15 @@ void GameContext::Awake() {
 // The event service decides between the weekly events and the seasonal quests; without
 // one the quests are built as soon as remote configuration is complete.
 void GameContext::Start() {
-  if (ServiceContext::TleService() != nullptr) {
-    if (State().questsRequested) InitQuests();
-    return;
-  }
-  if (RemoteConfigService::IsDone())
-    InitQuests();
-  else
-    _remoteComplete = RemoteConfigService::OnComplete().Subscribe([this] { InitQuests(); });
+  if (InitQuestsIfDue() || ServiceContext::TleService() != nullptr) return;
+  _remoteComplete = RemoteConfigService::OnComplete().Subscribe([this] { InitQuests(); });
+}
+
+bool GameContext::InitQuestsIfDue() {
+  const bool due =
+      ServiceContext::TleService() != nullptr ? State().questsRequested : RemoteConfigService::IsDone();
+  if (due) InitQuests();
+  return due;
 }
 
 void GameContext::OnDestroy() {

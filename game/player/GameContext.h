@@ -44,6 +44,9 @@ class GameContext : public engine::Component {
 
   // Builds the quests unless a build was already attempted.
   void InitQuests();
+  // The build the context's start makes, made now when it is due (the event service asked
+  // for the quests, or without one remote configuration is complete); whether it was due.
+  bool InitQuestsIfDue();
   // The event service decided for the quests: built at once when the context exists,
   // else when it starts.
   static void RequestQuests();

@@ -14,11 +14,9 @@
 #include "game/core/services/RateUsViewService.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/core/services/SevenDayPopUpService.h"
-#include "game/events/TleService.h"
 #include "game/events/room/SwitchToScene.h"
 #include "game/player/GameContext.h"
 #include "game/quests/DailyQuestModel.h"
-#include "game/remote/RemoteConfigService.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/remote/analytics/OrganicAdGrace.h"
 #include "game/scene/run/Linker.h"
@@ -99,11 +97,7 @@ void PopUpManager::ScriptStart() {
   // The game context builds the seasonal quests when it starts, in this same first frame
   // of the menu; the invitations' validators need them now, before the seven-day panel
   // comes, so the build it is about to make is made here (it is made once).
-  GameContext* context = GameContext::Instance();
-  const TleService* events = ServiceContext::TleService();
-  if (context != nullptr && !GameContext::IsInited() && RemoteConfigService::IsDone() &&
-      (events == nullptr || !events->IsActive()))
-    context->InitQuests();
+  if (GameContext* context = GameContext::Instance()) context->InitQuestsIfDue();
   AutoOffer();
 }
 
