@@ -29,16 +29,6 @@ constexpr glm::vec2 kCloseSize{90.0F, 90.0F};
 constexpr engine::Color kShade{0.0F, 0.0F, 0.0F, 0.6F};
 constexpr engine::Color kPanel{0.12F, 0.12F, 0.16F, 1.0F};
 
-Image* Paint(RectTransform* rect, const engine::Color& color, const std::string& sprite = {}) {
-  auto* image = rect->gameObject()->AddComponent<Image>();
-  image->SetColor(color);
-  if (!sprite.empty()) {
-    const engine::Rect size = rect->rect();
-    image->SetSprite(engine::Sprite::Create(sprite, size.width, size.height));
-  }
-  return image;
-}
-
 struct Variant {
   const char* path;
   const char* name;
@@ -92,11 +82,11 @@ PopUpTemplateParts PopUpTemplates::BuildWindow(const std::string& name, const st
   if (type == PopUpType::ShowCar) parts.root->AddComponent<ShowCarPopUp>();
 
   RectTransform* shade = UiBuilder::Stretched(root, "Blocker");
-  Paint(shade, kShade);
+  UiBuilder::AddTinted(shade, kShade);
   parts.popUp->closeButton = MakePopUpBlocker(shade, nullptr);
 
   parts.window = UiBuilder::Child(root, "Window", UiBuilder::Center, {0.0F, 0.0F}, kWindowSize);
-  parts.popUp->background = Paint(parts.window, kPanel, art);
+  parts.popUp->background = UiBuilder::AddTinted(parts.window, kPanel, art);
   UiBuilder::AddLabel(parts.window, "Title", titleText, titleKey, {0.0F, 200.0F}, {800.0F, 80.0F}, 44.0F);
 
   const bool car = type == PopUpType::ShowCar;

@@ -61,6 +61,17 @@ engine::ui::Image* UiBuilder::AddImage(RectTransform* rect, engine::SpritePtr sp
   return image;
 }
 
+engine::ui::Image* UiBuilder::AddTinted(RectTransform* rect, const engine::Color& color,
+                                        const std::string& sprite) {
+  auto* image = rect->gameObject()->AddComponent<engine::ui::Image>();
+  image->SetColor(color);
+  if (!sprite.empty()) {
+    const engine::Rect size = rect->rect();
+    image->SetSprite(engine::Sprite::Create(sprite, size.width, size.height));
+  }
+  return image;
+}
+
 engine::ui::TextLabel* UiBuilder::AddLabel(RectTransform* parent, std::string name, std::string text,
                                            std::string key, glm::vec2 position, glm::vec2 size,
                                            float fontSize) {

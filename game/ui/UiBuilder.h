@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/math/Color.h"
 #include "engine/render/Sprite.h"
 
 namespace tarn::engine::ui {
@@ -52,6 +53,9 @@ class UiBuilder {
   // A sprite of its own, named for what it shows.
   static engine::SpritePtr Sprite(const std::string& name, glm::vec2 size);
   static engine::ui::Image* AddImage(engine::ui::RectTransform* rect, engine::SpritePtr sprite);
+  // An image tinted `color`; with a sprite name, a sprite of that name as large as `rect`.
+  static engine::ui::Image* AddTinted(engine::ui::RectTransform* rect, const engine::Color& color,
+                                      const std::string& sprite = {});
   // A label taking no taps; with a key it is localised.
   static engine::ui::TextLabel* AddLabel(engine::ui::RectTransform* parent, std::string name,
                                          std::string text, std::string key, glm::vec2 position,

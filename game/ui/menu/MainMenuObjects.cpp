@@ -77,16 +77,6 @@ constexpr const char* kSelectedMark = "●";
 constexpr auto Place = &UiBuilder::Place;
 constexpr auto Stretch = &UiBuilder::Stretch;
 
-Image* AddImage(RectTransform* rect, const engine::Color& color, const std::string& sprite = {}) {
-  auto* image = rect->gameObject()->AddComponent<Image>();
-  image->SetColor(color);
-  if (!sprite.empty()) {
-    const engine::Rect size = rect->rect();
-    image->SetSprite(engine::Sprite::Create(sprite, size.width, size.height));
-  }
-  return image;
-}
-
 // A label filling its parent; with a key it follows the language, `text` standing
 // until the translations are there.
 RichText* AddLabel(RectTransform* parent, std::string name, std::string_view text,
@@ -107,7 +97,7 @@ Button* AddButton(RectTransform* parent, std::string name, glm::vec2 anchor, glm
                   glm::vec2 size, engine::Object* target = nullptr, std::string method = {},
                   std::function<void()> call = {}) {
   RectTransform* rect = Place(engine::ui::AddUIChild(parent, std::move(name)), anchor, position, size);
-  Image* image = AddImage(rect, kButtonColor);
+  Image* image = UiBuilder::AddTinted(rect, kButtonColor);
   auto* button = rect->gameObject()->AddComponent<Button>();
   button->SetTargetGraphic(image);
   rect->gameObject()->AddComponent<Tarn_UIButtonSound>();
@@ -122,7 +112,7 @@ RectTransform* RectOf(const engine::Component* component) {
 // A shaded full-screen panel that starts hidden, with its click-catching shade.
 RectTransform* AddPopUpPanel(RectTransform* parent, std::string name) {
   RectTransform* panel = Stretch(engine::ui::AddUIChild(parent, std::move(name)));
-  AddImage(Stretch(engine::ui::AddUIChild(panel, "Blocker")), kShade);
+  UiBuilder::AddTinted(Stretch(engine::ui::AddUIChild(panel, "Blocker")), kShade);
   panel->gameObject()->SetActive(false);
   return panel;
 }
@@ -130,7 +120,7 @@ RectTransform* AddPopUpPanel(RectTransform* parent, std::string name) {
 RectTransform* AddWindow(RectTransform* panel, glm::vec2 size) {
   RectTransform* window =
       Place(engine::ui::AddUIChild(panel, "Window"), UiBuilder::Center, {0.0F, 0.0F}, size);
-  AddImage(window, kPanel);
+  UiBuilder::AddTinted(window, kPanel);
   return window;
 }
 
@@ -144,7 +134,7 @@ void RegisterCarStripItem() {
     auto* layout = root->AddComponent<engine::ui::LayoutElement>();
     layout->SetPreferredWidth(kTileSize.x);
     layout->SetPreferredHeight(kTileSize.y);
-    Image* background = AddImage(rect, kPanel);
+    Image* background = UiBuilder::AddTinted(rect, kPanel);
     auto* button = root->AddComponent<Button>();
     button->SetTargetGraphic(background);
     root->AddComponent<Tarn_UIButtonSound>();
@@ -152,20 +142,20 @@ void RegisterCarStripItem() {
     item->_button = button;
 
     RectTransform* tier = Stretch(engine::ui::AddUIChild(rect, "TierBackground"));
-    item->_tierBackground = AddImage(tier, engine::Color::white());
+    item->_tierBackground = UiBuilder::AddTinted(tier, engine::Color::white());
     tier->gameObject()->SetActive(false);
     RectTransform* shine = Stretch(engine::ui::AddUIChild(rect, "Shine"));
-    AddImage(shine, {1.0F, 1.0F, 1.0F, 0.3F});
+    UiBuilder::AddTinted(shine, {1.0F, 1.0F, 1.0F, 0.3F});
     shine->gameObject()->SetActive(false);
     item->_shine = shine->gameObject();
     RectTransform* icon =
         Place(engine::ui::AddUIChild(rect, "Icon"), UiBuilder::Center, {0.0F, 10.0F}, {160.0F, 80.0F});
-    item->_icon = AddImage(icon, engine::Color::white());
+    item->_icon = UiBuilder::AddTinted(icon, engine::Color::white());
     item->_label = AddLabel(rect, "Label", "");
     // Both highlights end the caption with the mark: "Rio ●".
     for (const char* state : {"SelectedState", "SelectedLockedState"}) {
       RectTransform* highlight = Stretch(engine::ui::AddUIChild(rect, state));
-      AddImage(highlight, {1.0F, 0.85F, 0.2F, 0.35F});
+      UiBuilder::AddTinted(highlight, {1.0F, 0.85F, 0.2F, 0.35F});
       AddLabel(highlight, "Mark", kSelectedMark);
       highlight->gameObject()->SetActive(false);
       if (std::string_view(state) == "SelectedState") {
@@ -175,10 +165,10 @@ void RegisterCarStripItem() {
       }
     }
     RectTransform* locked = Stretch(engine::ui::AddUIChild(rect, "LockedState"));
-    AddImage(locked, {0.0F, 0.0F, 0.0F, 0.4F});
+    UiBuilder::AddTinted(locked, {0.0F, 0.0F, 0.0F, 0.4F});
     RectTransform* badge =
         Place(engine::ui::AddUIChild(locked, "Badge"), UiBuilder::TopRight, {-20.0F, -20.0F}, {32.0F, 32.0F});
-    item->_badge = AddImage(badge, engine::Color::white());
+    item->_badge = UiBuilder::AddTinted(badge, engine::Color::white());
     locked->gameObject()->SetActive(false);
     item->_lockedState = locked->gameObject();
     return root;
@@ -234,7 +224,7 @@ CarStripView* AddCarStrip(RectTransform* parent, MenuController* hub, GarageMenu
   scroll->SetMovementType(engine::ui::ScrollRect::MovementType::Clamped);
 
   RectTransform* viewport = Stretch(engine::ui::AddUIChild(rect, "Viewport"));
-  AddImage(viewport, {1.0F, 1.0F, 1.0F, 0.05F});
+  UiBuilder::AddTinted(viewport, {1.0F, 1.0F, 1.0F, 0.05F});
   viewport->gameObject()->AddComponent<engine::ui::Mask>()->SetShowMaskGraphic(false);
   RectTransform* content = engine::ui::AddUIChild(viewport, "Content");
   content->SetAnchorMin({0.0F, 0.0F});
@@ -273,7 +263,7 @@ void AddTopRow(RectTransform* panel, MenuController* hub, MainMenuUIManager* ref
   RectTransform* nicknameRect = RectOf(nickname);
   RectTransform* profile = Place(engine::ui::AddUIChild(nicknameRect, "IconProfile"), UiBuilder::Left,
                                  {50.0F, 0.0F}, {80.0F, 80.0F});
-  AddImage(profile, engine::Color::white(), "Profile");
+  UiBuilder::AddTinted(profile, engine::Color::white(), "Profile");
   hub->nicknameText = AddLabel(nicknameRect, "Nickname", "");
   refs->NicknameHolder = nickname->gameObject();
   refs->IconProfile = profile->gameObject();
@@ -281,7 +271,7 @@ void AddTopRow(RectTransform* panel, MenuController* hub, MainMenuUIManager* ref
   RectTransform* currency = Place(engine::ui::AddUIChild(panel, "Currency"), UiBuilder::TopLeft,
                                   {470.0F, kTopRowY}, {260.0F, 100.0F});
   auto* counter = currency->gameObject()->AddComponent<CurrencyView>();
-  counter->_currencyIcon = AddImage(
+  counter->_currencyIcon = UiBuilder::AddTinted(
       Place(engine::ui::AddUIChild(currency, "MoneyIcon"), UiBuilder::Left, {40.0F, 0.0F}, {60.0F, 60.0F}),
       engine::Color::white(), "Money");
   counter->currencyText = AddLabel(currency, "Amount", "");
@@ -384,7 +374,7 @@ void AddContactsButton(RectTransform* panel, MenuController* hub, MainMenuUIMana
   AddLabel(RectOf(button), "Label", "Contacts", "Contacts");
   RectTransform* badge = Place(engine::ui::AddUIChild(RectOf(button), "FirstLink"), UiBuilder::TopRight,
                                {-10.0F, 0.0F}, {110.0F, 40.0F});
-  AddImage(badge, {0.9F, 0.3F, 0.2F, 1.0F})->SetRaycastTarget(false);
+  UiBuilder::AddTinted(badge, {0.9F, 0.3F, 0.2F, 1.0F})->SetRaycastTarget(false);
   AddLabel(badge, "Bonus", "+" + engine::FormatN0(MenuController::LinkBonusMoney));
   auto* contacts = button->gameObject()->AddComponent<Contacts>();
   contacts->button = button;
@@ -404,7 +394,7 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
 
   RectTransform* field = Place(engine::ui::AddUIChild(window, "NicknameInput"), UiBuilder::Center,
                                {0.0F, 50.0F}, {500.0F, 80.0F});
-  Image* fieldImage = AddImage(field, engine::Color::white());
+  Image* fieldImage = UiBuilder::AddTinted(field, engine::Color::white());
   auto* input = field->gameObject()->AddComponent<engine::ui::TextInputField>();
   input->SetTargetGraphic(fieldImage);
   input->SetTextComponent(AddLabel(field, "Text", ""));
@@ -435,7 +425,7 @@ void AddNicknamePanel(RectTransform* canvas, MenuController* hub) {
 
 ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransform** modesRow) {
   RectTransform* screen = Stretch(engine::ui::AddUIChild(canvas, "ModeSelectionPanel"));
-  AddImage(screen, kPanel);
+  UiBuilder::AddTinted(screen, kPanel);
   auto* panel = screen->gameObject()->AddComponent<ModeSelectionPanel>();
 
   RectTransform* row =
@@ -467,7 +457,7 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransf
     panel->_buttons.emplace_back(modeButton);
     if (entry.mode == ModeType::Career) {
       RectTransform* blocker = Stretch(engine::ui::AddUIChild(RectOf(button), "CareerCompleted"));
-      AddImage(blocker, kShade);
+      UiBuilder::AddTinted(blocker, kShade);
       blocker->gameObject()->SetActive(false);
       auto* career = button->gameObject()->AddComponent<CareerModeButtonBehaviour>();
       career->_target = modeButton;
@@ -475,7 +465,7 @@ ModeSelectionPanelController* AddModeSelection(RectTransform* canvas, RectTransf
     }
     if (entry.mode == ModeType::Patrol) {
       RectTransform* lock = Stretch(engine::ui::AddUIChild(RectOf(button), "PatrolLocked"));
-      AddImage(lock, kShade);
+      UiBuilder::AddTinted(lock, kShade);
       auto* unlock = button->gameObject()->AddComponent<UnlockModeButton>();
       unlock->_target = modeButton;
       unlock->_blocker = lock->gameObject();
