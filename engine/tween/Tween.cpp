@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -252,7 +255,33 @@ Tweener Tweens::To(std::type_identity_t<std::function<T()>> getter,
   return TweenAccess::Launch(std::move(core));
 }
 
+template <TweenValue T>
+Tweener Tweens::ToReusing(Tweener& spent, std::type_identity_t<std::function<T()>> getter,
+                          std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration) {
+  using Core = detail::ValueTweenCore<T>;
+  static_assert(std::is_nothrow_default_constructible_v<Core>, "a reused tween is rebuilt in place");
+  std::shared_ptr<Core> core;
+  if (std::shared_ptr<detail::TweenCore> old = TweenAccess::TakeSpent(spent)) {
+    const detail::TweenCore& kind = *old;
+    if (typeid(kind) == typeid(Core)) {
+      core = std::static_pointer_cast<Core>(std::move(old));
+      // A new tween's settings and state where the spent one was.
+      std::destroy_at(core.get());
+      std::construct_at(core.get());
+    }
+  }
+  if (core == nullptr) core = std::make_shared<Core>();
+  core->getter = std::move(getter);
+  core->setter = std::move(setter);
+  core->endValue = endValue;
+  core->duration = std::max(0.0F, duration);
+  spent = TweenAccess::Launch(std::move(core));
+  return spent;
+}
+
 template Tweener Tweens::To<float>(std::function<float()>, std::function<void(float)>, float, float);
+template Tweener Tweens::ToReusing<float>(Tweener&, std::function<float()>, std::function<void(float)>, float,
+                                          float);
 template Tweener Tweens::To<int>(std::function<int()>, std::function<void(int)>, int, float);
 template Tweener Tweens::To<glm::vec2>(std::function<glm::vec2()>, std::function<void(glm::vec2)>, glm::vec2,
                                        float);

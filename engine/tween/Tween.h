@@ -245,6 +245,13 @@ class Tweens {
   template <TweenValue T>
   static Tweener To(std::type_identity_t<std::function<T()>> getter,
                     std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration);
+  // The same tween as To's, made in the storage of the one `spent` names when that one is
+  // over and let go (killed, swept by the manager, in no sequence, named by no other
+  // handle), so a tween started afresh every frame allocates nothing; otherwise a new one.
+  // `spent` names the new tween afterwards.
+  template <TweenValue T>
+  static Tweener ToReusing(Tweener& spent, std::type_identity_t<std::function<T()>> getter,
+                           std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration);
   // Tweens only the alpha of a colour, leaving the rest as the getter gives it.
   static Tweener ToAlpha(std::function<Color()> getter, std::function<void(Color)> setter, float endAlpha,
                          float duration);
@@ -275,6 +282,9 @@ struct TweenAccess {
     return Tween(TweenHandle(std::move(core)));
   }
   static detail::TweenCore* Core(const TweenHandle& handle) { return handle.core_.get(); }
+  // The core behind `handle` when it is over and nothing else holds it (the handle is then
+  // empty); otherwise null and the handle stays as it was.
+  static std::shared_ptr<detail::TweenCore> TakeSpent(TweenHandle& handle);
 };
 
 }  // namespace tarn::engine

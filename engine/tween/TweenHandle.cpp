@@ -199,6 +199,12 @@ Tweener& Tweener::From(bool relative) {
   return *this;
 }
 
+std::shared_ptr<detail::TweenCore> TweenAccess::TakeSpent(TweenHandle& handle) {
+  const std::shared_ptr<detail::TweenCore>& core = handle.core_;
+  if (core == nullptr || core->active || core.use_count() != 1) return nullptr;
+  return std::move(handle.core_);
+}
+
 Tweener TweenAccess::Launch(std::shared_ptr<detail::TweenCore> core) {
   detail::Register(core, false);
   return Tweener(std::move(core));

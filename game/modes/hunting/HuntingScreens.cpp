@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
@@ -40,12 +41,26 @@ void Fade(const engine::Ref<engine::ui::CanvasGroup>& group, float alpha, float 
     engine::TweenFade(*g, alpha, duration).SetEase(engine::Ease::OutSine);
 }
 
-void TweenSlider(const engine::Ref<engine::ui::Slider>& ref, float to, float duration) {
+// A tween of the slider to `to`, started in one of `pool`'s spent tweens: the health bars
+// start one every frame and each runs a few frames, so the pool soon holds all in flight.
+void TweenSlider(std::vector<engine::Tweener>& pool, const engine::Ref<engine::ui::Slider>& ref, float to,
+                 float duration) {
   engine::ui::Slider* slider = ref.Get();
   if (slider == nullptr) return;
-  engine::Tweens::To<float>([slider] { return slider->value(); }, [slider](float v) { slider->SetValue(v); },
-                            to, duration)
+  auto spent = std::find_if(pool.begin(), pool.end(), [](const engine::Tweener& t) { return !t.IsActive(); });
+  if (spent == pool.end()) spent = pool.emplace(pool.end());
+  engine::Tweens::ToReusing<float>(
+      *spent, [slider] { return slider->value(); }, [slider](float v) { slider->SetValue(v); }, to, duration)
       .SetTarget(slider);
+}
+
+// TweenFade's tween of the group's alpha, started in `spent`'s storage when it can be.
+engine::Tweener FadeReusing(engine::Tweener& spent, engine::ui::CanvasGroup& group, float alpha,
+                            float duration) {
+  engine::ui::CanvasGroup* g = &group;
+  return engine::Tweens::ToReusing<float>(
+             spent, [g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha, duration)
+      .SetTarget(g);
 }
 
 }  // namespace
@@ -79,8 +94,11 @@ void PlayersHuntUIPanel::Tick() {
     if (it == playerTransforms.end()) continue;
     if (const engine::Transform* t = it->second.transform.Get()) entry.distance = t->position().z;
   }
-  std::stable_sort(playerPositions.begin(), playerPositions.end(),
-                   [](const PlayerPosition& a, const PlayerPosition& b) { return a.distance > b.distance; });
+  // Furthest first, ties kept in order: an insertion sort in place, where std::stable_sort
+  // would take a buffer every frame.
+  for (std::size_t i = 1; i < playerPositions.size(); ++i)
+    for (std::size_t j = i; j > 0 && playerPositions[j].distance > playerPositions[j - 1].distance; --j)
+      std::swap(playerPositions[j], playerPositions[j - 1]);
   Refresh();
 }
 
@@ -174,8 +192,8 @@ void DamageHuntUIVariant::Tick(float deltaTime) {
 void DamageHuntUIVariant::UpdateHealth(float player, float bot) {
   SetAll(playersHealthText, Percent(player));
   SetAll(botsHealthText, Percent(bot));
-  TweenSlider(playerHealthSlider, player, 0.2f);
-  TweenSlider(botHealthSlider, bot, 0.2f);
+  TweenSlider(_playerHealthTweens, playerHealthSlider, player, 0.2f);
+  TweenSlider(_botHealthTweens, botHealthSlider, bot, 0.2f);
 }
 
 DamageHuntUIStrategy::~DamageHuntUIStrategy() {
@@ -297,8 +315,11 @@ void HuntingUIManager::UpdatePreHuntUI(float progress, bool visible) {
   if (visible) {
     slider->SetValue(progress);
     if (group != nullptr && group->alpha() < 1.0f) {
+      // Started afresh every frame until shown: in the one killed a frame ago, which the
+      // tweens' step has let go since.
       _preHuntFade.Kill();
-      _preHuntFade = engine::TweenFade(*group, 1.0f, FadeTime);
+      std::swap(_preHuntFade, _preHuntFadeSpare);
+      FadeReusing(_preHuntFade, *group, 1.0f, FadeTime);
     }
     return;
   }

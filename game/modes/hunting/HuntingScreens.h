@@ -104,6 +104,9 @@ class DamageHuntUIVariant : public engine::Component {
   engine::Subscription _panelMove;
   engine::Subscription _backSide;
   engine::Tweener _panelTween;
+  // The health bars' tweens, reused once spent (one starts every frame).
+  std::vector<engine::Tweener> _playerHealthTweens;
+  std::vector<engine::Tweener> _botHealthTweens;
 };
 
 // The distance duel's overlay: the gap the player still needs to pull away by.
@@ -197,6 +200,7 @@ class HuntingUIManager : public engine::Component, public IHuntUIManager {
  private:
   void StopStrategy();
   engine::Tweener _preHuntFade;
+  engine::Tweener _preHuntFadeSpare;  // the fade killed last, reused by the next
   engine::Tween _bannerTimer;
 };
 

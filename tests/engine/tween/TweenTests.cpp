@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -294,6 +295,54 @@ TEST_F(TweenTest, KillPauseCompleteAndRestart) {
   Tick(0.25F);
   EXPECT_NEAR(value, 0.25F, 1e-5F);
   EXPECT_EQ(journal, (std::vector<std::string>{"complete"}));
+}
+
+TEST_F(TweenTest, AReusedTweenPlaysAsANewOneWouldInTheStorageOfASpentOne) {
+  // A bar restarted every frame toward a moving value, overlapping tweens in flight:
+  // once by new tweens, once through a pool of spent ones; both show the same, bit for bit.
+  float fresh = 1.0F;
+  float reused = 1.0F;
+  std::vector<Tweener> pool;
+  std::vector<const detail::TweenCore*> cores;
+  std::size_t poolAfterWarmUp = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    const float to = static_cast<float>((frame * 5) % 7) / 7.0F;
+    Tweens::To<float>([&] { return fresh; }, [&](float v) { fresh = v; }, to, 0.2F);
+    auto spent = std::find_if(pool.begin(), pool.end(), [](const Tweener& t) { return !t.IsActive(); });
+    if (spent == pool.end()) spent = pool.emplace(pool.end());
+    Tweens::ToReusing<float>(
+        *spent, [&] { return reused; }, [&](float v) { reused = v; }, to, 0.2F);
+    Tick(1.0F / 60.0F);
+    ASSERT_EQ(reused, fresh) << "frame " << frame;
+    if (frame == 30) {
+      poolAfterWarmUp = pool.size();
+      for (const Tweener& t : pool) cores.push_back(TweenAccess::Core(t));
+    }
+  }
+  EXPECT_GT(poolAfterWarmUp, 1U) << "tweens overlap";
+  EXPECT_EQ(pool.size(), poolAfterWarmUp) << "spent tweens taken again";
+  for (const Tweener& t : pool)
+    EXPECT_NE(std::find(cores.begin(), cores.end(), TweenAccess::Core(t)), cores.end());
+
+  // Not spent: one still held by another handle, or killed but not yet let go by the step.
+  float value = 0.0F;
+  Tweener held;
+  Tweens::ToReusing<float>(
+      held, [&] { return value; }, [&](float v) { value = v; }, 1.0F, 0.1F);
+  const Tweener other = held;
+  Record(value, 10, 0.05F);
+  const detail::TweenCore* before = TweenAccess::Core(held);
+  Tweens::ToReusing<float>(
+      held, [&] { return value; }, [&](float v) { value = v; }, 0.0F, 0.1F);
+  EXPECT_NE(TweenAccess::Core(held), before);
+  EXPECT_EQ(TweenAccess::Core(other), before);
+  held.Kill();
+  before = TweenAccess::Core(held);
+  Tweens::ToReusing<float>(
+      held, [&] { return value; }, [&](float v) { value = v; }, 0.5F, 0.1F);
+  EXPECT_NE(TweenAccess::Core(held), before);
+  Record(value, 4, 0.05F);
+  EXPECT_FLOAT_EQ(value, 0.5F);
 }
 
 TEST_F(TweenTest, KillByIdOrTargetAndTheTargetsDeath) {
