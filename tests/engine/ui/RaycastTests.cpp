@@ -174,6 +174,7 @@ TEST_F(RaycastTest, CastsInAReuseScopeHitWhatFreshCastsHit) {
     for (float y = -350.0F; y <= 350.0F; y += 50.0F) points.push_back(kCentre + glm::vec2(x, y));
   const auto readAll = [&] {
     std::vector<Names> seen;
+    seen.reserve(points.size());
     for (const glm::vec2& point : points) seen.push_back(HitNames(point));
     return seen;
   };
