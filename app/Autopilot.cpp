@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/math/Math.h"
+#include "engine/path/VertexPath.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -114,9 +115,16 @@ float BendWheel(Kestro_CarController& car, float curvature, float kmh) {
 }
 
 // 1/m the road turns at `along`, right turns positive.
+// The road's direction at `along`: its frame's forward, without the point and the right
+// that the frame would work out too.
+glm::vec3 ForwardAt(const RoadPath& road, float along) {
+  const engine::VertexPath* path = road.Path();
+  return path != nullptr ? path->DirectionAtDistance(along) : RoadPath::Frame{}.forward;
+}
+
 float Curvature(const RoadPath& road, float along) {
-  const float before = Heading(road.FrameAt(along - kCurvatureStep).forward);
-  const float after = Heading(road.FrameAt(along + kCurvatureStep).forward);
+  const float before = Heading(ForwardAt(road, along - kCurvatureStep));
+  const float after = Heading(ForwardAt(road, along + kCurvatureStep));
   return std::remainder(after - before, 2.0f * glm::pi<float>()) / (2.0f * kCurvatureStep);
 }
 

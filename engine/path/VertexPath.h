@@ -57,11 +57,31 @@ class VertexPath {
   // The nearest point over edges [first, first + count) taken round a closed path:
   // its distance along the path and its squared distance from `position`.
   std::pair<float, float> ClosestOnEdges(const glm::vec3& position, int first, int count) const;
+  // Edge i's nearest point to `position` taken into the best so far (squared gap, distance
+  // along), the earlier along the path of two equally near.
+  void TakeEdge(const glm::vec3& position, int i, float& best, float& bestDistance) const;
+  // The full search through the edge boxes: the same answer as every edge's, bit for bit.
+  float ClosestThroughBoxes(const glm::vec3& position) const;
+
+  // Consecutive edges in kBoxEdges runs, each run's bounds widened by a margin so a box
+  // left out can hold no edge that rounding makes as near as the best found.
+  struct EdgeBox {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+  };
+  static constexpr int kBoxEdges = 16;
+  std::vector<EdgeBox> boxes_;
+  // Equal runs of distance, one per edge: where each starts (m) and the last vertex not
+  // past that start, so a distance's vertex is searched for among a few.
+  std::vector<float> runStarts_;
+  std::vector<int> runVertices_;
+  float runLength_ = 0.0f;
 
   std::vector<glm::vec3> points_;
   std::vector<glm::vec3> tangents_;  // unit, from the curve's derivative
   std::vector<float> distances_;     // m from the start to each vertex
   float length_ = 0.0f;              // m, the closing edge included on a closed path
+  float extent_ = 0.0f;              // m, the largest coordinate of any vertex
   bool closed_ = false;
 };
 

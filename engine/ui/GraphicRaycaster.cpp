@@ -122,6 +122,12 @@ int GraphicRaycaster::renderOrderPriority() const {
   return canvas->rootCanvas()->renderOrder();
 }
 
+RaycastReuse::RaycastReuse() : registry_(UIRegistry::Current()) {
+  if (registry_.raycastReuseDepth++ == 0) ++registry_.raycastReuseScope;
+}
+
+RaycastReuse::~RaycastReuse() { --registry_.raycastReuseDepth; }
+
 void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) {
   Canvas* canvas = gameObject()->GetComponent<Canvas>();
   if (canvas == nullptr || !canvas->isActiveAndEnabled()) return;
@@ -134,20 +140,31 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
   }
 
   Canvas* unit = canvas->sortingCanvas();
-  std::vector<DrawEntry>& order = order_;
-  detail::DrawOrder(*unit, order, graphics_);
+  const UIRegistry& registry = UIRegistry::Of(*this);
+  const std::uint64_t scope = registry.raycastReuseDepth > 0 ? registry.raycastReuseScope : 0;
+  if (scope == 0 || scope != targetsScope_ || canvas != targetsCanvas_ || unit != targetsUnit_) {
+    detail::DrawOrder(*unit, order_, graphics_);
+    targets_.clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const DrawEntry& e = order_[i];
+      if (e.owner != canvas) continue;
+      Graphic* g = e.graphic;
+      if (!g->raycastTarget() || g->canvasRenderer().cull() || !g->isActiveAndEnabled()) continue;
+      targets_.push_back({g, static_cast<int>(i)});
+    }
+    targetsScope_ = scope;
+    targetsCanvas_ = canvas;
+    targetsUnit_ = unit;
+  }
   std::vector<Hit>& hits = hits_;
   hits.clear();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const DrawEntry& e = order[i];
-    if (e.owner != canvas) continue;
-    Graphic* g = e.graphic;
-    if (!g->raycastTarget() || g->canvasRenderer().cull() || !g->isActiveAndEnabled()) continue;
+  for (const Hit& target : targets_) {
+    Graphic* g = target.graphic;
     if (!RectTransformUtility::RectangleContainsScreenPoint(*g->rectTransform(), position, camera,
                                                             g->raycastPadding()))
       continue;
     if (!g->Raycast(position, camera)) continue;
-    hits.push_back({g, static_cast<int>(i)});
+    hits.push_back(target);
   }
   // Found in draw order, each depth once: the one drawn last is on top.
   std::reverse(hits.begin(), hits.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "engine/ui/EventData.h"
@@ -10,6 +11,7 @@ namespace tarn::engine::ui {
 
 class Canvas;
 class Graphic;
+struct UIRegistry;
 
 // One graphic in the draw order of a sorting canvas (a root canvas, or a nested one
 // that overrides sorting), with the canvas it belongs to.
@@ -62,6 +64,28 @@ class GraphicRaycaster : public BaseRaycaster {
   std::vector<DrawEntry> order_;
   std::vector<Graphic*> graphics_;
   std::vector<Hit> hits_;
+  // The graphics a cast may hit, in draw order with their depths, and the reuse scope
+  // and canvases they were gathered in (scope 0: gathered outside any, used once).
+  std::vector<Hit> targets_;
+  std::uint64_t targetsScope_ = 0;
+  const Canvas* targetsCanvas_ = nullptr;
+  const Canvas* targetsUnit_ = nullptr;
+};
+
+// While one lives, each graphic raycaster of the current application gathers the
+// graphics it may hit (its canvas's draw order, less those that take no rays) at its
+// first cast and keeps them for the casts after it, instead of walking its canvas at
+// every cast. For a run of casts that reads an interface nothing changes in meanwhile:
+// the screen tested point by point. Scopes nest; the outermost decides.
+class RaycastReuse {
+ public:
+  RaycastReuse();
+  ~RaycastReuse();
+  RaycastReuse(const RaycastReuse&) = delete;
+  RaycastReuse& operator=(const RaycastReuse&) = delete;
+
+ private:
+  UIRegistry& registry_;
 };
 
 namespace detail {

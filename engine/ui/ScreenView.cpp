@@ -304,6 +304,8 @@ bool IsAtOrUnder(const GameObject* hit, const GameObject* control) {
 void MarkCovered(std::vector<ScreenElement>& elements) {
   EventSystem* events = EventSystem::current();
   if (events == nullptr) return;
+  // Reading alone: the interface stays as it is from one cast to the next.
+  const RaycastReuse reuse;
   for (ScreenElement& e : elements) {
     if (!e.control || e.option >= 0 || e.gui) continue;
     const GameObject* control = e.object.Get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ struct UIRegistry {
   // pass has anything to do.
   std::vector<Ref<MaskableGraphic>> culledGraphics;
   std::vector<const Transform*> clipInteresting;  // sorted
+  // Open `RaycastReuse` scopes, and the number of the outermost one (0 before any).
+  int raycastReuseDepth = 0;
+  std::uint64_t raycastReuseScope = 0;
 
   // The registry of the application that owns `object` (the current one when the
   // object belongs to none).

@@ -19,6 +19,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -115,6 +116,9 @@ void ControllerNavigation::CollectReachable() {
   _reachable.clear();
   _positions.clear();
   FillSelectables();
+  // Each control's test only reads the interface, so the raycasts between them may keep
+  // what they gathered.
+  const engine::ui::RaycastReuse reuse;
   for (int i = 0; i < _selectableCount; ++i) {
     Selectable* control = _selectables[static_cast<std::size_t>(i)];
     if (!IsUsable(control) || IsExcludedSlider(*control)) continue;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -166,6 +169,72 @@ TEST(VertexPathTest, ACoarseClosestSearchAgreesWithTheFullOneAndGapsGoTheShortWa
     EXPECT_NEAR(circle.DistanceGap(c.b, c.a), c.gap, 1e-3f);
   }
   EXPECT_NEAR(line.DistanceGap(1.0f, 29.0f), 28.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace tarn::engine
+
+namespace tarn::engine {
+namespace {
+
+// A closed road that winds back past itself (a hairpin beside a long straight) and an
+// open one: the full closest-point search must give, bit for bit, what a scan of every
+// edge gives (the coarse search at the path's own resolution), ties and far points too.
+TEST(VertexPathTest, TheFullClosestSearchIsEveryEdgesAnswerBitForBit) {
+  const VertexPath hairpin(
+      BezierPath(
+          {{0, 0, 0}, {0, 0, 400}, {30, 2, 400}, {30, 2, 200}, {30, 2, -50}, {60, -1, -300}, {10, 0, -200}},
+          false),
+      0.5f);
+  const VertexPath circle(Circle(150.0f), 0.5f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const VertexPath* path : {&hairpin, &circle}) {
+    const int edges = path->IsClosed() ? path->NumPoints() : path->NumPoints() - 1;
+    ASSERT_GT(edges, 500);
+    std::vector<glm::vec3> probes{{0, 0, 0}, {15, 1, 200}, {1e4f, 0, -3e4f}, {2e5f, 0, 0}, {nan, 0, 0}};
+    // On the path, beside it and above it; on vertices (ties between two edges).
+    for (float d = 0.0f; d < path->Length(); d += 19.3f) {
+      const glm::vec3 on = path->PointAtDistance(d);
+      probes.insert(probes.end(),
+                    {on, on + glm::vec3(3.0f, 0.5f, -2.0f), on + glm::vec3(-12.0f, 8.0f, 1.0f)});
+    }
+    for (int v = 0; v < path->NumPoints(); v += 97) probes.push_back(path->Points()[v]);
+    for (const glm::vec3& probe : probes) {
+      const float full = path->DistanceOfClosestPoint(probe);
+      const float everyEdge = path->DistanceOfClosestPoint(probe, edges);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(full), std::bit_cast<std::uint32_t>(everyEdge))
+          << probe.x << ", " << probe.y << ", " << probe.z;
+    }
+  }
+}
+
+// Every distance finds its point and direction as a search of every vertex would: the
+// vertices' own distances, just either side of them, the ends and beyond.
+TEST(VertexPathTest, PointsAtDistancesLieOnTheEdgeThatHoldsThem) {
+  const VertexPath path(Circle(80.0f), 0.7f);
+  const std::vector<glm::vec3>& points = path.Points();
+  const int count = path.NumPoints();
+  std::vector<float> distances{0.0f};
+  for (int i = 1; i < count; ++i)
+    distances.push_back(distances.back() + glm::distance(points[i - 1], points[i]));
+  for (int i = 0; i < count; i += 3) {
+    for (const float d :
+         {distances[i], std::nextafter(distances[i], -1.0f), std::nextafter(distances[i], 1e9f)}) {
+      if (d < 0.0f) continue;
+      // The last vertex not past d and the next one round the circle.
+      const int from =
+          static_cast<int>(std::upper_bound(distances.begin(), distances.end(), d) - distances.begin()) - 1;
+      const int to = (from + 1) % count;
+      const float end = to == 0 ? path.Length() : distances[to];
+      const float t = std::clamp((d - distances[from]) / (end - distances[from]), 0.0f, 1.0f);
+      const glm::vec3 expected = glm::mix(points[from], points[to], t);
+      const glm::vec3 found = path.PointAtDistance(d);
+      EXPECT_EQ(found.x, expected.x) << i << " at " << d;
+      EXPECT_EQ(found.z, expected.z) << i << " at " << d;
+    }
+  }
+  ExpectNear(path.PointAtDistance(path.Length()), points[0], 1e-3f);
+  ExpectNear(path.PointAtDistance(path.Length() * 3.0f + 1e-3f), points[0], 2e-3f);
 }
 
 }  // namespace

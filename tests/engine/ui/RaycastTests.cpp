@@ -149,5 +149,52 @@ TEST_F(RaycastTest, OnlyActiveEnabledUnculledRaycastTargetsAreHit) {
   EXPECT_EQ(HitNames({-1, 540}), Names{});
 }
 
+// Casts that keep what they gathered (a screen read point by point) hit what casts that
+// walk the canvases each time hit, at every point; what changes between two such runs
+// is seen by the second.
+TEST_F(RaycastTest, CastsInAReuseScopeHitWhatFreshCastsHit) {
+  Canvas* menu = MakeCanvas("Menu", 0);
+  MakeImage(menu, "Background", {0, 0}, {1920, 1080});
+  Image* play = MakeImage(menu, "Play", {0, 0}, {200, 100});
+  MakeImage(menu, "Badge", {50, 0}, {60, 60});
+  Image* view = MakeImage(menu, "View", {-400, 0}, {200, 200});
+  view->gameObject()->AddComponent<RectMask2D>();
+  MakeImage(view, "Row", {0, 150}, {200, 200});
+  auto* frame = Place(menu, "Frame", {300, 0}, {100, 100})->gameObject();
+  auto* frameCanvas = frame->AddComponent<Canvas>();
+  frameCanvas->SetOverrideSorting(true);
+  frameCanvas->SetSortingOrder(5);
+  frame->AddComponent<GraphicRaycaster>();
+  MakeImage(frameCanvas, "FrameBar", {0, 0}, {100, 100});
+  Canvas* popup = MakeCanvas("Popup", 10);
+  MakeImage(popup, "Toast", {0, 300}, {600, 100});
+
+  std::vector<glm::vec2> points;
+  for (float x = -600.0F; x <= 600.0F; x += 50.0F)
+    for (float y = -350.0F; y <= 350.0F; y += 50.0F) points.push_back(kCentre + glm::vec2(x, y));
+  const auto readAll = [&] {
+    std::vector<Names> seen;
+    seen.reserve(points.size());
+    for (const glm::vec2& point : points) seen.push_back(HitNames(point));
+    return seen;
+  };
+  const std::vector<Names> fresh = readAll();
+  {
+    const RaycastReuse reuse;
+    const RaycastReuse nested;
+    EXPECT_EQ(readAll(), fresh);
+  }
+  // Changed between two runs, with no cast outside a run in between.
+  play->SetRaycastTarget(false);
+  std::vector<Names> inTheNextRun;
+  {
+    const RaycastReuse reuse;
+    inTheNextRun = readAll();
+  }
+  const std::vector<Names> without = readAll();
+  EXPECT_NE(without, fresh);
+  EXPECT_EQ(inTheNextRun, without);
+}
+
 }  // namespace
 }  // namespace tarn::test
