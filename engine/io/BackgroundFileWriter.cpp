@@ -17,10 +17,11 @@ BackgroundFileWriter::~BackgroundFileWriter() {
   if (thread_.joinable()) thread_.join();
 }
 
-void BackgroundFileWriter::Write(std::string text) {
+void BackgroundFileWriter::Write(std::string_view text) {
   {
     std::lock_guard lock(mutex_);
-    next_ = std::move(text);
+    next_.assign(text);
+    hasNext_ = true;
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   wake_.notify_one();
@@ -28,7 +29,7 @@ void BackgroundFileWriter::Write(std::string text) {
 
 BackgroundFileWriter::Outcome BackgroundFileWriter::Wait() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return !writing_ && !next_; });
+  idle_.wait(lock, [this] { return !writing_ && !hasNext_; });
   return TakeLocked();
 }
 
@@ -39,12 +40,12 @@ BackgroundFileWriter::Outcome BackgroundFileWriter::Poll() {
 
 bool BackgroundFileWriter::busy() const {
   std::lock_guard lock(mutex_);
-  return writing_ || next_.has_value();
+  return writing_ || hasNext_;
 }
 
 BackgroundFileWriter::Outcome BackgroundFileWriter::TakeLocked() {
   // The errors are told once; a failed newest text stays failed until a later one is written.
-  Outcome taken{std::move(outcome_.errors), outcome_.newestFailed && !writing_ && !next_};
+  Outcome taken{std::move(outcome_.errors), outcome_.newestFailed && !writing_ && !hasNext_};
   outcome_.errors.clear();
   return taken;
 }
@@ -52,19 +53,20 @@ BackgroundFileWriter::Outcome BackgroundFileWriter::TakeLocked() {
 void BackgroundFileWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || next_.has_value(); });
+    wake_.wait(lock, [this] { return stop_ || hasNext_; });
     // Stopping still writes what is waiting.
-    if (!next_) return;
-    std::string text = std::move(*next_);
-    next_.reset();
+    if (!hasNext_) return;
+    // The buffers trade places: the one written last takes the next text.
+    writingText_.swap(next_);
+    hasNext_ = false;
     writing_ = true;
     lock.unlock();
-    std::optional<std::string> error = ReplaceFileDurably(file_, text);
+    std::optional<std::string> error = ReplaceFileDurably(file_, writingText_);
     lock.lock();
     writing_ = false;
     if (error) outcome_.errors.push_back(std::move(*error));
-    outcome_.newestFailed = error.has_value() && !next_;
-    if (!next_) idle_.notify_all();
+    outcome_.newestFailed = error.has_value() && !hasNext_;
+    if (!hasNext_) idle_.notify_all();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,8 +31,10 @@ class BackgroundFileWriter {
   BackgroundFileWriter(const BackgroundFileWriter&) = delete;
   BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
 
-  // Hands over the file's next whole text; returns at once.
-  void Write(std::string text);
+  // Hands over the file's next whole text (copied); returns at once. The writer keeps
+  // two buffers that trade places, so a store saved again and again allocates nothing
+  // once its text stops growing.
+  void Write(std::string_view text);
   // Waits until every text handed over is written or has failed.
   Outcome Wait();
   // What finished since the last look, without waiting.
@@ -48,7 +51,9 @@ class BackgroundFileWriter {
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // a text or the stop arrived
   std::condition_variable idle_;  // the writer has nothing left
-  std::optional<std::string> next_;
+  std::string next_;              // the text waiting, when `hasNext_`
+  bool hasNext_ = false;
+  std::string writingText_;  // the writer thread's own: the text being written
   bool writing_ = false;
   bool stop_ = false;
   Outcome outcome_;

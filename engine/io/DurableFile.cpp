@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -21,8 +25,8 @@ namespace {
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kNameAttempts = 8;
 
-std::string ErrnoText(const std::string& what, const fs::path& path, int error) {
-  return what + " " + path.string() + ": " + std::strerror(error);
+std::string ErrnoText(const std::string& what, std::string_view path, int error) {
+  return what + " " + std::string(path) + ": " + std::strerror(error);
 }
 
 // Writes all of `text` to `fd`; false with errno set on failure.
@@ -38,17 +42,58 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-// `<name>.<pid>.<16 hex digits>.tmp`: the process id tells later readers whether the
-// writer still runs; the random part keeps two writers of one process apart.
-fs::path TemporaryFor(const fs::path& file) {
+// A path built in place: a save's names cost no heap. Longer paths than the system
+// takes are cut and marked, so the open that follows fails as it would.
+class PathText {
+ public:
+  void Assign(std::string_view text) {
+    size_ = 0;
+    Append(text);
+  }
+  void Append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kCapacity - size_);
+    std::memcpy(text_ + size_, text.data(), n);
+    size_ += n;
+    tooLong_ = tooLong_ || n < text.size();
+    text_[size_] = '\0';
+  }
+  const char* c_str() const { return text_; }
+  std::string_view view() const { return {text_, size_}; }
+  bool tooLong() const { return tooLong_; }
+
+ private:
+  static constexpr std::size_t kCapacity = PATH_MAX + 64;
+  char text_[kCapacity + 1] = {};
+  std::size_t size_ = 0;
+  bool tooLong_ = false;
+};
+
+std::uint64_t RandomWord() {
+  std::uint64_t word = 0;
+  // The system's random source without the heap; random_device where it is missing.
+  if (::getrandom(&word, sizeof word, 0) == static_cast<ssize_t>(sizeof word)) return word;
   std::random_device device;
-  const std::uint64_t word = (static_cast<std::uint64_t>(device()) << 32U) ^ device();
-  char hex[17];
+  return (static_cast<std::uint64_t>(device()) << 32U) ^ device();
+}
+
+// `<name>.<pid>.<16 hex digits>.tmp` beside `file` (whose folder part is `folder`, "."
+// for none): the process id tells later readers whether the writer still runs; the
+// random part keeps two writers of one process apart.
+void TemporaryFor(PathText& temp, std::string_view folder, std::string_view name) {
+  const std::uint64_t word = RandomWord();
+  char hex[16];
   for (int i = 15; i >= 0; --i)
     hex[15 - i] = "0123456789abcdef"[(word >> (4U * static_cast<unsigned>(i))) & 0xFU];
-  hex[16] = '\0';
-  return file.parent_path() /
-         (file.filename().string() + "." + std::to_string(::getpid()) + "." + hex + std::string(kTempSuffix));
+  char pid[24];
+  const auto pidEnd = std::to_chars(pid, pid + sizeof pid, ::getpid()).ptr;
+  temp.Assign(folder);
+  if (!folder.empty() && folder.back() != '/') temp.Append("/");
+  temp.Append(name);
+  temp.Append(".");
+  temp.Append(std::string_view(pid, pidEnd));
+  temp.Append(".");
+  temp.Append(std::string_view(hex, sizeof hex));
+  temp.Append(kTempSuffix);
 }
 
 bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
@@ -75,22 +120,39 @@ std::optional<pid_t> TemporaryWriter(std::string_view entry, std::string_view na
 }
 
 std::optional<std::string> ReplaceFile(const fs::path& file, std::string_view text, bool flush) {
-  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+  // The folder and the name as the path spells them, as parent_path and filename would.
+  const std::string_view whole = file.native();
+  const std::size_t slash = whole.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  std::string_view folderText =
+      slash == std::string_view::npos ? std::string_view(".") : whole.substr(0, slash);
+  if (folderText.empty()) folderText = "/";
+  PathText folder;
+  folder.Assign(folderText);
+  // A folder that is there needs no creating; any other answer goes the long way, which
+  // creates it or tells why not.
+  struct stat folderStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
+    std::error_code ec;
+    fs::create_directories(fs::path(folderText), ec);
+    if (ec) return "cannot create folder " + std::string(folderText) + ": " + ec.message();
+  }
 
-  fs::path temp;
+  PathText temp;
   int fd = -1;
   // O_EXCL: a name another writer holds is never opened, only drawn again.
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    temp = TemporaryFor(folder / file.filename());
+    TemporaryFor(temp, folderText, name);
+    if (temp.tooLong()) {
+      errno = ENAMETOOLONG;
+      break;
+    }
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return ErrnoText("cannot open", temp, errno);
+  if (fd < 0) return ErrnoText("cannot open", temp.view(), errno);
   const auto fail = [&](const std::string& what) {
-    std::string message = ErrnoText(what, temp, errno);
+    std::string message = ErrnoText(what, temp.view(), errno);
     ::unlink(temp.c_str());
     return message;
   };
@@ -112,11 +174,11 @@ std::optional<std::string> ReplaceFile(const fs::path& file, std::string_view te
   if (!flush) return std::nullopt;
 
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return ErrnoText("saved, but cannot open folder", folder, errno);
+  if (dirFd < 0) return ErrnoText("saved, but cannot open folder", folder.view(), errno);
   // Some file systems cannot flush a folder (EINVAL); the rename is all they offer.
   const bool flushed = ::fsync(dirFd) == 0 || errno == EINVAL;
   std::optional<std::string> error;
-  if (!flushed) error = ErrnoText("saved, but cannot flush folder", folder, errno);
+  if (!flushed) error = ErrnoText("saved, but cannot flush folder", folder.view(), errno);
   ::close(dirFd);
   return error;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/json/JsonText.h"
 #include "engine/text/Utf8.h"
 
 namespace tarn::engine {
@@ -133,34 +134,52 @@ void JsonWriter::UInt(std::uint64_t value) {
 }
 
 void JsonWriter::Float(float value) {
-  if (!std::isfinite(value)) return String(NonFiniteName(value));
-  if (value == 0 && std::signbit(value)) return RawNumber("-0.0");
-  RawNumber(FormatFloatShortest(value));
+  BeforeValue();
+  AppendJsonNumber(out_, value);
 }
 
 void JsonWriter::Double(double value) {
-  if (!std::isfinite(value)) return String(NonFiniteName(value));
-  if (value == 0 && std::signbit(value)) return RawNumber("-0.0");
-  RawNumber(FormatDoubleShortest(value));
+  BeforeValue();
+  AppendJsonNumber(out_, value);
 }
+
+namespace {
+
+template <class F>
+void AppendNumber(std::string& out, F value) {
+  if (!std::isfinite(value)) return AppendJsonString(out, NonFiniteName(static_cast<double>(value)));
+  if (value == 0 && std::signbit(value)) {
+    out += "-0.0";
+    return;
+  }
+  char buf[64];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+}  // namespace
+
+void AppendJsonNumber(std::string& out, float value) { AppendNumber(out, value); }
+void AppendJsonNumber(std::string& out, double value) { AppendNumber(out, value); }
 
 void JsonWriter::String(std::string_view value) {
   BeforeValue();
   AppendQuoted(value);
 }
 
-void JsonWriter::AppendQuoted(std::string_view value) {
+void JsonWriter::AppendQuoted(std::string_view value) { AppendJsonString(out_, value); }
+
+void AppendJsonString(std::string& out, std::string_view value) {
   static constexpr char hex[] = "0123456789abcdef";
-  out_ += '"';
+  out += '"';
   for (std::size_t i = 0; i < value.size();) {
     const auto c = static_cast<unsigned char>(value[i]);
     if (c >= 0x80) {
       const std::size_t len = utf8::SequenceLength(value, i);
       if (len == 0) {
-        out_ += "\xEF\xBF\xBD";
+        out += "\xEF\xBF\xBD";
         ++i;
       } else {
-        out_.append(value.substr(i, len));
+        out.append(value.substr(i, len));
         i += len;
       }
       continue;
@@ -168,37 +187,37 @@ void JsonWriter::AppendQuoted(std::string_view value) {
     ++i;
     switch (c) {
       case '"':
-        out_ += "\\\"";
+        out += "\\\"";
         break;
       case '\\':
-        out_ += "\\\\";
+        out += "\\\\";
         break;
       case '\b':
-        out_ += "\\b";
+        out += "\\b";
         break;
       case '\f':
-        out_ += "\\f";
+        out += "\\f";
         break;
       case '\n':
-        out_ += "\\n";
+        out += "\\n";
         break;
       case '\r':
-        out_ += "\\r";
+        out += "\\r";
         break;
       case '\t':
-        out_ += "\\t";
+        out += "\\t";
         break;
       default:
         if (c < 0x20) {
-          out_ += "\\u00";
-          out_ += hex[c >> 4];
-          out_ += hex[c & 0xF];
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
         } else {
-          out_ += static_cast<char>(c);
+          out += static_cast<char>(c);
         }
     }
   }
-  out_ += '"';
+  out += '"';
 }
 
 }  // namespace tarn::engine

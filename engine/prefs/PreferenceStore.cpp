@@ -1,6 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -11,8 +12,8 @@
 #include "engine/core/Debug.h"
 #include "engine/io/BackgroundFileWriter.h"
 #include "engine/io/DurableFile.h"
+#include "engine/json/JsonText.h"
 #include "engine/json/JsonUtility.h"
-#include "engine/json/JsonWriter.h"
 
 namespace tarn::engine {
 namespace fs = std::filesystem;
@@ -83,6 +84,32 @@ std::optional<PreferenceStore::Value> ParseMember(const Json& member, std::strin
   return s->get<std::string>();
 }
 
+// Serialize's text written into `out` (cleared first, its capacity kept): a store saved
+// in every frame costs no new buffer once its text stopped growing. Never empty.
+void SerializeInto(std::string& out, const PreferenceStore::Values& values) {
+  out.clear();
+  out += '{';
+  bool first = true;
+  for (const auto& [key, value] : values) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, key);
+    if (const int* i = std::get_if<int>(&value)) {
+      char digits[16];
+      out += R"(:{"i":)";
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, *i).ptr);
+    } else if (const float* f = std::get_if<float>(&value)) {
+      out += R"(:{"f":)";
+      AppendJsonNumber(out, *f);
+    } else {
+      out += R"(:{"s":)";
+      AppendJsonString(out, std::get<std::string>(value));
+    }
+    out += '}';
+  }
+  out += '}';
+}
+
 // The first "prefs.json.corrupt-<n>" that does not exist yet.
 fs::path UnusedCorruptPath(const fs::path& folder) {
   for (unsigned n = 1;; ++n) {
@@ -104,25 +131,9 @@ PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder_(std::mo
 PreferenceStore::~PreferenceStore() { EndStep(); }
 
 std::string PreferenceStore::Serialize(const Values& values) {
-  JsonWriter w;
-  w.BeginObject();
-  for (const auto& [key, value] : values) {
-    w.Key(key);
-    w.BeginObject();
-    if (const int* i = std::get_if<int>(&value)) {
-      w.Key("i");
-      w.Int(*i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-      w.Key("f");
-      w.Float(*f);
-    } else {
-      w.Key("s");
-      w.String(std::get<std::string>(value));
-    }
-    w.EndObject();
-  }
-  w.EndObject();
-  return w.Take();
+  std::string text;
+  SerializeInto(text, values);
+  return text;
 }
 
 std::optional<PreferenceStore::Values> PreferenceStore::ParseFile(std::string_view text, std::string* error,
@@ -265,6 +276,19 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
                     ": the text is not valid UTF-8");
     return false;
   }
+  // A text kept under the key is rewritten in place: its buffer stays.
+  if (IsValidUtf8(key)) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+      if (std::string* kept = std::get_if<std::string>(&it->second)) {
+        if (*kept != value) {
+          kept->assign(value);
+          dirty_ = true;
+        }
+        return true;
+      }
+    }
+  }
   return Store(key, std::string(value));
 }
 
@@ -307,28 +331,31 @@ bool PreferenceStore::SaveInBackground() {
   }
   const bool earlier = Settle(false);
   std::error_code ec;
-  if (!dirty_ && (kept_ || fs::exists(file_, ec))) return earlier;
-  kept_ = Serialize(values_);
+  // The snapshot's buffer stays engaged between saves; an empty one holds no save.
+  if (!dirty_ && ((kept_ && !kept_->empty()) || fs::exists(file_, ec))) return earlier;
+  if (!kept_) kept_.emplace();
+  SerializeInto(*kept_, values_);
   dirty_ = false;
   return earlier;
 }
 
 bool PreferenceStore::EndStep() {
   const bool earlier = Settle(false);
-  if (!kept_) return earlier;
-  std::string text = std::move(*kept_);
-  kept_.reset();
+  if (!kept_ || kept_->empty()) return earlier;
+  const std::string& text = *kept_;
   // In place before the step ends, so a kill keeps it; the flushes are the writer's.
   if (auto error = ReplaceFileUnflushed(file_, text)) {
+    kept_->clear();
     Debug::LogError("PlayerPrefs: could not save: " + *error);
     dirty_ = true;
     untoldFailure_ = true;  // the frame's end has no one to tell: the next save says it
     return false;
   }
   // Only a text in place goes to the copy: the copy is read only when prefs.json is not
-  // whole, so it must never be newer than what prefs.json held.
+  // whole, so it must never be newer than what prefs.json held. The writer copies it.
   if (!writer_) writer_ = std::make_unique<BackgroundFileWriter>(flushedFile_);
-  writer_->Write(std::move(text));
+  writer_->Write(text);
+  kept_->clear();
   return earlier;
 }
 
@@ -343,8 +370,8 @@ bool PreferenceStore::Save() {
     return true;
   }
   // A snapshot not yet in place is older than what this save writes.
-  if (kept_) {
-    kept_.reset();
+  if (kept_ && !kept_->empty()) {
+    kept_->clear();
     dirty_ = true;
   }
   Settle(true);

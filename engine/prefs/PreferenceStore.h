@@ -96,8 +96,10 @@ class PreferenceStore {
   std::filesystem::path file_;
   std::filesystem::path flushedFile_;
   bool dirty_ = false;
-  bool untoldFailure_ = false;                    // a step's write failed since the last save or step's end
-  std::optional<std::string> kept_;               // the newest background snapshot not yet in place
+  bool untoldFailure_ = false;  // a step's write failed since the last save or step's end
+  // The newest background snapshot not yet in place; empty for none. It stays engaged
+  // once made, so its buffer serves every later save.
+  std::optional<std::string> kept_;
   std::unique_ptr<BackgroundFileWriter> writer_;  // made with the first flushed copy
 };
 

@@ -21,6 +21,7 @@ struct InWorldAdsState {
   engine::Ref<engine::Camera> camera;
   std::vector<InWorldPlacement*> placements;
   engine::Event<const InWorldImpression&> onImpression;
+  InWorldImpression impression;  // rewritten for each report: its texts keep their buffers
   engine::Subscription step;
 };
 
@@ -85,10 +86,11 @@ void InWorldAdsClient::Step(float unscaledDt) {
       continue;
     placement->lastImpressionAt_ = now;
     ++state.impressions;
-    InWorldImpression impression;
+    InWorldImpression& impression = state.impression;
     impression.placementId = placement->settings.placementId;
     impression.formatId = placement->settings.formatId;
     impression.netRevenue = ImpressionRevenue;
+    impression.currency = "USD";
     state.onImpression.Invoke(impression);
   }
 }

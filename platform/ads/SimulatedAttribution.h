@@ -3,7 +3,8 @@
 // The local attribution SDK. It answers a request 2 s (unscaled) after it was made,
 // from a worker thread, with what the chosen answer says: the organic network, a paid
 // campaign, a paid campaign without its network, the advertising id alone, or
-// nothing. It grants consent and records impressions and requests.
+// nothing. It grants consent, counts requests and impressions, and keeps the newest
+// impression.
 
 #include <memory>
 #include <optional>
@@ -37,7 +38,11 @@ class SimulatedAttributionClient : public IAttributionClient {
   }
   void Connect() override { ++connects_; }
   void GetAttributionInfo(AttributionCallback callback) override;
-  void EventAdImpression(const std::string& json) override { impressions_.push_back(json); }
+  // Counted, and the newest kept in place: a run's impressions do not grow the memory.
+  void EventAdImpression(const std::string& json) override {
+    ++impressionCount_;
+    lastImpression_.assign(json);
+  }
   void SendEvent(const std::string& name) override { events_.push_back(name); }
   void SendEvent(const std::string& name, const std::string& value) override {
     events_.push_back(name + "=" + value);
@@ -50,7 +55,8 @@ class SimulatedAttributionClient : public IAttributionClient {
   int connects() const { return connects_; }
   bool optedIn() const { return optedIn_; }
   int appStoreType() const { return appStoreType_; }
-  const std::vector<std::string>& impressions() const { return impressions_; }
+  int impressionCount() const { return impressionCount_; }
+  const std::string& lastImpression() const { return lastImpression_; }
 
  private:
   struct Pending {
@@ -66,7 +72,8 @@ class SimulatedAttributionClient : public IAttributionClient {
   bool optedIn_ = false;
   int appStoreType_ = 0;
   std::string customerUserId_;
-  std::vector<std::string> impressions_;
+  int impressionCount_ = 0;
+  std::string lastImpression_;
   std::vector<std::string> events_;
   std::vector<Pending> pending_;
   engine::Subscription step_;

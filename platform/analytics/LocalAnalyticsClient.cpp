@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,6 +20,7 @@
 #include "engine/device/Clock.h"
 #include "engine/device/Guid.h"
 #include "engine/io/DurableFile.h"
+#include "engine/json/JsonWriter.h"
 
 namespace tarn::platform {
 
@@ -30,12 +34,18 @@ std::string Dump(const nlohmann::ordered_json& json) {
 }
 
 // Appends `line` and its line break with one write and O_APPEND, so a killed game
-// leaves whole lines only; a write that fails part-way is cut back off. The errno of a
-// failure.
-std::optional<int> AppendLine(const fs::path& file, const std::string& line) {
-  const std::string text = line + "\n";
+// leaves whole lines only; a write that fails part-way is cut back off. The break is
+// put behind the line for the write and taken off again, so a kept buffer needs no
+// copy. The errno of a failure.
+std::optional<int> AppendLine(const fs::path& file, std::string& line) {
+  line.push_back('\n');
+  const std::string_view text = line;
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int error = errno;
+    line.pop_back();
+    return error;
+  }
   const off_t start = ::lseek(fd, 0, SEEK_END);
   std::size_t written = 0;
   std::optional<int> error;
@@ -52,7 +62,84 @@ std::optional<int> AppendLine(const fs::path& file, const std::string& line) {
     // Nothing more to do: the next load drops a line without its break.
   }
   ::close(fd);
+  line.pop_back();
   return error;
+}
+
+// The text as nlohmann's dump (no ASCII escaping) writes valid UTF-8: quotes,
+// backslashes and control characters escaped, every other byte as it is.
+void AppendQuoted(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (c <= 0x1F) {
+          out += "\\u00";
+          out += hex[c >> 4U];
+          out += hex[c & 0xFU];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+// A line the writer below would make differently from the JSON tree: text that is not
+// valid UTF-8 (the tree replaces bad bytes) or a name given twice (the tree keeps the
+// first place with the last value).
+bool NeedsTree(std::string_view name, const AnalyticsParameters* parameters) {
+  if (!engine::IsValidUtf8(name)) return true;
+  if (parameters == nullptr) return false;
+  for (std::size_t i = 0; i < parameters->size(); ++i) {
+    const AnalyticsParameter& p = (*parameters)[i];
+    if (!engine::IsValidUtf8(p.Name) || (p.IsText() && !engine::IsValidUtf8(p.Text()))) return true;
+    for (std::size_t j = 0; j < i; ++j)
+      if ((*parameters)[j].Name == p.Name) return true;
+  }
+  return false;
+}
+
+std::string EventLineThroughTree(std::string_view name, const AnalyticsParameters* parameters) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  if (parameters != nullptr) {
+    for (const AnalyticsParameter& p : *parameters) {
+      if (p.IsText()) {
+        params[p.Name] = p.Text();
+      } else if (p.IsInteger()) {
+        params[p.Name] = p.Integer();
+      } else {
+        params[p.Name] = p.Double();
+      }
+    }
+  }
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  line["name"] = std::string(name);
+  line["params"] = std::move(params);
+  return Dump(line);
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -118,23 +205,49 @@ LocalAnalyticsClient::LocalAnalyticsClient(std::filesystem::path dataFolder, std
 
 LocalAnalyticsClient::~LocalAnalyticsClient() = default;
 
-std::string LocalAnalyticsClient::EventLine(std::string_view name, const AnalyticsParameters* parameters) {
-  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+void LocalAnalyticsClient::EventLineInto(std::string& out, std::string_view name,
+                                         const AnalyticsParameters* parameters) {
+  out.clear();
+  if (NeedsTree(name, parameters)) {
+    out = EventLineThroughTree(name, parameters);
+    return;
+  }
+  // Written in place, byte for byte what the JSON tree's dump gives: an event a frame
+  // costs no tree, no temporary text and, once the buffer has grown, no allocation.
+  out += "{\"name\":";
+  AppendQuoted(out, name);
+  out += ",\"params\":{";
   if (parameters != nullptr) {
+    bool first = true;
     for (const AnalyticsParameter& p : *parameters) {
+      if (!first) out += ',';
+      first = false;
+      AppendQuoted(out, p.Name);
+      out += ':';
       if (p.IsText()) {
-        params[p.Name] = p.Text();
-      } else if (p.IsInteger()) {
-        params[p.Name] = p.Integer();
+        AppendQuoted(out, p.Text());
       } else {
-        params[p.Name] = p.Double();
+        std::array<char, 64> number{};
+        char* end = nullptr;
+        if (p.IsInteger()) {
+          end = std::to_chars(number.data(), number.data() + number.size(), p.Integer()).ptr;
+        } else if (std::isfinite(p.Double())) {
+          end = nlohmann::detail::to_chars(number.data(), number.data() + number.size(), p.Double());
+        } else {
+          out += "null";  // JSON has no form for them
+          continue;
+        }
+        out.append(number.data(), static_cast<std::size_t>(end - number.data()));
       }
     }
   }
-  nlohmann::ordered_json line = nlohmann::ordered_json::object();
-  line["name"] = std::string(name);
-  line["params"] = std::move(params);
-  return Dump(line);
+  out += "}}";
+}
+
+std::string LocalAnalyticsClient::EventLine(std::string_view name, const AnalyticsParameters* parameters) {
+  std::string line;
+  EventLineInto(line, name, parameters);
+  return line;
 }
 
 std::string LocalAnalyticsClient::UserPropertyLine(std::string_view name, std::string_view value) {
@@ -144,19 +257,24 @@ std::string LocalAnalyticsClient::UserPropertyLine(std::string_view name, std::s
   return Dump(line);
 }
 
-void LocalAnalyticsClient::LogEvent(std::string_view name) { Write(EventLine(name, nullptr)); }
+void LocalAnalyticsClient::LogEvent(std::string_view name) {
+  EventLineInto(line_, name, nullptr);
+  Write(line_);
+}
 
 void LocalAnalyticsClient::LogEvent(std::string_view name, const AnalyticsParameters& parameters) {
-  Write(EventLine(name, &parameters));
+  EventLineInto(line_, name, &parameters);
+  Write(line_);
 }
 
 void LocalAnalyticsClient::SetUserProperty(std::string_view name, std::string_view value) {
-  Write(UserPropertyLine(name, value));
+  line_ = UserPropertyLine(name, value);
+  Write(line_);
 }
 
-void LocalAnalyticsClient::Write(std::string line) {
+void LocalAnalyticsClient::Write(std::string& line) {
   if (posts()) {
-    Queue(std::move(line));
+    Queue(line);
     if (!quit_) Pump();
     return;
   }
@@ -164,11 +282,11 @@ void LocalAnalyticsClient::Write(std::string line) {
     Append(line);
     return;
   }
-  memory_.push_back(std::move(line));
+  memory_.push_back(line);
   if (memory_.size() > MaxBufferedLines) memory_.pop_front();
 }
 
-void LocalAnalyticsClient::Append(const std::string& line) {
+void LocalAnalyticsClient::Append(std::string& line) {
   if (const std::optional<int> error = AppendLine(file_, line); error && !writeFailureLogged_) {
     writeFailureLogged_ = true;
     engine::Debug::LogWarning("Analytics events could not be written to " + std::string(FileName) + ": " +
@@ -210,7 +328,7 @@ void LocalAnalyticsClient::LoadPending() {
   CapPendingFile();
 }
 
-void LocalAnalyticsClient::Queue(std::string line) {
+void LocalAnalyticsClient::Queue(std::string& line) {
   if (pendingFileWorks_ && waiting_.empty()) {
     if (const std::optional<int> error = AppendLine(pendingFile_, line); !error) {
       ++fileLines_;
@@ -227,7 +345,7 @@ void LocalAnalyticsClient::Queue(std::string line) {
       }
     }
   }
-  waiting_.push_back(std::move(line));
+  waiting_.push_back(line);
   if (waiting_.size() > MaxBufferedLines) {
     waiting_.pop_front();
     if (inFlightWaitingLines_ > 0) --inFlightWaitingLines_;

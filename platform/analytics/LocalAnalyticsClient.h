@@ -81,13 +81,16 @@ class LocalAnalyticsClient : public IAnalyticsClient {
 
   // The line of one event or user property.
   static std::string EventLine(std::string_view name, const AnalyticsParameters* parameters);
+  // The same line written into `out` (cleared first; its capacity stays).
+  static void EventLineInto(std::string& out, std::string_view name, const AnalyticsParameters* parameters);
   static std::string UserPropertyLine(std::string_view name, std::string_view value);
 
  private:
-  void Write(std::string line);
-  void Append(const std::string& line);
+  // Each takes the line with room to put its break behind it for one write.
+  void Write(std::string& line);
+  void Append(std::string& line);
   // Posting.
-  void Queue(std::string line);
+  void Queue(std::string& line);
   void LoadPending();
   void Pump();
   void Send();
@@ -101,6 +104,7 @@ class LocalAnalyticsClient : public IAnalyticsClient {
   std::filesystem::path folder_;
   std::filesystem::path file_;
   std::string endpoint_;
+  std::string line_;  // the line being written, kept for its capacity
   std::deque<std::string> memory_;
   std::optional<std::string> instanceId_;
   std::int64_t sessionId_ = 0;

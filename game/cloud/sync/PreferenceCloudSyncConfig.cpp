@@ -21,7 +21,11 @@ std::string PreferenceCloudSyncConfig::GetCloudSaveKey(std::string_view key) con
 }
 
 std::string PreferenceCloudSyncConfig::LocalMetadataPrefix() const {
-  return IsBlank(localMetadataPrefix) ? std::string(DefaultLocalMetadataPrefix) : localMetadataPrefix;
+  return std::string(LocalMetadataPrefixView());
+}
+
+std::string_view PreferenceCloudSyncConfig::LocalMetadataPrefixView() const {
+  return IsBlank(localMetadataPrefix) ? DefaultLocalMetadataPrefix : std::string_view(localMetadataPrefix);
 }
 
 void PreferenceCloudSyncConfig::SetRuntimeOptions(std::string_view cloudSaveKeyValue,

@@ -74,6 +74,7 @@ class PreferenceCloudSyncConfig {
   // The cloud save key, followed by "." and `key` for a non-blank key.
   std::string GetCloudSaveKey(std::string_view key = {}) const;
   std::string LocalMetadataPrefix() const;
+  std::string_view LocalMetadataPrefixView() const;
 
   // Replaces each text that is not blank and each flag that has a value.
   void SetRuntimeOptions(std::string_view cloudSaveKeyValue, std::string_view localMetadataPrefixValue,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -131,6 +132,13 @@ std::string PreferenceCloudSyncService::Prefix() const {
                             : std::string(PreferenceCloudSyncConfig::DefaultLocalMetadataPrefix);
 }
 
+const std::string& PreferenceCloudSyncService::StampKeyInPlace(std::string_view key) {
+  stampKey_.assign(config_ != nullptr ? config_->LocalMetadataPrefixView()
+                                      : PreferenceCloudSyncConfig::DefaultLocalMetadataPrefix);
+  stampKey_.append(key);
+  return stampKey_;
+}
+
 std::int64_t PreferenceCloudSyncService::ReadStamp(std::string_view key) const {
   const auto value = engine::Application::Require().prefs().Get(StampKey(key));
   if (!value) return 0;
@@ -197,7 +205,9 @@ void PreferenceCloudSyncService::Initialize(ICloudSaveService* cloudSave, Prefer
 
 void PreferenceCloudSyncService::MarkChanged(std::string_view key) {
   if (IsBlank(key) || config_ == nullptr) return;
-  engine::PlayerPrefs::SetString(StampKey(key), std::to_string(NowUtcMs()));
+  std::array<char, 24> stamp{};
+  const auto end = std::to_chars(stamp.data(), stamp.data() + stamp.size(), NowUtcMs()).ptr;
+  engine::PlayerPrefs::SetString(StampKeyInPlace(key), std::string_view(stamp.data(), end));
   MarkChunkDirty(config_->GetChunk(key));
   CloudSaveLifecycleDispatcher::RequestPreferenceSave();
 }

@@ -173,6 +173,8 @@ class PreferenceCloudSyncService {
  private:
   std::string Prefix() const;
   std::string StampKey(std::string_view key) const { return Prefix() + std::string(key); }
+  // StampKey built in a kept buffer: marking a key changed in play allocates nothing.
+  const std::string& StampKeyInPlace(std::string_view key);
   std::string BaseKey(std::string_view key) const { return Prefix() + "__base__" + std::string(key); }
   std::string StateKey() const { return Prefix() + "__v2_state"; }
   std::int64_t ReadStamp(std::string_view key) const;
@@ -198,6 +200,7 @@ class PreferenceCloudSyncService {
   IPreferenceCloudSyncMerger* merger_ = nullptr;
   std::optional<SyncState> state_;
   std::filesystem::path pendingFilePath_;
+  std::string stampKey_;  // StampKeyInPlace's buffer
   bool syncInProgress_ = false;
   bool resyncRequested_ = false;
   int syncVersion_ = 0;

@@ -2,8 +2,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonText.h"
 #include "engine/json/JsonUtility.h"
-#include "engine/json/JsonWriter.h"
 #include "game/remote/analytics/FirebaseAnalytic.h"
 #include "game/remote/analytics/TenjinProvider.h"
 
@@ -18,46 +18,50 @@ std::shared_ptr<InWorldAdsSettings> InWorldAdsSettings::Load() {
   return settings;
 }
 
-GadsmeILRD::GadsmeILRD() {
+GadsmeILRD::GadsmeILRD()
+    : _parameters(platform::AnalyticsParameters{{"ad_platform", ""},
+                                                {"ad_source", "Gadsme"},
+                                                {"ad_unit_name", ""},
+                                                {"ad_format", "Banner"},
+                                                {"currency", ""},
+                                                {"value", 0.0}}) {
   engine::Debug::Log("[Gadsme] GadsmeILRD Constructor called");
-  _attribution = platform::InWorldAdsClient::OnImpression().Subscribe(&GadsmeILRD::ForwardToAttribution);
-  _analytics = platform::InWorldAdsClient::OnImpression().Subscribe(&GadsmeILRD::SendAnalytics);
+  _attribution = platform::InWorldAdsClient::OnImpression().Subscribe(
+      [this](const platform::InWorldImpression& impression) { ForwardToAttribution(impression); });
+  _analytics = platform::InWorldAdsClient::OnImpression().Subscribe(
+      [this](const platform::InWorldImpression& impression) { SendAnalytics(impression); });
 }
 
 std::string GadsmeILRD::ImpressionJson(const platform::InWorldImpression& impression) {
-  engine::JsonWriter w;
-  w.BeginObject();
-  w.Key("revenue");
-  w.Double(impression.netRevenue * 1000.0);
-  w.Key("ad_revenue_currency");
-  w.String("USD");
-  w.Key("network_name");
-  w.String("Gadsme");
-  w.Key("ad_unit_id");
-  w.String(impression.placementId);
-  w.Key("format");
-  w.String("banner");
-  w.Key("creative_id");
-  w.String("");
-  w.Key("revenue_precision");
-  w.String("none");
-  w.EndObject();
-  return w.Take();
+  std::string out;
+  WriteImpressionJson(out, impression);
+  return out;
+}
+
+void GadsmeILRD::WriteImpressionJson(std::string& out, const platform::InWorldImpression& impression) {
+  out.clear();
+  out += R"({"revenue":)";
+  engine::AppendJsonNumber(out, impression.netRevenue * 1000.0);
+  out += R"(,"ad_revenue_currency":"USD","network_name":"Gadsme","ad_unit_id":)";
+  engine::AppendJsonString(out, impression.placementId);
+  out += R"(,"format":"banner","creative_id":"","revenue_precision":"none"})";
 }
 
 void GadsmeILRD::ForwardToAttribution(const platform::InWorldImpression& impression) {
-  if (const auto client = TenjinProvider::Client()) client->EventAdImpression(ImpressionJson(impression));
+  if (const auto client = TenjinProvider::Client()) {
+    WriteImpressionJson(_record, impression);
+    client->EventAdImpression(_record);
+  }
 }
 
 void GadsmeILRD::SendAnalytics(const platform::InWorldImpression& impression) {
-  FirebaseAnalytic::SendEvent("ad_impression", FirebaseAnalytic::Parameters{
-                                                   {"ad_platform", InWorldAdsSettings::Load()->adPlatform},
-                                                   {"ad_source", "Gadsme"},
-                                                   {"ad_unit_name", impression.placementId},
-                                                   {"ad_format", "Banner"},
-                                                   {"currency", impression.currency},
-                                                   {"value", impression.netRevenue},
-                                               });
+  // Only the values change; assigning a text keeps its buffer.
+  platform::AnalyticsParameters& parameters = *_parameters;
+  std::get<std::string>(parameters[0].Value) = InWorldAdsSettings::Load()->adPlatform;
+  std::get<std::string>(parameters[2].Value) = impression.placementId;
+  std::get<std::string>(parameters[4].Value) = impression.currency;
+  parameters[5].Value = impression.netRevenue;
+  FirebaseAnalytic::SendEvent("ad_impression", _parameters);
 }
 
 }  // namespace tarn

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Event.h"
 #include "engine/json/Fields.h"
 #include "platform/ads/InWorldAds.h"
+#include "platform/analytics/AnalyticsClient.h"
 
 namespace tarn {
 
@@ -27,7 +29,8 @@ struct InWorldAdsSettings {
 };
 
 // Forwards every in-world impression's revenue to the install attribution and to
-// analytics ("ad_impression").
+// analytics ("ad_impression"). The record's text and the event's parameters are kept
+// and rewritten in place, so an impression in play allocates nothing once they grew.
 class GadsmeILRD {
  public:
   GadsmeILRD();
@@ -37,11 +40,16 @@ class GadsmeILRD {
 
   // The impression record the attribution client takes, as JSON.
   static std::string ImpressionJson(const platform::InWorldImpression& impression);
+  // The same record written into `out` (cleared first, its capacity kept).
+  static void WriteImpressionJson(std::string& out, const platform::InWorldImpression& impression);
 
  private:
-  static void ForwardToAttribution(const platform::InWorldImpression& impression);
-  static void SendAnalytics(const platform::InWorldImpression& impression);
+  void ForwardToAttribution(const platform::InWorldImpression& impression);
+  void SendAnalytics(const platform::InWorldImpression& impression);
 
+  std::string _record;
+  // Engaged always: the event takes them as they are, without a copy.
+  std::optional<platform::AnalyticsParameters> _parameters;
   engine::Subscription _attribution, _analytics;
 };
 

@@ -1,11 +1,14 @@
 #include "game/remote/analytics/GoogleAdsAnalyticService.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
+#include "engine/text/ShortestFormat.h"
 #include "game/base/GameSections.h"
 #include "game/core/services/ServiceContext.h"
 #include "game/remote/RemoteConfigService.h"
@@ -90,8 +93,12 @@ void GoogleAdsAnalyticService::AddRevenue(double revenue) {
       total = 0.0;
     }
   }
+  // Formatted in place and stored over the text kept under the key: an impression in
+  // play allocates nothing here.
+  std::array<char, engine::ShortestTextCapacity> text{};
   for (const auto& [name, total] : currentBundles)
-    engine::PlayerPrefs::SetString(name, engine::ToStringShortest(total));
+    engine::PlayerPrefs::SetString(name,
+                                   std::string_view(text.data(), engine::ToStringShortestTo(text, total)));
 }
 
 }  // namespace tarn

@@ -79,6 +79,37 @@ TEST_F(PreferenceStoreTest, ValuesOfEveryKindSurviveANewInstance) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+TEST_F(PreferenceStoreTest, ATextRewrittenInPlaceReadsBackAndMarksTheStoreOnlyWhenItChanged) {
+  PreferenceStore store(folder());
+  struct Step {
+    const char* value;
+    bool changes;
+  };
+  const std::vector<Step> steps{{"0.0005", true},
+                                {"0.0005", false},
+                                {"0.0035000000000000005 is longer than the buffer was", true},
+                                {"", true},
+                                {"", false}};
+  EXPECT_TRUE(store.SetString("total", "start"));
+  ASSERT_TRUE(store.Save());
+  for (const Step& step : steps) {
+    EXPECT_TRUE(store.SetString("total", step.value));
+    EXPECT_EQ(store.dirty(), step.changes) << step.value;
+    EXPECT_EQ(store.GetString("total"), step.value);
+    ASSERT_TRUE(store.Save());
+  }
+  // A key of another kind becomes a text, and back.
+  EXPECT_TRUE(store.SetInt("kind", 3));
+  EXPECT_TRUE(store.SetString("kind", "three"));
+  EXPECT_EQ(store.GetString("kind"), "three");
+  EXPECT_TRUE(store.SetInt("kind", 3));
+  EXPECT_EQ(store.GetInt("kind"), 3);
+  ASSERT_TRUE(store.Save());
+  PreferenceStore back(folder());
+  EXPECT_EQ(back.GetString("total"), "");
+  EXPECT_EQ(back.GetInt("kind"), 3);
+}
+
 TEST_F(PreferenceStoreTest, FileIsCompactSortedAndRepeatable) {
   PreferenceStore store(folder());
   store.SetString("Ключ", "значение");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <clocale>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/Format.h"
+#include "engine/text/ShortestFormat.h"
 
 namespace tarn::engine {
 namespace {
@@ -156,7 +158,18 @@ TEST(FormatNumberTest, ShortestRoundTripText) {
       {kNaN, "NaN"},
       {-kInf, "-Infinity"},
   };
-  for (const Case& c : doubles) EXPECT_EQ(ToStringShortest(c.value), c.expected) << c.expected;
+  // The in-place form writes the same text, and nothing into a buffer too small for it.
+  const auto inPlace = [](auto value) {
+    std::array<char, ShortestTextCapacity> buffer{};
+    return std::string(buffer.data(), ToStringShortestTo(buffer, value));
+  };
+  for (const Case& c : doubles) {
+    EXPECT_EQ(ToStringShortest(c.value), c.expected) << c.expected;
+    EXPECT_EQ(inPlace(c.value), c.expected) << c.expected;
+  }
+  std::array<char, 4> small{};
+  EXPECT_EQ(ToStringShortestTo(small, 0.0001), 0U);
+  EXPECT_EQ(ToStringShortestTo(small, -2.5), 4U);
 
   struct FloatCase {
     float value;
@@ -172,7 +185,10 @@ TEST(FormatNumberTest, ShortestRoundTripText) {
       {0.02F, "0.02"},
       {-1.5F, "-1.5"},
   };
-  for (const FloatCase& c : floats) EXPECT_EQ(ToStringShortest(c.value), c.expected) << c.expected;
+  for (const FloatCase& c : floats) {
+    EXPECT_EQ(ToStringShortest(c.value), c.expected) << c.expected;
+    EXPECT_EQ(inPlace(c.value), c.expected) << c.expected;
+  }
 
   std::mt19937_64 bits(12345);
   for (int i = 0; i < 20000; ++i) {

@@ -15,13 +15,16 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -80,6 +83,58 @@ TEST_F(LocalAnalyticsClientTest, TextThatIsNotUtf8StillMakesAValidLine) {
   ASSERT_EQ(lines.size(), 1u);
   const auto json = nlohmann::json::parse(lines[0]);
   EXPECT_TRUE(json["params"]["v"].is_string());
+}
+
+// What the JSON tree makes of an event: the line written in place must match it byte
+// for byte.
+std::string TreeLine(std::string_view name, const AnalyticsParameters& parameters) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  for (const AnalyticsParameter& p : parameters) {
+    if (p.IsText()) {
+      params[p.Name] = p.Text();
+    } else if (p.IsInteger()) {
+      params[p.Name] = p.Integer();
+    } else {
+      params[p.Name] = p.Double();
+    }
+  }
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  line["name"] = std::string(name);
+  line["params"] = std::move(params);
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+TEST_F(LocalAnalyticsClientTest, ALineWrittenInPlaceIsTheJsonTreesByteForByte) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::string, AnalyticsParameters>> cases = {
+      {"ad_impression",
+       {{"ad_platform", "Gadsme"}, {"ad_unit_name", "highway-billboard-left"}, {"value", 0.0005}}},
+      {"escapes",
+       {{"quote\"back\\slash", "tab\tline\nret\rff\fbs\b"}, {"ctl", std::string("\x01\x1f\x7f", 3)}}},
+      {"utf8 \xc3\xa9\xe2\x82\xac", {{"emoji", "\xf0\x9f\x9a\x97"}}},
+      {"numbers",
+       {{"i", std::int64_t{-9223372036854775807} - 1},
+        {"big", 1e21},
+        {"tiny", 1e-7},
+        {"whole", 100.0},
+        {"negzero", -0.0},
+        {"third", 1.0 / 3.0}}},
+      {"nonfinite", {{"nan", std::numeric_limits<double>::quiet_NaN()}, {"inf", inf}, {"ninf", -inf}}},
+      {"twice", {{"k", 1}, {"other", "x"}, {"k", "last wins, first place"}}},
+      {"bad\xff", {{"v", std::string("a\xc3")}}},
+      {"", {}},
+  };
+  std::string line;
+  for (const auto& [name, parameters] : cases) {
+    LocalAnalyticsClient::EventLineInto(line, name, &parameters);
+    EXPECT_EQ(line, TreeLine(name, parameters)) << name;
+    EXPECT_EQ(LocalAnalyticsClient::EventLine(name, &parameters), line) << name;
+  }
+  // The kept buffer is cleared, not appended to, and keeps its capacity.
+  const std::size_t capacity = line.capacity();
+  LocalAnalyticsClient::EventLineInto(line, "e", nullptr);
+  EXPECT_EQ(line, R"({"name":"e","params":{}})");
+  EXPECT_EQ(line.capacity(), capacity);
 }
 
 TEST_F(LocalAnalyticsClientTest, WithoutAFolderTheNewestLinesAreKeptInMemory) {
