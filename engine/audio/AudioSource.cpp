@@ -168,9 +168,10 @@ void AudioSource::OnDisable() { Stop(); }
 
 AudioSource* AudioSource::PlayClipAtPoint(const AudioClipPtr& clip, const glm::vec3& position, float volume) {
   if (!clip) return nullptr;
-  GameObject* go = GameObject::Create("One shot audio");
+  // Pooled: a sound played again and again reuses the objects of finished ones.
+  auto* source = GameObject::CreatePooled<AudioSource>("One shot audio");
+  GameObject* go = source->gameObject();
   go->transform()->SetPosition(position);
-  auto* source = go->AddComponent<AudioSource>();
   source->SetClip(clip);
   source->SetSpatialBlend(1.0F);
   source->SetVolume(volume);

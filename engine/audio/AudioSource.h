@@ -85,7 +85,8 @@ class AudioSource : public Component {
   const AudioClipPtr& lastOneShotClip() const { return lastOneShot_; }
 
   // The engine's fire-and-forget sound: a new object "One shot audio" at `position`
-  // plays the clip fully 3D and is destroyed when the clip has played.
+  // plays the clip fully 3D and is destroyed when the clip has played (its storage
+  // pooled for the next one, see GameObject::CreatePooled).
   static AudioSource* PlayClipAtPoint(const AudioClipPtr& clip, const glm::vec3& position,
                                       float volume = 1.0F);
 

@@ -3,7 +3,9 @@
 // Scene objects: their components, activity and lifetime, and the searches over
 // every loaded scene.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,13 @@ class GameObject final : public Object {
   // application, which owns it.
   static GameObject* Create(std::string name = "New Game Object");
   static GameObject* Find(std::string_view name);  // active objects only
+  // Create followed by AddComponent<T>, for objects made and destroyed again and again
+  // (one-shot sounds): once destroyed, such an object is kept out of every scene and
+  // search, and the next call makes it new again instead of allocating. Handles to the
+  // destroyed one read as empty, and its component is rebuilt from T's constructor (its
+  // destructor runs then), so the caller sees an object as Create would make it.
+  template <class T>
+  static T* CreatePooled(std::string_view name);
 
   ~GameObject() override;
 
@@ -94,6 +103,7 @@ class GameObject final : public Object {
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> component);
   void UpdateActiveInHierarchy(bool parentActive);
+  static GameObject* ReusePooled(std::size_t typeNumber, std::string_view name, void (*renew)(Component&));
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
@@ -104,7 +114,24 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool destroyed_ = false;
   int sceneHandle_ = 0;
+  std::size_t pooledType_ = 0;  // the pooled component's type number; 0 when not pooled
 };
+
+template <class T>
+T* GameObject::CreatePooled(std::string_view name) {
+  static_assert(std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>);
+  const std::size_t type = detail::StateTypeId<T>() + 1;
+  void (*renew)(Component&) = [](Component& c) {
+    T& old = static_cast<T&>(c);
+    old.~T();
+    new (&old) T();
+  };
+  if (GameObject* go = ReusePooled(type, name, renew)) return static_cast<T*>(go->components_[1].get());
+  GameObject* go = Create(std::string(name));
+  T* component = go->AddComponent<T>();
+  go->pooledType_ = type;
+  return component;
+}
 
 // Lifetime of scene objects.
 void Destroy(Object* obj, float delaySeconds = 0.0f);

@@ -72,6 +72,11 @@ GameObject* GameObject::Create(std::string name) {
   return Application::Require().world().CreateGameObject(std::move(name));
 }
 
+GameObject* GameObject::ReusePooled(std::size_t typeNumber, std::string_view name,
+                                    void (*renew)(Component&)) {
+  return Application::Require().world().ReusePooled(typeNumber, name, renew);
+}
+
 GameObject* GameObject::Find(std::string_view name) {
   for (GameObject* go : detail::AllGameObjects())
     if (go->activeInHierarchy() && !go->IsDestroyPending() && go->name() == name) return go;

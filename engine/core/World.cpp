@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <new>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -42,6 +43,7 @@ World::~World() {
   startableLater_.clear();
   pendingWake_.clear();
   objects_.clear();
+  pooled_.clear();
 }
 
 GameObject* World::CreateGameObject(std::string name) {
@@ -63,9 +65,48 @@ GameObject* World::CreateGameObject(std::string name) {
 
 void World::Attach(GameObject& go, std::unique_ptr<Component> component) {
   Component& c = *component;
+  go.components_.push_back(std::move(component));
+  Register(go, c);
+}
+
+GameObject* World::ReusePooled(std::size_t typeNumber, std::string_view name, void (*renew)(Component&)) {
+  auto it = std::find_if(pooled_.begin(), pooled_.end(),
+                         [&](const auto& go) { return go->pooledType_ == typeNumber; });
+  if (it == pooled_.end()) return nullptr;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  pooled_.erase(it);
+  GameObject& go = *owned;
+  // Registered again in the order Create and AddComponent register: the object, its
+  // transform, its component; every instance id comes out as a new object's would.
+  go.name_.assign(name);
+  go.hideFlags_ = HideFlags::None;
+  if (go.registry_ == nullptr) app_.registry().Add(go, &app_);
+  go.sceneHandle_ = app_.scenes().CreationTarget();
+  go.tag_.assign("Untagged");
+  go.layer_ = 0;
+  go.activeSelf_ = true;
+  go.activeInHierarchy_ = true;
+  go.destroyPending_ = false;
+  go.destroyed_ = false;
+  Transform* transform = go.transform_;
+  transform->~Transform();
+  new (transform) Transform();
+  if (transform->registry_ == nullptr) app_.registry().Add(*transform, &app_);
+  transform->gameObject_ = &go;
+  transform->typeNumber_ = detail::StateTypeId<Transform>() + 1;
+  transform->awoken_ = true;
+  transform->started_ = true;
+  Component& c = *go.components_[1];
+  renew(c);
+  c.typeNumber_ = typeNumber;
+  objects_.push_back(std::move(owned));
+  Register(go, c);
+  return &go;
+}
+
+void World::Register(GameObject& go, Component& c) {
   if (c.registry_ == nullptr) app_.registry().Add(c, &app_);
   c.gameObject_ = &go;
-  go.components_.push_back(std::move(component));
   attached_.push_back(&c);
   if (ComponentAs<IGuiDrawer>(c) != nullptr) guiDrawers_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
@@ -367,9 +408,16 @@ void World::Compact() {
   pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
                                     [](Component* c) { return c == nullptr || c->destroyed_; }),
                      pendingWake_.end());
-  objects_.erase(
-      std::remove_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->destroyed_; }),
-      objects_.end());
+  // A pooled object that still has just its transform and its component waits for reuse.
+  constexpr std::size_t kMaxPooled = 64;
+  for (auto& go : objects_) {
+    if (!go->destroyed_ || go->pooledType_ == 0 || pooled_.size() >= kMaxPooled) continue;
+    if (go->components_.size() == 2 && go->components_[1]->typeNumber_ == go->pooledType_)
+      pooled_.push_back(std::move(go));
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [](const auto& go) { return go == nullptr || go->destroyed_; }),
+                 objects_.end());
   graveyard_.clear();
 }
 

@@ -23,6 +23,10 @@ class World {
 
   GameObject* CreateGameObject(std::string name);
   void Attach(GameObject& go, std::unique_ptr<Component> component);
+  // For GameObject::CreatePooled: an object of that shape destroyed earlier, made new
+  // again (registered afresh, as Create and AddComponent would make it, its component
+  // rebuilt by `renew`) and handed back; null when none waits.
+  GameObject* ReusePooled(std::size_t typeNumber, std::string_view name, void (*renew)(Component&));
   void SetActive(GameObject& go, bool active);
   void SetEnabled(Component& component, bool enabled);
   void SetParent(Transform& child, Transform* parent);
@@ -75,6 +79,7 @@ class World {
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void DetachBehaviour(Component& c);
+  void Register(GameObject& go, Component& c);  // the bookkeeping of a component just attached
   void Compact();
   template <class Fn>
   void ForEachBehaviour(Fn&& fn);
@@ -91,6 +96,9 @@ class World {
   std::vector<Component*> attached_;  // every component but the transforms, creation order
   std::vector<Component*> pendingWake_;
   std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed alone, freed at the next safe point
+  // Destroyed objects made by GameObject::CreatePooled, kept for the next such call: a
+  // sound played again and again then allocates nothing. Nothing reaches them here.
+  std::vector<std::unique_ptr<GameObject>> pooled_;
   struct PendingDestroy {
     Ref<Object> target;
     double due;

@@ -197,11 +197,22 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
 }
 
 void Material::EnableKeyword(std::string_view keyword) {
-  if (!IsKeywordEnabled(keyword)) keywords_.emplace(keyword);
+  if (auto it = keywords_.find(keyword); it != keywords_.end()) {
+    it->second = true;
+  } else {
+    keywords_.emplace(keyword, true);
+  }
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
-  if (auto it = keywords_.find(keyword); it != keywords_.end()) keywords_.erase(it);
+  if (auto it = keywords_.find(keyword); it != keywords_.end()) it->second = false;
+}
+
+std::vector<std::string> Material::shaderKeywords() const {
+  std::vector<std::string> on;
+  for (const auto& [keyword, enabled] : keywords_)
+    if (enabled) on.push_back(keyword);
+  return on;
 }
 
 void Material::Destroy(const std::shared_ptr<Material>& material) {

@@ -101,8 +101,11 @@ class Material {
   void SetKeyword(std::string_view keyword, bool on) {
     on ? EnableKeyword(keyword) : DisableKeyword(keyword);
   }
-  bool IsKeywordEnabled(std::string_view keyword) const { return keywords_.find(keyword) != keywords_.end(); }
-  std::vector<std::string> shaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
+  bool IsKeywordEnabled(std::string_view keyword) const {
+    auto it = keywords_.find(keyword);
+    return it != keywords_.end() && it->second;
+  }
+  std::vector<std::string> shaderKeywords() const;
 
   // Every property given so far, by name.
   const MaterialProperties& properties() const { return properties_; }
@@ -120,7 +123,9 @@ class Material {
   ShaderPtr shader_;
   int renderQueue_ = -1;
   MaterialProperties properties_;
-  std::set<std::string, std::less<>> keywords_;
+  // Every keyword ever named, with whether it is on: one switched on and off every frame
+  // (a light's emission) keeps its entry and allocates nothing.
+  std::map<std::string, bool, std::less<>> keywords_;
   bool destroyed_ = false;
 };
 

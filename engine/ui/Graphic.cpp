@@ -32,6 +32,19 @@ void VertexHelper::AddTriangle(int a, int b, int c) {
   mesh_.indices.push_back(c);
 }
 
+namespace {
+template <class T>
+void GrowFor(std::vector<T>& v, std::size_t more) {
+  const std::size_t needed = v.size() + more;
+  if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+}  // namespace
+
+void VertexHelper::Reserve(std::size_t vertices, std::size_t indices) {
+  GrowFor(mesh_.vertices, vertices);
+  GrowFor(mesh_.indices, indices);
+}
+
 void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
   const int start = currentVertCount();
   for (const UIVertex& v : quad) mesh_.vertices.push_back(v);

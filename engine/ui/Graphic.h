@@ -51,6 +51,10 @@ class VertexHelper {
   }
   void AddVert(const UIVertex& vertex) { mesh_.vertices.push_back(vertex); }
   void AddTriangle(int a, int b, int c);
+  // Room for that many more vertices and indices. Storage too small grows to at least
+  // twice its size, so a mesh that grows a little each fill (a counting label)
+  // allocates a few times in all instead of once per glyph past its largest size.
+  void Reserve(std::size_t vertices, std::size_t indices);
   // Four corners in order; two triangles (0, 1, 2) and (2, 3, 0).
   void AddUIVertexQuad(const UIVertex (&quad)[4]);
   void PopulateUIVertex(UIVertex& vertex, int index) const { vertex = mesh_.vertices.at(index); }

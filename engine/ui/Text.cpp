@@ -143,6 +143,10 @@ void TextGraphic::OnPopulateMesh(VertexHelper& vh) {
   // The visible characters, decoded in place.
   const std::string_view parsed = parsed_;
   int left = Max(0, maxVisibleCharacters());
+  // A quad per character at most (a character takes a byte or more): sized once, not
+  // grown a vertex at a time.
+  const std::size_t quads = std::min(parsed.size(), static_cast<std::size_t>(left));
+  vh.Reserve(quads * 4, quads * 6);
   for (std::size_t at = 0; at < parsed.size() && left > 0; --left) {
     const char32_t ch = utf8::DecodeNext(parsed, at);
     if (ch == U'\n') {

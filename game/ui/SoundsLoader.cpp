@@ -1,7 +1,5 @@
 #include "game/ui/SoundsLoader.h"
 
-#include <vector>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Application.h"
 
@@ -24,8 +22,8 @@ engine::AudioMixerPtr SoundsLoader::GetMixer() {
 engine::AudioMixerGroupPtr SoundsLoader::MasterGroup() {
   engine::AudioMixerPtr mixer = GetMixer();
   if (!mixer) return nullptr;
-  std::vector<engine::AudioMixerGroupPtr> groups = mixer->FindMatchingGroups("Master");
-  return groups.empty() ? nullptr : groups.front();
+  // Master is the mixer's first group: a handle to it, without a search that builds a list.
+  return mixer->master();
 }
 
 engine::Transform* SoundsLoader::CommonHolder() {

@@ -22,7 +22,7 @@ engine::AudioMixerPtr Tarn_CreateAudioSource::GetMixer() {
   return state._mixerGroup;
 }
 
-engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* go, const std::string& name,
+engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* go, std::string_view name,
                                                             float minDistance, float maxDistance,
                                                             float volume, engine::AudioClipPtr clip,
                                                             bool loop, bool playNow,
@@ -32,13 +32,13 @@ engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::GameObject* 
 }
 
 engine::AudioSource* Tarn_CreateAudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,
-                                                            engine::GameObject* go, const std::string& name,
+                                                            engine::GameObject* go, std::string_view name,
                                                             float minDistance, float maxDistance,
                                                             float volume, engine::AudioClipPtr clip,
                                                             bool loop, bool playNow,
                                                             bool destroyAfterFinished) {
   if (go == nullptr) {
-    engine::Debug::LogError("Tarn_CreateAudioSource: no object to attach \"" + name + "\" to");
+    engine::Debug::LogError("Tarn_CreateAudioSource: no object to attach \"" + std::string(name) + "\" to");
     return nullptr;
   }
   return Kestro_AudioSource::NewAudioSource(std::move(group), go, name, minDistance, maxDistance, volume,

@@ -26,13 +26,12 @@ class Tarn_CreateAudioSource {
   // Distances in m, volume 0..1; plain stereo when both distances are 0, else fully
   // 3D. `destroyAfterFinished` removes the object once the clip has played (at once
   // without a clip). Null, with an error logged, without an object.
-  static engine::AudioSource* NewAudioSource(engine::GameObject* go, const std::string& name,
-                                             float minDistance, float maxDistance, float volume,
-                                             engine::AudioClipPtr clip, bool loop, bool playNow,
-                                             bool destroyAfterFinished);
+  static engine::AudioSource* NewAudioSource(engine::GameObject* go, std::string_view name, float minDistance,
+                                             float maxDistance, float volume, engine::AudioClipPtr clip,
+                                             bool loop, bool playNow, bool destroyAfterFinished);
   // The same, played into `group` when one is given (no mixer look-up).
   static engine::AudioSource* NewAudioSource(engine::AudioMixerGroupPtr group, engine::GameObject* go,
-                                             const std::string& name, float minDistance, float maxDistance,
+                                             std::string_view name, float minDistance, float maxDistance,
                                              float volume, engine::AudioClipPtr clip, bool loop, bool playNow,
                                              bool destroyAfterFinished);
   // Filters on the source's object; nothing without a source.

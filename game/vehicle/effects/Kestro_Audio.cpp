@@ -98,7 +98,7 @@ engine::GameObject* Kestro_Audio::Car() const {
   return car != nullptr ? car->gameObject() : nullptr;
 }
 
-engine::AudioSource* Kestro_Audio::NewSource(const std::string& name, const glm::vec3& localPosition,
+engine::AudioSource* Kestro_Audio::NewSource(std::string_view name, const glm::vec3& localPosition,
                                              float minDistance, float maxDistance, float volume,
                                              const engine::AudioClipPtr& clip, bool loop, bool playNow,
                                              bool destroyAfterFinished) {

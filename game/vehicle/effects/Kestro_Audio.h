@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -154,7 +155,7 @@ class Kestro_Audio : public Kestro_Component {
  private:
   engine::GameObject* Car() const;
   // A new emitter on the car at `localPosition`.
-  engine::AudioSource* NewSource(const std::string& name, const glm::vec3& localPosition, float minDistance,
+  engine::AudioSource* NewSource(std::string_view name, const glm::vec3& localPosition, float minDistance,
                                  float maxDistance, float volume, const engine::AudioClipPtr& clip, bool loop,
                                  bool playNow, bool destroyAfterFinished);
   // The looping emitter of a record, made on first use.

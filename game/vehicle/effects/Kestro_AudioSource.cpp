@@ -20,7 +20,7 @@ engine::Transform* Container(engine::GameObject& owner) {
 
 }  // namespace
 
-engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::GameObject* owner, const std::string& name,
+engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::GameObject* owner, std::string_view name,
                                                         float minDistance, float maxDistance, float volume,
                                                         engine::AudioClipPtr clip, bool loop, bool playNow,
                                                         bool destroyAfterFinished) {
@@ -29,16 +29,25 @@ engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::GameObject* owne
 }
 
 engine::AudioSource* Kestro_AudioSource::NewAudioSource(engine::AudioMixerGroupPtr group,
-                                                        engine::GameObject* owner, const std::string& name,
+                                                        engine::GameObject* owner, std::string_view name,
                                                         float minDistance, float maxDistance, float volume,
                                                         engine::AudioClipPtr clip, bool loop, bool playNow,
                                                         bool destroyAfterFinished) {
   if (owner == nullptr) return nullptr;
-  engine::GameObject* node = engine::GameObject::Create(name);
+  // A one-shot's object is pooled: a car crashing or shifting again and again reuses the
+  // objects of its finished sounds instead of allocating new ones.
+  engine::AudioSource* source = nullptr;
+  engine::GameObject* node = nullptr;
+  if (destroyAfterFinished) {
+    source = engine::GameObject::CreatePooled<engine::AudioSource>(name);
+    node = source->gameObject();
+  } else {
+    node = engine::GameObject::Create(std::string(name));
+  }
   node->transform()->SetParent(Container(*owner), false);
   node->transform()->SetPositionAndRotation(owner->transform()->position(), owner->transform()->rotation());
 
-  auto* source = node->AddComponent<engine::AudioSource>();
+  if (source == nullptr) source = node->AddComponent<engine::AudioSource>();
   source->SetMinDistance(minDistance);
   source->SetMaxDistance(maxDistance);
   source->SetVolume(volume);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -24,13 +25,13 @@ class Kestro_AudioSource {
   // pose, with an emitter: distances in m, volume 0..1; flat when both distances are 0.
   // `destroyAfterFinished` destroys the object once the clip has played (at once
   // without a clip). Null without an owner.
-  static engine::AudioSource* NewAudioSource(engine::GameObject* owner, const std::string& name,
+  static engine::AudioSource* NewAudioSource(engine::GameObject* owner, std::string_view name,
                                              float minDistance, float maxDistance, float volume,
                                              engine::AudioClipPtr clip, bool loop, bool playNow,
                                              bool destroyAfterFinished);
   // The same, routed to `group` when one is given.
   static engine::AudioSource* NewAudioSource(engine::AudioMixerGroupPtr group, engine::GameObject* owner,
-                                             const std::string& name, float minDistance, float maxDistance,
+                                             std::string_view name, float minDistance, float maxDistance,
                                              float volume, engine::AudioClipPtr clip, bool loop, bool playNow,
                                              bool destroyAfterFinished);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -155,6 +156,75 @@ TEST_F(MessageTest, AHandlerMayAddComponentsAndDestroyObjectsDuringTheWalk) {
   Tick();
   EXPECT_EQ(GameObject::Find("root"), nullptr);
   EXPECT_EQ(GameObject::Find("mid"), nullptr);
+}
+
+// ---- pooled objects ----
+
+class Chime : public Component {
+ public:
+  int volume = 5;  // a value a user changes
+  int awakes = 0;
+  void Awake() override { ++awakes; }
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+class Muffler : public Component {};
+
+using PooledObjectTest = test::AppFixture;
+
+TEST_F(PooledObjectTest, ADestroyedPooledObjectComesBackAsANewOneInTheSameStorage) {
+  GameObject* holder = GameObject::Create("Holder");
+  Chime* first = GameObject::CreatePooled<Chime>("Chime");
+  first->volume = 9;
+  first->gameObject()->SetLayer(3);
+  first->transform()->SetParent(holder->transform());
+  first->transform()->SetLocalPosition({1.0F, 2.0F, 3.0F});
+  const Ref<GameObject> oldObject = first->gameObject();
+  const Ref<Chime> oldChime = first;
+  const std::int64_t oldId = first->GetInstanceID();
+
+  Destroy(first->gameObject());
+  Tick();
+  EXPECT_FALSE(oldObject);
+  EXPECT_FALSE(oldChime);
+  EXPECT_TRUE(FindObjectsOfType<Chime>(true).empty()) << "a waiting object is out of every search";
+  EXPECT_EQ(holder->transform()->childCount(), 0U);
+
+  Chime* again = GameObject::CreatePooled<Chime>("Bell");
+  EXPECT_EQ(again, first) << "the storage is reused";
+  EXPECT_FALSE(oldChime) << "handles to the destroyed one stay empty";
+  EXPECT_TRUE(Ref<Chime>(again));
+  EXPECT_GT(again->GetInstanceID(), oldId);
+  EXPECT_EQ(again->volume, 5) << "the component is built anew";
+  EXPECT_EQ(again->awakes, 1);
+  GameObject* go = again->gameObject();
+  EXPECT_EQ(go->name(), "Bell");
+  EXPECT_EQ(go->layer(), 0);
+  EXPECT_TRUE(go->activeInHierarchy());
+  EXPECT_EQ(go->transform()->parent(), nullptr);
+  EXPECT_EQ(go->transform()->position(), glm::vec3(0.0F));
+  EXPECT_EQ(go->components().size(), 2U);
+  EXPECT_EQ(FindObjectsOfType<Chime>(), std::vector<Chime*>{again});
+
+  EXPECT_NE(GameObject::CreatePooled<Chime>("Chime"), again) << "a live one is never handed out";
+}
+
+TEST_F(PooledObjectTest, AnObjectThatChangedShapeIsFreedNotKept) {
+  // One gained a component, the other lost its own: neither comes back.
+  const std::function<void(GameObject&)> changes[] = {
+      [](GameObject& go) { go.AddComponent<Muffler>(); },
+      [](GameObject& go) { DestroyImmediate(go.GetComponent<Chime>()); },
+  };
+  for (const auto& change : changes) {
+    Chime* chime = GameObject::CreatePooled<Chime>("Chime");
+    change(*chime->gameObject());
+    Destroy(chime->gameObject());
+    Tick();
+    Chime* next = GameObject::CreatePooled<Chime>("Chime");
+    EXPECT_EQ(next->gameObject()->components().size(), 2U);
+    EXPECT_EQ(next->gameObject()->GetComponent<Muffler>(), nullptr);
+    DestroyImmediate(next->gameObject());
+  }
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ TEST_F(MaterialTest, PropertiesReadBackWhatWasGivenElseTheShaderDefaults) {
   EXPECT_EQ(m->shaderKeywords(), std::vector<std::string>{"_EMISSION"});
   m->DisableKeyword("_EMISSION");
   EXPECT_FALSE(m->IsKeywordEnabled("_EMISSION"));
+  EXPECT_TRUE(m->shaderKeywords().empty());
+  EXPECT_FALSE(Material(*m).IsKeywordEnabled("_EMISSION")) << "a copy keeps it off";
+  m->EnableKeyword("_EMISSION");
+  EXPECT_EQ(m->shaderKeywords(), std::vector<std::string>{"_EMISSION"}) << "on again after off";
 }
 
 TEST_F(MaterialTest, ColourShorthandWritesTheShadersMainColour) {

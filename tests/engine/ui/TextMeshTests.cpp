@@ -93,6 +93,35 @@ TEST_F(TextMeshTest, ARewrittenLabelBuildsTheMeshOfItsCurrentTextOnly) {
   }
 }
 
+TEST_F(TextMeshTest, ALabelGrowingAGlyphAtATimeTakesNewStorageOnlyAFewTimes) {
+  // A counter gaining a digit per rebuild: storage sized to each mesh exactly would be
+  // replaced at every step.
+  TextLabel* label = MakeLabel(canvas, "Counter", "");
+  Tick();
+  std::vector<const UIVertex*> storages;
+  std::string text;
+  for (int glyphs = 1; glyphs <= 64; ++glyphs) {
+    text += '7';
+    label->SetText(std::string_view(text));
+    Tick();
+    ASSERT_EQ(label->mesh().vertices.size(), text.size() * 4);
+    const UIVertex* storage = label->mesh().vertices.data();
+    if (std::find(storages.begin(), storages.end(), storage) == storages.end()) storages.push_back(storage);
+  }
+  EXPECT_LE(storages.size(), 14U);
+}
+
+TEST_F(TextMeshTest, ANewLabelSizesItsMeshToItsTextAtOnce) {
+  // Grown a vertex at a time, storage would double past the mesh (200 vertices: 256).
+  for (const std::size_t glyphs : {1U, 13U, 50U}) {
+    TextLabel* label = MakeLabel(canvas, "Label", std::string(glyphs, 'A'));
+    Tick();
+    EXPECT_EQ(label->mesh().vertices.capacity(), glyphs * 4) << glyphs;
+    EXPECT_EQ(label->mesh().indices.capacity(), glyphs * 6) << glyphs;
+    DestroyImmediate(label->gameObject());
+  }
+}
+
 TEST_F(TextMeshTest, EveryRebuildStartsFromAnEmptyHelper) {
   auto* marker = Place(canvas, "Marker", {0, 0}, {10, 10})->gameObject()->AddComponent<Marker>();
   for (int i = 0; i < 3; ++i) {
