@@ -143,6 +143,9 @@ void Kestro_Particles::WheelSparks() {
     // A flat tyre's rim on the road.
     const bool sparks = wheel != nullptr && wheel->ColliderEnabled() && wheel->deflated &&
                         std::fabs(wheel->rpm()) >= WheelSparkleRPM;
+    int& sparking = wheelParticles[i].sparking;
+    if (sparking == static_cast<int>(sparks)) continue;
+    sparking = static_cast<int>(sparks);
     SetEmitting(wheelSparkleList[i], sparks);
   }
 }
@@ -152,6 +155,8 @@ void Kestro_Particles::GroundParticles() {
     Kestro_WheelCollider* wheel = entry.wheelCollider.Get();
     const bool skidding = wheel != nullptr && wheel->ColliderEnabled() && wheel->isSkidding;
     const int ground = skidding ? wheel->groundIndex : -1;
+    if (entry.emittingGround == ground) continue;
+    entry.emittingGround = ground;
     for (std::size_t g = 0; g < entry.allWheelParticles.size(); ++g)
       SetEmitting(entry.allWheelParticles[g], static_cast<int>(g) == ground);
   }
@@ -159,8 +164,11 @@ void Kestro_Particles::GroundParticles() {
 
 void Kestro_Particles::AllWheelSystemsOff() {
   for (const auto& spark : wheelSparkleList) SetEmitting(spark, false);
-  for (WheelParticles& entry : wheelParticles)
+  for (WheelParticles& entry : wheelParticles) {
     for (const auto& system : entry.allWheelParticles) SetEmitting(system, false);
+    entry.emittingGround = -1;
+    entry.sparking = 0;
+  }
   for (const auto& scratch : scratchSparkeList) SetEmitting(scratch, false);
 }
 
