@@ -140,8 +140,9 @@ void Kestro_Particles::WheelSparks() {
   const std::size_t count = std::min(wheelSparkleList.size(), wheelParticles.size());
   for (std::size_t i = 0; i < count; ++i) {
     Kestro_WheelCollider* wheel = wheelParticles[i].wheelCollider.Get();
-    // A flat tyre's rim on the road.
-    const bool sparks = wheel != nullptr && wheel->ColliderEnabled() && wheel->deflated &&
+    // A flat tyre's rim on the road (the wheel's own flag first: a sound tyre needs no
+    // look at its collider).
+    const bool sparks = wheel != nullptr && wheel->deflated && wheel->ColliderEnabled() &&
                         std::fabs(wheel->rpm()) >= WheelSparkleRPM;
     int& sparking = wheelParticles[i].sparking;
     if (sparking == static_cast<int>(sparks)) continue;
@@ -153,7 +154,7 @@ void Kestro_Particles::WheelSparks() {
 void Kestro_Particles::GroundParticles() {
   for (WheelParticles& entry : wheelParticles) {
     Kestro_WheelCollider* wheel = entry.wheelCollider.Get();
-    const bool skidding = wheel != nullptr && wheel->ColliderEnabled() && wheel->isSkidding;
+    const bool skidding = wheel != nullptr && wheel->isSkidding && wheel->ColliderEnabled();
     const int ground = skidding ? wheel->groundIndex : -1;
     if (entry.emittingGround == ground) continue;
     entry.emittingGround = ground;
