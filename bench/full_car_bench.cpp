@@ -114,9 +114,24 @@ constexpr float kBodyCell = 0.25f;         // m
 constexpr int kRepairEvery = 4;
 constexpr int kRepairDelay = kCycleFrames / 2;
 
+// How far to one side of its start a car of either kind circles, m: the 70 cars' grid
+// leaves this much ground beside its outer columns and no car of either kind leaves it.
+constexpr float kCircleRoom = 95.0f;
+
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "full-car bench: %s\n", why.c_str());
   std::exit(1);
+}
+
+// The start grid and its ground: past 70 cars a larger square with the 70 cars' room to
+// circle beside the outer columns and rows, so every car of either kind stays on it.
+tarn::bench::CarGrid GridOfCars(int cars) {
+  tarn::bench::CarGrid grid = tarn::bench::GridFor(cars, kSpacing);
+  if (cars <= 70) return grid;
+  const int rows = (cars + grid.columns - 1) / grid.columns;
+  const float extent = static_cast<float>(std::max(grid.columns, rows) - 1) * kSpacing;
+  grid.span = std::max(grid.span, 20.0f * std::ceil((extent + 2.0f * kCircleRoom) / 20.0f));
+  return grid;
 }
 
 struct Drive {
@@ -170,7 +185,7 @@ class GameCarScene {
     if (kind == Kind::CarObject || kind == Kind::CarObjectCanvas)
       BuildDrivingScene(kind == Kind::CarObjectCanvas);
     GameObject* road = GameObject::Create("Road");
-    const tarn::bench::CarGrid grid = tarn::bench::GridFor(cars, kSpacing);
+    const tarn::bench::CarGrid grid = GridOfCars(cars);
     road->AddComponent<MeshCollider>()->SetSharedMesh(flat ? FlatMesh(grid.span) : RoadMesh(grid.span));
     inputs_ = std::make_shared<Kestro_Inputs>();
     inputs_->steerInput = kSteerInput;
@@ -408,7 +423,7 @@ class BulletScene {
     }
     chassisBox_ = std::make_unique<btBoxShape>(ToBt(shape_.bodySize * 0.5f));
     world_.setGravity(btVector3(0, -9.81f, 0));
-    const tarn::bench::CarGrid grid = tarn::bench::GridFor(cars, kSpacing);
+    const tarn::bench::CarGrid grid = GridOfCars(cars);
     triangles_ = flat ? FlatTriangles(grid.span) : RoadTriangles(grid.span);
     groundShape_ = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
     groundBody_ = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape_.get());
@@ -456,10 +471,12 @@ class BulletScene {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btRaycastVehicle> vehicle;
     float engineForce = 0.0f;  // N per driven wheel at full throttle
+    btVector3 start{0, 0, 0};  // the chassis' centre of mass at the start
   };
 
   void AddCar(const glm::vec3& position) {
     Car& car = cars_.emplace_back();
+    car.start = ToBt(position + com_);
     car.motion = std::make_unique<btDefaultMotionState>(
         btTransform(btQuaternion::getIdentity(), ToBt(position + com_)));
     car.body = std::make_unique<btRigidBody>(mass_, car.motion.get(), &chassis_, inertia_);
@@ -487,15 +504,18 @@ class BulletScene {
 
   void PrintState() const {
     int off = 0, rolled = 0;
-    float speed = 0.0f;
+    float speed = 0.0f, wander = 0.0f;
     for (const Car& car : cars_) {
       const btTransform& t = car.body->getWorldTransform();
+      wander = std::max(wander, (t.getOrigin() - car.start).length());
       off += t.getOrigin().y() < -2.0f ? 1 : 0;
       rolled += t.getBasis().getColumn(1).y() < 0.5f ? 1 : 0;
       speed += car.vehicle->getCurrentSpeedKmHour() / static_cast<float>(cars_.size());
     }
-    std::fprintf(stderr, "%zu Bullet cars: %d off the road, %d on their side or roof, mean speed %.1f km/h\n",
-                 cars_.size(), off, rolled, speed);
+    std::fprintf(stderr,
+                 "%zu Bullet cars: %d off the road, %d on their side or roof, mean speed %.1f km/h, "
+                 "furthest %.1f m from its start\n",
+                 cars_.size(), off, rolled, speed, wander);
   }
 
   CarSettings::CarSettingsData record_;

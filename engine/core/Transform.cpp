@@ -94,6 +94,9 @@ void Transform::SetLocalEulerAngles(const glm::vec3& euler) {
 
 void Transform::InvalidateTree() {
   cached_ = 0;
+  // A moved body invalidates every node under it once a step, each far from the last in
+  // memory: all the children are asked for before the first is read.
+  for (const Transform* child : children_) __builtin_prefetch(&child->cached_);
   for (Transform* child : children_) child->Invalidate();
 }
 

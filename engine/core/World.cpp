@@ -423,9 +423,18 @@ void World::Compact() {
 
 template <class Fn>
 void World::ForEachBehaviour(Fn&& fn) {
+  // In a large scene a pass reads each component and its object long after the last pass
+  // pushed them out of the nearer caches, each miss waiting on the one before: both are
+  // asked for a few components ahead (the object once its component has arrived).
+  constexpr std::size_t kComponentsAhead = 8;
+  constexpr std::size_t kObjectsAhead = 4;
   ++iterating_;
   const std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kComponentsAhead < n) __builtin_prefetch(behaviours_[i + kComponentsAhead]);
+    if (i + kObjectsAhead < n)
+      if (const GameObject* go = behaviours_[i + kObjectsAhead]->gameObject_)
+        __builtin_prefetch(&go->activeInHierarchy_);
     Component* c = behaviours_[i];
     if (c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
     Guarded(*c, [&] { fn(*c); });

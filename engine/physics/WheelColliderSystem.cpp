@@ -5,7 +5,9 @@
 #include "engine/physics/internal/WheelColliderSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -40,6 +42,14 @@ void PrefetchLines(const void* at, std::size_t bytes) {
   constexpr std::size_t kLine = 64;
   const char* p = static_cast<const char*>(at);
   for (std::size_t o = 0; o < bytes; o += kLine) __builtin_prefetch(p + o);
+}
+
+constexpr std::uint32_t kNoGroup = 0xffffffffU;
+
+// A body's first slot in the table of groups: its address, spread over the bits.
+std::size_t SlotOf(const Rigidbody* body) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(body);
+  return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ULL >> 32);
 }
 
 bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -93,6 +103,14 @@ void WheelColliderSystem::Step(float dt) {
   if (world == nullptr) return;
   std::size_t used = 0;
   Group* last = nullptr;
+  // Grown only past the most wheels so far (a power of two); cleared every step.
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * wheels_.size(), 16));
+  if (groupSlots_.size() < slots) {
+    groupSlots_.assign(slots, kNoGroup);
+  } else {
+    std::fill(groupSlots_.begin(), groupSlots_.end(), kNoGroup);
+  }
+  const std::size_t mask = groupSlots_.size() - 1;
   for (WheelCollider* wheel : wheels_) {
     Rigidbody* body = wheel->attachedRigidbody();
     if (body == nullptr || !body->isActiveAndEnabled()) {
@@ -100,15 +118,17 @@ void WheelColliderSystem::Step(float dt) {
       continue;
     }
     if (last == nullptr || last->body != body) {
-      last = nullptr;
-      for (std::size_t i = 0; i < used; ++i)
-        if (groups_[i].body == body) last = &groups_[i];
-      if (last == nullptr) {
+      std::size_t slot = SlotOf(body) & mask;
+      while (groupSlots_[slot] != kNoGroup && groups_[groupSlots_[slot]].body != body)
+        slot = (slot + 1) & mask;
+      if (groupSlots_[slot] == kNoGroup) {
         if (used == groups_.size()) groups_.emplace_back();
-        last = &groups_[used++];
-        last->body = body;
-        last->wheels.clear();
+        groupSlots_[slot] = static_cast<std::uint32_t>(used);
+        Group& group = groups_[used++];
+        group.body = body;
+        group.wheels.clear();
       }
+      last = &groups_[groupSlots_[slot]];
     }
     last->wheels.push_back(wheel);
   }

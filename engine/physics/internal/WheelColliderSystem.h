@@ -4,6 +4,7 @@
 // a pre-step callback of its physics world. The model itself is in WheelCollider.h; its
 // building blocks are in WheelModel.h.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -93,6 +94,9 @@ class WheelColliderSystem {
 
   std::vector<WheelCollider*> wheels_;
   std::vector<Group> groups_;
+  // This step's group of each body, open-addressed by the body's address (at most half
+  // full): a scene of many cars finds a body's group without walking every earlier one.
+  std::vector<std::uint32_t> groupSlots_;
   std::vector<Work> work_;
   std::vector<detail::GroundRay> rays_;  // of the group being stepped, as its wheels
   std::vector<glm::vec2> positions_;

@@ -140,9 +140,13 @@ void Kestro_Particles::WheelSparks() {
   const std::size_t count = std::min(wheelSparkleList.size(), wheelParticles.size());
   for (std::size_t i = 0; i < count; ++i) {
     Kestro_WheelCollider* wheel = wheelParticles[i].wheelCollider.Get();
-    // A flat tyre's rim on the road.
-    const bool sparks = wheel != nullptr && wheel->ColliderEnabled() && wheel->deflated &&
+    // A flat tyre's rim on the road (the wheel's own flag first: a sound tyre needs no
+    // look at its collider).
+    const bool sparks = wheel != nullptr && wheel->deflated && wheel->ColliderEnabled() &&
                         std::fabs(wheel->rpm()) >= WheelSparkleRPM;
+    int& sparking = wheelParticles[i].sparking;
+    if (sparking == static_cast<int>(sparks)) continue;
+    sparking = static_cast<int>(sparks);
     SetEmitting(wheelSparkleList[i], sparks);
   }
 }
@@ -150,8 +154,10 @@ void Kestro_Particles::WheelSparks() {
 void Kestro_Particles::GroundParticles() {
   for (WheelParticles& entry : wheelParticles) {
     Kestro_WheelCollider* wheel = entry.wheelCollider.Get();
-    const bool skidding = wheel != nullptr && wheel->ColliderEnabled() && wheel->isSkidding;
+    const bool skidding = wheel != nullptr && wheel->isSkidding && wheel->ColliderEnabled();
     const int ground = skidding ? wheel->groundIndex : -1;
+    if (entry.emittingGround == ground) continue;
+    entry.emittingGround = ground;
     for (std::size_t g = 0; g < entry.allWheelParticles.size(); ++g)
       SetEmitting(entry.allWheelParticles[g], static_cast<int>(g) == ground);
   }
@@ -159,8 +165,11 @@ void Kestro_Particles::GroundParticles() {
 
 void Kestro_Particles::AllWheelSystemsOff() {
   for (const auto& spark : wheelSparkleList) SetEmitting(spark, false);
-  for (WheelParticles& entry : wheelParticles)
+  for (WheelParticles& entry : wheelParticles) {
     for (const auto& system : entry.allWheelParticles) SetEmitting(system, false);
+    entry.emittingGround = -1;
+    entry.sparking = 0;
+  }
   for (const auto& scratch : scratchSparkeList) SetEmitting(scratch, false);
 }
 

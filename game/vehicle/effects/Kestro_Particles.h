@@ -35,7 +35,13 @@ class Kestro_Particles : public Kestro_Component {
   struct WheelParticles {
     engine::Ref<Kestro_WheelCollider> wheelCollider;
     std::vector<engine::Ref<engine::ParticleSystem>> allWheelParticles;
+    // What this wheel's systems were last switched to, so a frame that changes nothing
+    // leaves them alone (each is read far from the rest of the car in memory): the ground
+    // whose system emits (-1 none) and whether the rim's sparks fly; NotSwitched at first.
+    int emittingGround = NotSwitched;
+    int sparking = NotSwitched;
   };
+  static constexpr int NotSwitched = -2;
 
   // Template paths; empty ones take the settings' defaults at start.
   std::string contactSparkleTemplate, scratchSparkleTemplate, wheelSparkleTemplate;

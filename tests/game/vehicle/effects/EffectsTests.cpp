@@ -22,6 +22,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/vehicle/Kestro_CarController.h"
+#include "game/vehicle/Kestro_Settings.h"
 #include "game/vehicle/addons/Kestro_OtherAddons.h"
 #include "game/vehicle/addons/Kestro_Prop.h"
 #include "game/vehicle/drivetrain/Kestro_GroundMaterials.h"
@@ -407,6 +408,38 @@ TEST_F(ParticlesTest, ASkiddingWheelRaisesTheParticlesOfItsGroundOnly) {
   car.wheels[0]->WheelCollider()->SetEnabled(false);
   Step();
   EXPECT_EQ(Emitting(p.wheelParticles[0]), 0) << "a disabled wheel raises nothing";
+}
+
+// The effects switched off mid-skid put every wheel system out; switched on again, a
+// wheel that skidded all along raises its ground's particles once more.
+TEST_F(ParticlesTest, EffectsBackOnRaiseTheParticlesOfAWheelStillSkidding) {
+  auto grass = engine::Resources::Load<engine::PhysicMaterial>("Physics/Materials/Grass");
+  ASSERT_NE(grass, nullptr);
+  engine::GameObject::Find("Ground")->GetComponent<engine::BoxCollider>()->SetSharedMaterial(grass);
+  TestCar car = Car(true);
+  Kestro_Particles& p = *car.particles;
+  Kestro_Settings& settings = *Kestro_Settings::Instance();
+  auto skidding = [&] {
+    for (std::size_t w = 0; w < 4; ++w)
+      if (car.wheels[w]->isSkidding && p.wheelParticles[w].allWheelParticles[2]->emission().enabled)
+        return static_cast<int>(w);
+    return -1;
+  };
+  car.body->SetVelocity({12, 0, 0});
+  Step(6);
+  const int w = skidding();
+  ASSERT_GE(w, 0) << "no wheel skids on the grass";
+  settings.effectsCar = false;
+  car.body->SetVelocity({12, 0, 0});
+  Step();
+  ASSERT_TRUE(car.wheels[w]->isSkidding);
+  for (const auto& wheel : p.wheelParticles) EXPECT_EQ(Emitting(wheel), 0) << "effects off";
+  settings.effectsCar = true;
+  car.body->SetVelocity({12, 0, 0});
+  Step();
+  ASSERT_TRUE(car.wheels[w]->isSkidding);
+  EXPECT_EQ(Emitting(p.wheelParticles[w]), 1);
+  EXPECT_TRUE(p.wheelParticles[w].allWheelParticles[2]->emission().enabled);
 }
 
 TEST_F(ParticlesTest, AFlatTyreSparksWhileItsRimSpinsFast) {
