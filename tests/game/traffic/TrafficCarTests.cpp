@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -69,6 +70,10 @@ TEST_F(TrafficCarTest, RunningFreeItHoldsItsBaseSpeedPlusATenthOfThePlayerLinkAn
     const std::vector<glm::quat> after = Wheels(car);
     for (std::size_t i = 0; i < before.size(); ++i)
       EXPECT_GT(engine::Angle(before[i], after[i]), 1.0f) << "wheel " << i << " turns while rolling";
+    // The last wheel holds the car's angle, turned as Euler turns it, to the bit.
+    ASSERT_FALSE(after.empty());
+    const glm::quat euler = engine::Euler(car->wheelRotation, 0.0f, 0.0f);
+    EXPECT_EQ(std::memcmp(&after.back(), &euler, sizeof euler), 0);
 
     Step(500);
     EXPECT_NEAR(car->maximumSpeed, 15.0f, 1e-3f);
