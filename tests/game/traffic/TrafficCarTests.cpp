@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -73,7 +75,12 @@ TEST_F(TrafficCarTest, RunningFreeItHoldsItsBaseSpeedPlusATenthOfThePlayerLinkAn
     // The last wheel holds the car's angle, turned as Euler turns it, to the bit.
     ASSERT_FALSE(after.empty());
     const glm::quat euler = engine::Euler(car->wheelRotation, 0.0f, 0.0f);
-    EXPECT_EQ(std::memcmp(&after.back(), &euler, sizeof euler), 0);
+    const auto bits = [](const glm::quat& q) {
+      return std::array<std::uint32_t, 4>{
+          std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+          std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+    };
+    EXPECT_EQ(bits(after.back()), bits(euler));
 
     Step(500);
     EXPECT_NEAR(car->maximumSpeed, 15.0f, 1e-3f);
