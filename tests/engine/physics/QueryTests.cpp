@@ -221,7 +221,7 @@ TEST_F(QueryTest, ABoxCastBesideAShapeMissesItAndOneJustBehindItHitsIt) {
         Physics::BoxCast(c.start, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, glm::quat(1, 0, 0, 0), 10.0f);
     EXPECT_EQ(found && hit.collider() == wall, c.reported);
     if (c.reported) {
-      EXPECT_NEAR(hit.distance, c.distance, 0.015f);
+      EXPECT_NEAR(hit.distance, c.distance, 0.03f);  // the margins round the corners
     }
   }
 }
