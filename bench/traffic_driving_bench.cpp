@@ -115,8 +115,9 @@ class DrivingScene {
     app_.Tick(kFrame);
   }
 
-  // A block of frames; its wall time in seconds.
-  double Block(long long* allocations) {
+  // A block of frames; its wall time in seconds. Kept out of line so callgrind can
+  // collect the measured frames alone (`--toggle-collect`).
+  [[gnu::noinline]] double Block(long long* allocations) {
     Application::Scope scope(app_);
     tarn::bench::MeasuredAllocations measured;
     const auto start = std::chrono::steady_clock::now();

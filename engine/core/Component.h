@@ -5,7 +5,9 @@
 
 #include <array>
 #include <atomic>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,6 +35,10 @@ class Component : public Object {
   // The per-type number of this component's own class plus one, set when it is added
   // to its object (0: not known, as for one made otherwise).
   std::size_t typeNumber() const { return typeNumber_; }
+  // Which contact callbacks this component's class overrides (ContactCallback bits), set
+  // with its type number: every one when not known. A class that keeps Component's empty
+  // one would do nothing with the call, so the physics world need not make it.
+  std::uint8_t contactCallbacks() const { return contactCallbacks_; }
 
   template <class T>
   T* GetComponent() const;
@@ -76,6 +82,7 @@ class Component : public Object {
   friend class World;
   GameObject* gameObject_ = nullptr;
   std::size_t typeNumber_ = 0;
+  std::uint8_t contactCallbacks_ = 0xff;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -85,7 +92,50 @@ class Component : public Object {
   bool destroyed_ = false;  // callbacks done; memory is freed at the next safe point
 };
 
+// The contact callbacks, one bit each.
+enum ContactCallback : std::uint8_t {
+  kCollisionEnterCallback = 1u << 0,
+  kCollisionStayCallback = 1u << 1,
+  kCollisionExitCallback = 1u << 2,
+  kTriggerEnterCallback = 1u << 3,
+  kTriggerStayCallback = 1u << 4,
+  kTriggerExitCallback = 1u << 5,
+};
+
 namespace detail {
+// The callbacks T overrides: where T keeps Component's own, its address is a Component
+// member. Anything that makes the address unclear (a hidden or overloaded name) counts as
+// an override.
+template <class T>
+constexpr std::uint8_t ContactCallbacksOf() {
+  std::uint8_t bits = 0;
+  if constexpr (!requires {
+                  { &T::OnCollisionEnter } -> std::same_as<void (Component::*)(const Collision&)>;
+                })
+    bits |= kCollisionEnterCallback;
+  if constexpr (!requires {
+                  { &T::OnCollisionStay } -> std::same_as<void (Component::*)(const Collision&)>;
+                })
+    bits |= kCollisionStayCallback;
+  if constexpr (!requires {
+                  { &T::OnCollisionExit } -> std::same_as<void (Component::*)(const Collision&)>;
+                })
+    bits |= kCollisionExitCallback;
+  if constexpr (!requires {
+                  { &T::OnTriggerEnter } -> std::same_as<void (Component::*)(Collider&)>;
+                })
+    bits |= kTriggerEnterCallback;
+  if constexpr (!requires {
+                  { &T::OnTriggerStay } -> std::same_as<void (Component::*)(Collider&)>;
+                })
+    bits |= kTriggerStayCallback;
+  if constexpr (!requires {
+                  { &T::OnTriggerExit } -> std::same_as<void (Component::*)(Collider&)>;
+                })
+    bits |= kTriggerExitCallback;
+  return bits;
+}
+
 constexpr std::size_t kCastTableSize = 2048;
 // What a component of one class is as a T, by the class's number: 0 not yet known, 1 not
 // a T, else 2 plus four times the T's offset from the component. These are facts about

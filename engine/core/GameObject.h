@@ -50,6 +50,7 @@ class GameObject final : public Object {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     raw->typeNumber_ = detail::StateTypeId<T>() + 1;
+    raw->contactCallbacks_ = detail::ContactCallbacksOf<T>();
     Attach(std::move(owned));
     return raw;
   }

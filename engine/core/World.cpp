@@ -54,6 +54,7 @@ GameObject* World::CreateGameObject(std::string name) {
   if (transform->registry_ == nullptr) app_.registry().Add(*transform, &app_);
   transform->gameObject_ = go.get();
   transform->typeNumber_ = detail::StateTypeId<Transform>() + 1;
+  transform->contactCallbacks_ = detail::ContactCallbacksOf<Transform>();
   transform->awoken_ = true;
   transform->started_ = true;
   go->transform_ = transform.get();

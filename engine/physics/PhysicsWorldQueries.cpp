@@ -46,6 +46,15 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+// Whether two boxes lie apart by more than any distance the convex tests round to a
+// touch (their contact tolerance is a millimetre; this is a centimetre).
+bool Apart(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  constexpr btScalar kClear = 0.01f;  // m
+  for (int i = 0; i < 3; ++i)
+    if (aMin[i] > bMax[i] + kClear || bMin[i] > aMax[i] + kClear) return true;
+  return false;
+}
+
 struct PenetrationCallback final : btCollisionWorld::ContactResultCallback {
   bool overlap = false;
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -127,9 +136,11 @@ int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& sta
   const float dist = std::min(maxDistance, kMaxQueryDistance);
   btTransform end = start;
   end.setOrigin(start.getOrigin() + ToBt(dir * dist));
-  btVector3 mn0, mx0, mn1, mx1;
-  shape.getAabb(start, mn0, mx0);
+  btVector3 startMin, startMax, mn0, mx0, mn1, mx1;
+  shape.getAabb(start, startMin, startMax);
   shape.getAabb(end, mn1, mx1);
+  mn0 = startMin;
+  mx0 = startMax;
   mn0.setMin(mn1);
   mx0.setMax(mx1);
   std::vector<ColliderRecord*>& cands = scratchRecords;
@@ -140,7 +151,18 @@ int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const btTransform& sta
   RaycastHit best;
   for (ColliderRecord* r : cands) {
     if (!Passes(*r, f, triggers)) continue;
-    if (Overlaps(shape, start, *r)) continue;  // overlapping at the start: not reported
+    // The broadphase's boxes are loose: a convex shape whose own box lies clear of the
+    // swept one cannot be hit, nor overlapped at the start where it lies clear of the
+    // start's box, and neither test is run.
+    const bool convex = r->shape->isConvex();
+    btVector3 shapeMin, shapeMax;
+    if (convex) {
+      const btTransform w = detail::ShapeWorldTransform(*r);
+      r->shape->getAabb(w, shapeMin, shapeMax);
+      if (Apart(shapeMin, shapeMax, mn0, mx0)) continue;
+    }
+    // Overlapping at the start: not reported.
+    if ((!convex || !Apart(shapeMin, shapeMax, startMin, startMax)) && Overlaps(shape, start, *r)) continue;
     const btTransform w = detail::ShapeWorldTransform(*r);
     const btCollisionObjectWrapper wrap(nullptr, r->shape.get(), detail::QueryObject(*r), w, -1,
                                         r->childIndex);

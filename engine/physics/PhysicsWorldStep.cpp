@@ -51,6 +51,18 @@ float Combine(float a, float b, PhysicMaterialCombine ma, PhysicMaterialCombine 
   }
 }
 
+// The component callback an event calls.
+std::uint8_t CallbackOf(ContactEvent::Kind kind, bool trigger) {
+  switch (kind) {
+    case ContactEvent::Kind::Enter:
+      return trigger ? kTriggerEnterCallback : kCollisionEnterCallback;
+    case ContactEvent::Kind::Stay:
+      return trigger ? kTriggerStayCallback : kCollisionStayCallback;
+    default:
+      return trigger ? kTriggerExitCallback : kCollisionExitCallback;
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -362,7 +374,9 @@ void PhysicsWorld::Impl::DispatchContacts() {
   targets.swap(contactReceivers);
   std::vector<ContactPoint> contacts;
   contacts.swap(contactPoints);
-  auto receivers = [this, &targets](Collider& c) {
+  // Only the components whose class has the callback: the others' would do nothing, and
+  // a resting body's stays are most of a step's events.
+  auto receivers = [this, &targets](Collider& c, std::uint8_t callback) {
     targets.clear();
     GameObject* objects[2] = {c.gameObject(), nullptr};
     if (Rigidbody* rb = c.attachedRigidbody(); rb != nullptr && rb->gameObject() != c.gameObject())
@@ -370,17 +384,20 @@ void PhysicsWorld::Impl::DispatchContacts() {
     for (GameObject* go : objects) {
       if (go == nullptr) continue;
       go->GetComponents<Component>(receiverComponents);
-      for (Component* comp : receiverComponents) targets.emplace_back(comp);
+      for (Component* comp : receiverComponents)
+        if ((comp->contactCallbacks() & callback) != 0) targets.emplace_back(comp);
     }
     receiverComponents.clear();
   };
   for (const ContactEvent& e : events) {
+    const std::uint8_t callback = CallbackOf(e.kind, e.trigger);
     for (int side = 0; side < 2; ++side) {
       Collider* self = side == 0 ? e.a.Get() : e.b.Get();
       Collider* other = side == 0 ? e.b.Get() : e.a.Get();
       if (self == nullptr || other == nullptr || !self->isInScene() || !other->isInScene()) break;
       if (!self->gameObject()->activeInHierarchy()) continue;
-      receivers(*self);
+      receivers(*self, callback);
+      if (targets.empty()) continue;
       if (e.trigger) {
         for (const Ref<Component>& t : targets) {
           Component* comp = t.Get();

@@ -27,6 +27,13 @@ struct TrafficCarShared {
   bool detectorLayersInitialized = false;
 };
 
+// Euler(degrees, 0, 0) to the last bit, without the two turns of no angle: Euler multiplies
+// the turn about x between two of them, each exactly the identity, and that product is kept.
+glm::quat SpinAboutRight(float degrees) {
+  return engine::QuaternionIdentity() * engine::AngleAxis(degrees, engine::Vector3Right) *
+         engine::QuaternionIdentity();
+}
+
 }  // namespace
 
 void Tarn_TrafficCar::ChangeSpeed(float newSpeed) {
@@ -135,8 +142,7 @@ void Tarn_TrafficCar::TurnWheels(float dt) {
   for (const engine::Ref<engine::Transform>& wheel : wheelModels) {
     // Kept within a turn: the angle is all that shows, and a growing float loses the step.
     wheelRotation = engine::Repeat(wheelRotation + desiredSpeed * 20.0f * dt, 360.0f);
-    if (engine::Transform* model = wheel.Get())
-      model->SetLocalRotation(engine::Euler(wheelRotation, 0.0f, 0.0f));
+    if (engine::Transform* model = wheel.Get()) model->SetLocalRotation(SpinAboutRight(wheelRotation));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,17 @@ class Wrecker : public Component {
       DestroyImmediate(go);
     }
   }
+};
+
+// What the dispatch makes of a class by the callbacks it overrides.
+class Plain : public Component {};
+class InheritsRecorder : public Recorder {};
+class StaysInPrivate : public Component {
+ public:
+  int stays = 0;
+
+ private:
+  void OnCollisionStay(const Collision&) override { ++stays; }
 };
 
 class ContactTest : public test::AppFixture {
@@ -501,6 +513,38 @@ TEST_F(ContactTest, MessagesReachTheBodysObjectWhenTheColliderIsOnAChild) {
   EXPECT_EQ(carLog->Count("enter"), 1);
   EXPECT_EQ(shellLog->Count("enter"), 1);
   EXPECT_EQ(rb->colliders().size(), 1u);
+}
+
+// Only the callbacks a class overrides are called, the others being Component's empty ones;
+// an inherited override counts, and so does one the test cannot see.
+TEST_F(ContactTest, OnlyOverriddenCallbacksAreCalledAndInheritedOrHiddenOnesCount) {
+  struct Case {
+    const char* what;
+    std::uint8_t bits;
+    std::uint8_t expected;
+  };
+  constexpr std::uint8_t kAll = 0x3f;
+  for (const Case c :
+       {Case{"Component's own", detail::ContactCallbacksOf<Plain>(), 0},
+        Case{"all six overridden", detail::ContactCallbacksOf<Recorder>(), kAll},
+        Case{"inherited from a class that overrides", detail::ContactCallbacksOf<InheritsRecorder>(), kAll},
+        Case{"a private override", detail::ContactCallbacksOf<StaysInPrivate>(), kCollisionStayCallback},
+        Case{"the transform", detail::ContactCallbacksOf<Transform>(), 0}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.bits, c.expected);
+  }
+
+  Ground();
+  Rigidbody* ball = Ball({0, 0.6f, 0});
+  ball->gameObject()->AddComponent<Plain>();
+  auto* inherited = ball->gameObject()->AddComponent<InheritsRecorder>();
+  auto* hidden = ball->gameObject()->AddComponent<StaysInPrivate>();
+  EXPECT_EQ(inherited->contactCallbacks(), kAll);
+  EXPECT_EQ(hidden->contactCallbacks(), kCollisionStayCallback);
+  Steps(40);
+  EXPECT_EQ(inherited->Count("enter"), 1);
+  EXPECT_GT(inherited->Count("stay"), 20);
+  EXPECT_EQ(hidden->stays, inherited->Count("stay")) << "every stay reaches the private override";
 }
 
 }  // namespace

@@ -198,6 +198,34 @@ TEST_F(QueryTest, ABoxCastTellsAStartJustOutsideFromOneJustInside) {
   }
 }
 
+// Around the centimetre within which the cast runs its exact tests on a shape whose box
+// it barely reaches: beside the path it misses at any clearance, and from just behind
+// the near face it hits at once.
+TEST_F(QueryTest, ABoxCastBesideAShapeMissesItAndOneJustBehindItHitsIt) {
+  BoxCollider* wall = Box({0, 1, 5}, {4, 2, 2});  // faces at x = +-2 and z = 4
+  Tick(kDt);
+  struct Case {
+    const char* what;
+    glm::vec3 start;  // the cast box's centre, half a metre each way
+    bool reported;
+    float distance;  // m, when reported
+  };
+  for (const Case c : {Case{"overlapping the side by a centimetre", {2.49f, 1, 0}, true, 3.5f},
+                       Case{"half a centimetre beside it", {2.505f, 1, 0}, false, 0},
+                       Case{"two centimetres beside it", {2.52f, 1, 0}, false, 0},
+                       Case{"half a centimetre behind its face", {0, 1, 3.495f}, true, 0.005f},
+                       Case{"two centimetres behind its face", {0, 1, 3.48f}, true, 0.02f}}) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    const bool found =
+        Physics::BoxCast(c.start, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, glm::quat(1, 0, 0, 0), 10.0f);
+    EXPECT_EQ(found && hit.collider() == wall, c.reported);
+    if (c.reported) {
+      EXPECT_NEAR(hit.distance, c.distance, 0.03f);  // the margins round the corners
+    }
+  }
+}
+
 TEST_F(QueryTest, CastsIgnoreCollidersTheyStartIn) {
   // A traffic car's forward box cast starts inside its own body collider.
   GameObject* car = GameObject::Create("car");

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -69,6 +72,15 @@ TEST_F(TrafficCarTest, RunningFreeItHoldsItsBaseSpeedPlusATenthOfThePlayerLinkAn
     const std::vector<glm::quat> after = Wheels(car);
     for (std::size_t i = 0; i < before.size(); ++i)
       EXPECT_GT(engine::Angle(before[i], after[i]), 1.0f) << "wheel " << i << " turns while rolling";
+    // The last wheel holds the car's angle, turned as Euler turns it, to the bit.
+    ASSERT_FALSE(after.empty());
+    const glm::quat euler = engine::Euler(car->wheelRotation, 0.0f, 0.0f);
+    const auto bits = [](const glm::quat& q) {
+      return std::array<std::uint32_t, 4>{
+          std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+          std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+    };
+    EXPECT_EQ(bits(after.back()), bits(euler));
 
     Step(500);
     EXPECT_NEAR(car->maximumSpeed, 15.0f, 1e-3f);
