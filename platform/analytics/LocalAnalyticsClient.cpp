@@ -20,6 +20,7 @@
 #include "engine/device/Clock.h"
 #include "engine/device/Guid.h"
 #include "engine/io/DurableFile.h"
+#include "engine/json/JsonText.h"
 #include "engine/json/JsonWriter.h"
 
 namespace tarn::platform {
@@ -64,48 +65,6 @@ std::optional<int> AppendLine(const fs::path& file, std::string& line) {
   ::close(fd);
   line.pop_back();
   return error;
-}
-
-// The text as nlohmann's dump (no ASCII escaping) writes valid UTF-8: quotes,
-// backslashes and control characters escaped, every other byte as it is.
-void AppendQuoted(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (c <= 0x1F) {
-          out += "\\u00";
-          out += hex[c >> 4U];
-          out += hex[c & 0xFU];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
 }
 
 // A line the writer below would make differently from the JSON tree: text that is not
@@ -212,20 +171,21 @@ void LocalAnalyticsClient::EventLineInto(std::string& out, std::string_view name
     out = EventLineThroughTree(name, parameters);
     return;
   }
-  // Written in place, byte for byte what the JSON tree's dump gives: an event a frame
-  // costs no tree, no temporary text and, once the buffer has grown, no allocation.
+  // Written in place, byte for byte what the JSON tree's dump gives (for valid UTF-8 the
+  // engine's quoting is the tree's): an event a frame costs no tree, no temporary text
+  // and, once the buffer has grown, no allocation.
   out += "{\"name\":";
-  AppendQuoted(out, name);
+  engine::AppendJsonString(out, name);
   out += ",\"params\":{";
   if (parameters != nullptr) {
     bool first = true;
     for (const AnalyticsParameter& p : *parameters) {
       if (!first) out += ',';
       first = false;
-      AppendQuoted(out, p.Name);
+      engine::AppendJsonString(out, p.Name);
       out += ':';
       if (p.IsText()) {
-        AppendQuoted(out, p.Text());
+        engine::AppendJsonString(out, p.Text());
       } else {
         std::array<char, 64> number{};
         char* end = nullptr;
