@@ -20,7 +20,6 @@ namespace tarn {
 namespace {
 
 using engine::ui::Button;
-using engine::ui::Image;
 using engine::ui::RectTransform;
 
 constexpr glm::vec2 kWindowSize{900.0F, 560.0F};
