@@ -216,9 +216,9 @@ TEST_F(PooledObjectTest, AnObjectThatChangedShapeIsFreedNotKept) {
       [](GameObject& go) { DestroyImmediate(go.GetComponent<Chime>()); },
   };
   for (const auto& change : changes) {
-    Chime* chime = GameObject::CreatePooled<Chime>("Chime");
-    change(*chime->gameObject());
-    Destroy(chime->gameObject());
+    GameObject* go = GameObject::CreatePooled<Chime>("Chime")->gameObject();
+    change(*go);
+    Destroy(go);
     Tick();
     Chime* next = GameObject::CreatePooled<Chime>("Chime");
     EXPECT_EQ(next->gameObject()->components().size(), 2U);
