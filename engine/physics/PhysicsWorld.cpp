@@ -37,6 +37,17 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   gCompoundChildShapePairCallback = &detail::ChildShapesMayTouch;
   gCompoundCompoundChildShapePairCallback = &detail::ChildShapesMayTouch;
   gContactAddedCallback = &detail::OnContactAdded;
+  // The contact dispatch's lists sized for a busy road at once: a crash into the traffic
+  // that touches more than ever before does not grow them in the middle of play.
+  constexpr std::size_t kPoints = 512;
+  constexpr std::size_t kPairs = 256;
+  points.reserve(kPoints);
+  touching.reserve(kPairs);
+  nextTouching.reserve(kPairs);
+  contactEvents.reserve(kPairs);
+  contactReceivers.reserve(16);
+  receiverComponents.reserve(16);
+  contactPoints.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
