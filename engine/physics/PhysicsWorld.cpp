@@ -48,6 +48,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   contactReceivers.reserve(16);
   receiverComponents.reserve(16);
   contactPoints.reserve(64);
+  // The queries' scratch lists likewise: a ray along a busy road finds dozens of boxes.
+  constexpr std::size_t kCandidates = 256;
+  scratchObjects.reserve(kCandidates);
+  scratchRecords.reserve(kCandidates);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -70,6 +74,7 @@ PhysicsWorld::Impl::~Impl() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {
   // Names the pools' unit, so a program with a world always links them in.
   (void)detail::BulletMemoryPooled();
+  scratchHits_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
