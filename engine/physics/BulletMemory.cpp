@@ -38,22 +38,50 @@ int ClassOf(std::size_t size) {
   return -1;
 }
 
+// A class's empty list is refilled with a slab of blocks from one heap allocation, about
+// this many bytes of them (at least one block): a world that grows by a contact pair or
+// a body at a time then asks the heap once in a slab's worth of blocks, not at each. The
+// blocks never go back to the heap, as none did before: the pools only ever grow.
+constexpr std::size_t kSlabBytes = std::size_t{16} << 10U;
+
+void* Take(Pools& pools, std::size_t c) {
+  void* block = pools.free[c];
+  if (block != nullptr) std::memcpy(&pools.free[c], block, sizeof(void*));
+  return block;
+}
+
+void Refill(Pools& pools, std::size_t c) {
+  const std::size_t bytes = std::size_t{16} << c;
+  const std::size_t stride = kHeader + bytes;
+  const std::size_t count = bytes >= kSlabBytes ? 1 : kSlabBytes / bytes;
+  auto* slab =
+      static_cast<unsigned char*>(std::malloc(stride * count));  // NOLINT(cppcoreguidelines-no-malloc)
+  if (slab == nullptr) return;
+  const auto tag = static_cast<std::uint32_t>(c);
+  // Linked last to first, so the slab's blocks are handed out in address order.
+  for (std::size_t i = count; i-- > 0;) {
+    unsigned char* raw = slab + i * stride;
+    std::memcpy(raw, &tag, sizeof tag);
+    void* block = raw + kHeader;
+    std::memcpy(block, &pools.free[c], sizeof(void*));
+    pools.free[c] = block;
+  }
+}
+
 void* Allocate(std::size_t size) {
   const int c = ClassOf(size);
   if (c >= 0) {
+    const auto index = static_cast<std::size_t>(c);
     Pools& pools = ThePools();
     const std::lock_guard lock(pools.mutex);
-    if (void* block = pools.free[static_cast<std::size_t>(c)]) {
-      std::memcpy(&pools.free[static_cast<std::size_t>(c)], block, sizeof(void*));
-      return block;
-    }
+    if (void* block = Take(pools, index)) return block;
+    Refill(pools, index);
+    return Take(pools, index);
   }
-  const std::size_t bytes = c >= 0 ? std::size_t{16} << static_cast<unsigned>(c) : size;
   auto* raw =
-      static_cast<unsigned char*>(std::malloc(kHeader + bytes));  // NOLINT(cppcoreguidelines-no-malloc)
+      static_cast<unsigned char*>(std::malloc(kHeader + size));  // NOLINT(cppcoreguidelines-no-malloc)
   if (raw == nullptr) return nullptr;
-  const std::uint32_t tag = c >= 0 ? static_cast<std::uint32_t>(c) : kOutsideClasses;
-  std::memcpy(raw, &tag, sizeof tag);
+  std::memcpy(raw, &kOutsideClasses, sizeof kOutsideClasses);
   return raw + kHeader;
 }
 

@@ -37,6 +37,21 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   gCompoundChildShapePairCallback = &detail::ChildShapesMayTouch;
   gCompoundCompoundChildShapePairCallback = &detail::ChildShapesMayTouch;
   gContactAddedCallback = &detail::OnContactAdded;
+  // The contact dispatch's lists sized for a busy road at once: a crash into the traffic
+  // that touches more than ever before does not grow them in the middle of play.
+  constexpr std::size_t kPoints = 512;
+  constexpr std::size_t kPairs = 256;
+  points.reserve(kPoints);
+  touching.reserve(kPairs);
+  nextTouching.reserve(kPairs);
+  contactEvents.reserve(kPairs);
+  contactReceivers.reserve(16);
+  receiverComponents.reserve(16);
+  contactPoints.reserve(64);
+  // The queries' scratch lists likewise: a ray along a busy road finds dozens of boxes.
+  constexpr std::size_t kCandidates = 256;
+  scratchObjects.reserve(kCandidates);
+  scratchRecords.reserve(kCandidates);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -59,6 +74,7 @@ PhysicsWorld::Impl::~Impl() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {
   // Names the pools' unit, so a program with a world always links them in.
   (void)detail::BulletMemoryPooled();
+  scratchHits_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {

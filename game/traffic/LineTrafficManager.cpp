@@ -107,8 +107,16 @@ void LineTrafficManager::Awake() {
 void LineTrafficManager::Start() {
   Bots.clear();
   // Every client starts from the same parked pool; the master's events take it on.
+  // Each car is woken once here, parked, so what its first activation builds (its body
+  // and colliders in the physics world, its view's registration) is built before play
+  // and an activation in play only takes it back. Its activation time is held from the
+  // start, as never (no guard), so that adds no node in play either.
   for (const engine::Ref<Tarn_TrafficCar>& car : TrafficCars()) {
-    if (car) car->gameObject()->SetActive(false);
+    if (!car) continue;
+    engine::GameObject* go = car->gameObject();
+    if (!go->activeSelf()) go->SetActive(true);
+    go->SetActive(false);
+    lastActivationTimes.try_emplace(car.Get(), -std::numeric_limits<float>::infinity());
   }
 }
 

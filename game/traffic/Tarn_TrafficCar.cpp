@@ -36,6 +36,15 @@ glm::quat SpinAboutRight(float degrees) {
 
 }  // namespace
 
+Tarn_TrafficCar::Tarn_TrafficCar() {
+  _spareAssignedNodes.reserve(SpareNodes);
+  std::set<TrafficOnPlayer*> nodes;
+  for (std::size_t i = 0; i < BuiltSpareNodes; ++i) {
+    nodes.insert(nullptr);
+    _spareAssignedNodes.push_back(nodes.extract(nodes.begin()));
+  }
+}
+
 void Tarn_TrafficCar::ChangeSpeed(float newSpeed) {
   currentSpeed = newSpeed;
   _maximumSpeed = newSpeed;
@@ -208,11 +217,7 @@ void Tarn_TrafficCar::Assign(TrafficOnPlayer* entry) {
 void Tarn_TrafficCar::Unassign(TrafficOnPlayer* entry) {
   std::set<TrafficOnPlayer*>::node_type node = AssignedPlayers.extract(entry);
   if (node.empty()) return;
-  constexpr std::size_t kSpareNodes = 4;  // a car is counted by one or two entries
-  if (_spareAssignedNodes.size() < kSpareNodes) {
-    if (_spareAssignedNodes.capacity() < kSpareNodes) _spareAssignedNodes.reserve(kSpareNodes);
-    _spareAssignedNodes.push_back(std::move(node));
-  }
+  if (_spareAssignedNodes.size() < SpareNodes) _spareAssignedNodes.push_back(std::move(node));
 }
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <set>
 #include <vector>
@@ -34,7 +35,8 @@ class Tarn_TrafficCar : public engine::Component {
   float brakingStrength = 5.0f;                // 1/s, rate of the stop
   std::set<TrafficOnPlayer*> AssignedPlayers;  // the entries that count this car
   // AssignedPlayers' insert and erase: the freed nodes are kept for the next insert, so a
-  // car counted afresh at each activation allocates nothing.
+  // car counted afresh at each activation allocates nothing; the car is built with nodes
+  // for the entries that usually count it, so its first activation allocates none either.
   void Assign(TrafficOnPlayer* entry);
   void Unassign(TrafficOnPlayer* entry);
   glm::vec3 LastSpawnPosition{0.0f};               // not read by the drive
@@ -61,6 +63,8 @@ class Tarn_TrafficCar : public engine::Component {
   // m, the sphere round the pivot that holds the whole car, for the view test of the wheels.
   static constexpr float VisibleRadius = 8.0f;
 
+  Tarn_TrafficCar();
+
   void ChangeSpeed(float newSpeed);
   void ResetSettings();
   void OnCollider();
@@ -84,6 +88,8 @@ class Tarn_TrafficCar : public engine::Component {
   // Whether the main camera may see the car (no main camera: seen).
   bool SeenByCamera() const;
 
+  static constexpr std::size_t SpareNodes = 4;       // a car is counted by one or two entries
+  static constexpr std::size_t BuiltSpareNodes = 2;  // made with the car
   std::vector<std::set<TrafficOnPlayer*>::node_type> _spareAssignedNodes;
 };
 

@@ -91,7 +91,8 @@ TrafficContainer* TrafficPoolBuilder::Build(GameObject* parent, int count) {
       if (car != nullptr) engine::Destroy(car);
       continue;
     }
-    // Parked before anything of it wakes: the traffic manager activates it.
+    // Parked before anything of it wakes: the traffic manager wakes it once as it starts
+    // and activates it in play.
     car->SetActive(false);
     const int index = static_cast<int>(container->_availableCars.size());
     car->SetName(CarName(index, count));

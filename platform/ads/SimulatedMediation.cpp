@@ -1,7 +1,5 @@
 #include "platform/ads/SimulatedMediation.h"
 
-#include <thread>
-
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -66,16 +64,6 @@ SimulatedMediationManager::~SimulatedMediationManager() = default;
 
 bool SimulatedMediationManager::IsReady(AdKind kind) const {
   return kind != AdKind::Banner && SlotOf(kind).loaded && !showing_;
-}
-
-void SimulatedMediationManager::Deliver(const std::function<void()>& raise) const {
-  if (*mainThread_) {
-    raise();
-    return;
-  }
-  // As the SDK's own thread: the game hears it away from the main thread.
-  std::thread worker(raise);
-  worker.join();
 }
 
 void SimulatedMediationManager::FailShow(AdKind kind, const std::string& message) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "engine/core/Event.h"
 #include "platform/ads/MediationClient.h"
@@ -80,8 +82,18 @@ class SimulatedMediationManager : public IMediationManager {
   void Step();
   void StepLoad(AdKind kind, double now);
   void EndShow(double now);
-  // Raises on the main thread or on a worker, as the client was told.
-  void Deliver(const std::function<void()>& raise) const;
+  // Raises on the main thread or on a worker, as the client was told. Taken as it is, not
+  // as a std::function: a load's retry every few seconds allocates nothing on the main thread.
+  template <class Raise>
+  void Deliver(Raise&& raise) const {
+    if (*mainThread_) {
+      raise();
+      return;
+    }
+    // As the SDK's own thread: the game hears it away from the main thread.
+    std::thread worker(std::forward<Raise>(raise));
+    worker.join();
+  }
   void FailShow(AdKind kind, const std::string& message);
 
   SimulatedFill fill_;

@@ -3,8 +3,9 @@
 // Bullet's memory comes from size-class pools of the process (BulletMemory.cpp): a block
 // Bullet frees is kept for its next allocation of that size, so a step that makes and
 // drops broadphase entries, pair caches or contact arrays, as a body entering and leaving
-// the world does, reuses blocks instead of asking the heap. Bullet's results never depend
-// on where its blocks are, so a run is the same bit for bit.
+// the world does, reuses blocks instead of asking the heap; an empty class is refilled a
+// slab of blocks at a time, so a world that grows asks the heap seldom. Bullet's results
+// never depend on where its blocks are, so a run is the same bit for bit.
 
 namespace tarn::engine::detail {
 

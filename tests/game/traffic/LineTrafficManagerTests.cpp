@@ -15,6 +15,7 @@
 #include "engine/device/Random.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "game/core/services/AdditionalParamsService.h"
 #include "game/traffic/TrafficOnPlayer.h"
 #include "platform/multiplayer/Network.h"
@@ -60,6 +61,27 @@ class LineTrafficManagerTest : public test::TrafficSceneTest {
     return std::any_of(kLaneX.begin(), kLaneX.end(), [x](float lane) { return std::abs(lane - x) < 1e-4f; });
   }
 };
+
+// What a car builds when it first wakes is built at the start, so its first activation in
+// play builds nothing; the woken pool is parked again and holds nothing in the world.
+TEST_F(LineTrafficManagerTest, ThePoolWakesOnceAtTheStartAndIsParkedOutOfTheWorld) {
+  Build();
+  for (Tarn_TrafficCar* car : pool) {
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+    EXPECT_EQ(car->transform()->position(), LineTrafficManager::ParkingPosition);
+    ASSERT_NE(car->engineSoundSource.Get(), nullptr);
+    EXPECT_EQ(car->engineSoundSource->playCount(), 1) << "its engine started once as it woke";
+    EXPECT_FALSE(car->engineSoundSource->isPlaying()) << "and stopped as it was parked";
+  }
+  EXPECT_FALSE(engine::Physics::CheckBox(LineTrafficManager::ParkingPosition, glm::vec3(3.0f),
+                                         engine::QuaternionIdentity(), ~0))
+      << "no parked car's body or collider is left at the parking place";
+  // Taken on afterwards, a car counts as never activated: no guard holds it back.
+  [[maybe_unused]] const test::TestPlayerCar player = MakePlayer(0.0f);
+  PlayerSpawned();
+  Step(6);
+  EXPECT_GE(ActiveCars().size(), 5u);
+}
 
 TEST_F(LineTrafficManagerTest, ThePlayersSpawnBringsAtMostTenCarsOnTheLanesAroundItATenthOfASecondLater) {
   Build();
