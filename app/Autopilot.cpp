@@ -139,8 +139,8 @@ float HoldTime(const Autopilot::LaneView& view, float speed, float cruise) {
 }
 
 // `step` lanes away: the farther, the longer until the car is through it.
-bool CanEnter(const Autopilot::LaneView& view, int step, bool bold) {
-  if (view.beside) return false;
+bool CanEnter(const Autopilot::LaneView& view, bool beside, int step, bool bold) {
+  if (beside) return false;
   const float time = (bold ? kBoldMergeTime : kMergeTime) + static_cast<float>(step - 1) * kPerLaneTime;
   return view.ahead >= std::max(bold ? kBoldMinMerge : kMinMerge, view.closing * time);
 }
@@ -177,7 +177,8 @@ Autopilot::Plan Autopilot::Choose(const Situation& s) {
         if (target < 0 || target >= lanes) continue;
         bool reachable = true;
         for (int on = lane + side; reachable; on += side) {
-          reachable = CanEnter(s.lanes[on], std::abs(on - lane), s.bold);
+          const bool beside = s.looks != nullptr ? s.looks->Beside(on) : s.lanes[on].beside;
+          reachable = CanEnter(s.lanes[on], beside, std::abs(on - lane), s.bold);
           if (on == target) break;
         }
         const float worth = hold[target] - kLaneCost * static_cast<float>(step - 1);
@@ -218,8 +219,8 @@ Autopilot::Plan Autopilot::Choose(const Situation& s) {
     if (other < 0 || other >= lanes) continue;
     const LaneView& view = s.lanes[other];
     float in = None;  // s until it is alongside
-    if (view.alongside != None && view.alongside > -kLeanBehind &&
-        view.alongside < kNoseOffset + kLeanAhead) {
+    const float alongside = s.looks != nullptr ? s.looks->Alongside(other) : view.alongside;
+    if (alongside != None && alongside > -kLeanBehind && alongside < kNoseOffset + kLeanAhead) {
       in = 0.0f;
     } else if (view.ahead != None && view.closing > 0.5f && view.ahead < view.closing * kLeanTime) {
       in = view.ahead / view.closing;
@@ -363,6 +364,46 @@ Autopilot::Look Autopilot::RayAlongRoad(const Kestro_CarController& car, float l
   return nearest;
 }
 
+Autopilot::Look Autopilot::LookAlong(const Kestro_CarController& car, float laneX, float from, float length,
+                                     bool backwards) const {
+  return road_ != nullptr ? RayAlongRoad(car, laneX, from, length, backwards)
+                          : Ray(car, laneX, from, length, backwards);
+}
+
+void Autopilot::LazyLooks::Begin(const Autopilot& pilot, const Kestro_CarController& car,
+                                 const std::vector<float>& laneCentres, std::vector<LaneView>& views) {
+  pilot_ = &pilot;
+  car_ = &car;
+  laneCentres_ = &laneCentres;
+  views_ = &views;
+  made_.assign(laneCentres.size(), 0);
+}
+
+bool Autopilot::LazyLooks::Beside(int lane) const {
+  const auto i = static_cast<std::size_t>(lane);
+  LaneView& view = (*views_)[i];
+  if ((made_[i] & 1u) == 0) {
+    view.beside =
+        pilot_->LookAlong(*car_, (*laneCentres_)[i], -kBesideBehind, kBesideBehind + kNoseOffset, false).hit;
+    made_[i] |= 1u;
+  }
+  return view.beside;
+}
+
+float Autopilot::LazyLooks::Alongside(int lane) const {
+  const auto i = static_cast<std::size_t>(lane);
+  LaneView& view = (*views_)[i];
+  if ((made_[i] & 2u) == 0) {
+    const float leanFrom = kNoseOffset + kLeanAhead;
+    if (const Look front =
+            pilot_->LookAlong(*car_, (*laneCentres_)[i], leanFrom, leanFrom + kLeanBehind, true);
+        front.hit)
+      view.alongside = leanFrom - front.distance;
+    made_[i] |= 2u;
+  }
+  return view.alongside;
+}
+
 void Autopilot::See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt,
                     std::vector<LaneView>& views) {
   const std::size_t lanes = laneCentres.size();
@@ -374,18 +415,10 @@ void Autopilot::See(const Kestro_CarController& car, const std::vector<float>& l
   const float spot = std::max(kMinSpot, speed * kSpotTime);
   const float smoothing = dt > 0.0f ? 1.0f - std::exp(-dt / kClosingTime) : 0.0f;
   views.assign(lanes, LaneView{});
+  lazy_.Begin(*this, car, laneCentres, views);
   for (std::size_t i = 0; i < lanes; ++i) {
     LaneView& view = views[i];
-    const float x = laneCentres[i];
-    const auto look = [&](float from, float length, bool backwards) {
-      return road_ != nullptr ? RayAlongRoad(car, x, from, length, backwards)
-                              : Ray(car, x, from, length, backwards);
-    };
-    const Look ahead = look(kNoseOffset, spot, false);
-    view.beside = look(-kBesideBehind, kBesideBehind + kNoseOffset, false).hit;
-    const float leanFrom = kNoseOffset + kLeanAhead;
-    if (const Look front = look(leanFrom, leanFrom + kLeanBehind, true); front.hit)
-      view.alongside = leanFrom - front.distance;
+    const Look ahead = LookAlong(car, laneCentres[i], kNoseOffset, spot, false);
     if (ahead.hit) {
       view.ahead = ahead.distance;
       const float last = lastAhead_[i];
@@ -465,6 +498,7 @@ void Autopilot::DriveKeys(Kestro_CarController& car, const std::vector<float>& l
   for (int i = 0; i < lanes; ++i) situation.lanes[i].under = laneCentres[i] > from && laneCentres[i] < to;
   situation.preferRight = preferRight_;
   situation.bold = boldFor_ > 0.0f;
+  situation.looks = &lazy_;
   plan_ = Choose(situation);
   // One lane at a time: the next only once the car is in the last, but back at once.
   const bool back = (laneCentres[plan_.next] - laneCentres[lane_]) * situation.offset > 0.0f;

@@ -58,6 +58,14 @@ class Autopilot {
     float alongside = None;  // m from the car's centre to the front of a car in the lane not yet passed
     bool under = false;      // the car's body is in the lane or crosses it on its way
   };
+  // Looks made only when the choice reads them: most frames' choices never ask what is
+  // beside the car or alongside it, and each look is a ray.
+  class LaneLooks {
+   public:
+    virtual ~LaneLooks() = default;
+    virtual bool Beside(int lane) const = 0;
+    virtual float Alongside(int lane) const = 0;
+  };
   struct Situation {
     int lane = 0;         // the lane the driver holds
     float offset = 0.0f;  // m the car's centre is right of that lane's centre
@@ -66,6 +74,8 @@ class Autopilot {
     std::vector<LaneView> lanes;
     bool preferRight = false;  // between two equal lanes
     bool bold = false;         // this look takes a narrower gap than a careful one would
+    // Where set, `beside` and `alongside` of `lanes` are asked of it instead.
+    const LaneLooks* looks = nullptr;
   };
   struct Plan {
     int goal = 0;        // the lane it wants
@@ -136,7 +146,26 @@ class Autopilot {
   // The same along a road path: from the lane's point beside the car, along the road's direction there.
   Look RayAlongRoad(const Kestro_CarController& car, float laneX, float from, float length,
                     bool backwards) const;
-  // Fills `views` (one per lane) in place.
+  // The rays along a lane, each from `from` metres ahead of the car's origin.
+  Look LookAlong(const Kestro_CarController& car, float laneX, float from, float length,
+                 bool backwards) const;
+  // The lane's look beside the car and back from ahead of it, made on the first ask.
+  class LazyLooks final : public LaneLooks {
+   public:
+    // Forgets the last frame's looks; `views` is where they are kept once made.
+    void Begin(const Autopilot& pilot, const Kestro_CarController& car, const std::vector<float>& laneCentres,
+               std::vector<LaneView>& views);
+    bool Beside(int lane) const override;
+    float Alongside(int lane) const override;
+
+   private:
+    const Autopilot* pilot_ = nullptr;
+    const Kestro_CarController* car_ = nullptr;
+    const std::vector<float>* laneCentres_ = nullptr;
+    std::vector<LaneView>* views_ = nullptr;
+    mutable std::vector<unsigned char> made_;  // per lane: bit 1 beside, bit 2 alongside
+  };
+  // Fills `views` (one per lane) in place, the looks ahead; those beside through `lazy_`.
   void See(const Kestro_CarController& car, const std::vector<float>& laneCentres, float dt,
            std::vector<LaneView>& views);
 
@@ -153,6 +182,7 @@ class Autopilot {
   float throttleLearnt_ = 0.5f;   // the throttle that held the cruise so far
   Plan plan_;
   Situation situation_;  // this frame's look, its lane list reused
+  LazyLooks lazy_;
   Held keys_[KeyCount];
   Axis steer_, throttle_, brake_;
   int steerKey_ = 0;                // -1 A, +1 D, 0 neither, as held through the last frame

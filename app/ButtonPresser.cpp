@@ -74,15 +74,16 @@ std::string NotPressable(const std::string& why) { return "not pressable (" + wh
 
 // The screen as a press is judged by: a tap focuses what it hits, which alone is no
 // answer from the game.
-std::string ScreenWithoutFocus() {
+std::string ScreenWithoutFocus(std::vector<engine::ui::ScreenElement> screen) {
   std::string text;
-  for (engine::ui::ScreenElement& element : engine::ui::ScreenView::Capture()) {
+  for (engine::ui::ScreenElement& element : screen) {
     element.focused = false;
     text += element.line();
     text += '\n';
   }
   return text;
 }
+std::string ScreenWithoutFocus() { return ScreenWithoutFocus(engine::ui::ScreenView::Capture()); }
 
 // An immediate-mode control takes the tap its interface's own hit test gives it.
 ButtonPresser::Target FindDrawn(const engine::ui::ScreenElement& element) {
@@ -105,9 +106,13 @@ ButtonPresser::Target FindDrawn(const engine::ui::ScreenElement& element) {
 }  // namespace
 
 ButtonPresser::Target ButtonPresser::Find(const std::string& name) {
+  return FindOn(engine::ui::ScreenView::Capture(), name);
+}
+
+ButtonPresser::Target ButtonPresser::FindOn(const std::vector<engine::ui::ScreenElement>& screen,
+                                            const std::string& name) {
   Target target;
   target.problem = "not on screen";
-  const std::vector<engine::ui::ScreenElement> screen = engine::ui::ScreenView::Capture();
   // The immediate-mode interface's lines come first: drawn over the canvases, its
   // caption wins over a canvas control's of the same name.
   const auto found = std::find_if(screen.begin(), screen.end(), [&](const engine::ui::ScreenElement& e) {
@@ -295,12 +300,15 @@ bool ButtonPresser::SendInput(const std::string& entry, double now) {
 
 bool ButtonPresser::Tap(const std::string& name) {
   pressedWith_.clear();
-  const Target target = Find(name);
+  // One capture serves the look-up and the screen the answer is judged against: finding
+  // the target changes nothing on screen, and a capture costs a raycast per element.
+  std::vector<engine::ui::ScreenElement> screen = engine::ui::ScreenView::Capture();
+  const Target target = FindOn(screen, name);
   if (!target.problem.empty()) {
     lastProblem_ = target.problem;
     return false;
   }
-  const std::string before = ScreenWithoutFocus();
+  const std::string before = ScreenWithoutFocus(std::move(screen));
   if (target.option >= 0) {
     // The headless list has no rows to hit: picking the option is the tap on its row.
     StopWatchingClick();

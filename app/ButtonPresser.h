@@ -40,7 +40,8 @@ class Application;
 class GameObject;
 namespace ui {
 class Button;
-}
+struct ScreenElement;
+}  // namespace ui
 }  // namespace tarn::engine
 
 namespace tarn::app {
@@ -68,6 +69,8 @@ class ButtonPresser {
   };
   // Looks `name` up on the current application's screen.
   static Target Find(const std::string& name);
+  // The same on a screen just captured.
+  static Target FindOn(const std::vector<engine::ui::ScreenElement>& screen, const std::string& name);
 
   ButtonPresser(engine::Application& app, std::vector<std::string> names,
                 double waitSeconds = DefaultWaitSeconds);

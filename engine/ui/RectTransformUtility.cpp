@@ -37,11 +37,12 @@ glm::vec2 WorldToScreenPoint(const Camera* camera, const glm::vec3& worldPoint) 
   return {worldPoint.x, worldPoint.y};
 }
 
-bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint,
-                                        const Camera* camera, glm::vec3& worldPoint) {
+namespace {
+// Where the screen point's ray meets the plane of a rectangle already synced.
+bool PointOnSyncedPlane(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
+                        glm::vec3& worldPoint) {
   worldPoint = glm::vec3(0.0F);
   const Ray ray = ScreenPointToRay(camera, screenPoint);
-  const_cast<RectTransform&>(rect).Sync();
   const Transform* t = rect.transform();
   const glm::vec3 normal = t->rotation() * glm::vec3(0.0F, 0.0F, -1.0F);
   const float denom = glm::dot(ray.direction, normal);
@@ -50,6 +51,13 @@ bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, glm::vec2 scr
   if (distance < 0.0F) return false;
   worldPoint = ray.GetPoint(distance);
   return true;
+}
+}  // namespace
+
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint,
+                                        const Camera* camera, glm::vec3& worldPoint) {
+  const_cast<RectTransform&>(rect).Sync();
+  return PointOnSyncedPlane(rect, screenPoint, camera, worldPoint);
 }
 
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint,
@@ -63,9 +71,12 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 scr
 
 bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
                                   glm::vec4 padding) {
-  glm::vec2 local;
-  if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+  // One sync for both the plane and the rectangle: a graphic raycast asks this of every
+  // target, and each sync walks the chain up to the canvas.
   const Rect r = rect.rect();
+  glm::vec3 world;
+  if (!PointOnSyncedPlane(rect, screenPoint, camera, world)) return false;
+  const glm::vec2 local(rect.transform()->InverseTransformPoint(world));
   const Rect inner{r.x + padding.x, r.y + padding.y, r.width - padding.x - padding.z,
                    r.height - padding.y - padding.w};
   return inner.Contains(local);

@@ -201,6 +201,21 @@ Lane Alongside(float front) {
   return lane;
 }
 
+// Answers the looks beside from a table of lanes, counting the asks.
+class AskedLooks final : public app::Autopilot::LaneLooks {
+ public:
+  explicit AskedLooks(std::vector<Lane> lanes) : lanes_(std::move(lanes)) {}
+  bool Beside(int lane) const override {
+    ++besideAsks;
+    return lanes_.at(static_cast<std::size_t>(lane)).beside;
+  }
+  float Alongside(int lane) const override { return lanes_.at(static_cast<std::size_t>(lane)).alongside; }
+  mutable int besideAsks = 0;
+
+ private:
+  std::vector<Lane> lanes_;
+};
+
 struct Case {
   const char* what;
   int lane;
@@ -372,6 +387,25 @@ TEST(AutopilotPlanTest, ItChoosesLaneSpeedAndLeanAsAPlayerWould) {
       EXPECT_FLOAT_EQ(plan.speed, situation.cruise) << c.what;
     } else {
       EXPECT_LT(plan.speed, c.speed) << c.what;
+    }
+
+    // The same plan when the looks beside are made only on the choice's asking; a lane
+    // that is clear asks nothing beside the car.
+    AskedLooks looks(c.lanes);
+    app::Autopilot::Situation asking = situation;
+    for (Lane& lane : asking.lanes) {
+      lane.beside = false;
+      lane.alongside = app::Autopilot::None;
+    }
+    asking.looks = &looks;
+    const app::Autopilot::Plan asked = app::Autopilot::Choose(asking);
+    EXPECT_EQ(asked.goal, plan.goal) << c.what;
+    EXPECT_EQ(asked.next, plan.next) << c.what;
+    EXPECT_EQ(asked.boxed, plan.boxed) << c.what;
+    EXPECT_EQ(asked.lean, plan.lean) << c.what;
+    EXPECT_EQ(asked.speed, plan.speed) << c.what;
+    if (c.lanes[static_cast<std::size_t>(c.lane)].ahead == app::Autopilot::None) {
+      EXPECT_EQ(looks.besideAsks, 0) << c.what;
     }
   }
 }
