@@ -65,6 +65,7 @@ struct Scheduler::Impl {
   // Roots stopped while a coroutine runs: destroying them then could destroy the
   // running frame, so they go once the scheduler has control again.
   std::vector<Root> doomed;
+  std::vector<Root> stopping;  // Stop's list, empty between calls
   int resuming = 0;
 
   void Register(detail::WaitNode& node) {
@@ -146,9 +147,12 @@ struct Scheduler::Impl {
 
   // Takes the matching roots out first: destroying a frame runs destructors that
   // may start or stop routines themselves.
+  // The list is kept between calls (a routine stopped every few frames costs no heap
+  // traffic); a stop from one of those destructors finds it taken and uses its own.
   template <class Match>
   void Stop(Match&& match) {
-    std::vector<Root> stopped;
+    std::vector<Root> stopped = std::move(stopping);
+    stopped.clear();
     for (auto it = roots.begin(); it != roots.end();) {
       if (match(it->first, it->second)) {
         stopped.push_back(std::move(it->second));
@@ -157,12 +161,11 @@ struct Scheduler::Impl {
         ++it;
       }
     }
-    if (stopped.empty()) return;
     if (resuming > 0) {
       for (Root& r : stopped) doomed.push_back(std::move(r));
-      return;
     }
     stopped.clear();
+    stopping = std::move(stopped);
   }
 
   void FlushDoomed() {

@@ -128,18 +128,30 @@ void Graphic::Rebuild() {
     if (auto* mod = (m.Get() != nullptr ? ComponentAs<IMeshModifier>(*m.Get()) : nullptr))
       mod->ModifyMesh(vh);
   // The filled mesh goes to the canvas and the previous one's storage to the helper,
-  // made big enough for this mesh: a graphic then allocates only for a mesh larger
-  // than any it built before.
+  // made as big as this mesh's storage (the room a graphic asked for, not only what it
+  // filled): a graphic then allocates only for a mesh larger than any it built before.
   UIMesh spare;
   vh.SwapMesh(spare);
   canvasRenderer_.SwapMesh(spare);
-  spare.vertices.reserve(canvasRenderer_.mesh().vertices.size());
-  spare.indices.reserve(canvasRenderer_.mesh().indices.size());
+  spare.vertices.reserve(canvasRenderer_.mesh().vertices.capacity());
+  spare.indices.reserve(canvasRenderer_.mesh().indices.capacity());
   vh.SwapMesh(spare);
   vertexHelper_ = std::move(vh);
   modifiers.clear();
   modifiers_ = std::move(modifiers);
   ++rebuildCount_;
+}
+
+void Graphic::ReserveMesh(std::size_t vertices, std::size_t indices) {
+  const auto grow = [&](auto& holder) {
+    UIMesh buffer;
+    holder.SwapMesh(buffer);
+    buffer.vertices.reserve(vertices);
+    buffer.indices.reserve(indices);
+    holder.SwapMesh(buffer);
+  };
+  grow(canvasRenderer_);
+  grow(vertexHelper_);
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {

@@ -154,6 +154,11 @@ class Graphic : public UIBehaviour {
   void OnDisable() override;
   void OnRectTransformDimensionsChange() override;
 
+  // Room for a mesh of this many vertices and indices in both of the graphic's mesh
+  // buffers (the one shown and the one the next rebuild fills), so rebuilds up to that
+  // size allocate nothing.
+  void ReserveMesh(std::size_t vertices, std::size_t indices);
+
  protected:
   virtual void OnPopulateMesh(VertexHelper& vertices);
   // A starting colour, set before the graphic is on an object.

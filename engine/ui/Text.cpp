@@ -30,6 +30,14 @@ void StripTags(std::string_view s, std::string& out) {
     out.push_back(s[i]);
   }
 }
+
+// A label's string grows in whole steps beyond the short-string room, so one that is
+// rewritten with a slightly longer text (a counter gaining a digit) keeps its storage.
+void GrowInSteps(std::string& s, std::size_t size) {
+  constexpr std::size_t kStep = 32;
+  if (size > s.capacity()) s.reserve((size + kStep - 1) / kStep * kStep);
+}
+
 }  // namespace
 
 TextGraphic::TextGraphic(float fontSize, float minSize, float maxSize, bool richText, int maxVisible)
@@ -45,6 +53,7 @@ void TextGraphic::TextChanged() {
 }
 
 void TextGraphic::ParseText() {
+  GrowInSteps(parsed_, text_.size());  // the parsed text is never longer
   if (richText_) {
     StripTags(text_, parsed_);
   } else {
@@ -61,9 +70,16 @@ void TextGraphic::SetText(std::string text) {
 
 void TextGraphic::SetText(std::string_view text) {
   if (text_ == text) return;
+  GrowInSteps(text_, text.size());
   text_.assign(text);
   ParseText();
   TextChanged();
+}
+
+void TextGraphic::Reserve(std::size_t characters) {
+  text_.reserve(characters);
+  parsed_.reserve(characters);
+  ReserveMesh(characters * 4, characters * 6);  // a quad per character at most
 }
 
 void TextGraphic::SetRichText(bool value) {

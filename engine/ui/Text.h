@@ -39,6 +39,9 @@ class TextGraphic : public MaskableGraphic, public ILayoutElement {
   // happens when they are the ones shown.
   void SetText(std::string_view text);
   void SetText(const char* text) { SetText(std::string_view(text != nullptr ? text : "")); }
+  // Room for texts of up to this many bytes and their meshes, so a label that will show
+  // texts that long allocates nothing when it does (as a string's reserve, never less).
+  void Reserve(std::size_t characters);
   bool richText() const { return richText_; }
   void SetRichText(bool value);
   // Characters shown, counting from the start (a typewriter moves it).

@@ -206,6 +206,8 @@ void DriftGameOverPanel::OnAdCompleted() {
 // ---- DriftMoneyPanel ----
 
 void DriftMoneyPanel::OnEnable() {
+  // The counter grows with every banked drift: its room is made before the first.
+  if (engine::ui::RichText* text = _moneyText.Get()) text->Reserve(DriftManager::LabelRoom);
   _subscription = DriftManager::AddMoney().Subscribe([this](int money) { AddMoney(money); });
 }
 

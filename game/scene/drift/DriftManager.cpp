@@ -41,7 +41,14 @@ bool Shown(const engine::GameObject* go) { return go != nullptr && go->activeSel
 
 engine::Event<int>& DriftManager::AddMoney() { return engine::Statics<DriftManagerEvents>().addMoney; }
 
-void DriftManager::Awake() { Linker::Register(&Linker::DriftManager, this); }
+void DriftManager::Awake() {
+  Linker::Register(&Linker::DriftManager, this);
+  // The scores gain digits all through a run: their room is made here, not at each
+  // new digit.
+  for (const engine::Ref<engine::ui::RichText>* label :
+       {&driftScoreText, &totalDriftScoreText, &driftFactorText})
+    if (engine::ui::RichText* text = label->Get()) text->Reserve(LabelRoom);
+}
 
 void DriftManager::Start() {
   if (driftMode == 0) {

@@ -9,6 +9,7 @@
 // latest one is cancelled when the slide resumes, so the first check that finds the car
 // not sliding ends it.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -31,11 +32,12 @@ class VehicleController2017;
 
 class DriftManager : public engine::Component {
  public:
-  static constexpr float MinSpeed = 10.0f;     // km/h the car must exceed to drift
-  static constexpr float MinSideSlip = 0.25f;  // sideways slide measure the rear wheel must exceed
-  static constexpr int MoneyPerStep = 15;      // money per `diffeterntcial` banked points
-  static constexpr float FactorCap = 10.0f;    // highest multiplier
-  static constexpr int SlideWheelIndex = 3;    // the wheel-particle entry whose contact is read
+  static constexpr float MinSpeed = 10.0f;      // km/h the car must exceed to drift
+  static constexpr float MinSideSlip = 0.25f;   // sideways slide measure the rear wheel must exceed
+  static constexpr int MoneyPerStep = 15;       // money per `diffeterntcial` banked points
+  static constexpr float FactorCap = 10.0f;     // highest multiplier
+  static constexpr int SlideWheelIndex = 3;     // the wheel-particle entry whose contact is read
+  static constexpr std::size_t LabelRoom = 32;  // bytes each score label holds room for
 
   // Raised with the money of each banked drift.
   static engine::Event<int>& AddMoney();

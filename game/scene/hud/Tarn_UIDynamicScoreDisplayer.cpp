@@ -1,5 +1,6 @@
 #include "game/scene/hud/Tarn_UIDynamicScoreDisplayer.h"
 
+#include <charconv>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -54,6 +55,9 @@ engine::ui::WorldText* CopyOf(const engine::ui::WorldText& model, engine::Transf
   text->SetRichText(model.richText());
   text->SetEnableWordWrapping(model.enableWordWrapping());
   text->SetRaycastTarget(false);
+  // Room for the longest line of a near miss, made with the pool rather than at the
+  // first near miss each slot shows.
+  text->Reserve(Tarn_UIDynamicScoreDisplayer::LineRoom);
   engine::Color color = model.color();
   color.a = 0.0F;
   text->SetColor(color);
@@ -129,8 +133,7 @@ void Tarn_UIDynamicScoreDisplayer::DisplayScore(int score, float offset) {
   index = index + 1 < PoolSize ? index + 1 : 0;
   engine::ui::WorldText* text = scoreTexts[static_cast<std::size_t>(index)].Get();
   if (text != nullptr) {
-    text->SetText("<b>+" + std::to_string(score) + "</b> " +
-                  engine::Localization::GetTranslation("NearMiss"));
+    text->SetText(std::string_view(ScoreLine(score)));
     text->SetAlignment(offset < 0.0F ? engine::ui::TextAlignmentOptions::Right
                                      : engine::ui::TextAlignmentOptions::Left);
     SetLocalPlace(*text, {offset, _defaultPosition.y, _defaultPosition.z});
@@ -144,6 +147,26 @@ void Tarn_UIDynamicScoreDisplayer::DisplayScore(int score, float offset) {
   nearMissSound = sound;
   // Heard even while the pause has stopped the audio.
   if (sound != nullptr) sound->SetIgnoreListenerPause(true);
+}
+
+const std::string& Tarn_UIDynamicScoreDisplayer::ScoreLine(int score) {
+  // The phrase is looked up again only when the language (or the package's start)
+  // changed it; the line is written into the same storage each near miss.
+  const bool started = engine::Localization::IsInitialized();
+  if (!_phraseValid || started != _phraseStarted ||
+      engine::Localization::CurrentLanguage() != _phraseLanguage) {
+    _phrase = engine::Localization::GetTranslation("NearMiss");
+    _phraseLanguage = engine::Localization::CurrentLanguage();
+    _phraseStarted = started;
+    _phraseValid = true;
+  }
+  std::array<char, 16> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), score);
+  _line.assign("<b>+");
+  _line.append(digits.data(), error == std::errc() ? static_cast<std::size_t>(end - digits.data()) : 0);
+  _line.append("</b> ");
+  _line.append(_phrase);
+  return _line;
 }
 
 void Tarn_UIDynamicScoreDisplayer::LateUpdate() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +50,8 @@ class Tarn_UIDynamicScoreDisplayer : public engine::Component {
  public:
   enum class Side : std::int32_t { Left = 0, Right = 1, Center = 2 };
   static constexpr int PoolSize = 10;
-  static constexpr float FadeRate = 10.0F;  // fraction of the way to transparent per second
+  static constexpr float FadeRate = 10.0F;     // fraction of the way to transparent per second
+  static constexpr std::size_t LineRoom = 32;  // bytes of a pop-up's line each slot holds room for
 
   engine::Ref<engine::ui::WorldText> nearMissText;
   std::shared_ptr<const DynamicScoreDisplayerSetting> _settings;
@@ -69,11 +72,18 @@ class Tarn_UIDynamicScoreDisplayer : public engine::Component {
 
  private:
   void Tarn_PlayerHandler_OnNearMiss(Tarn_PlayerHandler* player, int score, Side side);
+  // "<b>+N</b> <phrase>" in storage kept between near misses.
+  const std::string& ScoreLine(int score);
 
   bool _isActive = false;
   glm::vec3 _defaultPosition{0.0F};
   engine::Ref<engine::AudioSource> nearMissSound;
   engine::Subscription _nearMiss;
+  std::string _line;
+  std::string _phrase;  // the near-miss phrase as last looked up
+  std::string _phraseLanguage;
+  bool _phraseStarted = false;
+  bool _phraseValid = false;
 };
 
 }  // namespace tarn

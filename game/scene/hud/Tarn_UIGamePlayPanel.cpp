@@ -63,6 +63,10 @@ void Tarn_UIGamePlayPanel::Awake() {
   comboMImage = BadgeOf(combo.Get());
   highSpeedImage = BadgeOf(highSpeed.Get());
   for (std::size_t i = 0; i < _percentageCache.size(); ++i) _percentageCache[i] = std::to_string(i) + "%";
+  // The counters are rewritten nearly every frame and grow with play ("High speed
+  // 10.0 s", "59%"): their room is made here, not when a value first gains a digit.
+  for (const engine::Ref<engine::ui::RichText>* label : {&score, &highSpeed, &combo, &damageText})
+    if (engine::ui::RichText* text = label->Get()) text->Reserve(LabelRoom);
 }
 
 void Tarn_UIGamePlayPanel::Activate(Tarn_PlayerHandler* bound) {

@@ -23,6 +23,7 @@ class Tarn_UIGamePlayPanel : public engine::Component {
  public:
   static constexpr float HiddenSlide = -500.0F;  // x offset of a slid-out badge
   static constexpr float BadgeSlideRate = 5.0F;  // fraction of the way per second
+  static constexpr std::size_t LabelRoom = 32;   // bytes each counter label holds room for
 
   engine::Ref<engine::GameObject> content;
   engine::Ref<engine::ui::RichText> score;

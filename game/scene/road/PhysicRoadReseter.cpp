@@ -46,17 +46,34 @@ void PhysicRoadReseter::ReturnDefaulValue() {
     const glm::quat rotation = t->rotation();
     body->SetPosition(position);
     body->SetRotation(rotation);
-    ResetMesh(body->gameObject());
+    ResetMesh(body->gameObject(), _renderers);
     body->SetIsKinematic(settings.isKinematic);
     body->SetDetectCollisions(true);
   }
 }
 
+namespace {
+
+// Depth first, each object's renderers before its children's, the order of
+// GetComponentsInChildren; `scratch` holds one object's at a time.
+void EnableRenderers(const engine::GameObject& go, std::vector<engine::MeshRenderer*>& scratch) {
+  go.GetComponents(scratch);
+  for (engine::MeshRenderer* renderer : scratch) renderer->SetEnabled(true);
+  for (const engine::Transform* child : go.transform()->children())
+    EnableRenderers(*child->gameObject(), scratch);
+}
+
+}  // namespace
+
 void PhysicRoadReseter::ResetMesh(engine::GameObject* root) {
+  std::vector<engine::MeshRenderer*> scratch;
+  ResetMesh(root, scratch);
+}
+
+void PhysicRoadReseter::ResetMesh(engine::GameObject* root, std::vector<engine::MeshRenderer*>& scratch) {
   if (root == nullptr) return;
   if (engine::Collider* collider = root->GetComponent<engine::Collider>()) collider->SetEnabled(true);
-  for (engine::MeshRenderer* renderer : root->GetComponentsInChildren<engine::MeshRenderer>(true))
-    renderer->SetEnabled(true);
+  EnableRenderers(*root, scratch);
 }
 
 }  // namespace tarn

@@ -7,8 +7,9 @@
 #include "engine/core/Object.h"
 
 namespace tarn::engine {
+class MeshRenderer;
 class Rigidbody;
-}
+}  // namespace tarn::engine
 
 namespace tarn {
 
@@ -33,9 +34,14 @@ class PhysicRoadReseter : public engine::Component {
   void ReturnDefaulValue();
   // Switches on the root's collider and every mesh renderer under it (inactive ones too).
   static void ResetMesh(engine::GameObject* root);
+  // The same through a caller's list, which then allocates nothing once large enough.
+  static void ResetMesh(engine::GameObject* root, std::vector<engine::MeshRenderer*>& scratch);
 
   void Awake() override;
   bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  std::vector<engine::MeshRenderer*> _renderers;  // ResetMesh's list, kept between resets
 };
 
 }  // namespace tarn

@@ -53,27 +53,41 @@ int ClampToInt(double value) {
 
 void FloatingOriginService::Register(IFloatingOriginSubscriber* subscriber) {
   if (subscriber == nullptr) return;
-  _objects.push_back(Entry{subscriber, ++_nextId});
+  _objects.push_back(Entry{subscriber});
 }
 
 void FloatingOriginService::Unregister(IFloatingOriginSubscriber* subscriber) {
+  if (subscriber == nullptr) return;
   auto it = std::find_if(_objects.begin(), _objects.end(),
                          [subscriber](const Entry& e) { return e.subscriber == subscriber; });
-  if (it != _objects.end()) _objects.erase(it);
-}
-
-bool FloatingOriginService::IsRegistered(std::uint64_t id) const {
-  return std::any_of(_objects.begin(), _objects.end(), [id](const Entry& e) { return e.id == id; });
+  if (it == _objects.end()) return;
+  // During a walk the entry is only cleared (the walk holds its place in the list);
+  // the list is compacted when the outermost walk ends.
+  if (_walking > 0) {
+    it->subscriber = nullptr;
+    _cleared = true;
+  } else {
+    _objects.erase(it);
+  }
 }
 
 void FloatingOriginService::ShiftWorld(const glm::vec3& offset, bool isNetworkShift, bool /*onlyTraffic*/) {
   currentWorldOffset += offset;
-  // A subscriber's OnShift may disable or destroy objects that unregister others, so
-  // the walk keeps to a copy and skips what left the list meanwhile.
-  const std::vector<Entry> snapshot = _objects;
-  for (const Entry& entry : snapshot) {
-    if (!IsRegistered(entry.id)) continue;
-    entry.subscriber->OnShift(offset, isNetworkShift);
+  // A subscriber's OnShift may disable or destroy objects that unregister others: the
+  // walk goes by index over the entries there when it began, skipping cleared ones, so
+  // nothing is copied. Entries appended meanwhile lie past the walk's end.
+  const std::size_t count = _objects.size();
+  ++_walking;
+  struct EndWalk {
+    FloatingOriginService& service;
+    ~EndWalk() {
+      if (--service._walking == 0 && std::exchange(service._cleared, false))
+        std::erase_if(service._objects, [](const Entry& e) { return e.subscriber == nullptr; });
+    }
+  } endWalk{*this};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (IFloatingOriginSubscriber* subscriber = _objects[i].subscriber)
+      subscriber->OnShift(offset, isNetworkShift);
   }
   // Bodies take the moved transforms now, before the next query or step sees them.
   engine::Physics::SyncTransforms();

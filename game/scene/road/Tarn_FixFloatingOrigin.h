@@ -41,14 +41,13 @@ class FloatingOriginService {
 
  private:
   struct Entry {
-    IFloatingOriginSubscriber* subscriber;
-    std::uint64_t id;  // tells a registration from a later one of the same subscriber
+    IFloatingOriginSubscriber* subscriber;  // null: unregistered during a walk
   };
-  bool IsRegistered(std::uint64_t id) const;
 
   std::vector<Entry> _objects;
   glm::vec3 currentWorldOffset{0.0f};
-  std::uint64_t _nextId = 0;
+  int _walking = 0;       // shifts in progress (a subscriber's OnShift may shift again)
+  bool _cleared = false;  // entries were cleared during a walk
 };
 
 // The scene's floating-origin authority (one per driving scene, in the registry): it

@@ -225,6 +225,22 @@ TEST_F(RoutineTest, StopByNameOrHandleTouchesOnlyThatOwnersMatchingRoutines) {
   EXPECT_EQ(trace, (Trace{"first.unnamed@2", "second.a@2"}));
 }
 
+TEST_F(RoutineTest, AStopMadeByAStoppedRoutinesExitEndsThoseRoutinesToo) {
+  Recorder* r = MakeRecorder(&trace);
+  engine::StartCoroutine(*r, "kept", Ticking(trace, "kept", exits));
+  for (int round = 1; round <= 2; ++round) {
+    engine::StartCoroutine(*r, "b", Ticking(trace, "b", exits));
+    const Coroutine a =
+        engine::StartCoroutine(*r, RunsOnExit([r] { engine::StopCoroutine(*r, "b"); }, exits));
+    Frame();
+    engine::StopCoroutine(*r, a);
+    EXPECT_EQ(exits, 2 * round) << "the stopped routine and the one its exit stopped, round " << round;
+  }
+  trace.clear();
+  Frame();
+  EXPECT_EQ(trace, Trace{"kept@3"});
+}
+
 TEST_F(RoutineTest, ARoutineMayAwaitANestedRoutine) {
   Recorder* r = MakeRecorder(&trace);
   engine::StartCoroutine(*r, Outer(trace, exits, false));

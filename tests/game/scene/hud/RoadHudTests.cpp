@@ -236,5 +236,21 @@ TEST_F(NearMissPopUpTest, AnEleventhNearMissReusesTheOldestSlot) {
   }
 }
 
+TEST_F(NearMissPopUpTest, ThePhraseFollowsTheLanguageChosenBetweenNearMisses) {
+  display->Activate(static_cast<int>(CarHeights::Low));
+  struct Case {
+    const char* language;
+    int score;
+    const char* shown;
+  };
+  for (const Case c : {Case{"English", 7, "+7 Near miss"}, Case{"French", 1234, "+1234 De justesse"},
+                       Case{"French", 5, "+5 De justesse"}, Case{"English", -3, "+-3 Near miss"}}) {
+    ASSERT_TRUE(engine::Localization::SetCurrentLanguage(c.language));
+    display->DisplayScore(c.score, 1.5F);
+    EXPECT_EQ(display->scoreTexts[static_cast<std::size_t>(display->index)]->visibleText(), c.shown)
+        << c.language << " " << c.score;
+  }
+}
+
 }  // namespace
 }  // namespace tarn

@@ -334,6 +334,35 @@ TEST_F(FloatingOriginTest, TheShiftWalksTheSubscribersAsTheyWereWhenItBegan) {
   EXPECT_EQ(scene.origin->Service().CurrentWorldOffset(), glm::vec3(0.0f, 0.0f, -1000.0f));
 }
 
+TEST_F(FloatingOriginTest, AShiftFromInsideAShiftKeepsBothWalksToTheirRegistrations) {
+  RecordingSubscriber outer, leaving, kept;
+  FloatingOriginService& service = scene.origin->Service();
+  outer.onShift = [&] {
+    outer.onShift = nullptr;
+    service.ShiftWorld({0.0f, 0.0f, -500.0f}, true, true);
+  };
+  leaving.onShift = [&] { Tarn_FixFloatingOrigin::Unregister(&leaving); };
+  for (RecordingSubscriber* s : {&outer, &leaving, &kept}) Tarn_FixFloatingOrigin::Register(s);
+
+  service.ShiftWorld({0.0f, 0.0f, -500.0f}, false, false);
+  EXPECT_EQ(outer.shifts.size(), 2u);
+  EXPECT_EQ(leaving.shifts.size(), 1u) << "unregistered by the inner walk, skipped by the outer one";
+  ASSERT_EQ(kept.shifts.size(), 2u);
+  EXPECT_TRUE(kept.shifts[0].isNetworkShift) << "the inner walk reaches it first";
+  EXPECT_FALSE(kept.shifts[1].isNetworkShift);
+
+  Tarn_FixFloatingOrigin::Register(&leaving);  // back, once
+  leaving.onShift = nullptr;
+  service.ShiftWorld({0.0f, 0.0f, 1000.0f}, false, false);
+  EXPECT_EQ(outer.shifts.size(), 3u);
+  EXPECT_EQ(leaving.shifts.size(), 2u);
+  EXPECT_EQ(kept.shifts.size(), 3u);
+  EXPECT_EQ(service.CurrentWorldOffset(), glm::vec3(0.0f));
+  for (RecordingSubscriber* s : {&outer, &leaving, &kept}) Tarn_FixFloatingOrigin::Unregister(s);
+  service.ShiftWorld({0.0f, 0.0f, -500.0f}, false, false);
+  EXPECT_EQ(kept.shifts.size(), 3u) << "every registration gone";
+}
+
 TEST_F(FloatingOriginTest, ATrackerDestroyedByAnotherDuringTheShiftIsSkipped) {
   FloatingOriginTracker* doomed = nullptr;
   RecordingSubscriber killer;
