@@ -11,6 +11,17 @@ namespace tarn::engine {
 
 namespace {
 
+// GetComponentsInChildren's walk (active objects only, depth first, each object before
+// its children) into lists the caller keeps.
+void CollectSystems(const GameObject& go, std::vector<ParticleSystem*>& out,
+                    std::vector<ParticleSystem*>& scratch) {
+  if (!go.activeInHierarchy()) return;
+  go.GetComponents(scratch);
+  out.insert(out.end(), scratch.begin(), scratch.end());
+  for (const Transform* child : go.transform()->children())
+    CollectSystems(*child->gameObject(), out, scratch);
+}
+
 float CurvePeak(const AnimationCurve& curve) {
   float peak = 0.0F;
   for (const Keyframe& k : curve.keys) peak = std::max(peak, k.value);
@@ -61,7 +72,13 @@ void ParticleSystem::ForSystems(bool withChildren, Fn&& fn) {
     fn(*this);
     return;
   }
-  for (ParticleSystem* ps : GetComponentsInChildren<ParticleSystem>()) fn(*ps);
+  // A list of its own while the calls run (none of them plays another system's children).
+  std::vector<ParticleSystem*> systems;
+  systems.swap(systems_);
+  systems.clear();
+  CollectSystems(*gameObject(), systems, objectSystems_);
+  for (ParticleSystem* ps : systems) fn(*ps);
+  systems.swap(systems_);
 }
 
 double ParticleSystem::Now() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
@@ -132,6 +133,9 @@ class ParticleSystem : public Component {
   int playCount_ = 0;
   int clearCount_ = 0;
   int emitted_ = 0;
+  // Kept between calls: playing a car's effects again allocates nothing.
+  std::vector<ParticleSystem*> systems_;
+  std::vector<ParticleSystem*> objectSystems_;  // one object's while the walk gathers
 };
 
 }  // namespace tarn::engine

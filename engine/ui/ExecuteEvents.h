@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -61,21 +63,56 @@ inline constexpr EventFunction<ICancelHandler> cancelHandler = [](ICancelHandler
   h.OnCancel(d);
 };
 
-// The active and enabled components of `object` that take `Handler`.
+namespace detail {
+// A list held on the stack up to N items, then spilled to the heap: an object has few
+// components and a hierarchy is shallow, so an event's snapshot allocates nothing, and
+// every call owns its own (a handler may send another event).
+template <class T, std::size_t N>
+class InlineList {
+ public:
+  void Add(T value) {
+    if (count_ < N) {
+      inline_[count_] = std::move(value);
+    } else {
+      spill_.push_back(std::move(value));
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const T& operator[](std::size_t i) const { return i < N ? inline_[i] : spill_[i - N]; }
+
+ private:
+  std::array<T, N> inline_{};
+  std::vector<T> spill_;
+  std::size_t count_ = 0;
+};
+
 template <class Handler>
-std::vector<std::pair<Ref<Component>, Handler*>> Handlers(const GameObject& object) {
-  std::vector<std::pair<Ref<Component>, Handler*>> out;
-  if (!object.activeInHierarchy() || object.IsDestroyPending()) return out;
+using HandlerList = InlineList<std::pair<Ref<Component>, Handler*>, 8>;
+
+// Whether the components of `object` take events now.
+inline bool Takes(const GameObject& object) {
+  return object.activeInHierarchy() && !object.IsDestroyPending();
+}
+}  // namespace detail
+
+// The active and enabled components of `object` that take `Handler`, into `out`.
+template <class Handler>
+void CollectHandlers(const GameObject& object, detail::HandlerList<Handler>& out) {
+  if (!detail::Takes(object)) return;
   for (const auto& c : object.components()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* h = dynamic_cast<Handler*>(c.get())) out.emplace_back(Ref<Component>(c.get()), h);
+    if (auto* h = dynamic_cast<Handler*>(c.get())) out.Add({Ref<Component>(c.get()), h});
   }
-  return out;
 }
 
 template <class Handler>
 bool CanHandleEvent(const GameObject* object) {
-  return object != nullptr && !Handlers<Handler>(*object).empty();
+  if (object == nullptr || !detail::Takes(*object)) return false;
+  for (const auto& c : object->components())
+    if (c->isActiveAndEnabled() && dynamic_cast<Handler*>(c.get()) != nullptr) return true;
+  return false;
 }
 
 // Runs the event on every handler of `target`; true when there was one. A handler
@@ -83,8 +120,10 @@ bool CanHandleEvent(const GameObject* object) {
 template <class Handler>
 bool Execute(GameObject* target, BaseEventData& data, EventFunction<Handler> function) {
   if (target == nullptr) return false;
-  const auto handlers = Handlers<Handler>(*target);
-  for (const auto& [ref, handler] : handlers) {
+  detail::HandlerList<Handler> handlers;
+  CollectHandlers(*target, handlers);
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    const auto& [ref, handler] = handlers[i];
     if (!ref) continue;
     try {
       function(*handler, data);
@@ -108,11 +147,11 @@ GameObject* GetEventHandler(GameObject* root) {
 // that object.
 template <class Handler>
 GameObject* ExecuteHierarchy(GameObject* root, BaseEventData& data, EventFunction<Handler> function) {
-  std::vector<Ref<GameObject>> chain;
+  detail::InlineList<Ref<GameObject>, 16> chain;
   for (Transform* t = root != nullptr ? root->transform() : nullptr; t != nullptr; t = t->parent())
-    chain.emplace_back(t->gameObject());
-  for (const auto& ref : chain) {
-    if (GameObject* go = ref.Get(); go != nullptr && Execute(go, data, function)) return go;
+    chain.Add(Ref<GameObject>(t->gameObject()));
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (GameObject* go = chain[i].Get(); go != nullptr && Execute(go, data, function)) return go;
   }
   return nullptr;
 }

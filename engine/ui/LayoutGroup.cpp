@@ -42,15 +42,14 @@ void LayoutGroup::SetChildAlignment(TextAnchor alignment) {
   SetDirty();
 }
 
-std::vector<const RectTransform*> LayoutGroup::ActiveChildren() const {
-  std::vector<const RectTransform*> out;
+void LayoutGroup::ActiveChildren(std::vector<const RectTransform*>& out) const {
+  out.clear();
   for (const Transform* child : transform()->children()) {
     const RectTransform* rt = RectOf(child);
     if (rt == nullptr || !child->gameObject()->activeInHierarchy() || IgnoredByLayout(*child->gameObject()))
       continue;
     out.push_back(rt);
   }
-  return out;
 }
 
 void LayoutGroup::CheckChildren() {
@@ -69,14 +68,14 @@ void LayoutGroup::CheckChildren() {
     ++seen;
   }
   if (same && seen == seenChildren_.size()) return;
-  seenChildren_ = ActiveChildren();
+  ActiveChildren(seenChildren_);
   SetDirty();
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
+  ActiveChildren(seenChildren_);
   rectChildren_.clear();
-  for (const RectTransform* rt : ActiveChildren()) rectChildren_.push_back(const_cast<RectTransform*>(rt));
-  seenChildren_ = ActiveChildren();
+  for (const RectTransform* rt : seenChildren_) rectChildren_.push_back(const_cast<RectTransform*>(rt));
 }
 
 void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis) {

@@ -59,7 +59,8 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
   void SetChildAlongAxisWithScale(RectTransform& child, int axis, float pos, float scaleFactor);
 
  private:
-  std::vector<const RectTransform*> ActiveChildren() const;
+  // Into a list the group keeps, so a layout pass allocates nothing once it is large enough.
+  void ActiveChildren(std::vector<const RectTransform*>& out) const;
   RectOffset padding_;
   TextAnchor childAlignment_ = TextAnchor::UpperLeft;
   std::vector<RectTransform*> rectChildren_;

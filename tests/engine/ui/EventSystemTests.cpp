@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,40 @@ TEST_F(EventSystemTest, PressingSelectsControlsAndNavigationMovesTheSelection) {
   // Turning the selection non-interactable clears it.
   quit->SetInteractable(false);
   EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+}
+
+// Selects another object when clicked: an event sent from inside a running one.
+class SelectOnClick : public UIBehaviour, public IPointerClickHandler {
+ public:
+  GameObject* next = nullptr;
+  void OnPointerClick(PointerEventData&) override { EventSystem::current()->SetSelectedGameObject(next); }
+};
+
+TEST_F(EventSystemTest, EveryHandlerOfACrowdedObjectAndTheNearestOfADeepChainTakeTheEvent) {
+  // More handlers on one object than an event holds on the stack, one of them sending
+  // an event of its own midway: every one is still called.
+  Image* card = MakeImage(canvas, "Card", {0, 0}, {200, 200});
+  Button* next = MakeButton(canvas, "Next", {400, 0}, {100, 60});
+  for (int i = 0; i < 5; ++i) card->gameObject()->AddComponent<PointerLog>(log);
+  card->gameObject()->AddComponent<SelectOnClick>()->next = next->gameObject();
+  for (int i = 0; i < 6; ++i) card->gameObject()->AddComponent<PointerLog>(log);
+  es->Tap(kCentre);
+  const auto count = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  for (const char* line : {"Card.enter", "Card.down@960,540", "Card.up", "Card.click x1"})
+    EXPECT_EQ(count(line), 11) << line;
+  EXPECT_EQ(es->currentSelectedGameObject(), next->gameObject());
+
+  // A press deep inside a chain of plain images reaches the one ancestor that takes it.
+  log.clear();
+  Image* root = MakeImage(canvas, "Root", {0, 300}, {200, 200});
+  root->gameObject()->AddComponent<PointerLog>(log);
+  Image* inner = root;
+  for (int depth = 0; depth < 24; ++depth)
+    inner = MakeImage(inner, "Layer" + std::to_string(depth), {0, 0}, {200, 200});
+  Tick(1.0F);
+  es->Tap(kCentre + glm::vec2(0, 300));
+  EXPECT_EQ(count("Root.down@960,840"), 1);
+  EXPECT_EQ(count("Root.click x1"), 1);
 }
 
 TEST_F(EventSystemTest, EventTriggersAndTheInputFeedDeliverEventsByType) {
