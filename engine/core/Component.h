@@ -39,6 +39,10 @@ class Component : public Object {
   // with its type number: every one when not known. A class that keeps Component's empty
   // one would do nothing with the call, so the physics world need not make it.
   std::uint8_t contactCallbacks() const { return contactCallbacks_; }
+  // Which of FixedUpdate, Update and LateUpdate this component's class overrides
+  // (FrameCallback bits), set with its type number: every one when not known. The frame
+  // passes walk only the components whose class has work in them.
+  std::uint8_t frameCallbacks() const { return frameCallbacks_; }
 
   template <class T>
   T* GetComponent() const;
@@ -83,6 +87,7 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   std::size_t typeNumber_ = 0;
   std::uint8_t contactCallbacks_ = 0xff;
+  std::uint8_t frameCallbacks_ = 0xff;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -102,7 +107,33 @@ enum ContactCallback : std::uint8_t {
   kTriggerExitCallback = 1u << 5,
 };
 
+// The frame callbacks, one bit each.
+enum FrameCallback : std::uint8_t {
+  kFixedUpdateCallback = 1u << 0,
+  kUpdateCallback = 1u << 1,
+  kLateUpdateCallback = 1u << 2,
+};
+
 namespace detail {
+// The frame callbacks T overrides, told as ContactCallbacksOf tells the contact ones.
+template <class T>
+constexpr std::uint8_t FrameCallbacksOf() {
+  std::uint8_t bits = 0;
+  if constexpr (!requires {
+                  { &T::FixedUpdate } -> std::same_as<void (Component::*)()>;
+                })
+    bits |= kFixedUpdateCallback;
+  if constexpr (!requires {
+                  { &T::Update } -> std::same_as<void (Component::*)()>;
+                })
+    bits |= kUpdateCallback;
+  if constexpr (!requires {
+                  { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+                })
+    bits |= kLateUpdateCallback;
+  return bits;
+}
+
 // The callbacks T overrides: where T keeps Component's own, its address is a Component
 // member. Anything that makes the address unclear (a hidden or overloaded name) counts as
 // an override.

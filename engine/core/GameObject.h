@@ -51,6 +51,7 @@ class GameObject final : public Object {
     T* raw = owned.get();
     raw->typeNumber_ = detail::StateTypeId<T>() + 1;
     raw->contactCallbacks_ = detail::ContactCallbacksOf<T>();
+    raw->frameCallbacks_ = detail::FrameCallbacksOf<T>();
     Attach(std::move(owned));
     return raw;
   }
@@ -126,6 +127,8 @@ T* GameObject::CreatePooled(std::string_view name) {
     T& old = static_cast<T&>(c);
     old.~T();
     new (&old) T();
+    old.contactCallbacks_ = detail::ContactCallbacksOf<T>();
+    old.frameCallbacks_ = detail::FrameCallbacksOf<T>();
   };
   if (GameObject* go = ReusePooled(type, name, renew)) return static_cast<T*>(go->components_[1].get());
   GameObject* go = Create(std::string(name));

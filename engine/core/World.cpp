@@ -36,7 +36,9 @@ World::World(Application& app) : app_(app) {}
 World::~World() {
   // Whatever is left dies without callbacks: the application is going away.
   iterating_ = 0;
-  behaviours_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   guiDrawers_.clear();
   attached_.clear();
   startable_.clear();
@@ -55,6 +57,7 @@ GameObject* World::CreateGameObject(std::string name) {
   transform->gameObject_ = go.get();
   transform->typeNumber_ = detail::StateTypeId<Transform>() + 1;
   transform->contactCallbacks_ = detail::ContactCallbacksOf<Transform>();
+  transform->frameCallbacks_ = detail::FrameCallbacksOf<Transform>();
   transform->awoken_ = true;
   transform->started_ = true;
   go->transform_ = transform.get();
@@ -111,7 +114,9 @@ void World::Register(GameObject& go, Component& c) {
   attached_.push_back(&c);
   if (ComponentAs<IGuiDrawer>(c) != nullptr) guiDrawers_.push_back(&c);
   if (c.WantsFrameCallbacks()) {
-    behaviours_.push_back(&c);
+    if ((c.frameCallbacks_ & kFixedUpdateCallback) != 0) fixedUpdaters_.push_back(&c);
+    if ((c.frameCallbacks_ & kUpdateCallback) != 0) updaters_.push_back(&c);
+    if ((c.frameCallbacks_ & kLateUpdateCallback) != 0) lateUpdaters_.push_back(&c);
   } else {
     c.started_ = true;
   }
@@ -399,9 +404,9 @@ void World::FlushDestroyed(double now) {
 void World::Compact() {
   if (iterating_ > 0 || !needsCompact_) return;
   needsCompact_ = false;
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [](Component* c) { return c == nullptr || c->destroyed_; }),
-                    behaviours_.end());
+  std::erase_if(fixedUpdaters_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(updaters_, [](const Component* c) { return c->destroyed_; });
+  std::erase_if(lateUpdaters_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(attached_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(guiDrawers_, [](const Component* c) { return c->destroyed_; });
   std::erase_if(startable_, [](const Component* c) { return c->destroyed_; });
@@ -423,20 +428,26 @@ void World::Compact() {
 }
 
 template <class Fn>
-void World::ForEachBehaviour(Fn&& fn) {
+void World::ForEachBehaviour(std::vector<Component*>& list, Fn&& fn) {
   // In a large scene a pass reads each component and its object long after the last pass
   // pushed them out of the nearer caches, each miss waiting on the one before: both are
-  // asked for a few components ahead (the object once its component has arrived).
+  // asked for a few components ahead (the object once its component has arrived). The
+  // component's flags lie a line or two past its start, where the call's table is.
   constexpr std::size_t kComponentsAhead = 8;
   constexpr std::size_t kObjectsAhead = 4;
   ++iterating_;
-  const std::size_t n = behaviours_.size();
+  // Components added meanwhile wait for the next pass; the list grows only at its end.
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kComponentsAhead < n) __builtin_prefetch(behaviours_[i + kComponentsAhead]);
+    if (i + kComponentsAhead < n) {
+      const Component* ahead = list[i + kComponentsAhead];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->enabled_);
+    }
     if (i + kObjectsAhead < n)
-      if (const GameObject* go = behaviours_[i + kObjectsAhead]->gameObject_)
+      if (const GameObject* go = list[i + kObjectsAhead]->gameObject_)
         __builtin_prefetch(&go->activeInHierarchy_);
-    Component* c = behaviours_[i];
+    Component* c = list[i];
     if (c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
     Guarded(*c, [&] { fn(*c); });
   }
@@ -471,13 +482,13 @@ void World::RunStarts() {
 }
 
 void World::RunFixedUpdate() {
-  ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+  ForEachBehaviour(fixedUpdaters_, [](Component& c) { c.FixedUpdate(); });
 }
 void World::RunUpdate() {
-  ForEachBehaviour([](Component& c) { c.Update(); });
+  ForEachBehaviour(updaters_, [](Component& c) { c.Update(); });
 }
 void World::RunLateUpdate() {
-  ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+  ForEachBehaviour(lateUpdaters_, [](Component& c) { c.LateUpdate(); });
 }
 
 void World::RunGui() {

@@ -66,7 +66,6 @@ class World {
 
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::vector<GameObject*> AllGameObjects() const;
-  std::size_t liveComponentCount() const { return behaviours_.size(); }
 
  private:
   friend class GameObject;
@@ -82,13 +81,18 @@ class World {
   void Register(GameObject& go, Component& c);  // the bookkeeping of a component just attached
   void Compact();
   template <class Fn>
-  void ForEachBehaviour(Fn&& fn);
+  void ForEachBehaviour(std::vector<Component*>& list, Fn&& fn);
   void QueueStart(Component& c);
   void Deliver(GameObject& go, std::string_view method, bool toChildren);
 
   Application& app_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> behaviours_;  // frame-callback components, creation order; nulls are compacted
+  // The frame-callback components whose class overrides FixedUpdate, Update, LateUpdate
+  // (all three when it is not known), each in creation order: a pass calls only those
+  // with work, and in a large scene most have none in most passes.
+  std::vector<Component*> fixedUpdaters_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
   std::vector<Component*> guiDrawers_;  // the IGuiDrawer components, creation order
   int guiPhase_ = -1;
   std::uint64_t guiCalls_ = 0;
