@@ -1,9 +1,9 @@
 #pragma once
 
-// Searches over every loaded scene that allocate nothing: GameObject.h's FindObjectOfType
-// and FindObjectsOfType walk a new list of the objects each call, which a search made
-// again and again (a frame's, a held key's, a cache asked while its object is absent)
-// pays every time.
+// Searches that allocate nothing, over every loaded scene or under one object:
+// GameObject.h's FindObjectOfType, FindObjectsOfType and GetComponentsInChildren build a
+// new list each call, which a search made again and again (a frame's, a held key's, a
+// cache asked while its object is absent, a pooled car's) pays every time.
 
 #include <vector>
 
@@ -49,5 +49,18 @@ class ObjectsOfType {
   std::vector<T*> found_;
   std::vector<T*> ofOne_;  // one object's
 };
+
+// GetComponentsInChildren<T>(includeInactive)'s walk (depth first, each object's
+// components before its children's) calling `fn` on each, without a list of its own:
+// `scratch`, kept by the caller, holds one object's components at a time.
+template <class T, class Fn>
+void ForEachComponentInChildren(const GameObject& go, bool includeInactive, std::vector<T*>& scratch,
+                                Fn&& fn) {
+  if (!includeInactive && !go.activeInHierarchy()) return;
+  go.GetComponents(scratch);
+  for (T* t : scratch) fn(*t);
+  for (const Transform* child : go.transform()->children())
+    ForEachComponentInChildren(*child->gameObject(), includeInactive, scratch, fn);
+}
 
 }  // namespace tarn::engine

@@ -4,23 +4,13 @@
 #include <cmath>
 
 #include "engine/core/Application.h"
+#include "engine/core/FindObjects.h"
 #include "engine/math/Math.h"
 #include "engine/render/CallJournal.h"
 
 namespace tarn::engine {
 
 namespace {
-
-// GetComponentsInChildren's walk (active objects only, depth first, each object before
-// its children) into lists the caller keeps.
-void CollectSystems(const GameObject& go, std::vector<ParticleSystem*>& out,
-                    std::vector<ParticleSystem*>& scratch) {
-  if (!go.activeInHierarchy()) return;
-  go.GetComponents(scratch);
-  out.insert(out.end(), scratch.begin(), scratch.end());
-  for (const Transform* child : go.transform()->children())
-    CollectSystems(*child->gameObject(), out, scratch);
-}
 
 float CurvePeak(const AnimationCurve& curve) {
   float peak = 0.0F;
@@ -76,7 +66,8 @@ void ParticleSystem::ForSystems(bool withChildren, Fn&& fn) {
   std::vector<ParticleSystem*> systems;
   systems.swap(systems_);
   systems.clear();
-  CollectSystems(*gameObject(), systems, objectSystems_);
+  ForEachComponentInChildren(*gameObject(), false, objectSystems_,
+                             [&](ParticleSystem& ps) { systems.push_back(&ps); });
   for (ParticleSystem* ps : systems) fn(*ps);
   systems.swap(systems_);
 }

@@ -1,6 +1,7 @@
 #include "game/scene/road/PhysicRoadReseter.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/FindObjects.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
@@ -52,19 +53,6 @@ void PhysicRoadReseter::ReturnDefaulValue() {
   }
 }
 
-namespace {
-
-// Depth first, each object's renderers before its children's, the order of
-// GetComponentsInChildren; `scratch` holds one object's at a time.
-void EnableRenderers(const engine::GameObject& go, std::vector<engine::MeshRenderer*>& scratch) {
-  go.GetComponents(scratch);
-  for (engine::MeshRenderer* renderer : scratch) renderer->SetEnabled(true);
-  for (const engine::Transform* child : go.transform()->children())
-    EnableRenderers(*child->gameObject(), scratch);
-}
-
-}  // namespace
-
 void PhysicRoadReseter::ResetMesh(engine::GameObject* root) {
   std::vector<engine::MeshRenderer*> scratch;
   ResetMesh(root, scratch);
@@ -73,7 +61,8 @@ void PhysicRoadReseter::ResetMesh(engine::GameObject* root) {
 void PhysicRoadReseter::ResetMesh(engine::GameObject* root, std::vector<engine::MeshRenderer*>& scratch) {
   if (root == nullptr) return;
   if (engine::Collider* collider = root->GetComponent<engine::Collider>()) collider->SetEnabled(true);
-  EnableRenderers(*root, scratch);
+  engine::ForEachComponentInChildren(*root, true, scratch,
+                                     [](engine::MeshRenderer& renderer) { renderer.SetEnabled(true); });
 }
 
 }  // namespace tarn

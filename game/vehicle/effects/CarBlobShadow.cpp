@@ -1,5 +1,6 @@
 #include "game/vehicle/effects/CarBlobShadow.h"
 
+#include "engine/core/FindObjects.h"
 #include "engine/physics/Collider.h"
 #include "game/vehicle/effects/BlobShadowSystem.h"
 
@@ -21,23 +22,12 @@ void CarBlobShadow::OnEnable() {
 
 void CarBlobShadow::OnDisable() { BlobShadowSystem::Unregister(this); }
 
-namespace {
-
-// The ids in GetComponentsInChildren's order (depth first, each object before its
-// children), into lists the caller keeps: a pooled car enabled again allocates nothing.
-void CollectColliderIds(const engine::GameObject& go, std::vector<engine::Collider*>& scratch,
-                        std::vector<std::int64_t>& ids) {
-  go.GetComponents(scratch);
-  for (const engine::Collider* collider : scratch) ids.push_back(collider->GetInstanceID());
-  for (const engine::Transform* child : go.transform()->children())
-    CollectColliderIds(*child->gameObject(), scratch, ids);
-}
-
-}  // namespace
-
 void CarBlobShadow::RefreshOwnColliders() {
   ownColliderIds_.clear();
-  CollectColliderIds(*transform()->root()->gameObject(), colliderScratch_, ownColliderIds_);
+  // Into lists the car keeps: a pooled car enabled again allocates nothing.
+  engine::ForEachComponentInChildren(
+      *transform()->root()->gameObject(), true, colliderScratch_,
+      [this](const engine::Collider& collider) { ownColliderIds_.push_back(collider.GetInstanceID()); });
 }
 
 }  // namespace tarn
